@@ -1,0 +1,54 @@
+# Shared build settings and small helpers for every target of the project.
+
+add_library(qor_warnings INTERFACE)
+target_compile_options(qor_warnings INTERFACE -Wall -Wextra)
+if(QOR_WERROR)
+  target_compile_options(qor_warnings INTERFACE -Werror)
+endif()
+
+# wxWidgets as imported targets (wx::base for the non-window code, wx::core
+# for windows) with SYSTEM includes, so that its headers never trip our
+# warning flags.
+find_program(WX_CONFIG NAMES wx-config REQUIRED)
+function(qor_wx_target name libs)
+  execute_process(COMMAND ${WX_CONFIG} --cxxflags OUTPUT_VARIABLE cxxflags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${WX_CONFIG} --libs ${libs} OUTPUT_VARIABLE ldflags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  separate_arguments(cxxflags UNIX_COMMAND "${cxxflags}")
+  separate_arguments(ldflags UNIX_COMMAND "${ldflags}")
+  set(includes "")
+  set(defines "")
+  set(options "")
+  foreach(f IN LISTS cxxflags)
+    if(f MATCHES "^-I(.*)")
+      list(APPEND includes "${CMAKE_MATCH_1}")
+    elseif(f MATCHES "^-D(.*)")
+      list(APPEND defines "${CMAKE_MATCH_1}")
+    else()
+      list(APPEND options "${f}")
+    endif()
+  endforeach()
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES
+    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${includes}"
+    INTERFACE_INCLUDE_DIRECTORIES "${includes}"
+    INTERFACE_COMPILE_DEFINITIONS "${defines}"
+    INTERFACE_COMPILE_OPTIONS "${options}"
+    INTERFACE_LINK_LIBRARIES "${ldflags}")
+endfunction()
+qor_wx_target(wx::base "base")
+qor_wx_target(wx::core "core,base")
+
+# qor_add_test(NAME name SOURCES a_test.cpp ... LIBS lib ...)
+# One GoogleTest binary; its cases are discovered when ctest runs, so no test
+# binary ever runs during the build.
+function(qor_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qor_test_support GTest::gtest qor_warnings)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES})
+endfunction()

@@ -1,0 +1,73 @@
+#include "afx/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include "afx/encoding.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+TEST(TextFile, GbkLinesRoundTripWithCrLf) {
+  const std::string dir = qortest::MakeTempSubdir("text");
+  const CString path(dir + "/list.kwp");
+  CStringArray lines;
+  lines.Add(L"0*图纸/一层平面.dwg");
+  lines.Add(L"");
+  lines.Add(L"1*/abs/path.dwg");
+  ASSERT_TRUE(afx::WriteTextFileLines(path, lines));
+  EXPECT_EQ(qortest::ReadFile(path.ToUtf8String()),
+            "0*\xCD\xBC\xD6\xBD/\xD2\xBB\xB2\xE3\xC6\xBD\xC3\xE6.dwg\r\n\r\n1*/abs/path.dwg\r\n");
+  CStringArray back;
+  afx::TextEncoding enc;
+  ASSERT_TRUE(afx::ReadTextFileLines(path, back, nullptr, &enc));
+  EXPECT_EQ(enc, afx::TextEncoding::Gbk);
+  ASSERT_EQ(back.GetSize(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(back[i], lines[i]);
+}
+
+TEST(TextFile, ReadsLfEndsAndALastLineWithoutEnd) {
+  const std::string dir = qortest::MakeTempSubdir("text");
+  const std::string path = qortest::WriteFile(dir + "/a.txt", "a\nb\r\nc");
+  CStringArray lines;
+  ASSERT_TRUE(afx::ReadTextFileLines(CString(path), lines));
+  ASSERT_EQ(lines.GetSize(), 3);
+  EXPECT_EQ(lines[2], CString(L"c"));
+}
+
+TEST(TextFile, AByteOrderMarkMeansUtf8) {
+  const std::string dir = qortest::MakeTempSubdir("text");
+  CStringArray lines;
+  lines.Add(L"\u20AC and 한국어 have no GBK form");
+  CString error;
+  const CString path(dir + "/u.kwp");
+  EXPECT_FALSE(afx::WriteTextFileLines(path, lines, afx::TextEncoding::Gbk, &error));
+  EXPECT_NE(error.Find(L"line 1"), -1) << error;
+  ASSERT_TRUE(afx::WriteTextFileLines(path, lines, afx::TextEncoding::Utf8Bom));
+  CStringArray back;
+  afx::TextEncoding enc;
+  ASSERT_TRUE(afx::ReadTextFileLines(path, back, nullptr, &enc));
+  EXPECT_EQ(enc, afx::TextEncoding::Utf8Bom);
+  EXPECT_EQ(back[0], lines[0]);
+}
+
+TEST(TextFile, AnUndecodableLineIsReportedWithItsNumber) {
+  const std::string dir = qortest::MakeTempSubdir("text");
+  const std::string path = qortest::WriteFile(dir + "/bad.txt", "ok\r\nalso ok\r\nbad \xFF\x30 here\r\n");
+  CStringArray lines;
+  CString error;
+  EXPECT_FALSE(afx::ReadTextFileLines(CString(path), lines, &error));
+  EXPECT_NE(error.Find(L"line 3"), -1) << error;
+  EXPECT_NE(error.Find(L"GBK"), -1) << error;
+  EXPECT_FALSE(afx::ReadTextFileLines(CString(dir + "/missing.txt"), lines, &error));
+}
+
+TEST(Encoding, GbkIsWindowsCodePage936) {
+  CString text;
+  ASSERT_TRUE(afx::GbkDecode("\xB1\xEA\xCC\xE2\xC0\xB8", text));
+  EXPECT_EQ(text, CString(L"标题栏"));
+  std::string bytes;
+  ASSERT_TRUE(afx::GbkEncode(L"（QOR批量处理中）", bytes));
+  EXPECT_EQ(bytes, "\xA3\xA8QOR\xC5\xFA\xC1\xBF\xB4\xA6\xC0\xED\xD6\xD0\xA3\xA9");
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Every test process runs in its own scratch folder with its own registry
+// store, runtime folder and temporary folder (the QOR_* variables), so tests
+// run in parallel and never touch a user's settings. The test main sets this
+// up before the first test.
+#pragma once
+
+#include <string>
+
+namespace qortest {
+
+// The process's scratch folder (no trailing "/"); short enough for sockets.
+const std::string& ScratchDir();
+
+// A fresh, empty sub-folder of the scratch folder.
+std::string MakeTempSubdir(const std::string& hint);
+
+// Writes text (bytes as given) to a file; returns the path.
+std::string WriteFile(const std::string& path, const std::string& bytes);
+
+// Reads a whole file ("" when missing).
+std::string ReadFile(const std::string& path);
+
+// Runs a command through /bin/sh and answers its exit status and output.
+int RunCommand(const std::string& command, std::string* output = nullptr);
+
+// The folder of the build tree's staged install (bin/, editor/).
+std::string StageDir();
+
+// The source tree's root.
+std::string SourceDir();
+
+}  // namespace qortest

@@ -1,0 +1,83 @@
+#include "testsupport/testenv.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qortest {
+namespace {
+
+std::string g_scratch;
+int g_counter = 0;
+
+}  // namespace
+
+const std::string& ScratchDir() { return g_scratch; }
+
+std::string MakeTempSubdir(const std::string& hint) {
+  const std::string dir = g_scratch + "/" + hint + "-" + std::to_string(++g_counter);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int RunCommand(const std::string& command, std::string* output) {
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return -1;
+  std::array<char, 4096> buf{};
+  std::string out;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  const int status = pclose(p);
+  if (output) *output = out;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string StageDir() { return QOR_TEST_STAGE_DIR; }
+std::string SourceDir() { return QOR_TEST_SOURCE_DIR; }
+
+}  // namespace qortest
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Short and private: socket paths under it must stay below 108 bytes.
+  const char* base = getenv("QOR_TEST_TMP");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/qt-XXXXXX";
+  if (!mkdtemp(templ.data())) {
+    perror("mkdtemp");
+    return 2;
+  }
+  qortest::g_scratch = templ;
+  for (const char* sub : {"tmp", "run", "reg", "home"}) mkdir((templ + "/" + sub).c_str(), 0700);
+  setenv("QOR_TEMP_DIR", (templ + "/tmp").c_str(), 1);
+  setenv("QOR_RUNTIME_DIR", (templ + "/run").c_str(), 1);
+  setenv("QOR_REGISTRY_DIR", (templ + "/reg").c_str(), 1);
+  setenv("XDG_DATA_HOME", (templ + "/home/data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (templ + "/home/config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (templ + "/home/cache").c_str(), 1);
+  const int rc = RUN_ALL_TESTS();
+  if (!getenv("QOR_KEEP_TEST_DIRS")) {
+    std::error_code ec;
+    std::filesystem::remove_all(templ, ec);
+  }
+  return rc;
+}
