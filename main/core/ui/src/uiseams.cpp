@@ -1,0 +1,106 @@
+#include "mainui/uiseams.h"
+
+#include <cstdio>
+
+namespace qorui {
+namespace {
+
+IMessageBoxUi* g_messageBoxUi = nullptr;
+IOutputReportSink* g_reportSink = nullptr;
+
+}  // namespace
+
+IMessageBoxUi* SetMessageBoxUi(IMessageBoxUi* ui) {
+  IMessageBoxUi* previous = g_messageBoxUi;
+  g_messageBoxUi = ui;
+  return previous;
+}
+
+int DefaultButton(UINT type) {
+  const UINT def = type & MB_DEFMASK;
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+      return def == MB_DEFBUTTON2 ? IDCANCEL : IDOK;
+    case MB_YESNO:
+      return def == MB_DEFBUTTON2 ? IDNO : IDYES;
+    case MB_YESNOCANCEL:
+      return def == MB_DEFBUTTON2 ? IDNO : def == MB_DEFBUTTON3 ? IDCANCEL : IDYES;
+    default:
+      return IDOK;
+  }
+}
+
+int MessageBox(const CString& text, const CString& caption, UINT type) {
+  if (g_messageBoxUi) return g_messageBoxUi->ShowMessageBox(text, caption, type);
+  // Nobody can press a button: say what the box said and take its default.
+  std::fprintf(stderr, "[%s] %s\n", caption.ToUtf8String().c_str(), text.ToUtf8String().c_str());
+  return DefaultButton(type);
+}
+
+int CScriptedMessageBoxUi::ShowMessageBox(const CString& text, const CString& caption, UINT type) {
+  int answer = DefaultButton(type);
+  if (!m_answers.empty()) {
+    answer = m_answers.front();
+    m_answers.pop_front();
+  }
+  m_shown.push_back({text, caption, type, answer});
+  return answer;
+}
+
+IOutputReportSink* SetOutputReportSink(IOutputReportSink* sink) {
+  IOutputReportSink* previous = g_reportSink;
+  g_reportSink = sink;
+  return previous;
+}
+
+void SendOutputReport(int code, const CString& text) {
+  if (g_reportSink) g_reportSink->OnOutputReport(code, text);
+}
+
+CString FormatOutputReportLine(int code, const CString& text) {
+  CString line;
+  switch (code) {
+    case kReportClear:
+      break;
+    case kReportEmptyLine:
+      line = L"\n";
+      break;
+    case kReportSeparator:
+      line = CString(L'-', 95) + L"\n";
+      break;
+    case kReportFile:
+      line.Format(L"执行文件：%s\n", text);
+      break;
+    case kReportResult:
+      line.Format(L"执行结果：%s\n", text);
+      break;
+    case kReportSummary:
+      line.Format(L"执行报告：%s\n", text);
+      break;
+    case kReportExtra:
+      line.Format(L"%s\n", text);
+      break;
+    default:  // code 2 and any other: the text as sent
+      line = text;
+      if (!line.EndsWith(L"\n")) line += L"\n";
+      break;
+  }
+  return line;
+}
+
+std::vector<int> CRecordedOutputReport::Codes() const {
+  std::vector<int> codes;
+  for (const Report& r : m_reports) codes.push_back(r.code);
+  return codes;
+}
+
+CString CRecordedOutputReport::PaneText() const {
+  CString pane;
+  for (const Report& r : m_reports) {
+    if (r.code == kReportClear) pane.Empty();
+    pane += FormatOutputReportLine(r.code, r.text);
+  }
+  return pane;
+}
+
+}  // namespace qorui
