@@ -18,6 +18,11 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 
+// A window handle: opaque; the window layer that hands one out knows what it
+// points to. Null stands for "no owner" (the application's main window).
+struct HWND__;
+using HWND = HWND__*;
+
 #ifndef TRUE
 #define TRUE 1
 #endif
