@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "afx/cstring.h"
 #include "afx/wintypes.h"
@@ -46,6 +47,14 @@ inline constexpr DWORD REG_DWORD = 4;
 inline constexpr DWORD REG_MULTI_SZ = 7;
 inline constexpr DWORD REG_QWORD = 11;
 
+// Error codes of the registry beyond the common ones of afx/wintypes.h.
+#ifndef ERROR_BAD_PATHNAME
+#define ERROR_BAD_PATHNAME 161L
+#endif
+#ifndef ERROR_UNSUPPORTED_TYPE
+#define ERROR_UNSUPPORTED_TYPE 1630L
+#endif
+
 inline constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
 inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
 inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
@@ -54,7 +63,20 @@ inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 // for a missing key or value, ERROR_ACCESS_DENIED for an operation the
 // handle's access mask does not allow, ERROR_MORE_DATA for a short buffer,
 // ERROR_KEY_HAS_CHILDREN from RegDeleteKey on a key with subkeys,
-// ERROR_REGISTRY_RECOVERED when the store was found corrupt and recreated).
+// ERROR_KEY_DELETED for a handle whose key was deleted meanwhile (by this or
+// another process), ERROR_BAD_PATHNAME for a sub-key text with an empty name
+// ("\A", "A\\B"), ERROR_INVALID_HANDLE for a closed or unknown handle,
+// ERROR_REGISTRY_RECOVERED when the store was found unusable, kept under a
+// new name and recreated empty: that call did nothing and callers fall back
+// to their defaults; ERROR_CANTOPEN, ERROR_CANTREAD, ERROR_CANTWRITE when the
+// store cannot be used at all or stayed locked for 30 seconds).
+//
+// Access masks are enforced on the handle: querying and enumerating values
+// needs KEY_QUERY_VALUE, setting and deleting values KEY_SET_VALUE,
+// enumerating subkeys KEY_ENUMERATE_SUB_KEYS, creating a missing subkey
+// KEY_CREATE_SUB_KEY. The view of each open, create and delete comes from
+// its own KEY_WOW64_64KEY/KEY_WOW64_32KEY flag, else from the process's
+// bitness. The predefined root keys allow everything.
 LONG RegOpenKeyExW(HKEY key, const wchar_t* subKey, DWORD options, REGSAM sam, PHKEY result);
 LONG RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD reserved, wchar_t* keyClass, DWORD options, REGSAM sam,
                      void* security, PHKEY result, DWORD* disposition);
@@ -65,7 +87,9 @@ LONG RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD reserved, DWORD ty
 LONG RegDeleteKeyW(HKEY key, const wchar_t* subKey);
 LONG RegDeleteKeyExW(HKEY key, const wchar_t* subKey, REGSAM sam, DWORD reserved);
 LONG RegDeleteValueW(HKEY key, const wchar_t* valueName);
-// nameSize counts characters, in and out (without the terminating zero out).
+// Both enumerations go in a stable order (by folded name). nameSize counts
+// characters: in, the buffer's size; out, the name's length without the
+// terminating zero; on ERROR_MORE_DATA, the size the name needs with it.
 LONG RegEnumKeyExW(HKEY key, DWORD index, wchar_t* name, DWORD* nameSize, DWORD* reserved, wchar_t* keyClass,
                    DWORD* classSize, void* lastWriteTime);
 LONG RegEnumValueW(HKEY key, DWORD index, wchar_t* name, DWORD* nameSize, DWORD* reserved, DWORD* type, BYTE* data,
@@ -102,6 +126,15 @@ LONG WriteDword(HKEY root, const wchar_t* path, const wchar_t* name, DWORD value
 // REG_SZ data to text: stops at the first zero unit, tolerates a missing
 // terminator and an odd trailing byte.
 CString DecodeRegSz(const BYTE* data, DWORD size);
+inline CString DecodeRegSz(const std::string& data) {
+  return DecodeRegSz(reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
+}
 // Text to REG_SZ data, with a terminating zero unit when withTerminator.
 std::string EncodeRegSz(const wxString& text, bool withTerminator = true);
+// Reads one value of an open key whole, whatever its size (also when it
+// grows between the size query and the read).
+LONG QueryValue(HKEY key, const wchar_t* name, DWORD& type, std::string& data);
+// Closes this process's connections to the store; the next call opens them
+// again, in the registry folder of that moment (tests switch folders so).
+void CloseStores();
 }  // namespace qreg
