@@ -1,0 +1,367 @@
+#include "json.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace com::json {
+
+const Value* Value::Find(std::string_view key) const {
+  if (type != Object) return nullptr;
+  for (const auto& m : members)
+    if (m.first == key) return &m.second;
+  return nullptr;
+}
+
+namespace {
+
+void AppendUtf8(std::string* out, char32_t c) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+bool IsScalarValue(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
+
+void AppendEscapedCodePoint(std::string* out, char32_t c) {
+  switch (c) {
+    case '"': *out += "\\\""; return;
+    case '\\': *out += "\\\\"; return;
+    case '\n': *out += "\\n"; return;
+    case '\r': *out += "\\r"; return;
+    case '\t': *out += "\\t"; return;
+    default: break;
+  }
+  if (c < 0x20 || c == 0x2028 || c == 0x2029) {
+    char buf[8];
+    static const char* hex = "0123456789abcdef";
+    buf[0] = '\\';
+    buf[1] = 'u';
+    for (int k = 0; k < 4; ++k) buf[2 + k] = hex[(c >> (12 - 4 * k)) & 0xF];
+    out->append(buf, 6);
+    return;
+  }
+  AppendUtf8(out, c);
+}
+
+// Decodes one UTF-8 sequence at s[pos]; false for a bad one.
+bool DecodeUtf8(std::string_view s, size_t* pos, char32_t* out) {
+  const unsigned char c0 = static_cast<unsigned char>(s[*pos]);
+  int n = 0;
+  char32_t c = 0;
+  if (c0 < 0x80) {
+    *out = c0;
+    ++*pos;
+    return true;
+  } else if ((c0 & 0xE0) == 0xC0) {
+    n = 1;
+    c = c0 & 0x1F;
+  } else if ((c0 & 0xF0) == 0xE0) {
+    n = 2;
+    c = c0 & 0x0F;
+  } else if ((c0 & 0xF8) == 0xF0) {
+    n = 3;
+    c = c0 & 0x07;
+  } else {
+    return false;
+  }
+  if (*pos + static_cast<size_t>(n) >= s.size()) return false;
+  for (int k = 1; k <= n; ++k) {
+    const unsigned char ck = static_cast<unsigned char>(s[*pos + k]);
+    if ((ck & 0xC0) != 0x80) return false;
+    c = (c << 6) | (ck & 0x3F);
+  }
+  static const char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+  if (c < kMin[n] || !IsScalarValue(c)) return false;
+  *pos += static_cast<size_t>(n) + 1;
+  *out = c;
+  return true;
+}
+
+class Parser {
+ public:
+  Parser(std::string_view text, int maxDepth) : m_s(text), m_maxDepth(maxDepth) {}
+
+  bool Run(Value* out, std::string* why) {
+    SkipSpace();
+    if (!ParseValue(out, 0)) {
+      if (why) *why = m_error + " at byte " + std::to_string(m_pos);
+      return false;
+    }
+    SkipSpace();
+    if (m_pos != m_s.size()) {
+      if (why) *why = "text after the value at byte " + std::to_string(m_pos);
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  bool Fail(const char* what) {
+    m_error = what;
+    return false;
+  }
+  void SkipSpace() {
+    while (m_pos < m_s.size() && (m_s[m_pos] == ' ' || m_s[m_pos] == '\t' || m_s[m_pos] == '\r' || m_s[m_pos] == '\n'))
+      ++m_pos;
+  }
+  bool Literal(std::string_view word) {
+    if (m_s.substr(m_pos, word.size()) != word) return Fail("bad literal");
+    m_pos += word.size();
+    return true;
+  }
+
+  bool ParseValue(Value* v, int depth) {
+    if (depth > m_maxDepth) return Fail("nested too deeply");
+    if (m_pos >= m_s.size()) return Fail("unexpected end");
+    const char c = m_s[m_pos];
+    switch (c) {
+      case '{': return ParseObject(v, depth);
+      case '[': return ParseArray(v, depth);
+      case '"': v->type = Value::String; return ParseString(&v->s);
+      case 't': v->type = Value::Bool; v->b = true; return Literal("true");
+      case 'f': v->type = Value::Bool; v->b = false; return Literal("false");
+      case 'n': v->type = Value::Null; return Literal("null");
+      default: return ParseNumber(v);
+    }
+  }
+
+  bool ParseNumber(Value* v) {
+    const size_t start = m_pos;
+    if (m_pos < m_s.size() && m_s[m_pos] == '-') ++m_pos;
+    bool real = false;
+    while (m_pos < m_s.size()) {
+      const char c = m_s[m_pos];
+      if (c >= '0' && c <= '9') {
+        ++m_pos;
+      } else if (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') {
+        real = true;
+        ++m_pos;
+      } else {
+        break;
+      }
+    }
+    const char* b = m_s.data() + start;
+    const char* e = m_s.data() + m_pos;
+    if (b == e || (e - b == 1 && *b == '-')) return Fail("bad value");
+    if (!real) {
+      auto r = std::from_chars(b, e, v->i);
+      if (r.ec == std::errc() && r.ptr == e) {
+        v->type = Value::Int;
+        return true;
+      }
+    }
+    auto r = std::from_chars(b, e, v->r, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != e) return Fail("bad number");
+    v->type = Value::Real;
+    return true;
+  }
+
+  bool ParseHex4(char32_t* out) {
+    if (m_pos + 4 > m_s.size()) return Fail("bad escape");
+    char32_t c = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char h = m_s[m_pos + k];
+      c <<= 4;
+      if (h >= '0' && h <= '9') c |= static_cast<char32_t>(h - '0');
+      else if (h >= 'a' && h <= 'f') c |= static_cast<char32_t>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F') c |= static_cast<char32_t>(h - 'A' + 10);
+      else return Fail("bad escape");
+    }
+    m_pos += 4;
+    *out = c;
+    return true;
+  }
+
+  bool ParseString(std::string* out) {
+    ++m_pos;  // opening quote
+    out->clear();
+    while (true) {
+      if (m_pos >= m_s.size()) return Fail("unterminated string");
+      const char c = m_s[m_pos];
+      if (c == '"') {
+        ++m_pos;
+        return true;
+      }
+      if (static_cast<unsigned char>(c) < 0x20) return Fail("control character in string");
+      if (c == '\\') {
+        if (++m_pos >= m_s.size()) return Fail("bad escape");
+        const char e = m_s[m_pos++];
+        switch (e) {
+          case '"': out->push_back('"'); break;
+          case '\\': out->push_back('\\'); break;
+          case '/': out->push_back('/'); break;
+          case 'b': out->push_back('\b'); break;
+          case 'f': out->push_back('\f'); break;
+          case 'n': out->push_back('\n'); break;
+          case 'r': out->push_back('\r'); break;
+          case 't': out->push_back('\t'); break;
+          case 'u': {
+            char32_t cp = 0;
+            if (!ParseHex4(&cp)) return false;
+            if (cp >= 0xD800 && cp <= 0xDBFF && m_s.substr(m_pos, 2) == "\\u") {
+              const size_t save = m_pos;
+              m_pos += 2;
+              char32_t lo = 0;
+              if (!ParseHex4(&lo)) return false;
+              if (lo >= 0xDC00 && lo <= 0xDFFF)
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+              else
+                m_pos = save;
+            }
+            AppendUtf8(out, IsScalarValue(cp) ? cp : 0xFFFD);
+            break;
+          }
+          default: return Fail("bad escape");
+        }
+        continue;
+      }
+      const size_t start = m_pos;
+      char32_t cp = 0;
+      if (!DecodeUtf8(m_s, &m_pos, &cp)) return Fail("bad UTF-8");
+      out->append(m_s.data() + start, m_pos - start);
+    }
+  }
+
+  bool ParseArray(Value* v, int depth) {
+    v->type = Value::Array;
+    ++m_pos;
+    SkipSpace();
+    if (m_pos < m_s.size() && m_s[m_pos] == ']') {
+      ++m_pos;
+      return true;
+    }
+    while (true) {
+      v->items.emplace_back();
+      SkipSpace();
+      if (!ParseValue(&v->items.back(), depth + 1)) return false;
+      SkipSpace();
+      if (m_pos >= m_s.size()) return Fail("unterminated array");
+      if (m_s[m_pos] == ',') {
+        ++m_pos;
+        continue;
+      }
+      if (m_s[m_pos] == ']') {
+        ++m_pos;
+        return true;
+      }
+      return Fail("expected , or ]");
+    }
+  }
+
+  bool ParseObject(Value* v, int depth) {
+    v->type = Value::Object;
+    ++m_pos;
+    SkipSpace();
+    if (m_pos < m_s.size() && m_s[m_pos] == '}') {
+      ++m_pos;
+      return true;
+    }
+    while (true) {
+      SkipSpace();
+      if (m_pos >= m_s.size() || m_s[m_pos] != '"') return Fail("expected a member name");
+      v->members.emplace_back();
+      if (!ParseString(&v->members.back().first)) return false;
+      SkipSpace();
+      if (m_pos >= m_s.size() || m_s[m_pos] != ':') return Fail("expected :");
+      ++m_pos;
+      SkipSpace();
+      if (!ParseValue(&v->members.back().second, depth + 1)) return false;
+      SkipSpace();
+      if (m_pos >= m_s.size()) return Fail("unterminated object");
+      if (m_s[m_pos] == ',') {
+        ++m_pos;
+        continue;
+      }
+      if (m_s[m_pos] == '}') {
+        ++m_pos;
+        return true;
+      }
+      return Fail("expected , or }");
+    }
+  }
+
+  std::string_view m_s;
+  size_t m_pos = 0;
+  int m_maxDepth;
+  std::string m_error;
+};
+
+}  // namespace
+
+bool Parse(std::string_view text, Value* out, std::string* why, int maxDepth) {
+  *out = Value();
+  return Parser(text, maxDepth).Run(out, why);
+}
+
+void AppendString(std::string* out, std::string_view utf8) {
+  out->push_back('"');
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    char32_t c = 0;
+    if (!DecodeUtf8(utf8, &pos, &c)) {
+      c = 0xFFFD;
+      ++pos;
+    }
+    AppendEscapedCodePoint(out, c);
+  }
+  out->push_back('"');
+}
+
+void AppendString(std::string* out, const wchar_t* text, size_t length) {
+  out->push_back('"');
+  for (size_t k = 0; k < length; ++k) {
+    const char32_t c = static_cast<char32_t>(text[k]);
+    AppendEscapedCodePoint(out, IsScalarValue(c) ? c : 0xFFFD);
+  }
+  out->push_back('"');
+}
+
+void AppendReal(std::string* out, double value) {
+  if (!std::isfinite(value)) {
+    *out += "null";
+    return;
+  }
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  out->append(buf, r.ptr);
+  // Keep a real a real on the way back (1.0 would read as the integer 1).
+  bool hasMark = false;
+  for (const char* p = buf; p != r.ptr; ++p)
+    if (*p == '.' || *p == 'e' || *p == 'E' || *p == 'n' || *p == 'i') hasMark = true;
+  if (!hasMark) *out += ".0";
+}
+
+void AppendInt(std::string* out, std::int64_t value) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  out->append(buf, r.ptr);
+}
+
+std::wstring Widen(std::string_view utf8) {
+  std::wstring w;
+  w.reserve(utf8.size());
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    char32_t c = 0;
+    if (!DecodeUtf8(utf8, &pos, &c)) {
+      c = 0xFFFD;
+      ++pos;
+    }
+    w.push_back(static_cast<wchar_t>(c));
+  }
+  return w;
+}
+
+}  // namespace com::json

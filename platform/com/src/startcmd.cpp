@@ -1,0 +1,151 @@
+#include "startcmd.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+
+namespace com {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Windows-style argument words.
+void SplitArguments(const std::string& s, size_t pos, std::vector<std::string>* out) {
+  while (true) {
+    while (pos < s.size() && IsBlank(s[pos])) ++pos;
+    if (pos >= s.size()) return;
+    std::string word;
+    bool quoted = false;
+    while (pos < s.size() && (quoted || !IsBlank(s[pos]))) {
+      const char c = s[pos];
+      if (c == '\\' && pos + 1 < s.size() && s[pos + 1] == '"') {
+        word.push_back('"');
+        pos += 2;
+      } else if (c == '"') {
+        quoted = !quoted;
+        ++pos;
+      } else {
+        word.push_back(c);
+        ++pos;
+      }
+    }
+    out->push_back(std::move(word));
+  }
+}
+
+std::mutex g_endedMutex;
+std::map<int, bool>& Ended() {
+  static std::map<int, bool> ended;
+  return ended;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitStartCommand(const std::string& command) {
+  std::vector<std::string> argv;
+  size_t first = 0;
+  while (first < command.size() && IsBlank(command[first])) ++first;
+  size_t last = command.size();
+  while (last > first && (IsBlank(command[last - 1]) || command[last - 1] == '\n' || command[last - 1] == '\r'))
+    --last;
+  const std::string s = command.substr(first, last - first);
+  if (s.empty()) return argv;
+  size_t rest = 0;
+  if (s[0] == '"') {
+    const size_t close = s.find('"', 1);
+    argv.push_back(s.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    rest = close == std::string::npos ? s.size() : close + 1;
+  } else {
+    // The longest prefix that names a file, so that a path with blanks needs
+    // no quotes (as Windows resolves an unquoted command).
+    size_t end = std::string::npos;
+    for (size_t k = s.size();; --k) {
+      if ((k == s.size() || IsBlank(s[k])) && k > 0 && !IsBlank(s[k - 1]) && IsFile(s.substr(0, k))) {
+        end = k;
+        break;
+      }
+      if (k == 0) break;
+    }
+    if (end == std::string::npos) {
+      end = 0;
+      while (end < s.size() && !IsBlank(s[end])) ++end;
+    }
+    argv.push_back(s.substr(0, end));
+    rest = end;
+  }
+  SplitArguments(s, rest, &argv);
+  return argv;
+}
+
+int SpawnDetached(const std::vector<std::string>& argv, std::string* why) {
+  if (argv.empty() || argv[0].empty()) {
+    if (why) *why = "empty start command";
+    return -1;
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGCHLD);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGHUP);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    if (why) *why = argv[0] + ": " + std::strerror(rc);
+    return -1;
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_endedMutex);
+    Ended()[pid] = false;
+  }
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::lock_guard<std::mutex> lock(g_endedMutex);
+    Ended()[pid] = true;
+  }).detach();
+  return pid;
+}
+
+bool SpawnedProcessEnded(int pid) {
+  std::lock_guard<std::mutex> lock(g_endedMutex);
+  auto it = Ended().find(pid);
+  return it == Ended().end() || it->second;
+}
+
+}  // namespace com
