@@ -31,16 +31,18 @@ namespace {
 constexpr double kUnderline = -0.2;
 constexpr double kOverline = 1.25;
 constexpr double kStrikeThrough = 0.5;
+// No sum of products of heights, factors and glyph counts overflows.
+constexpr double kMaxScale = 1e12;
 constexpr double kMaxOblique = 85.0 * 3.14159265358979323846 / 180.0;
 
 }  // namespace
 
 double SafeHeight(double height) {
-  return std::isfinite(height) ? std::abs(height) : 0.0;
+  return std::isfinite(height) ? std::min(std::abs(height), kMaxScale) : 0.0;
 }
 
 double SafeWidthFactor(double widthFactor) {
-  return std::isfinite(widthFactor) && widthFactor > 0 ? widthFactor : 1.0;
+  return std::isfinite(widthFactor) && widthFactor > 0 ? std::min(widthFactor, kMaxScale) : 1.0;
 }
 
 double SafeOblique(double radians) {

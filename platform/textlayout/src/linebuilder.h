@@ -10,8 +10,9 @@
 
 namespace textlayout::detail {
 
-// Inputs made safe: a non-finite or negative height counts by its size (or
-// 0), a width factor that is not positive is 1, oblique angles are clamped.
+// Inputs made safe: a non-finite height is 0, a negative one counts by its
+// size, a width factor that is not positive is 1, both are at most 1e12;
+// oblique angles are clamped to +-85 degrees.
 double SafeHeight(double height);
 double SafeWidthFactor(double widthFactor);
 double SafeOblique(double radians);

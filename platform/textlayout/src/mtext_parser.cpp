@@ -247,7 +247,7 @@ class Parser {
         MTextFormat& f = Change();
         double& target = code == U'H' ? f.chars.height : code == U'W' ? f.chars.widthFactor : f.chars.tracking;
         target = n->relative ? target * n->value : n->value;
-        if (!std::isfinite(target) || target > 1e12) target = 1e12;
+        target = code == U'H' ? SafeHeight(target) : SafeWidthFactor(target);
         return true;
       }
       case U'Q': {

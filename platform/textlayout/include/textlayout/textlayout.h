@@ -177,7 +177,8 @@ struct TextLayout {
   Box cellBox;
 };
 
-// Lays out one line of text. Special codes (case-insensitive): %%c diameter
+// Lays out one line of text, one glyph per character (no kerning or
+// shaping, as the editor draws its texts). Special codes (case-insensitive): %%c diameter
 // (U+2205, the editor's diameter sign), %%d degree, %%p plus-minus, %%%
 // percent, %%u / %%o underline / overline toggles (no glyphs), %%nnn the
 // character with decimal code nnn (three digits). Any other "%%" sequence
@@ -265,17 +266,25 @@ struct MTextLayout {
 // height (absolute or "x" relative), \W width factor, \Q oblique (degrees),
 // \T tracking, \A line alignment, \C \c colour, \L\l \O\o \K\k lines,
 // \S..^..; \S../..; \S..#..; stacking, \U+XXXX, \M+nXXXX, \p..; paragraph
-// (ignored), \N and \X (new column, dimension line: a paragraph break).
+// (ignored), \N and \X (new column, dimension line: a paragraph break),
+// and the special characters %%c %%d %%p. A code's value must end in ";"
+// within 256 characters.
 // Unknown or broken codes stay as literal text. Lines wrap at the reference
-// width: between any two wide (CJK) characters, and after spaces in other
-// scripts; a word wider than the width stays whole. The attachment point
-// places the lines: top/middle/bottom against y = 0, left/center/right
-// against x = 0. Tabs advance to the next multiple of four heights.
+// width: between any two wide (CJK) characters (no line starts with a
+// closing mark such as "，" or ends with an opening one), and after spaces
+// in other scripts; a word wider than the width stays whole. The first
+// line's top is the height of its tallest character above its baseline;
+// baselines follow 5/3 of the height apart times the spacing factor (the
+// taller of two neighbouring lines counts with "at least" spacing). The
+// attachment point puts the first line's top (1-3), the middle of
+// MTextLayout::height (4-6) or the last baseline (7-9) at y = 0, and each
+// line's start (1,4,7), middle (2,5,8) or end (3,6,9) at x = 0. Tabs stop
+// at multiples of four heights; stacks are drawn at 70% of the height.
 MTextLayout LayoutMText(std::wstring_view contents, const ResolvedFont& font, const MTextParams& params);
 MTextLayout LayoutMText(std::u32string_view contents, const ResolvedFont& font, const MTextParams& params);
 
-// The plain text of MTEXT contents: codes stripped, escapes and special
-// characters decoded, a stack written as top, separator, bottom (1/2),
+// The plain text of MTEXT contents: codes stripped, escapes, \U+, \M+ and
+// %%c %%d %%p decoded, tabs kept, a stack written as top, separator, bottom (1/2),
 // paragraphs joined by the separator.
 std::wstring MTextPlainText(std::wstring_view contents, std::wstring_view paragraphSeparator = L"\n");
 
