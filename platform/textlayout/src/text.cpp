@@ -146,7 +146,12 @@ GlyphPath GlyphOutline(const GlyphRun& run, const PlacedGlyph& glyph) {
   const double b = run.scale * run.obliqueTan;
   const double d = run.scale;
   for (PathCommand& cmd : path) {
-    for (Point& p : cmd.p) {
+    const int points = cmd.op == PathCommand::Op::Close     ? 0
+                       : cmd.op == PathCommand::Op::ConicTo ? 2
+                       : cmd.op == PathCommand::Op::CubicTo ? 3
+                                                            : 1;
+    for (int i = 0; i < points; ++i) {
+      Point& p = cmd.p[i];
       const double u = p.x, v = p.y;
       p.x = glyph.x + a * u + b * v;
       p.y = glyph.y + d * v;
