@@ -13,7 +13,9 @@
 //                every name we do not know.
 // Each character takes its glyph from the first face of the fixed chain
 //   mapped face -> the other Noto face -> Face::Box (a hollow box)
-// that has one, so a missing glyph never fails and still takes space.
+// that has one, so a missing glyph never fails and still takes space. The
+// diameter sign U+2300, which neither face has, is drawn with the face's
+// U+2205 (the sign the editor itself uses for %%c).
 //
 // Units. Every coordinate is in text units (drawing units in the text's own
 // frame): x along the baseline from the insertion point (start of the
@@ -36,10 +38,11 @@
 //   angles are clamped to +-85 degrees, as the editor does.
 //
 // Boxes. The ink box is the union of the exact outline boxes of the glyphs
-// (empty for a text without ink, e.g. only spaces). The cell box runs over
-// the advance (0..advance) and from the descent below the baseline to h:
-// descent is the face's typographic descent at the Latin scale (about
-// 0.164h for SHX stand-ins, 0.165h for TrueType styles).
+// (sheared outlines followed exactly) and of the lines drawn with the text
+// (underline, overline ...); it is empty for a text without ink, e.g. only
+// spaces. The cell box runs over the advance (0..advance) and from the
+// descent below the baseline to h: descent is the face's typographic
+// descent at the Latin scale (about 0.16h).
 //
 // Threads. Every function here may be called from any thread at once. The
 // faces are opened once per process; glyph metrics and outlines are cached
