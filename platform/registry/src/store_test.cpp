@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -196,6 +198,30 @@ TEST_F(StoreRecovery, UnusableFolderFailsClearlyAndMovesNothing) {
   EXPECT_EQ(ReadMark(v), ERROR_SUCCESS);
   EXPECT_EQ(v, 1u);
   EXPECT_TRUE(Aside().empty());
+}
+
+// A child forked after this process opened its connection opens its own;
+// the parent's connection goes on working.
+TEST_F(StoreRecovery, ForkedChildUsesItsOwnConnection) {
+  ASSERT_EQ(WriteMark(1), ERROR_SUCCESS);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DWORD seen = 0;
+    const bool ok = ReadMark(seen) == ERROR_SUCCESS && seen == 1 && WriteMark(2) == ERROR_SUCCESS;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  DWORD v = 0;
+  EXPECT_EQ(ReadMark(v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 2u);
+  EXPECT_EQ(WriteMark(3), ERROR_SUCCESS);
+  qreg::CloseStores();
+  EXPECT_EQ(ReadMark(v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 3u);
 }
 
 }  // namespace
