@@ -453,8 +453,15 @@ TEST_F(AutomationTest, AServerKilledMidCallFailsTheCallWithoutAHang) {
 }
 
 TEST_F(AutomationTest, AClientThatDiesReleasesItsObjectsAndTheServerGoesOn) {
-  const int client = com::SpawnDetached({QOR_COM_TEST_SERVER, "--client-hold"});
+  // Two clients now: ours may meet the other's calls and retries then.
+  m_filter.Register();
+  m_filter.busyAnswers = {2};
+  const int client = com::SpawnDetached({QOR_COM_TEST_SERVER, "--client-hold", "--lifetime", "20"});
   ASSERT_GT(client, 0);
+  struct Killer {
+    int pid;
+    ~Killer() { kill(pid, SIGKILL); }
+  } killer{client};
   ASSERT_TRUE(WaitFor([&] { return GetLong(app, comtest::kLiveChildren) == 1; }));
   kill(client, SIGKILL);
   EXPECT_TRUE(WaitFor([&] { return GetLong(app, comtest::kLiveChildren) == 0; }));

@@ -12,8 +12,8 @@ namespace com {
 // with "…" grouping and \" a literal quote. Empty for an empty command.
 std::vector<std::string> SplitStartCommand(const std::string& command);
 
-// Starts argv detached into a session of its own (stdin from /dev/null, no
-// descriptors of ours inherited). The process outlives the caller; a helper
+// Starts argv detached into a session of its own (standard streams on
+// /dev/null, no descriptors of ours inherited). The process outlives the caller; a helper
 // thread reaps it when it ends, so the caller never leaves a zombie. Answers
 // the pid, or -1 with a reason.
 int SpawnDetached(const std::vector<std::string>& argv, std::string* why = nullptr);

@@ -217,6 +217,8 @@ class App : public com::CServedObject {
 // --client-hold: a client that attaches to the running server, takes a child
 // object and then waits to be killed (for the test of a client that dies).
 int HoldAsClient(int lifetime) {
+  COleMessageFilter retryWhenBusy;  // the test's own calls may keep the server busy
+  retryWhenBusy.Register();
   IUnknown* unknown = nullptr;
   if (FAILED(GetActiveObject(comtest::kClsidTestApp, nullptr, &unknown))) return 2;
   COleDispatchDriver app(static_cast<IDispatch*>(unknown));
@@ -235,9 +237,9 @@ int HoldAsClient(int lifetime) {
 int main(int argc, char** argv) {
   int lifetime = 120;
   for (int k = 1; k < argc; ++k)
-    if (std::strcmp(argv[k], "--client-hold") == 0) return HoldAsClient(lifetime);
-  for (int k = 1; k < argc; ++k)
     if (std::strcmp(argv[k], "--lifetime") == 0 && k + 1 < argc) lifetime = std::atoi(argv[++k]);
+  for (int k = 1; k < argc; ++k)
+    if (std::strcmp(argv[k], "--client-hold") == 0) return HoldAsClient(lifetime);
   const bool byAutomation = com::IsStartedByAutomation(argc, argv);
 
   App* app = new App();
