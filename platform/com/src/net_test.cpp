@@ -57,7 +57,7 @@ TEST(PeerCheckTest, TheServerRefusesAnotherUser) {
     std::memcpy(addr.sun_path, path.data(), path.size());
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(11);
     const char request[] = "{\"id\":1,\"op\":\"obj\",\"c\":\"{0F0E0D0C-0001-0002-0304-05060708090A}\"}\n";
-    if (write(fd, request, sizeof request - 1) < 0) _exit(0);  // already closed: refused
+    if (send(fd, request, sizeof request - 1, MSG_NOSIGNAL) < 0) _exit(0);  // already closed: refused
     char buf[64];
     const ssize_t n = read(fd, buf, sizeof buf);
     _exit(n == 0 || n < 0 ? 0 : 12);
