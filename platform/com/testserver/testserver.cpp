@@ -229,6 +229,7 @@ int HoldAsClient(int lifetime) {
     return 3;
   }
   std::this_thread::sleep_for(std::chrono::seconds(lifetime));
+  child->Release();
   return 0;
 }
 
