@@ -1,0 +1,156 @@
+// The base of every batch command: the drawing editor's application and
+// documents, the file list and the list view, and the steps every run
+// strings together (start line, open under the watchdog, pre- and
+// post-commands, the loop over the list), plus the plot queries.
+//
+// Automation calls throw the dispatch exceptions of platform/com. The run
+// loop (RunBatchFiles) catches them per drawing: the drawing is marked
+// failed with the error and closed when it was open, and the run goes on;
+// when the editor then no longer answers, the run ends and the remaining
+// rows say why.
+#pragma once
+
+#include <functional>
+
+#include "afx/cstring.h"
+#include "com/afxdisp.h"
+#include "maincore/comcmdbase.h"
+#include "maincore/filelistview.h"
+#include "mainshell/dwgfileinfo.h"
+
+// Automation members of the editor that the runs call.
+namespace acad {
+inline constexpr DISPID kAppVisible = 1;
+inline constexpr DISPID kAppVersion = 12;
+inline constexpr DISPID kAppLoadArx = 19;
+inline constexpr DISPID kAppUnloadArx = 23;
+inline constexpr DISPID kAppQuit = 25;
+inline constexpr DISPID kAppDocuments = 32;
+inline constexpr DISPID kDocsItem = 0;
+inline constexpr DISPID kDocsCount = 0x60020002;
+inline constexpr DISPID kDocsAdd = 0x60020004;
+inline constexpr DISPID kDocsOpen = 0x60020005;
+inline constexpr DISPID kDocLayouts = 20;
+inline constexpr DISPID kDocPlotConfigurations = 21;
+inline constexpr DISPID kDocReadOnly = 38;
+inline constexpr DISPID kDocSave = 47;
+inline constexpr DISPID kDocSetVariable = 52;
+inline constexpr DISPID kDocClose = 58;
+inline constexpr DISPID kDocSendCommand = 63;
+inline constexpr DISPID kCollectionCount = 1;
+inline constexpr DISPID kCollectionItem = 0;
+inline constexpr DISPID kPageSetupName = 1;
+inline constexpr DISPID kLayoutConfigName = 3;
+inline constexpr DISPID kLayoutCanonicalMediaNames = 36;
+inline constexpr DISPID kLayoutPlotDeviceNames = 37;
+inline constexpr DISPID kLayoutPlotStyleTableNames = 38;
+inline constexpr DISPID kLayoutLocaleMediaName = 40;
+}  // namespace acad
+
+// The liveness probe: the object answers GetTypeInfoCount with a count other
+// than 0 (a failed call counts as 0).
+BOOL IsDispatchAlive(const COleDispatchDriver& driver);
+
+// The text of an automation error, for a row's result and the report.
+CString DescribeAutomationError(const std::exception& error);
+
+// One drawing of a run, as the command's own step sees it.
+struct CBatchDrawing {
+  int m_nIndex = 0;
+  CString m_strPath;
+  COleDispatchDriver* m_pDocument = nullptr;  // the open drawing
+  // What the step leaves: the row's state and result, an extra report line,
+  // and whether the drawing is saved when it is closed.
+  BOOL m_bSucceeded = TRUE;
+  CString m_strResult;
+  CString m_strExtra;
+  BOOL m_bHasExtra = FALSE;
+  BOOL m_bSave = FALSE;
+};
+
+// Counts of a run, for the command's summary.
+struct CBatchRunTally {
+  int m_nFiles = 0;      // entries in the list
+  int m_nStarted = 0;    // drawings the loop reached
+  int m_nDone = 0;       // finished as succeeded
+  int m_nFailed = 0;     // failed, not found or not opened
+  BOOL m_bCancelled = FALSE;
+  BOOL m_bEditorLost = FALSE;  // the run ended because the editor stopped answering
+};
+
+struct CBatchRunSettings {
+  CString m_strTitle;             // the command's title: start line and progress caption
+  BOOL m_bDxfTest = TRUE;         // refuse lists with DXF files (commands that save)
+  int m_nReadOnly = 0;            // read-only flag of the open
+  CString m_strNotFound = L"找不到文件";
+  CString m_strOpenFailed = L"打开文件失败";
+  // The command's summary line (EndCommand); the default counts the files.
+  std::function<CString(const CBatchRunTally&)> m_makeSummary;
+};
+
+class CAutoCADComBase : public CKWTComCmdBase {
+ public:
+  CAutoCADComBase();
+  ~CAutoCADComBase() override;
+
+  // Keeps the view's application driver and gets its documents. FALSE when
+  // the editor does not answer (the documents stay empty).
+  BOOL AttachApplication(COleDispatchDriver* application);
+  void SetFileList(CDwgFileArray* files) { m_pFileList = files; }
+  void SetView(IFileListView* view) { m_pView = view; }
+
+  // The format test and the start line; FALSE when the run must not start.
+  virtual BOOL StartCommand(BOOL dxfTest, const CString& title);
+  BOOL HasDxfFiles() const;
+
+  // Opens a drawing under the watchdog (run stage 2 during the call).
+  // TRUE when the editor returned a document; it is attached to document
+  // when one is given.
+  BOOL OpenDrawing(const CString& path, int readOnly, COleDispatchDriver* document);
+  // The view's open command: writable, the document not kept. Never throws.
+  BOOL TryOpenDrawing(const CString& path);
+  BOOL RunPreCommands(COleDispatchDriver& document);
+  BOOL RunPostCommands(COleDispatchDriver& document);
+  int FindFileGroup(int n) const;
+  int CountGroupFrames(int first, int count, const CString& countCommand, int& layouts);
+  // Closes a drawing with or without saving (document method 58).
+  static void CloseDrawing(COleDispatchDriver& document, BOOL save, const CString& path);
+  // Sends a command line (document method 63).
+  static void SendCommand(COleDispatchDriver& document, const CString& commandLine);
+
+  // The run skeleton over the whole list: start line, progress window, rows
+  // reset, then per drawing: report, progress, cancel test, missing file,
+  // open, pre-commands, step, post-commands, close, row state and result,
+  // report; then the summary. FALSE when the run did not start.
+  BOOL RunBatchFiles(const CBatchRunSettings& settings, const std::function<void(CBatchDrawing&)>& step);
+
+  // The editor answers (the liveness probe on the application).
+  BOOL IsApplicationAlive() const;
+
+  static BOOL GetTempFolder(CString& folder);
+  static BOOL EnsureFolder(const CString& folder);
+  // CommandWorking := 1, the product key created when missing.
+  static BOOL SetCommandWorking();
+  static int GetCommandWorking();
+  // The REG_SZ "AutoSaveDir" of an existing key under the current user (any
+  // length); an empty value deletes it.
+  static void SetAutoCADProfileValue(const CString& keyPath, const CString& value);
+
+  BOOL GetPlotDeviceNames(CStringArray& names);
+  BOOL GetPlotStyleTableNames(CStringArray& names);
+  BOOL GetMediaNames(const CString& device, CStringArray* canonical, CStringArray& displayed);
+  BOOL GetPageSetupNames(const CString& path, CStringArray& names);
+  static int VariantToStringArray(CStringArray& names, const VARIANT& value);
+
+  COleDispatchDriver* m_pAutoCADApp = nullptr;
+  COleDispatchDriver m_AutoCADDocs;
+  CDwgFileArray* m_pFileList = nullptr;
+  IFileListView* m_pView = nullptr;
+  CString m_strSummary;
+
+ protected:
+  void SendFileState(int row, int state) const;
+  void SendFileResult(int row, const CString& text) const;
+  // The first layout of an open (or a new) drawing, for the plot queries.
+  BOOL GetFirstLayout(COleDispatchDriver& layout);
+};

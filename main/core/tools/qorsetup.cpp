@@ -1,0 +1,59 @@
+// qorsetup --register <stage dir>
+//
+// The stand-in for the installer: writes the per-machine values of the
+// installation under HKEY_LOCAL_MACHINE "SOFTWARE\QOR工作室\QOR批量处理系统":
+// "Location" (the install folder, <stage dir>/bin), "CommonFile" (the shared
+// folder) and "CommonData" (the data folder), and creates the two folders in
+// the user's data folder. Running it again changes nothing.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "afx/folders.h"
+#include "maincore/installfolders.h"
+#include "registry/winreg.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: qorsetup --register <stage dir>\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || std::string(argv[1]) != "--register") return Usage();
+  std::error_code ec;
+  const std::filesystem::path stage = std::filesystem::absolute(argv[2], ec).lexically_normal();
+  const std::filesystem::path bin = stage / "bin";
+  if (ec || !std::filesystem::is_directory(bin, ec)) {
+    std::fprintf(stderr, "qorsetup: %s is no staged install (no bin folder)\n", argv[2]);
+    return 1;
+  }
+  std::string location = bin.string();
+  while (location.size() > 1 && location.back() == '/') location.pop_back();
+
+  const CString commonFile = GetDefaultCommonFileFolder();
+  const CString commonData = GetDefaultCommonDataFolder();
+  for (const CString& folder : {commonFile, commonData}) {
+    std::string why;
+    if (!afx::EnsureFolder(folder.ToUtf8String(), &why)) {
+      std::fprintf(stderr, "qorsetup: cannot create %s: %s\n", folder.ToUtf8String().c_str(), why.c_str());
+      return 1;
+    }
+  }
+  const struct {
+    const wchar_t* name;
+    CString value;
+  } values[] = {{L"Location", CString(location)}, {L"CommonFile", commonFile}, {L"CommonData", commonData}};
+  for (const auto& v : values) {
+    const LONG rc = qreg::WriteString(HKEY_LOCAL_MACHINE, kQorProductKey, v.name, v.value);
+    if (rc != ERROR_SUCCESS) {
+      std::fprintf(stderr, "qorsetup: cannot write %ls (error %d)\n", v.name, static_cast<int>(rc));
+      return 1;
+    }
+  }
+  std::printf("qorsetup: registered %s\n", location.c_str());
+  return 0;
+}

@@ -1,0 +1,2 @@
+# Command profiles: readers and writers of both command bases.
+list(APPEND QOR_CORE_SHARED_SOURCES ${CMAKE_CURRENT_LIST_DIR}/commandprofile.cpp)
