@@ -17,11 +17,17 @@ struct Value {
   double r = 0;
   std::string s;  // UTF-8
   std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> members;
+  struct Member;
+  std::vector<Member> members;
 
   const Value* Find(std::string_view key) const;
   bool IsNumber() const { return type == Int || type == Real; }
   double AsReal() const { return type == Int ? static_cast<double>(i) : r; }
+};
+
+struct Value::Member {
+  std::string first;
+  Value second;
 };
 
 // Parses one complete JSON text. Nesting deeper than maxDepth, bad UTF-8 or

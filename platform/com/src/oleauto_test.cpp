@@ -84,6 +84,7 @@ TEST(VariantTest, ChangeTypeCoercesAsAutomationDoes) {
       {[] { VARIANT v; VariantInit(&v); return v; }, VT_BSTR, S_OK, L""},
       {[] { VARIANT v; VariantInit(&v); v.vt = VT_NULL; return v; }, VT_I4, DISP_E_TYPEMISMATCH, nullptr},
       {[] { VARIANT v; VariantInit(&v); v.vt = VT_DISPATCH; return v; }, VT_I4, DISP_E_TYPEMISMATCH, nullptr},
+      {[] { return Of(VT_I4, 0LL); }, VT_DISPATCH, DISP_E_TYPEMISMATCH, nullptr},
   };
   for (const Conversion& c : cases) {
     VARIANT src = c.make();
@@ -99,6 +100,14 @@ TEST(VariantTest, ChangeTypeCoercesAsAutomationDoes) {
     VariantClear(&dst);
     VariantClear(&src);
   }
+  // A call that found no object may answer nothing: a null object.
+  VARIANT empty;
+  VariantInit(&empty);
+  VARIANT object;
+  VariantInit(&object);
+  EXPECT_EQ(VariantChangeType(&object, &empty, 0, VT_DISPATCH), S_OK);
+  EXPECT_EQ(object.vt, VT_DISPATCH);
+  EXPECT_EQ(object.pdispVal, nullptr);
   VARIANT b = Of(VT_BOOL, 0LL);
   b.boolVal = VARIANT_TRUE;
   VARIANT t;

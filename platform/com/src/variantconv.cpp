@@ -212,6 +212,12 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, WORD flags, VARTYPE
   const VARTYPE from = src->vt & ~VT_BYREF;
   if (vt == VT_EMPTY) return VariantClear(dest);
   if ((vt & VT_ARRAY) || (from & VT_ARRAY) || vt == VT_NULL || from == VT_NULL) return DISP_E_TYPEMISMATCH;
+  if ((vt == VT_DISPATCH || vt == VT_UNKNOWN) && from == VT_EMPTY) {
+    // Nothing is the null object (a call that found no object answers so).
+    VariantClear(dest);
+    *dest = result;
+    return S_OK;
+  }
   if (vt == VT_DISPATCH || vt == VT_UNKNOWN || from == VT_DISPATCH || from == VT_UNKNOWN) {
     // Objects convert only between the two interface kinds.
     if ((vt == VT_DISPATCH || vt == VT_UNKNOWN) && (from == VT_DISPATCH || from == VT_UNKNOWN)) {

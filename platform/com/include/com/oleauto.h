@@ -232,7 +232,8 @@ inline constexpr WORD VARIANT_ALPHABOOL = 0x02;
 // round half to even; out of range is DISP_E_OVERFLOW; a text that is no
 // number is DISP_E_TYPEMISMATCH). Numbers print in the C locale with at most
 // 15 significant digits; VT_BOOL prints "-1"/"0", or "True"/"False" with
-// VARIANT_ALPHABOOL. Same-type conversion copies. dest may equal src.
+// VARIANT_ALPHABOOL. VT_EMPTY becomes a null VT_DISPATCH / VT_UNKNOWN.
+// Same-type conversion copies. dest may equal src.
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, WORD flags, VARTYPE vt);
 
 // ---------------------------------------------------------------- SAFEARRAY
