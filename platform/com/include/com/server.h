@@ -19,6 +19,11 @@
 // - Releases of objects and disconnections are queued like calls and are
 //   never rejected; a client that disappears releases all of its objects.
 //
+// In a wxWidgets host, for example:
+//   server.SetWakeCallback([&] { wxTheApp->CallAfter([&] { server.ProcessPendingCalls(); }); });
+// A member that ends the host (a Quit method) answers first and schedules
+// the end (CallAfter), so that its answer still reaches the client.
+//
 // Reference counting follows COM: a VT_DISPATCH result carries one reference
 // (the VARIANT owns it). The server takes its own reference for the client
 // and drops it when the client releases its driver or disconnects.
