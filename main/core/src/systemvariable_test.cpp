@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "registry/winreg.h"
+#include "settings/commandcontrol.h"
 
 namespace {
 
@@ -91,6 +92,18 @@ TEST(SystemVariable, WindowRectUsesTheOddValueNames) {
   EXPECT_EQ(r.top, 20);
   EXPECT_EQ(r.right, 110);
   EXPECT_EQ(r.bottom, 220);
+}
+
+TEST(SystemVariable, PlotVerTypeIsAControlOptionOfTheMainProgram) {
+  CCommandControl control;
+  EXPECT_EQ(control.GetPlotVerType(), 1);
+  control.SetPlotVerType(0);
+  EXPECT_EQ(control.GetPlotVerType(), 0);
+  control.SetPlotVerType(-3);
+  EXPECT_EQ(control.GetPlotVerType(), 1);
+  DWORD raw = 0;
+  ASSERT_EQ(qreg::ReadDword(HKEY_CURRENT_USER, L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\ControlParam", L"PlotVerType", raw),
+            ERROR_SUCCESS);
 }
 
 TEST(SystemVariable, WorkFileLivesUnderTheProductKey) {

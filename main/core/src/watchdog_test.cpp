@@ -129,6 +129,8 @@ TEST(Watchdog, HeadlessWindowClosesWhenTheFlagIsSetOrGivesUp) {
   SetTryAgain(2);
   SetFlag(0);
   CHeadlessWaitingDialogUi ui;
+  EXPECT_EQ(ui.m_giveUpAfter, std::chrono::milliseconds(5000));  // nobody presses Esc headless
+  ui.m_giveUpAfter = std::chrono::milliseconds(0);
   int slept = 0;
   ui.m_sleep = [&slept](std::chrono::milliseconds d) {
     slept += static_cast<int>(d.count());

@@ -74,13 +74,14 @@ class IWaitingDialogUi {
 };
 
 // The headless window: the two timers in real time (or on the clock the
-// test gives), no user. It gives up after m_giveUpAfter, when set, as a user
-// pressing Esc would.
+// test gives), no user. Where a user would press Esc it gives up after
+// m_giveUpAfter (0: never): an editor that is busy before it has accepted the
+// open never sets the flag, and only a retry of the call gets it going.
 class CHeadlessWaitingDialogUi : public IWaitingDialogUi {
  public:
   int DoModal(CWaitingDlg& dlg) override;
   std::chrono::milliseconds m_spinPeriod{250};
-  std::chrono::milliseconds m_giveUpAfter{0};
+  std::chrono::milliseconds m_giveUpAfter{5000};
   std::function<void(std::chrono::milliseconds)> m_sleep;  // default: sleep on the thread
   int m_nShown = 0;
 };
