@@ -21,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 // attempts follow each other at this pace.
 constexpr std::chrono::milliseconds kQuietRetryPause{20};
 constexpr int kWriteTimeoutMs = 30000;
+constexpr std::chrono::microseconds kSpinBeforeSleeping{50};
 
 int MillisUntil(Clock::time_point t) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now()).count();
@@ -122,6 +123,7 @@ Channel::Wait Channel::AwaitReply(std::uint64_t id, json::Value* reply) {
   const auto notResponding = Clock::now() + t.notRespondingAfter;
   bool askedNotResponding = false;
   PendingTicker ticker;
+  const auto spinUntil = Clock::now() + kSpinBeforeSleeping;
   while (true) {
     auto it = m_replies.find(id);
     if (it != m_replies.end()) {
@@ -136,6 +138,9 @@ Channel::Wait Channel::AwaitReply(std::uint64_t id, json::Value* reply) {
       timeout = MillisUntil(ticker.Next());
       if (!askedNotResponding) timeout = std::min(timeout, MillisUntil(notResponding));
     }
+    // A quick answer is caught by looking again for a few microseconds
+    // before sleeping: waking up costs more than the call itself.
+    if (spinUntil > Clock::now()) timeout = 0;
     if (!Pump(timeout)) {
       MarkDead();
       continue;  // an answer read before the end still counts
