@@ -23,6 +23,10 @@
 //   (100 ms), re-entrantly: it may run new calls of its own.
 // - A server that dies or disconnects fails the call with RPC_E_DISCONNECTED
 //   at once, never a hang.
+// - CreateDispatch waits up to 60 s for the server it started to announce
+//   itself in the running object table (OnMessagePending keeps being called
+//   meanwhile); a server that ends or does not announce itself in time makes
+//   it answer FALSE (CO_E_SERVER_EXEC_FAILURE).
 #pragma once
 
 #include <chrono>
