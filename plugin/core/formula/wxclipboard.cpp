@@ -1,0 +1,64 @@
+#include "formula/wxclipboard.h"
+
+#include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/thread.h>
+
+#include "formula/clipboarddata.h"
+
+namespace qorformula {
+namespace {
+
+class CWxClipboard : public CQORClipboardData::Backend {
+ public:
+  bool GetText(CString& text) override {
+    Session session;
+    if (!session.IsOpen() || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) return false;
+    wxTextDataObject data;
+    if (!wxTheClipboard->GetData(data)) return false;
+    text = data.GetText();
+    return true;
+  }
+  bool SetText(const CString& text) override {
+    Session session;
+    if (!session.IsOpen()) return false;
+    wxTheClipboard->Clear();
+    return wxTheClipboard->SetData(new wxTextDataObject(text));
+  }
+  bool HasText() override {
+    Session session;
+    return session.IsOpen() && wxTheClipboard->IsSupported(wxDF_UNICODETEXT);
+  }
+  bool HasMetafile() override {
+    Session session;
+    return session.IsOpen() && wxTheClipboard->IsSupported(wxDataFormat(wxDF_ENHMETAFILE));
+  }
+
+ private:
+  // The clipboard is open for the life of a session and closed on every
+  // path. wxClipboard needs the GUI toolkit running on this thread; without
+  // it the clipboard counts as one that cannot be opened.
+  class Session {
+   public:
+    Session() : m_open(wxTheApp && wxTheApp->IsGUI() && wxThread::IsMain() && wxTheClipboard->Open()) {}
+    ~Session() {
+      if (m_open) wxTheClipboard->Close();
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    bool IsOpen() const { return m_open; }
+
+   private:
+    bool m_open;
+  };
+};
+
+}  // namespace
+
+void InstallWxClipboard() {
+  static CWxClipboard clipboard;
+  CQORClipboardData::SetBackend(&clipboard);
+}
+
+}  // namespace qorformula
