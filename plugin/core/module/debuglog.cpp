@@ -1,0 +1,138 @@
+#include "debuglog.h"
+
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "afx/encoding.h"
+#include "afx/folders.h"
+#include "arx/services/acdocman.h"
+#include "autocadvar.h"
+#include "profile/commandprofile.h"
+#include "settings/commandcontrol.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using LogFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// The open log (null when closed) and the CmdDebug value the last
+// OpenDebugLog read. Closed with the module at the latest.
+LogFile g_log;
+int g_debugFlag = 0;
+
+bool HasDesktop() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+bool OpenWithDesktop(const CString& path) {
+  if (!HasDesktop()) return false;
+  return wxLaunchDefaultApplication(path);
+}
+
+kvt::DebugLogViewer g_viewer = nullptr;
+
+// GBK bytes of a line; a character without a GBK form becomes "?", so that
+// a line is never lost for one character.
+std::string ToLogBytes(const wxString& text) {
+  std::string bytes;
+  if (afx::GbkEncode(text, bytes)) return bytes;
+  bytes.clear();
+  for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+    std::string one;
+    bytes += afx::GbkEncode(wxString(*it), one) ? one : std::string("?");
+  }
+  return bytes;
+}
+
+struct LocalTime {
+  int year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1;
+};
+
+LocalTime Now() {
+  LocalTime t;
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  if (now != static_cast<std::time_t>(-1) && localtime_r(&now, &tm) != nullptr) {
+    t = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  }
+  return t;
+}
+
+void WriteLine(const LocalTime& t, const wxString& text, int indent) {
+  if (!g_log) return;
+  wxString line(L'\t', static_cast<size_t>(indent > 0 ? indent : 0));
+  line += wxString::Format(L"%d:%d:%d  ", t.hour, t.minute, t.second);
+  line += text;
+  std::string bytes = ToLogBytes(line);
+  bytes += "\r\n";
+  std::fwrite(bytes.data(), 1, bytes.size(), g_log.get());
+  std::fflush(g_log.get());
+}
+
+CString CurrentDrawingName() {
+  AcApDocManager* manager = acDocManager;
+  AcApDocument* doc = manager != nullptr ? manager->curDocument() : nullptr;
+  return doc != nullptr && doc->fileName() != nullptr ? CString(doc->fileName()) : CString();
+}
+
+}  // namespace
+
+CString GetDebugLogPath() { return afx::GetTempFolder() + L"KVTDebug.txt"; }
+
+bool IsDebugLogOpen() { return static_cast<bool>(g_log); }
+
+int OpenDebugLog(int newFile, const CString& commandName) {
+  g_debugFlag = CCommandControl().GetCmdDebug();
+  if (g_debugFlag == 0) return 1;
+  g_log.reset();
+  LogFile file(std::fopen(GetDebugLogPath().utf8_str().data(), newFile ? "wb" : "ab"));
+  if (!file) return 0;
+  g_log = std::move(file);
+  const LocalTime t = Now();
+  WriteLine(t, wxString::Format(L"**调试时间：%d年%d月%d日 %d:%d:%d", t.year, t.month, t.day, t.hour, t.minute, t.second),
+            0);
+  WriteLine(t, wxString::Format(L"**文件名称：%s", CurrentDrawingName()), 0);
+  WriteLine(t, wxString::Format(L"**图形平台：%s，%s", CAutoCADVar::GetStringVar(L"ACADVER"),
+                                CAutoCADVar::GetAcadPrefix()),
+            0);
+  WriteLine(t, wxString::Format(L"**批量处理：%s（%s）", QORFormatFixed(5.5, 2), L"0225"), 0);
+  WriteLine(t, wxString::Format(L"**命令名称：%s", commandName), 0);
+  WriteLine(t, wxString(), 0);
+  WriteLine(t, L"**以下是清单：", 0);
+  WriteLine(t, wxString(), 0);
+  return 1;
+}
+
+int WriteDebugLog(const CString& text, int indent) {
+  if (g_log) WriteLine(Now(), text, indent);
+  return 1;
+}
+
+int CloseDebugLog(int show) {
+  if (!g_log) return 1;
+  g_log.reset();
+  if (show) ShowDebugLog();
+  return 1;
+}
+
+int ShowDebugLog() {
+  if (g_debugFlag != 0) (g_viewer != nullptr ? g_viewer : &OpenWithDesktop)(GetDebugLogPath());
+  return 1;
+}
+
+namespace kvt {
+DebugLogViewer SetDebugLogViewer(DebugLogViewer viewer) {
+  DebugLogViewer previous = g_viewer;
+  g_viewer = viewer;
+  return previous;
+}
+}  // namespace kvt

@@ -1,0 +1,120 @@
+// The frame-point jig with scripted picks in a real editor session, and
+// what its drag entity draws.
+#include "dragentity.h"
+
+#include <gtest/gtest.h>
+
+#include "module_testutil.h"
+
+namespace {
+
+class FramePointJigTest : public kvttest::SessionTest {
+ protected:
+  static void FillFrame(CKVTFramePtDrag& jig) {
+    const AcGePoint3d corners[] = {{0, 0, 0}, {420, 0, 0}, {420, 297, 0}, {0, 297, 0}};
+    for (int i = 0; i < 4; ++i) jig.m_ptCandidates[i] = corners[i];
+    jig.m_nCandidateCount = 4;
+  }
+};
+
+TEST_F(FramePointJigTest, ThreeModesWithScriptedPicks) {
+  RunInCommand(
+      [] {
+        CKVTFramePtDrag jig;
+        FillFrame(jig);
+        jig.setDispPrompt(L"选择图框定位点：");
+        ASSERT_TRUE(jig.StartDrag(AcGePoint3d(0, 0, 0), CKVTFramePtDrag::kChooseCandidate));
+        EXPECT_EQ(jig.m_nChosen, 1);
+        auto* entity = static_cast<KVDragEntity001*>(jig.entity());
+        ASSERT_NE(entity, nullptr);
+        EXPECT_EQ(entity->center(), AcGePoint3d(420, 0, 0));
+        EXPECT_EQ(entity->outerRadius(), 10.0);
+        EXPECT_EQ(entity->innerRadius(), 20.0);
+        EXPECT_EQ(entity->regionFlag(), 0);
+
+        jig.setDispPrompt(L"选择区域起点：");
+        ASSERT_TRUE(jig.StartDrag(jig.m_ptCandidates[jig.m_nChosen], CKVTFramePtDrag::kRegionStart));
+        EXPECT_EQ(jig.m_ptRegionStart, AcGePoint3d(100, 100, 0));
+        // The region first spans 2 * (10 + 20) to the right and 10 + 20 down.
+        EXPECT_EQ(entity->regionEnd(), AcGePoint3d(160, 70, 0));
+        EXPECT_EQ(entity->regionFlag(), 1);
+
+        jig.setDispPrompt(L"选择区域终点：");
+        ASSERT_TRUE(jig.StartDrag(jig.m_ptRegionStart, CKVTFramePtDrag::kRegionEnd));
+        EXPECT_EQ(jig.m_ptRegionEnd, AcGePoint3d(300, 200, 0));
+        EXPECT_EQ(entity->regionStart(), AcGePoint3d(100, 100, 0));
+        EXPECT_EQ(entity->regionEnd(), AcGePoint3d(300, 200, 0));
+        EXPECT_EQ(entity, jig.entity());  // one entity for all drags of the jig
+
+        const std::vector<KVDragPrimitive> drawn = entity->Primitives();
+        ASSERT_EQ(drawn.size(), 2u + 10u + 4u + 3u);
+        EXPECT_EQ(drawn[0].color, 3);
+        EXPECT_EQ(drawn[0].radius, 10.0);
+        EXPECT_EQ(drawn[1].color, 1);
+        EXPECT_EQ(drawn[1].radius, 20.0);
+        EXPECT_EQ(drawn[2].color, 2);
+        EXPECT_TRUE(drawn[2].points[0].isEqualTo(AcGePoint3d(430, 0, 0)));
+        EXPECT_TRUE(drawn[2].points[1].isEqualTo(AcGePoint3d(440, 0, 0)));
+        const AcGePoint3d corners[] = {{100, 100, 0}, {300, 100, 0}, {300, 200, 0}, {100, 200, 0}};
+        for (int i = 0; i < 4; ++i) {
+          EXPECT_EQ(drawn[12 + i].kind, KVDragPrimitive::kCircle);
+          EXPECT_EQ(drawn[12 + i].color, 3);
+          EXPECT_EQ(drawn[12 + i].radius, 5.0);
+          EXPECT_TRUE(drawn[12 + i].center.isEqualTo(corners[i])) << i;
+        }
+        EXPECT_EQ(drawn[16].points, (AcGePoint3dArray{corners[0], corners[1], corners[2], corners[3], corners[0]}));
+        EXPECT_EQ(drawn[17].points, (AcGePoint3dArray{corners[0], corners[2]}));
+        EXPECT_EQ(drawn[18].points, (AcGePoint3dArray{corners[3], corners[1]}));
+        EXPECT_EQ(drawn[18].color, 4);
+      },
+      L"400,10 100,100 300,200 ");
+  EXPECT_TRUE(History().Contains(L"选择区域终点：")) << History();
+}
+
+TEST_F(FramePointJigTest, ARepeatedPointChangesNothingAndEscCancels) {
+  RunInCommand(
+      [] {
+        CKVTFramePtDrag jig;
+        FillFrame(jig);
+        ASSERT_TRUE(jig.StartDrag(AcGePoint3d(0, 0, 0), CKVTFramePtDrag::kChooseCandidate));
+        EXPECT_EQ(jig.m_nChosen, 2);  // 400,280 is nearest the third corner
+        // The next pick repeats the last one: no change, the candidate chosen
+        // from the start point stays.
+        ASSERT_TRUE(jig.StartDrag(AcGePoint3d(0, 290, 0), CKVTFramePtDrag::kChooseCandidate));
+        EXPECT_EQ(jig.m_nChosen, 3);
+        EXPECT_FALSE(jig.StartDrag(AcGePoint3d(0, 0, 0), CKVTFramePtDrag::kRegionStart));
+        EXPECT_EQ(jig.m_nDragStatus, AcEdJig::kCancel);
+        EXPECT_EQ(jig.m_ptRegionStart, AcGePoint3d(0, 0, 0));  // nothing taken from a cancel
+      },
+      L"400,280 400,280 ^C ");
+}
+
+TEST(FramePointJigCandidates, NearestIsTheFirstOfEqualDistances) {
+  CKVTFramePtDrag jig;
+  EXPECT_EQ(jig.NearestCandidate(AcGePoint3d(100, 100, 0)), 0);  // none
+  jig.m_ptCandidates[0] = AcGePoint3d(50, 50, 0);
+  jig.m_nCandidateCount = 1;
+  EXPECT_EQ(jig.NearestCandidate(AcGePoint3d(1000, 0, 0)), 0);
+  jig.m_ptCandidates[1] = AcGePoint3d(10, 0, 0);
+  jig.m_ptCandidates[0] = AcGePoint3d(0, 0, 0);
+  jig.m_ptCandidates[2] = AcGePoint3d(5, 5, 0);
+  jig.m_nCandidateCount = 3;
+  EXPECT_EQ(jig.NearestCandidate(AcGePoint3d(5, 0, 0)), 0);  // 0 and 1 tie: the lower index
+  EXPECT_EQ(jig.NearestCandidate(AcGePoint3d(9, 0, 0)), 1);
+  EXPECT_EQ(jig.NearestCandidate(AcGePoint3d(5, 4, 0)), 2);
+  jig.m_nCandidateCount = 99;  // never past the candidates there are
+  EXPECT_EQ(jig.NearestCandidate(AcGePoint3d(5, 4, 0)), 2);
+}
+
+TEST(DragEntity, DefaultsAndNoSpokes) {
+  KVDragEntity001 entity;
+  EXPECT_EQ(entity.outerRadius(), 10.0);
+  EXPECT_EQ(entity.innerRadius(), 5.0);
+  EXPECT_EQ(entity.spokes(), 10);
+  EXPECT_EQ(entity.regionFlag(), 0);
+  EXPECT_EQ(entity.Primitives().size(), 12u);
+  entity.setSpokes(0);
+  EXPECT_EQ(entity.Primitives().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+# The module-only part of plugin/core and the drawing-editor module
+# KVTools2017X.arx itself.
+#
+# - qor_module_core (object library): application-independent module code:
+#   command base, system variables, debug log, user-extension record,
+#   database operations, drag entity and jig, geometry and selection
+#   utilities, and the command table. The subsystems whose command objects
+#   derive from CKWTCmdBase link it.
+# - KVTools2017X (shared module KVTools2017X.arx, staged to bin/): the
+#   application object and its entry points, built on qor_module_core.
+#
+# A subsystem plugs its command objects in (KVT_COMMAND_OBJECT, see
+# module/kvtcommands.h) and joins its library to the module with
+#   qor_module_add_part(<library>)
+# An OBJECT library is linked as its objects; a STATIC library whole, so
+# that the registering lines are linked in although nothing refers to them.
+if(NOT TARGET qor_arx OR NOT TARGET qor_formula_editor)
+  return()
+endif()
+
+add_library(qor_module_core OBJECT
+  ${CMAKE_CURRENT_LIST_DIR}/autocadvar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/batchcommandinfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/debuglog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dragentity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kvtcommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kvtgeom.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kwtcmdbase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kwtselect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xyzbasedraw.cpp)
+# wx::core for the desktop's default program that shows the debug log; the
+# editor has the window libraries loaded anyway.
+target_link_libraries(qor_module_core PUBLIC qor_core_plugin qor_arx wx::core PRIVATE qor_warnings)
+# The module must really go away when the editor unloads it: no symbol of it
+# may be bound as unique.
+target_compile_options(qor_module_core PUBLIC -fno-gnu-unique)
+
+# The module's resources (its icon) as data in the module.
+set(QOR_MODULE_RESOURCES_CPP ${CMAKE_CURRENT_BINARY_DIR}/kvtresources.cpp)
+file(READ ${CMAKE_CURRENT_LIST_DIR}/res/kvtools.png QOR_MODULE_ICON_HEX HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," QOR_MODULE_ICON_BYTES "${QOR_MODULE_ICON_HEX}")
+file(CONFIGURE OUTPUT ${QOR_MODULE_RESOURCES_CPP} CONTENT [[
+// Made by module.cmake from res/kvtools.png.
+#include "kvtresources.h"
+
+namespace {
+const unsigned char kIcon200[] = {@QOR_MODULE_ICON_BYTES@};
+}  // namespace
+
+KvtResource KvtFindResource(int id) {
+  if (id == 200) return KvtResource{kIcon200, sizeof kIcon200};
+  return KvtResource{};
+}
+]] @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/res/kvtools.png)
+
+add_library(KVTools2017X MODULE ${CMAKE_CURRENT_LIST_DIR}/kvtapp.cpp ${QOR_MODULE_RESOURCES_CPP})
+target_include_directories(KVTools2017X PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+# The formula language's editor functions and the window system's clipboard
+# are wired to the editor when the module loads.
+target_link_libraries(KVTools2017X PRIVATE qor_module_core qor_formula_editor qor_clipboard_wx qor_warnings)
+target_link_options(KVTools2017X PRIVATE -Wl,--no-undefined)
+set_target_properties(KVTools2017X PROPERTIES
+  PREFIX ""
+  OUTPUT_NAME KVTools2017X
+  SUFFIX ".arx"
+  LIBRARY_OUTPUT_DIRECTORY ${QOR_STAGE_BIN}
+  BUILD_RPATH "$ORIGIN"
+  INSTALL_RPATH "$ORIGIN")
+
+function(qor_module_add_part library)
+  get_target_property(type ${library} TYPE)
+  if(type STREQUAL "OBJECT_LIBRARY")
+    target_link_libraries(KVTools2017X PRIVATE ${library})
+  else()
+    target_link_libraries(KVTools2017X PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+  endif()
+endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/tests.cmake)

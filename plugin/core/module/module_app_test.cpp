@@ -1,0 +1,132 @@
+// KVTools2017X.arx loaded into an editor session in this process, the way
+// the host loads it: the load and unload sequences, the command table, the
+// runtime classes, the document reactor and the main window's title and
+// icons.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "arx/services/accmd.h"
+#include "arx/services/aced.h"
+#include "arx/services/editorhost.h"
+#include "autocadvar.h"
+#include "kvtcommands.h"
+#include "module_testutil.h"
+#include "modules.h"
+#include "registry/winreg.h"
+
+namespace {
+
+const wchar_t kRunStatus[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\RunStatus";
+const wxString kModule = wxString::FromUTF8(QOR_KVTOOLS_MODULE);
+
+DWORD FileOpened() {
+  DWORD value = 99;
+  qreg::ReadDword(HKEY_CURRENT_USER, kRunStatus, L"FileOpened", value);
+  return value;
+}
+
+bool ContainsLine(const wxString& history, const wchar_t* pattern) {
+  return std::regex_search(history.ToStdWstring(), std::wregex(pattern));
+}
+
+class ModuleAppTest : public kvttest::SessionTest {
+ protected:
+  void TearDown() override {
+    if (m_session->Modules().IsLoaded(kModule)) m_session->Modules().Unload(kModule, nullptr);
+    kvttest::SessionTest::TearDown();
+  }
+  void Load() {
+    wxString why;
+    ASSERT_TRUE(m_session->Modules().Load(kModule, &why)) << why;
+  }
+  void Unload() {
+    wxString why;
+    ASSERT_TRUE(m_session->Modules().Unload(kModule, &why)) << why;
+  }
+};
+
+TEST_F(ModuleAppTest, LoadTakesOverAndUnloadGivesBackEveryTime) {
+  editor::EditorMainFrame& frame = m_session->Frame();
+  const int reactors = m_session->Docs().reactorCount();
+  const struct {
+    const wchar_t* title;
+    const wchar_t* kept;
+  } titles[] = {
+      {L"AutoCAD 2017 - [drawing.dxf]", L"AutoCAD 2017"},
+      {L"绘图编辑器", L"绘图编辑器"},  // no "-": kept whole
+      {L"-drawing", L""},
+  };
+  for (const auto& t : titles) {
+    frame.SetWindowText(t.title);
+    CAutoCADVar::SetDwgCheck(2);
+    m_session->Log().ClearHistory();
+    Load();
+    EXPECT_EQ(frame.GetWindowText(), CString(t.kept) + L"（QOR批量处理中）");
+    EXPECT_TRUE(ContainsLine(History(), LR"(QOR批量处理系统接管成功（\d\d:\d\d:\d\d）……)")) << History();
+    EXPECT_EQ(CAutoCADVar::GetDwgCheck(), 0);
+    ASSERT_NE(frame.BigIcon(), nullptr);
+    EXPECT_EQ(frame.SmallIcon(), frame.BigIcon());
+    EXPECT_EQ(qarx::IconImageData(frame.BigIcon()).substr(1, 3), "PNG");
+    EXPECT_EQ(m_session->Docs().reactorCount(), reactors + 1);
+
+    // The table: 35 commands of KVTOOL, transparent, under both names.
+    const KvtCommandEntry* table = KvtCommandTable();
+    for (std::size_t i = 0; i < kKvtCommandCount; ++i) {
+      AcEdCommand* command = acedRegCmds->lookupGlobalCmd(table[i].globalName);
+      ASSERT_NE(command, nullptr) << i;
+      EXPECT_STREQ(command->groupName(), L"KVTOOL");
+      EXPECT_STREQ(command->localName(), table[i].localName);
+      EXPECT_EQ(command->commandFlags(), ACRX_CMD_TRANSPARENT);
+      EXPECT_EQ(command->functionCode(), -1);
+    }
+    // The runtime classes.
+    AcRxClass* drag = acrxFindClass(L"KVDragEntity001");
+    ASSERT_NE(drag, nullptr);
+    EXPECT_STREQ(drag->dxfName(), L"KWDRAGENTITY001");
+    EXPECT_EQ(std::wstring(drag->appName()).rfind(L"KWTENTITYAPP", 0), 0u);
+    EXPECT_EQ(drag->proxyFlags(), 3071);
+    EXPECT_EQ(drag->dwgVersion(), 31);
+    EXPECT_EQ(drag->maintenanceVersion(), 125);
+    ASSERT_NE(drag->myParent(), nullptr);
+    EXPECT_STREQ(drag->myParent()->name(), L"AcDbEntity");
+    AcRxClass* reactor = acrxFindClass(L"CIxDocReactor");
+    ASSERT_NE(reactor, nullptr);
+    EXPECT_STREQ(reactor->myParent()->name(), L"AcApDocManagerReactor");
+
+    // A drawing created or opened: FileOpened 1.
+    qreg::WriteDword(HKEY_CURRENT_USER, kRunStatus, L"FileOpened", 0);
+    ASSERT_NE(OpenCopy("parts.dxf"), nullptr);
+    EXPECT_EQ(FileOpened(), 1u);
+    qreg::WriteDword(HKEY_CURRENT_USER, kRunStatus, L"FileOpened", 0);
+    m_session->Docs().New();
+    EXPECT_EQ(FileOpened(), 1u);
+
+    // A command whose object has not been plugged in says so and does
+    // nothing else.
+    m_session->Log().ClearHistory();
+    m_session->Execute(L"kvt_pldyex ");
+    EXPECT_TRUE(History().Contains(L"命令KVT_PLDYEX尚未提供，没有执行任何操作。")) << History();
+
+    m_session->Log().ClearHistory();
+    Unload();
+    EXPECT_EQ(frame.GetWindowText(), CString(t.kept));
+    EXPECT_TRUE(ContainsLine(History(), LR"(QOR批量处理系统放弃控制（\d\d:\d\d:\d\d）……)")) << History();
+    EXPECT_FALSE(History().Contains(L"Warning")) << History();  // nothing left behind
+    EXPECT_EQ(CAutoCADVar::GetDwgCheck(), 2);
+    EXPECT_EQ(frame.BigIcon(), nullptr);
+    EXPECT_EQ(frame.SmallIcon(), nullptr);
+    EXPECT_EQ(m_session->Docs().reactorCount(), reactors);
+    for (std::size_t i = 0; i < kKvtCommandCount; ++i) {
+      EXPECT_EQ(acedRegCmds->lookupGlobalCmd(table[i].globalName), nullptr) << i;
+    }
+    EXPECT_EQ(acrxFindClass(L"KVDragEntity001"), nullptr);
+    EXPECT_EQ(acrxFindClass(L"CIxDocReactor"), nullptr);
+    qreg::WriteDword(HKEY_CURRENT_USER, kRunStatus, L"FileOpened", 0);
+    m_session->Docs().New();
+    EXPECT_EQ(FileOpened(), 0u);  // the reactor has gone with the module
+  }
+}
+
+}  // namespace
