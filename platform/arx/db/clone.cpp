@@ -1,0 +1,340 @@
+// Copying entities within a drawing and between drawings (deep clone,
+// wblock, insert), and purge.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "../../dxf/dxfio.h"
+#include "dxffiler.h"
+
+namespace {
+
+// Drops what a copy must not carry over: the reactors that tie the
+// original to groups and dictionaries.
+void stripReactors(AcDbObject* copy) {
+  qor::dxf::translateKeptHandles(copy->keptData(), nullptr);
+}
+
+// Copies of objects from one drawing into another: records are matched by
+// name (a missing one is copied), blocks are copied with their contents
+// (anonymous ones always, under a new name), everything else the copies
+// point at through the id map.
+class CrossCopier {
+ public:
+  CrossCopier(AcDbDatabase* source, AcDbDatabase* target, AcDbIdMapping& map)
+      : m_source(source), m_target(target), m_map(map) {
+    m_map.setOrigDb(source);
+    m_map.setDestDb(target);
+    // The drawings' standard records correspond whatever their names.
+    m_records[source->layerZero()] = target->layerZero();
+    m_records[source->byLayerLinetype()] = target->byLayerLinetype();
+    m_records[source->byBlockLinetype()] = target->byBlockLinetype();
+    m_records[source->continuousLinetype()] = target->continuousLinetype();
+    m_records[source->modelSpaceId()] = target->modelSpaceId();
+    m_records[source->paperSpaceId()] = target->paperSpaceId();
+  }
+
+  // A copy of the entity appended to the target block record.
+  Acad::ErrorStatus copyEntity(AcDbObjectId sourceId, AcDbBlockTableRecord* targetBlock, bool primary,
+                               const AcGeMatrix3d* xform = nullptr) {
+    auto* src = qorPeekAs<AcDbEntity>(sourceId);
+    if (!src) return Acad::eKeyNotFound;
+    auto* copy = AcDbEntity::cast(src->clone());
+    if (!copy) return Acad::eNotApplicable;
+    stripReactors(copy);
+    copy->mapReferences([this](AcDbObjectId& id) { id = target(id); });
+    if (xform) copy->transformBy(*xform);
+    const Acad::ErrorStatus es = m_target->impl()->addObject(copy, targetBlock->objectId(), false);
+    if (es != Acad::eOk) {
+      delete copy;
+      return es;
+    }
+    AcDbBlockAccess::entities(targetBlock).push_back(copy->objectId());
+    m_map.assign(AcDbIdPair(sourceId, copy->objectId(), true, primary));
+    mapSubs(src, copy);
+    return Acad::eOk;
+  }
+
+  // The target's object for a source id (copying records and blocks on
+  // demand); ids of other drawings stay as they are.
+  AcDbObjectId target(AcDbObjectId id) {
+    if (id.isNull() || id.database() != m_source) return id;
+    if (auto it = m_records.find(id); it != m_records.end()) return it->second;
+    AcDbIdPair pair(id, AcDbObjectId(), false);
+    if (m_map.compute(pair) && !pair.value().isNull()) return pair.value();
+    auto* rec = qorPeekAs<AcDbSymbolTableRecord>(id);
+    if (!rec) return AcDbObjectId();  // something the copy cannot take along
+    return copyRecord(rec);
+  }
+
+ private:
+  void mapSubs(AcDbEntity* src, AcDbEntity* copy) {
+    auto* s = dynamic_cast<AcDbComplexEntity*>(src);
+    auto* c = dynamic_cast<AcDbComplexEntity*>(copy);
+    if (!s || !c) return;
+    std::vector<AcDbObjectId> live;
+    for (AcDbObjectId id : s->subEntityIds())
+      if (!id.isErased()) live.push_back(id);
+    const auto& subs = c->subEntityIds();
+    for (size_t i = 0; i < live.size() && i < subs.size(); ++i) m_map.assign(AcDbIdPair(live[i], subs[i], true, false));
+  }
+
+  AcDbObjectId copyRecord(AcDbSymbolTableRecord* rec) {
+    auto* targetTable = qorPeekAs<AcDbSymbolTable>(tableFor(rec));
+    if (!targetTable) return AcDbObjectId();
+    auto* block = AcDbBlockTableRecord::cast(rec);
+    const bool anonymous = block && block->isAnonymous();
+    AcDbObjectId existing;
+    if (!anonymous && targetTable->getAt(rec->name(), existing) == Acad::eOk) {
+      m_records[rec->objectId()] = existing;
+      return existing;
+    }
+    AcDbSymbolTableRecord* copy = AcDbSymbolTableRecord::cast(rec->clone());
+    if (!copy) return AcDbObjectId();
+    stripReactors(copy);
+    if (anonymous) copy->setName(uniqueAnonymousName(targetTable, rec->name()).c_str());
+    if (block) AcDbBlockAccess::setLayoutDirect(static_cast<AcDbBlockTableRecord*>(copy), AcDbObjectId());
+    m_target->impl()->addObject(copy, targetTable->objectId(), false);
+    AcDbTableAccess::appendRecord(targetTable, copy->objectId());
+    m_records[rec->objectId()] = copy->objectId();
+    copy->mapReferences([this](AcDbObjectId& id) { id = target(id); });
+    if (block) {
+      auto* targetBlock = static_cast<AcDbBlockTableRecord*>(copy);
+      addBlockEnds(targetBlock);
+      // The contents follow; a block that contains itself maps to the copy
+      // already registered above, so the copying stops there.
+      for (AcDbObjectId id : block->entityIds())
+        if (!id.isErased()) copyEntity(id, targetBlock, false);
+    }
+    return copy->objectId();
+  }
+
+  void addBlockEnds(AcDbBlockTableRecord* block) {
+    auto* begin = new AcDbBlockBegin;
+    m_target->impl()->addObject(begin, block->objectId(), false);
+    begin->setLayer(m_target->layerZero());
+    AcDbBlockAccess::setBegin(block, begin->objectId());
+    auto* end = new AcDbBlockEnd;
+    m_target->impl()->addObject(end, block->objectId(), false);
+    end->setLayer(m_target->layerZero());
+    AcDbBlockAccess::setEnd(block, end->objectId());
+  }
+
+  AcDbObjectId tableFor(AcDbSymbolTableRecord* rec) const {
+    if (AcDbBlockTableRecord::cast(rec)) return m_target->blockTableId();
+    if (AcDbLayerTableRecord::cast(rec)) return m_target->layerTableId();
+    if (AcDbTextStyleTableRecord::cast(rec)) return m_target->textStyleTableId();
+    if (AcDbLinetypeTableRecord::cast(rec)) return m_target->linetypeTableId();
+    if (AcDbDimStyleTableRecord::cast(rec)) return m_target->dimStyleTableId();
+    if (AcDbRegAppTableRecord::cast(rec)) return m_target->regAppTableId();
+    if (AcDbViewTableRecord::cast(rec)) return m_target->viewTableId();
+    if (AcDbUCSTableRecord::cast(rec)) return m_target->UCSTableId();
+    return m_target->viewportTableId();
+  }
+
+  static std::wstring uniqueAnonymousName(AcDbSymbolTable* table, const std::wstring& name) {
+    // "*D12" → "*D" followed by the first free number.
+    std::wstring prefix = name.substr(0, 2);
+    if (prefix.size() < 2) prefix = L"*U";
+    for (int n = 1;; ++n) {
+      const std::wstring candidate = prefix + std::to_wstring(n);
+      if (!table->has(candidate.c_str())) return candidate;
+    }
+  }
+
+  AcDbDatabase* m_source;
+  AcDbDatabase* m_target;
+  AcDbIdMapping& m_map;
+  std::map<AcDbObjectId, AcDbObjectId> m_records;
+};
+
+}  // namespace
+
+Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& ids, const AcDbObjectId& owner,
+                                                 AcDbIdMapping& idMap, bool) {
+  auto* target = qorPeekAs<AcDbBlockTableRecord>(owner);
+  if (!target || owner.database() != this) return Acad::eInvalidInput;
+  idMap.setOrigDb(this);
+  idMap.setDestDb(this);
+  idMap.setDeepCloneContext(AcDb::kDcCopy);
+  for (const auto& id : ids)
+    if (id.database() != this) return Acad::eWrongDatabase;
+  for (const auto& id : ids) {
+    auto* src = qorPeekAs<AcDbEntity>(id);
+    if (!src || id.isErased()) continue;
+    auto* copy = AcDbEntity::cast(src->clone());
+    if (!copy) continue;
+    stripReactors(copy);
+    if (auto es = m_impl->addObject(copy, owner, false); es != Acad::eOk) {
+      delete copy;
+      return es;
+    }
+    AcDbBlockAccess::entities(target).push_back(copy->objectId());
+    idMap.assign(AcDbIdPair(id, copy->objectId(), true, true));
+    auto* s = dynamic_cast<AcDbComplexEntity*>(src);
+    auto* c = dynamic_cast<AcDbComplexEntity*>(copy);
+    if (s && c) {
+      std::vector<AcDbObjectId> live;
+      for (AcDbObjectId sub : s->subEntityIds())
+        if (!sub.isErased()) live.push_back(sub);
+      for (size_t i = 0; i < live.size() && i < c->subEntityIds().size(); ++i)
+        idMap.assign(AcDbIdPair(live[i], c->subEntityIds()[i], true, false));
+    }
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::wblockCloneObjects(const AcDbObjectIdArray& ids, const AcDbObjectId& owner,
+                                                   AcDbIdMapping& idMap, AcDb::DuplicateRecordCloning drc, bool) {
+  AcDbDatabase* targetDb = owner.database();
+  auto* target = qorPeekAs<AcDbBlockTableRecord>(owner);
+  if (!target || !targetDb) return Acad::eInvalidInput;
+  if (targetDb == this) return deepCloneObjects(ids, owner, idMap);
+  idMap.setDeepCloneContext(AcDb::kDcWblkObjects);
+  idMap.setDuplicateRecordCloning(drc);
+  CrossCopier copier(this, targetDb, idMap);
+  for (const auto& id : ids) {
+    if (id.database() != this) return Acad::eWrongDatabase;
+    if (id.isErased()) continue;
+    if (auto es = copier.copyEntity(id, target, true); es != Acad::eOk && es != Acad::eNotApplicable) return es;
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::wblock(AcDbDatabase*& out, const AcDbObjectIdArray& ids, const AcGePoint3d& base) {
+  out = nullptr;
+  auto* db = new AcDbDatabase(true);
+  AcDbIdMapping map;
+  if (auto es = wblockCloneObjects(ids, db->modelSpaceId(), map, AcDb::kDrcIgnore); es != Acad::eOk) {
+    delete db;
+    return es;
+  }
+  db->setInsbase(base);
+  out = db;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::wblock(AcDbDatabase*& out, AcDbObjectId blockId) {
+  out = nullptr;
+  auto* block = qorPeekAs<AcDbBlockTableRecord>(blockId);
+  if (!block || blockId.database() != this) return Acad::eInvalidInput;
+  AcDbObjectIdArray ids;
+  for (AcDbObjectId id : block->entityIds())
+    if (!id.isErased()) ids.append(id);
+  return wblock(out, ids, block->origin());
+}
+
+Acad::ErrorStatus AcDbDatabase::wblock(AcDbDatabase*& out) {
+  // The whole drawing: through its own drawing file, so that nothing the
+  // database keeps is left behind.
+  out = nullptr;
+  std::string bytes, why;
+  if (auto es = qor::dxf::writeDrawingToMemory(*this, saveVersion(), bytes, why); es != Acad::eOk) return es;
+  auto* db = new AcDbDatabase(false);
+  if (auto es = qor::dxf::readDrawingFromMemory(*db, bytes, why); es != Acad::eOk) {
+    delete db;
+    return es;
+  }
+  out = db;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::insert(AcDbObjectId& blockId, const ACHAR* name, AcDbDatabase* source, bool) {
+  blockId.setNull();
+  if (!source || source == this || !name || !*name) return Acad::eInvalidInput;
+  auto* table = qorPeekAs<AcDbBlockTable>(blockTableId());
+  if (!table) return Acad::eMissingSymbolTable;
+  if (table->has(name)) return Acad::eDuplicateRecordName;
+  auto* block = new AcDbBlockTableRecord;
+  if (auto es = block->setName(name); es != Acad::eOk) {
+    delete block;
+    return es;
+  }
+  block->setOrigin(source->insbase());
+  m_impl->addObject(block, table->objectId(), false);
+  AcDbTableAccess::appendRecord(table, block->objectId());
+  auto* begin = new AcDbBlockBegin;
+  m_impl->addObject(begin, block->objectId(), false);
+  begin->setLayer(layerZero());
+  AcDbBlockAccess::setBegin(block, begin->objectId());
+  auto* end = new AcDbBlockEnd;
+  m_impl->addObject(end, block->objectId(), false);
+  end->setLayer(layerZero());
+  AcDbBlockAccess::setEnd(block, end->objectId());
+  auto* sourceSpace = qorPeekAs<AcDbBlockTableRecord>(source->modelSpaceId());
+  AcDbIdMapping map;
+  map.setDeepCloneContext(AcDb::kDcInsert);
+  CrossCopier copier(source, this, map);
+  if (sourceSpace)
+    for (AcDbObjectId id : sourceSpace->entityIds())
+      if (!id.isErased()) copier.copyEntity(id, block, true);
+  blockId = block->objectId();
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::insert(const AcGeMatrix3d& xform, AcDbDatabase* source, bool) {
+  if (!source || source == this) return Acad::eInvalidInput;
+  auto* sourceSpace = qorPeekAs<AcDbBlockTableRecord>(source->modelSpaceId());
+  auto* targetSpace = qorPeekAs<AcDbBlockTableRecord>(modelSpaceId());
+  if (!sourceSpace || !targetSpace) return Acad::eInvalidInput;
+  AcDbIdMapping map;
+  map.setDeepCloneContext(AcDb::kDcInsert);
+  CrossCopier copier(source, this, map);
+  for (AcDbObjectId id : sourceSpace->entityIds())
+    if (!id.isErased()) copier.copyEntity(id, targetSpace, true, &xform);
+  return Acad::eOk;
+}
+
+// ---- purge ----------------------------------------------------------------------------------------
+
+namespace {
+
+// How often each object is referenced by the live objects of the drawing
+// (records also through the header's current layer, style, linetype, and
+// the standard records that no drawing may lose).
+std::map<AcDbObjectId, Adesk::UInt32> referenceCounts(AcDbDatabase& db) {
+  std::map<AcDbObjectId, Adesk::UInt32> counts;
+  auto count = [&](AcDbObjectId& id) {
+    if (!id.isNull()) ++counts[id];
+  };
+  AcDbDatabaseImpl* impl = db.impl();
+  for (auto& stub : impl->stubs) {
+    if (!stub.object || stub.erased) continue;
+    // A referencing object counts only while its owner chain is alive.
+    stub.object->mapReferences(count);
+  }
+  for (AcDbObjectId id : {db.clayer(), db.textstyle(), db.celtype(), db.dimstyle(), db.layerZero(),
+                          db.byLayerLinetype(), db.byBlockLinetype(), db.continuousLinetype(), db.modelSpaceId(),
+                          db.paperSpaceId()})
+    if (!id.isNull()) counts[id] += 1;
+  return counts;
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbDatabase::purge(AcDbObjectIdArray& ids) {
+  const auto counts = referenceCounts(*this);
+  AcDbObjectIdArray keep;
+  for (const auto& id : ids) {
+    if (id.database() != this) return Acad::eWrongDatabase;
+    auto it = counts.find(id);
+    bool referenced = it != counts.end() && it->second > 0;
+    // Layout blocks and the standard style are never purged.
+    if (auto* block = qorPeekAs<AcDbBlockTableRecord>(id); block && block->isLayout()) referenced = true;
+    if (auto* style = qorPeekAs<AcDbTextStyleTableRecord>(id); style && qorUpper(style->name()) == L"STANDARD")
+      referenced = true;
+    if (!referenced) keep.append(id);
+  }
+  ids = keep;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::countHardReferences(const AcDbObjectIdArray& ids, Adesk::UInt32* out) {
+  if (!out) return Acad::eInvalidInput;
+  const auto counts = referenceCounts(*this);
+  for (int i = 0; i < ids.length(); ++i) {
+    auto it = counts.find(ids[i]);
+    out[i] = it == counts.end() ? 0 : it->second;
+  }
+  return Acad::eOk;
+}

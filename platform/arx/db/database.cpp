@@ -1,0 +1,877 @@
+// The database: object ids and handles, the standard tables and
+// dictionaries, header variables, and the files (through the drawing-file
+// layer).
+#include <algorithm>
+#include <cstring>
+
+#include "../../dxf/dxfio.h"
+#include "dxffiler.h"
+#include "geomutil.h"
+
+using qor::dxf::KeptReader;
+using qor::dxf::KeptRecord;
+using qor::dxf::KeptWriter;
+
+// ---- implementation: objects -----------------------------------------------------
+
+AcDbDatabaseImpl::~AcDbDatabaseImpl() { clear(); }
+
+void AcDbDatabaseImpl::clear() {
+  // Objects first (they may look at each other while going), then stubs.
+  for (auto& s : stubs) {
+    delete s.object;
+    s.object = nullptr;
+  }
+  stubs.clear();
+  byHandle.clear();
+  open.clear();
+  header.clear();
+  keptSections.clear();
+  handseed = 1;
+  blockTable = layerTable = styleTable = linetypeTable = dimStyleTable = viewTable = viewportTable = ucsTable =
+      regAppTable = namedObjects = modelSpace = paperSpace = layerZero = byLayer = byBlock = continuous =
+          standardStyle = standardDimStyle = AcDbObjectId();
+}
+
+AcDbStub* AcDbDatabaseImpl::newStub(Adesk::UInt64 handle) {
+  if (handle == 0) handle = handseed;
+  if (handle >= handseed) handseed = handle + 1;
+  stubs.emplace_back();
+  AcDbStub* s = &stubs.back();
+  s->db = self;
+  s->handle = handle;
+  byHandle[handle] = s;
+  return s;
+}
+
+AcDbStub* AcDbDatabaseImpl::stubForHandle(Adesk::UInt64 handle) {
+  if (handle == 0) return nullptr;
+  auto it = byHandle.find(handle);
+  if (it != byHandle.end()) return it->second;
+  // A reference to an object not read yet (or never): the stub waits for it
+  // without moving the seed, so that new objects never take the handle.
+  stubs.emplace_back();
+  AcDbStub* s = &stubs.back();
+  s->db = self;
+  s->handle = handle;
+  byHandle[handle] = s;
+  if (handle >= handseed) handseed = handle + 1;
+  return s;
+}
+
+Acad::ErrorStatus AcDbDatabaseImpl::addObject(AcDbObject* obj, AcDbObjectId owner, bool openForWrite,
+                                              Adesk::UInt64 handle) {
+  if (!obj) return Acad::eNullObjectPointer;
+  if (AcDbOpenAccess::stub(obj)) return Acad::eAlreadyInDb;
+  AcDbStub* s = nullptr;
+  if (handle) {
+    auto it = byHandle.find(handle);
+    if (it != byHandle.end()) {
+      if (it->second->object) return Acad::eHandleInUse;
+      s = it->second;
+    }
+  }
+  if (!s) s = newStub(handle);
+  s->object = obj;
+  AcDbOpenAccess::setStub(obj, s);
+  AcDbOpenAccess::setOwnerDirect(obj, owner);
+  AcDbOpenAccess::setState(obj, openForWrite ? (qor::db::kOpenWrite | qor::db::kNew) : 0);
+  if (openForWrite) open.insert(s);
+  adoptPending(obj);
+  return Acad::eOk;
+}
+
+void AcDbDatabaseImpl::adoptPending(AcDbObject* obj) {
+  // Entities appended to a block record, and sub-entities appended to a
+  // complex entity, before their owner joined the database join with it.
+  if (auto* btr = AcDbBlockTableRecord::cast(obj)) {
+    std::vector<AcDbEntity*> pending;
+    pending.swap(btr->m_pending);
+    for (AcDbEntity* e : pending) {
+      if (e->layerId().isNull() || e->layerId().database() != self) e->setDatabaseDefaults(self);
+      if (addObject(e, obj->objectId(), false) == Acad::eOk) AcDbBlockAccess::entities(btr).push_back(e->objectId());
+      else delete e;
+    }
+  }
+  if (auto* complex = dynamic_cast<AcDbComplexEntity*>(obj)) {
+    auto& pending = AcDbComplexAccess::pending(complex);
+    std::vector<AcDbEntity*> subs;
+    subs.swap(pending);
+    for (AcDbEntity* e : subs) {
+      if (e->layerId().isNull()) e->setPropertiesFrom(complex);
+      if (addObject(e, obj->objectId(), false) == Acad::eOk) AcDbComplexAccess::subs(complex).push_back(e->objectId());
+      else delete e;
+    }
+    if (!AcDbComplexAccess::subs(complex).empty() && complex->sequenceEndId().isNull()) {
+      auto* end = new AcDbSequenceEnd;
+      end->setPropertiesFrom(complex);
+      if (addObject(end, obj->objectId(), false) == Acad::eOk) AcDbComplexAccess::setSeqend(complex, end->objectId());
+      else delete end;
+    }
+  }
+}
+
+void AcDbDatabaseImpl::noteOpen(AcDbStub* stub, bool isOpen) {
+  if (isOpen) open.insert(stub);
+  else open.erase(stub);
+}
+
+// ---- implementation: header variables ------------------------------------------------
+
+AcDbHeaderVar* AcDbDatabaseImpl::findVar(std::string_view name) {
+  for (auto& v : header)
+    if (v.name.size() == name.size() &&
+        std::equal(name.begin(), name.end(), v.name.begin(), [](char a, char b) { return std::toupper(a) == std::toupper(b); }))
+      return &v;
+  return nullptr;
+}
+
+const AcDbHeaderVar* AcDbDatabaseImpl::findVar(std::string_view name) const {
+  return const_cast<AcDbDatabaseImpl*>(this)->findVar(name);
+}
+
+AcDbHeaderVar& AcDbDatabaseImpl::var(std::string_view name) {
+  if (AcDbHeaderVar* v = findVar(name)) return *v;
+  header.push_back(AcDbHeaderVar{std::string(name), {}});
+  return header.back();
+}
+
+namespace {
+
+// Header variables every drawing answers, with their group codes and the
+// values of a new drawing.
+struct KnownVar {
+  const char* name;
+  int codes[3];
+  double numbers[3];
+  const char* text;
+};
+
+constexpr double kBig = 1e20;
+const KnownVar kKnownVars[] = {
+    {"ACADVER", {1}, {}, "AC1032"},
+    {"DWGCODEPAGE", {3}, {}, "ANSI_936"},
+    {"INSBASE", {10, 20, 30}, {0, 0, 0}, nullptr},
+    {"EXTMIN", {10, 20, 30}, {kBig, kBig, kBig}, nullptr},
+    {"EXTMAX", {10, 20, 30}, {-kBig, -kBig, -kBig}, nullptr},
+    {"LIMMIN", {10, 20}, {0, 0}, nullptr},
+    {"LIMMAX", {10, 20}, {420, 297}, nullptr},
+    {"ORTHOMODE", {70}, {0}, nullptr},
+    {"LTSCALE", {40}, {1}, nullptr},
+    {"ATTMODE", {70}, {1}, nullptr},
+    {"TEXTSIZE", {40}, {2.5}, nullptr},
+    {"TEXTSTYLE", {7}, {}, "Standard"},
+    {"CLAYER", {8}, {}, "0"},
+    {"CELTYPE", {6}, {}, "ByLayer"},
+    {"CECOLOR", {62}, {256}, nullptr},
+    {"CELTSCALE", {40}, {1}, nullptr},
+    {"DIMSTYLE", {2}, {}, "Standard"},
+    {"LUNITS", {70}, {2}, nullptr},
+    {"LUPREC", {70}, {4}, nullptr},
+    {"AUNITS", {70}, {0}, nullptr},
+    {"AUPREC", {70}, {0}, nullptr},
+    {"MIRRTEXT", {70}, {0}, nullptr},
+    {"PDMODE", {70}, {0}, nullptr},
+    {"PDSIZE", {40}, {0}, nullptr},
+    {"TILEMODE", {70}, {1}, nullptr},
+    {"UCSORG", {10, 20, 30}, {0, 0, 0}, nullptr},
+    {"UCSXDIR", {10, 20, 30}, {1, 0, 0}, nullptr},
+    {"UCSYDIR", {10, 20, 30}, {0, 1, 0}, nullptr},
+    {"PINSBASE", {10, 20, 30}, {0, 0, 0}, nullptr},
+    {"PEXTMIN", {10, 20, 30}, {kBig, kBig, kBig}, nullptr},
+    {"PEXTMAX", {10, 20, 30}, {-kBig, -kBig, -kBig}, nullptr},
+    {"PLIMMIN", {10, 20}, {0, 0}, nullptr},
+    {"PLIMMAX", {10, 20}, {420, 297}, nullptr},
+    {"MEASUREMENT", {70}, {1}, nullptr},
+    {"CELWEIGHT", {370}, {-1}, nullptr},
+    {"LWDISPLAY", {290}, {0}, nullptr},
+    {"INSUNITS", {70}, {4}, nullptr},
+    {"PSTYLEMODE", {290}, {1}, nullptr},
+};
+
+const KnownVar* knownVar(std::string_view name) {
+  for (const auto& k : kKnownVars)
+    if (std::strlen(k.name) == name.size() &&
+        std::equal(name.begin(), name.end(), k.name, [](char a, char b) { return std::toupper(a) == std::toupper(b); }))
+      return &k;
+  return nullptr;
+}
+
+void defaultValues(const KnownVar& k, AcDbKeptData& out) {
+  KeptWriter w;
+  for (int i = 0; i < 3 && k.codes[i]; ++i) {
+    const qor::dxf::Kind kind = qor::dxf::kindOfCode(k.codes[i]);
+    if (kind == qor::dxf::Kind::String || kind == qor::dxf::Kind::Handle) w.addString(k.codes[i], k.text ? k.text : "");
+    else if (kind == qor::dxf::Kind::Double) w.addDouble(k.codes[i], k.numbers[i]);
+    else w.addInt(k.codes[i], static_cast<std::int64_t>(k.numbers[i]));
+  }
+  w.storeInto(out);
+}
+
+// The records of a variable: from the drawing, else the defaults.
+std::vector<KeptRecord> varRecords(const AcDbDatabaseImpl& impl, std::string_view name, AcDbKeptData& holder) {
+  std::vector<KeptRecord> out;
+  if (const AcDbHeaderVar* v = impl.findVar(name)) holder = v->values;
+  else if (const KnownVar* k = knownVar(name)) defaultValues(*k, holder);
+  KeptReader r(holder);
+  KeptRecord rec;
+  while (r.next(rec)) out.push_back(rec);
+  return out;
+}
+
+double varDouble(const AcDbDatabaseImpl& impl, std::string_view name, int index = 0) {
+  AcDbKeptData holder;
+  const auto recs = varRecords(impl, name, holder);
+  if (static_cast<size_t>(index) >= recs.size()) return 0.0;
+  const auto& r = recs[static_cast<size_t>(index)];
+  return qor::dxf::kindOfCode(r.code) == qor::dxf::Kind::Double ? r.d : static_cast<double>(r.i);
+}
+
+std::int64_t varInt(const AcDbDatabaseImpl& impl, std::string_view name) {
+  AcDbKeptData holder;
+  const auto recs = varRecords(impl, name, holder);
+  if (recs.empty()) return 0;
+  return qor::dxf::kindOfCode(recs[0].code) == qor::dxf::Kind::Double ? static_cast<std::int64_t>(recs[0].d) : recs[0].i;
+}
+
+std::string varText(const AcDbDatabaseImpl& impl, std::string_view name) {
+  AcDbKeptData holder;
+  const auto recs = varRecords(impl, name, holder);
+  return recs.empty() ? std::string() : std::string(recs[0].text);
+}
+
+AcGePoint3d varPoint(const AcDbDatabaseImpl& impl, std::string_view name) {
+  AcDbKeptData holder;
+  const auto recs = varRecords(impl, name, holder);
+  AcGePoint3d p;
+  for (const auto& r : recs) {
+    if (r.code == 10) p.x = r.d;
+    else if (r.code == 20) p.y = r.d;
+    else if (r.code == 30) p.z = r.d;
+  }
+  return p;
+}
+
+int varCode(const AcDbDatabaseImpl& impl, std::string_view name, int fallback) {
+  AcDbKeptData holder;
+  const auto recs = varRecords(impl, name, holder);
+  return recs.empty() ? fallback : recs[0].code;
+}
+
+void setVarPoint(AcDbDatabaseImpl& impl, std::string_view name, const AcGePoint3d& p, bool twoD) {
+  KeptWriter w;
+  w.addDouble(10, p.x);
+  w.addDouble(20, p.y);
+  if (!twoD) w.addDouble(30, p.z);
+  w.storeInto(impl.var(name).values);
+}
+
+void setVarInt(AcDbDatabaseImpl& impl, std::string_view name, std::int64_t v) {
+  const int code = varCode(impl, name, 70);
+  KeptWriter w;
+  if (qor::dxf::kindOfCode(code) == qor::dxf::Kind::Double) w.addDouble(code, static_cast<double>(v));
+  else w.addInt(code, v);
+  w.storeInto(impl.var(name).values);
+}
+
+void setVarDouble(AcDbDatabaseImpl& impl, std::string_view name, double v) {
+  KeptWriter w;
+  w.addDouble(varCode(impl, name, 40), v);
+  w.storeInto(impl.var(name).values);
+}
+
+void setVarText(AcDbDatabaseImpl& impl, std::string_view name, std::string_view text, int fallbackCode) {
+  KeptWriter w;
+  w.addString(varCode(impl, name, fallbackCode), text);
+  w.storeInto(impl.var(name).values);
+}
+
+AcDbObjectId recordByName(AcDbObjectId tableId, const std::string& utf8) {
+  auto* table = qorPeekAs<AcDbSymbolTable>(tableId);
+  AcDbObjectId id;
+  if (table) table->getAt(qorWide(utf8).c_str(), id);
+  return id;
+}
+
+}  // namespace
+
+// ---- implementation: the standard contents ------------------------------------------------
+
+namespace {
+
+template <class T>
+T* addOwned(AcDbDatabaseImpl& impl, T* obj, AcDbObjectId owner) {
+  impl.addObject(obj, owner, false);
+  return obj;
+}
+
+template <class Record>
+AcDbObjectId ensureRecord(AcDbDatabaseImpl& impl, AcDbObjectId tableId, const ACHAR* name,
+                          void (*init)(Record*) = nullptr) {
+  auto* table = qorPeekAs<AcDbSymbolTable>(tableId);
+  AcDbObjectId id;
+  if (!table || table->getAt(name, id) == Acad::eOk) return id;
+  auto* rec = new Record;
+  AcDbOpenAccess::setStub(rec, nullptr);
+  rec->setName(name);
+  if (init) init(rec);
+  impl.addObject(rec, tableId, false);
+  AcDbTableAccess::appendRecord(table, rec->objectId());
+  return rec->objectId();
+}
+
+AcDbObjectId ensureDictionaryEntry(AcDbDatabaseImpl& impl, AcDbObjectId dictId, const ACHAR* name,
+                                   AcDbObject* (*make)()) {
+  auto* dict = qorPeekAs<AcDbDictionary>(dictId);
+  if (!dict) return AcDbObjectId();
+  AcDbObjectId id;
+  if (dict->getAt(name, id) == Acad::eOk) return id;
+  AcDbObject* obj = make();
+  impl.addObject(obj, dictId, false);
+  AcDbTableAccess::entries(dict).push_back({name, obj->objectId()});
+  return obj->objectId();
+}
+
+// A block record with its BLOCK and ENDBLK.
+AcDbObjectId ensureBlock(AcDbDatabaseImpl& impl, const ACHAR* name) {
+  AcDbObjectId id = ensureRecord<AcDbBlockTableRecord>(impl, impl.blockTable, name);
+  auto* btr = qorPeekAs<AcDbBlockTableRecord>(id);
+  if (btr && btr->blockBeginId().isNull()) {
+    auto* begin = addOwned(impl, new AcDbBlockBegin, id);
+    begin->setLayer(impl.layerZero);
+    AcDbBlockAccess::setBegin(btr, begin->objectId());
+  }
+  if (btr && btr->blockEndId().isNull()) {
+    auto* end = addOwned(impl, new AcDbBlockEnd, id);
+    end->setLayer(impl.layerZero);
+    AcDbBlockAccess::setEnd(btr, end->objectId());
+  }
+  return id;
+}
+
+}  // namespace
+
+void AcDbDatabaseImpl::completeDrawing() {
+  auto table = [&](AcDbObjectId& id, AcDbSymbolTable* (*make)()) {
+    if (!id.isNull() && qorPeek(id)) return;
+    AcDbSymbolTable* t = make();
+    addObject(t, AcDbObjectId(), false);
+    id = t->objectId();
+  };
+  table(blockTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbBlockTable); });
+  table(layerTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbLayerTable); });
+  table(styleTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbTextStyleTable); });
+  table(linetypeTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbLinetypeTable); });
+  table(viewTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbViewTable); });
+  table(ucsTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbUCSTable); });
+  table(viewportTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbViewportTable); });
+  table(regAppTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbRegAppTable); });
+  table(dimStyleTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbDimStyleTable); });
+
+  byBlock = ensureRecord<AcDbLinetypeTableRecord>(*this, linetypeTable, L"ByBlock");
+  byLayer = ensureRecord<AcDbLinetypeTableRecord>(*this, linetypeTable, L"ByLayer");
+  continuous = ensureRecord<AcDbLinetypeTableRecord>(*this, linetypeTable, L"Continuous",
+                                                     [](AcDbLinetypeTableRecord* r) { r->setComments(L"Solid line"); });
+  layerZero = ensureRecord<AcDbLayerTableRecord>(*this, layerTable, L"0");
+  if (auto* zero = qorPeekAs<AcDbLayerTableRecord>(layerZero); zero && zero->linetypeObjectId().isNull())
+    zero->setLinetypeObjectId(continuous);
+  standardStyle = ensureRecord<AcDbTextStyleTableRecord>(*this, styleTable, L"Standard", [](AcDbTextStyleTableRecord* r) {
+    r->setFileName(L"txt");
+    r->setBigFontFileName(L"gbcbig.shx");
+    r->setXScale(1.0);
+  });
+  standardDimStyle = ensureRecord<AcDbDimStyleTableRecord>(*this, dimStyleTable, L"Standard");
+  ensureRecord<AcDbRegAppTableRecord>(*this, regAppTable, L"ACAD");
+  ensureRecord<AcDbViewportTableRecord>(*this, viewportTable, L"*Active");
+
+  modelSpace = ensureBlock(*this, ACDB_MODEL_SPACE);
+  paperSpace = ensureBlock(*this, ACDB_PAPER_SPACE);
+
+  if (namedObjects.isNull() || !qorPeek(namedObjects)) {
+    auto* root = new AcDbDictionary;
+    addObject(root, AcDbObjectId(), false);
+    namedObjects = root->objectId();
+  }
+  auto makeDict = [] { return static_cast<AcDbObject*>(new AcDbDictionary); };
+  ensureDictionaryEntry(*this, namedObjects, ACDB_GROUP_DICTIONARY, makeDict);
+  const AcDbObjectId layouts = ensureDictionaryEntry(*this, namedObjects, ACDB_LAYOUT_DICTIONARY, makeDict);
+  ensureDictionaryEntry(*this, namedObjects, ACDB_PLOTSETTINGS_DICTIONARY, makeDict);
+
+  // Every layout block has a layout, model space "Model" first.
+  auto* layoutDict = qorPeekAs<AcDbDictionary>(layouts);
+  auto* ms = qorPeekAs<AcDbBlockTableRecord>(modelSpace);
+  auto* ps = qorPeekAs<AcDbBlockTableRecord>(paperSpace);
+  auto ensureLayout = [&](AcDbBlockTableRecord* btr, const ACHAR* name, int tab, bool model) {
+    if (!btr || !layoutDict) return;
+    if (auto* existing = qorPeekAs<AcDbLayout>(btr->getLayoutId()); existing && !btr->getLayoutId().isErased()) return;
+    // A layout that names this block already (written by an older writer
+    // without the back pointer).
+    for (const auto& e : layoutDict->entries())
+      if (auto* l = qorPeekAs<AcDbLayout>(e.id); l && l->getBlockTableRecordId() == btr->objectId()) {
+        AcDbBlockAccess::setLayoutDirect(btr, e.id);
+        return;
+      }
+    auto* layout = new AcDbLayout;
+    layout->setLayoutName(name);
+    layout->setTabOrder(tab);
+    layout->setBlockTableRecordId(btr->objectId());
+    if (model) {
+      layout->data().layoutFlags |= AcDbPlotSettings::kModelType;
+      layout->m_layoutFlags = 1;
+    }
+    std::wstring unique = name;
+    for (int n = 2; layoutDict->has(unique.c_str()); ++n) unique = std::wstring(name) + std::to_wstring(n);
+    layout->setLayoutName(unique.c_str());
+    addObject(layout, layouts, false);
+    AcDbTableAccess::entries(layoutDict).push_back({unique, layout->objectId()});
+    AcDbBlockAccess::setLayoutDirect(btr, layout->objectId());
+  };
+  ensureLayout(ms, L"Model", 0, true);
+  ensureLayout(ps, L"Layout1", 1, false);
+}
+
+void AcDbDatabaseImpl::buildDefaultDrawing() {
+  completeDrawing();
+  for (const auto& k : kKnownVars) {
+    AcDbHeaderVar v{k.name, {}};
+    defaultValues(k, v.values);
+    header.push_back(std::move(v));
+  }
+  originalVersion = AcDb::kDHL_1032;
+}
+
+// ---- the database ------------------------------------------------------------------------------
+
+AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool) : m_impl(std::make_unique<AcDbDatabaseImpl>(this)) {
+  if (buildDefaultDrawing) m_impl->buildDefaultDrawing();
+  else m_impl->completeDrawing();
+  qorRegisterDatabase(this, true);
+}
+
+AcDbDatabase::~AcDbDatabase() {
+  qorRegisterDatabase(this, false);
+  if (acdbHostApplicationServices()->workingDatabase() == this)
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  m_impl.reset();
+}
+
+namespace {
+bool hasDwgExtension(const std::wstring& path) {
+  return path.size() >= 4 && qorUpper(path.substr(path.size() - 4)) == L".DWG";
+}
+const ACHAR* kDwgUnsupported = L"unsupported format: DWG drawings cannot be read or written yet (only DXF)";
+}  // namespace
+
+Acad::ErrorStatus AcDbDatabase::readDwgFile(const ACHAR* fileName, OpenMode, bool, const wchar_t*) {
+  if (!fileName || !*fileName) return Acad::eInvalidInput;
+  const std::wstring path(fileName);
+  if (hasDwgExtension(path)) {
+    m_impl->lastError = kDwgUnsupported;
+    return Acad::eUnsupportedFileFormat;
+  }
+  std::string why;
+  const Acad::ErrorStatus es = qor::dxf::readDrawing(*this, qorUtf8(path), why);
+  m_impl->lastError = qorWide(why);
+  if (es == Acad::eOk) m_impl->fileName = path;
+  return es;
+}
+
+Acad::ErrorStatus AcDbDatabase::readDwgFile(const ACHAR* fileName, int, bool allow, const wchar_t* password) {
+  return readDwgFile(fileName, kForReadAndReadShare, allow, password);
+}
+
+Acad::ErrorStatus AcDbDatabase::dxfIn(const ACHAR* fileName, const ACHAR*) { return readDwgFile(fileName); }
+
+AcDb::AcDbDwgVersion AcDbDatabase::saveVersion() const {
+  // R12 cannot hold what the commands add: it is written as 2000.
+  return m_impl->originalVersion <= AcDb::kDHL_1014 ? AcDb::kDHL_1015 : m_impl->originalVersion;
+}
+
+Acad::ErrorStatus AcDbDatabase::saveAs(const ACHAR* fileName, const SecurityParams*) {
+  return saveAs(fileName, false, saveVersion());
+}
+
+Acad::ErrorStatus AcDbDatabase::saveAs(const ACHAR* fileName, bool, AcDb::AcDbDwgVersion version, const SecurityParams*) {
+  if (!fileName || !*fileName) return Acad::eInvalidInput;
+  const std::wstring path(fileName);
+  if (hasDwgExtension(path)) {
+    m_impl->lastError = kDwgUnsupported;
+    return Acad::eUnsupportedFileFormat;
+  }
+  return dxfOut(fileName, 16, version);
+}
+
+Acad::ErrorStatus AcDbDatabase::save() {
+  if (m_impl->fileName.empty()) return Acad::eNotApplicable;
+  return saveAs(m_impl->fileName.c_str());
+}
+
+Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName) { return dxfOut(fileName, 16, saveVersion()); }
+
+Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName, int, AcDb::AcDbDwgVersion version, bool) {
+  if (!fileName || !*fileName) return Acad::eInvalidInput;
+  if (version <= AcDb::kDHL_1014) version = AcDb::kDHL_1015;
+  if (version > AcDb::kDHL_1032) version = AcDb::kDHL_1032;
+  std::string why;
+  const Acad::ErrorStatus es = qor::dxf::writeDrawing(*this, qorUtf8(fileName), version, why);
+  m_impl->lastError = qorWide(why);
+  if (es == Acad::eOk) m_impl->lastSavedVersion = version;
+  return es;
+}
+
+const ACHAR* AcDbDatabase::lastFileError() const { return m_impl->lastError.c_str(); }
+
+Acad::ErrorStatus AcDbDatabase::getFilename(const ACHAR*& fileName) const {
+  fileName = m_impl->fileName.c_str();
+  return Acad::eOk;
+}
+const ACHAR* AcDbDatabase::originalFileName() const { return m_impl->fileName.c_str(); }
+AcDb::AcDbDwgVersion AcDbDatabase::originalFileVersion() const { return m_impl->originalVersion; }
+AcDb::AcDbDwgVersion AcDbDatabase::lastSavedAsVersion() const { return m_impl->lastSavedVersion; }
+
+// ---- tables ----------------------------------------------------------------------------------------
+
+#define QOR_TABLE_GETTER(GETTER, TYPE, MEMBER, IDGETTER)                          \
+  Acad::ErrorStatus AcDbDatabase::GETTER(TYPE*& table, AcDb::OpenMode mode) {     \
+    return acdbOpenObject(table, m_impl->MEMBER, mode);                           \
+  }                                                                               \
+  AcDbObjectId AcDbDatabase::IDGETTER() const { return m_impl->MEMBER; }
+QOR_TABLE_GETTER(getBlockTable, AcDbBlockTable, blockTable, blockTableId)
+QOR_TABLE_GETTER(getLayerTable, AcDbLayerTable, layerTable, layerTableId)
+QOR_TABLE_GETTER(getTextStyleTable, AcDbTextStyleTable, styleTable, textStyleTableId)
+QOR_TABLE_GETTER(getLinetypeTable, AcDbLinetypeTable, linetypeTable, linetypeTableId)
+QOR_TABLE_GETTER(getDimStyleTable, AcDbDimStyleTable, dimStyleTable, dimStyleTableId)
+QOR_TABLE_GETTER(getViewTable, AcDbViewTable, viewTable, viewTableId)
+QOR_TABLE_GETTER(getViewportTable, AcDbViewportTable, viewportTable, viewportTableId)
+QOR_TABLE_GETTER(getUCSTable, AcDbUCSTable, ucsTable, UCSTableId)
+QOR_TABLE_GETTER(getRegAppTable, AcDbRegAppTable, regAppTable, regAppTableId)
+#undef QOR_TABLE_GETTER
+
+namespace {
+AcDbObjectId namedEntry(const AcDbDatabaseImpl& impl, const ACHAR* name) {
+  auto* root = qorPeekAs<AcDbDictionary>(impl.namedObjects);
+  AcDbObjectId id;
+  if (root) root->getAt(name, id);
+  return id;
+}
+}  // namespace
+
+Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode) {
+  return acdbOpenObject(dict, m_impl->namedObjects, mode);
+}
+Acad::ErrorStatus AcDbDatabase::getLayoutDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode) {
+  return acdbOpenObject(dict, layoutDictionaryId(), mode);
+}
+Acad::ErrorStatus AcDbDatabase::getPlotSettingsDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode) {
+  return acdbOpenObject(dict, plotSettingsDictionaryId(), mode);
+}
+Acad::ErrorStatus AcDbDatabase::getGroupDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode) {
+  return acdbOpenObject(dict, groupDictionaryId(), mode);
+}
+AcDbObjectId AcDbDatabase::namedObjectsDictionaryId() const { return m_impl->namedObjects; }
+AcDbObjectId AcDbDatabase::layoutDictionaryId() const { return namedEntry(*m_impl, ACDB_LAYOUT_DICTIONARY); }
+AcDbObjectId AcDbDatabase::plotSettingsDictionaryId() const { return namedEntry(*m_impl, ACDB_PLOTSETTINGS_DICTIONARY); }
+AcDbObjectId AcDbDatabase::groupDictionaryId() const { return namedEntry(*m_impl, ACDB_GROUP_DICTIONARY); }
+
+AcDbObjectId AcDbDatabase::modelSpaceId() const { return m_impl->modelSpace; }
+AcDbObjectId AcDbDatabase::paperSpaceId() const { return m_impl->paperSpace; }
+AcDbObjectId AcDbDatabase::layerZero() const { return m_impl->layerZero; }
+AcDbObjectId AcDbDatabase::byLayerLinetype() const { return m_impl->byLayer; }
+AcDbObjectId AcDbDatabase::byBlockLinetype() const { return m_impl->byBlock; }
+AcDbObjectId AcDbDatabase::continuousLinetype() const { return m_impl->continuous; }
+AcDbObjectId AcDbDatabase::currentSpaceId() const { return tilemode() ? m_impl->modelSpace : m_impl->paperSpace; }
+
+// ---- objects -----------------------------------------------------------------------------------------
+
+Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj) {
+  id.setNull();
+  const Acad::ErrorStatus es = m_impl->addObject(obj, AcDbObjectId(), true);
+  if (es == Acad::eOk) id = obj->objectId();
+  return es;
+}
+
+Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound, const AcDbHandle& handle,
+                                                Adesk::UInt32) {
+  id.setNull();
+  if (handle.isNull()) return Acad::eNullHandle;
+  auto it = m_impl->byHandle.find(handle.value());
+  if (it != m_impl->byHandle.end() && (it->second->object || createIfNotFound)) {
+    id = AcDbObjectId(it->second);
+    return Acad::eOk;
+  }
+  if (!createIfNotFound) return Acad::eUnknownHandle;
+  id = AcDbObjectId(m_impl->stubForHandle(handle.value()));
+  return Acad::eOk;
+}
+
+void AcDbDatabase::getOpenObjects(AcDbObjectIdArray& ids) const {
+  ids.removeAll();
+  std::vector<AcDbStub*> open(m_impl->open.begin(), m_impl->open.end());
+  std::sort(open.begin(), open.end(), [](const AcDbStub* a, const AcDbStub* b) { return a->handle < b->handle; });
+  for (AcDbStub* s : open) ids.append(AcDbObjectId(s));
+}
+
+AcDbHandle AcDbDatabase::handseed() const { return AcDbHandle(m_impl->handseed); }
+
+Acad::ErrorStatus AcDbDatabase::setHandseed(const AcDbHandle& seed) {
+  if (seed.value() < m_impl->handseed) return Acad::eInvalidInput;
+  m_impl->handseed = seed.value();
+  return Acad::eOk;
+}
+
+Adesk::Int32 AcDbDatabase::approxNumObjects() const { return static_cast<Adesk::Int32>(m_impl->stubs.size()); }
+
+// ---- header variables -------------------------------------------------------------------------------------
+
+AcGePoint3d AcDbDatabase::extmin() const { return varPoint(*m_impl, "EXTMIN"); }
+AcGePoint3d AcDbDatabase::extmax() const { return varPoint(*m_impl, "EXTMAX"); }
+Acad::ErrorStatus AcDbDatabase::setExtmin(const AcGePoint3d& p) { setVarPoint(*m_impl, "EXTMIN", p, false); return Acad::eOk; }
+Acad::ErrorStatus AcDbDatabase::setExtmax(const AcGePoint3d& p) { setVarPoint(*m_impl, "EXTMAX", p, false); return Acad::eOk; }
+AcGePoint2d AcDbDatabase::limmin() const { return varPoint(*m_impl, "LIMMIN").convert2d(); }
+AcGePoint2d AcDbDatabase::limmax() const { return varPoint(*m_impl, "LIMMAX").convert2d(); }
+Acad::ErrorStatus AcDbDatabase::setLimmin(const AcGePoint2d& p) {
+  setVarPoint(*m_impl, "LIMMIN", AcGePoint3d(p.x, p.y, 0), true);
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbDatabase::setLimmax(const AcGePoint2d& p) {
+  setVarPoint(*m_impl, "LIMMAX", AcGePoint3d(p.x, p.y, 0), true);
+  return Acad::eOk;
+}
+AcGePoint3d AcDbDatabase::pextmin() const { return varPoint(*m_impl, "PEXTMIN"); }
+AcGePoint3d AcDbDatabase::pextmax() const { return varPoint(*m_impl, "PEXTMAX"); }
+AcGePoint2d AcDbDatabase::plimmin() const { return varPoint(*m_impl, "PLIMMIN").convert2d(); }
+AcGePoint2d AcDbDatabase::plimmax() const { return varPoint(*m_impl, "PLIMMAX").convert2d(); }
+AcGePoint3d AcDbDatabase::insbase() const { return varPoint(*m_impl, "INSBASE"); }
+Acad::ErrorStatus AcDbDatabase::setInsbase(const AcGePoint3d& p) { setVarPoint(*m_impl, "INSBASE", p, false); return Acad::eOk; }
+AcGePoint3d AcDbDatabase::pinsbase() const { return varPoint(*m_impl, "PINSBASE"); }
+Adesk::Int16 AcDbDatabase::luprec() const { return static_cast<Adesk::Int16>(varInt(*m_impl, "LUPREC")); }
+Acad::ErrorStatus AcDbDatabase::setLuprec(Adesk::Int16 v) {
+  if (v < 0 || v > 8) return Acad::eOutOfRange;
+  setVarInt(*m_impl, "LUPREC", v);
+  return Acad::eOk;
+}
+Adesk::Int16 AcDbDatabase::auprec() const { return static_cast<Adesk::Int16>(varInt(*m_impl, "AUPREC")); }
+Acad::ErrorStatus AcDbDatabase::setAuprec(Adesk::Int16 v) {
+  if (v < 0 || v > 8) return Acad::eOutOfRange;
+  setVarInt(*m_impl, "AUPREC", v);
+  return Acad::eOk;
+}
+Adesk::Int16 AcDbDatabase::lunits() const { return static_cast<Adesk::Int16>(varInt(*m_impl, "LUNITS")); }
+Adesk::Int16 AcDbDatabase::aunits() const { return static_cast<Adesk::Int16>(varInt(*m_impl, "AUNITS")); }
+bool AcDbDatabase::tilemode() const { return varInt(*m_impl, "TILEMODE") != 0; }
+Acad::ErrorStatus AcDbDatabase::setTilemode(bool v) { setVarInt(*m_impl, "TILEMODE", v ? 1 : 0); return Acad::eOk; }
+
+AcDbObjectId AcDbDatabase::clayer() const {
+  const AcDbObjectId id = recordByName(m_impl->layerTable, varText(*m_impl, "CLAYER"));
+  return id.isNull() ? m_impl->layerZero : id;
+}
+Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId id) {
+  auto* rec = qorPeekAs<AcDbLayerTableRecord>(id);
+  if (!rec || id.database() != this) return Acad::eInvalidInput;
+  setVarText(*m_impl, "CLAYER", qorUtf8(rec->name()), 8);
+  return Acad::eOk;
+}
+AcDbObjectId AcDbDatabase::textstyle() const {
+  const AcDbObjectId id = recordByName(m_impl->styleTable, varText(*m_impl, "TEXTSTYLE"));
+  return id.isNull() ? m_impl->standardStyle : id;
+}
+Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId id) {
+  auto* rec = qorPeekAs<AcDbTextStyleTableRecord>(id);
+  if (!rec || id.database() != this) return Acad::eInvalidInput;
+  setVarText(*m_impl, "TEXTSTYLE", qorUtf8(rec->name()), 7);
+  return Acad::eOk;
+}
+AcDbObjectId AcDbDatabase::celtype() const {
+  const AcDbObjectId id = recordByName(m_impl->linetypeTable, varText(*m_impl, "CELTYPE"));
+  return id.isNull() ? m_impl->byLayer : id;
+}
+Acad::ErrorStatus AcDbDatabase::setCeltype(AcDbObjectId id) {
+  auto* rec = qorPeekAs<AcDbLinetypeTableRecord>(id);
+  if (!rec || id.database() != this) return Acad::eInvalidInput;
+  setVarText(*m_impl, "CELTYPE", qorUtf8(rec->name()), 6);
+  return Acad::eOk;
+}
+AcCmColor AcDbDatabase::cecolor() const {
+  AcCmColor c;
+  const std::int64_t index = varInt(*m_impl, "CECOLOR");
+  c.setColorIndex(static_cast<Adesk::UInt16>(index >= 0 && index <= 256 ? index : 256));
+  return c;
+}
+Acad::ErrorStatus AcDbDatabase::setCecolor(const AcCmColor& c) { setVarInt(*m_impl, "CECOLOR", c.colorIndex()); return Acad::eOk; }
+AcDb::LineWeight AcDbDatabase::celweight() const { return static_cast<AcDb::LineWeight>(varInt(*m_impl, "CELWEIGHT")); }
+Acad::ErrorStatus AcDbDatabase::setCelweight(AcDb::LineWeight w) { setVarInt(*m_impl, "CELWEIGHT", w); return Acad::eOk; }
+AcDb::LineWeight AcDbDatabase::lwdefault() const { return m_impl->lwdefault; }
+Acad::ErrorStatus AcDbDatabase::setLwdefault(AcDb::LineWeight w) {
+  if (w < 0) return Acad::eInvalidInput;
+  m_impl->lwdefault = w;
+  return Acad::eOk;
+}
+double AcDbDatabase::celtscale() const { return varDouble(*m_impl, "CELTSCALE"); }
+double AcDbDatabase::ltscale() const { return varDouble(*m_impl, "LTSCALE"); }
+Acad::ErrorStatus AcDbDatabase::setLtscale(double v) {
+  if (!(v > 0)) return Acad::eInvalidInput;
+  setVarDouble(*m_impl, "LTSCALE", v);
+  return Acad::eOk;
+}
+double AcDbDatabase::textsize() const { return varDouble(*m_impl, "TEXTSIZE"); }
+Acad::ErrorStatus AcDbDatabase::setTextsize(double v) {
+  if (!(v > 0)) return Acad::eInvalidInput;
+  setVarDouble(*m_impl, "TEXTSIZE", v);
+  return Acad::eOk;
+}
+Adesk::Int16 AcDbDatabase::pdmode() const { return static_cast<Adesk::Int16>(varInt(*m_impl, "PDMODE")); }
+Acad::ErrorStatus AcDbDatabase::setPdmode(Adesk::Int16 v) { setVarInt(*m_impl, "PDMODE", v); return Acad::eOk; }
+double AcDbDatabase::pdsize() const { return varDouble(*m_impl, "PDSIZE"); }
+Acad::ErrorStatus AcDbDatabase::setPdsize(double v) { setVarDouble(*m_impl, "PDSIZE", v); return Acad::eOk; }
+AcDbObjectId AcDbDatabase::dimstyle() const {
+  const AcDbObjectId id = recordByName(m_impl->dimStyleTable, varText(*m_impl, "DIMSTYLE"));
+  return id.isNull() ? m_impl->standardDimStyle : id;
+}
+AcDb::MeasurementValue AcDbDatabase::measurement() const {
+  return varInt(*m_impl, "MEASUREMENT") ? AcDb::kMetric : AcDb::kEnglish;
+}
+AcDb::UnitsValue AcDbDatabase::insunits() const { return static_cast<AcDb::UnitsValue>(varInt(*m_impl, "INSUNITS")); }
+AcGePoint3d AcDbDatabase::ucsorg() const { return varPoint(*m_impl, "UCSORG"); }
+AcGeVector3d AcDbDatabase::ucsxdir() const { return varPoint(*m_impl, "UCSXDIR").asVector(); }
+AcGeVector3d AcDbDatabase::ucsydir() const { return varPoint(*m_impl, "UCSYDIR").asVector(); }
+AcString AcDbDatabase::dwgCodePage() const { return AcString(varText(*m_impl, "DWGCODEPAGE")); }
+
+Acad::ErrorStatus AcDbDatabase::updateExt(bool) {
+  auto extentsOf = [](AcDbObjectId spaceId) {
+    AcDbExtents ext;
+    if (auto* space = qorPeekAs<AcDbBlockTableRecord>(spaceId))
+      for (AcDbObjectId id : space->entityIds()) {
+        if (id.isErased()) continue;
+        auto* e = qorPeekAs<AcDbEntity>(id);
+        AcDbExtents one;
+        if (e && AcDbViewport::cast(e) == nullptr && e->getGeomExtents(one) == Acad::eOk) ext.addExt(one);
+      }
+    return ext;
+  };
+  const AcDbExtents model = extentsOf(m_impl->modelSpace);
+  const AcDbExtents paper = extentsOf(m_impl->paperSpace);
+  setVarPoint(*m_impl, "EXTMIN", model.minPoint(), false);
+  setVarPoint(*m_impl, "EXTMAX", model.maxPoint(), false);
+  setVarPoint(*m_impl, "PEXTMIN", paper.minPoint(), false);
+  setVarPoint(*m_impl, "PEXTMAX", paper.maxPoint(), false);
+  return Acad::eOk;
+}
+
+namespace {
+const char* const kComputedVars[] = {"CTAB", "LWDEFAULT", "HANDSEED"};
+}
+
+void AcDbDatabase::headerVariableNames(std::vector<std::wstring>& names) {
+  names.clear();
+  for (const auto& k : kKnownVars) names.push_back(qorWide(k.name));
+  for (const char* n : kComputedVars)
+    if (!knownVar(n)) names.push_back(qorWide(n));
+}
+
+Acad::ErrorStatus AcDbDatabase::getHeaderVariable(const ACHAR* nameIn, resbuf& value) const {
+  std::memset(&value, 0, sizeof(value));
+  if (!nameIn) return Acad::eInvalidInput;
+  std::string name = qorUtf8(qorUpper(nameIn));
+  if (!name.empty() && name[0] == '$') name.erase(0, 1);
+  if (name == "CTAB") {
+    AcString layout;
+    acdbHostApplicationServices()->layoutManager()->getActiveLayoutName(layout, true, this);
+    value.restype = RTSTR;
+    value.resval.rstring = acutNewString(layout.kACharPtr());
+    return Acad::eOk;
+  }
+  if (name == "LWDEFAULT") {
+    value.restype = RTSHORT;
+    value.resval.rint = static_cast<short>(m_impl->lwdefault);
+    return Acad::eOk;
+  }
+  if (name == "HANDSEED") {
+    char hex[17];
+    AcDbHandle(m_impl->handseed).getIntoAsciiBuffer(hex);
+    value.restype = RTSTR;
+    value.resval.rstring = acutNewString(qorWide(hex).c_str());
+    return Acad::eOk;
+  }
+  if (!m_impl->findVar(name) && !knownVar(name)) return Acad::eKeyNotFound;
+  AcDbKeptData holder;
+  const auto recs = varRecords(*m_impl, name, holder);
+  if (recs.empty()) return Acad::eKeyNotFound;
+  const int code = recs[0].code;
+  if (code == 10) {
+    value.restype = recs.size() >= 3 ? RT3DPOINT : RTPOINT;
+    for (size_t i = 0; i < recs.size() && i < 3; ++i) value.resval.rpoint[i] = recs[i].d;
+    return Acad::eOk;
+  }
+  switch (qor::dxf::kindOfCode(code)) {
+    case qor::dxf::Kind::Double:
+      value.restype = RTREAL;
+      value.resval.rreal = recs[0].d;
+      break;
+    case qor::dxf::Kind::Int32:
+    case qor::dxf::Kind::Int64:
+      value.restype = RTLONG;
+      value.resval.rlong = static_cast<Adesk::Int32>(recs[0].i);
+      break;
+    case qor::dxf::Kind::Int16:
+    case qor::dxf::Kind::Bool:
+      value.restype = RTSHORT;
+      value.resval.rint = static_cast<short>(recs[0].i);
+      break;
+    default:
+      value.restype = RTSTR;
+      value.resval.rstring = acutNewString(qorWide(recs[0].text).c_str());
+      break;
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::setHeaderVariable(const ACHAR* nameIn, const resbuf& value) {
+  if (!nameIn) return Acad::eInvalidInput;
+  std::string name = qorUtf8(qorUpper(nameIn));
+  if (!name.empty() && name[0] == '$') name.erase(0, 1);
+  if (name == "HANDSEED" || name == "ACADVER" || name == "DWGCODEPAGE") return Acad::eNotApplicable;
+  if (name == "CTAB") {
+    if (value.restype != RTSTR || !value.resval.rstring) return Acad::eInvalidInput;
+    return acdbHostApplicationServices()->layoutManager()->setCurrentLayout(value.resval.rstring, this);
+  }
+  if (name == "LWDEFAULT") {
+    if (value.restype != RTSHORT && value.restype != RTLONG) return Acad::eInvalidInput;
+    return setLwdefault(static_cast<AcDb::LineWeight>(value.restype == RTSHORT ? value.resval.rint : value.resval.rlong));
+  }
+  if (!m_impl->findVar(name) && !knownVar(name)) return Acad::eKeyNotFound;
+  AcDbKeptData holder;
+  const auto recs = varRecords(*m_impl, name, holder);
+  if (recs.empty()) return Acad::eKeyNotFound;
+  const int code = recs[0].code;
+  if (code == 10) {
+    if (value.restype != RTPOINT && value.restype != RT3DPOINT) return Acad::eInvalidInput;
+    setVarPoint(*m_impl, name, AcGePoint3d(value.resval.rpoint[0], value.resval.rpoint[1], value.resval.rpoint[2]),
+                recs.size() < 3);
+    return Acad::eOk;
+  }
+  switch (qor::dxf::kindOfCode(code)) {
+    case qor::dxf::Kind::Double:
+      if (value.restype == RTREAL || value.restype == RTANG) setVarDouble(*m_impl, name, value.resval.rreal);
+      else if (value.restype == RTSHORT) setVarDouble(*m_impl, name, value.resval.rint);
+      else return Acad::eInvalidInput;
+      return Acad::eOk;
+    case qor::dxf::Kind::Int16:
+    case qor::dxf::Kind::Int32:
+    case qor::dxf::Kind::Int64:
+    case qor::dxf::Kind::Bool:
+      if (value.restype == RTSHORT) setVarInt(*m_impl, name, value.resval.rint);
+      else if (value.restype == RTLONG) setVarInt(*m_impl, name, value.resval.rlong);
+      else return Acad::eInvalidInput;
+      return Acad::eOk;
+    default: {
+      if (value.restype != RTSTR || !value.resval.rstring) return Acad::eInvalidInput;
+      // Record names must name an existing record.
+      const std::wstring text = value.resval.rstring;
+      if (name == "CLAYER") return setClayer(recordByName(m_impl->layerTable, qorUtf8(text)));
+      if (name == "TEXTSTYLE") return setTextstyle(recordByName(m_impl->styleTable, qorUtf8(text)));
+      if (name == "CELTYPE") return setCeltype(recordByName(m_impl->linetypeTable, qorUtf8(text)));
+      setVarText(*m_impl, name, qorUtf8(text), code);
+      return Acad::eOk;
+    }
+  }
+}

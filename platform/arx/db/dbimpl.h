@@ -1,0 +1,217 @@
+// The database's internals, shared by the database classes and the
+// drawing-file layer (not a public header).
+#pragma once
+
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "arx/db/db.h"
+
+// One per object id: where the object lives and what it is called.
+struct AcDbStub {
+  AcDbObject* object = nullptr;  // null for a handle referenced but not (yet) read
+  AcDbDatabase* db = nullptr;
+  Adesk::UInt64 handle = 0;
+  bool erased = false;
+};
+
+// Open-state bits of AcDbObject::m_state.
+namespace qor::db {
+constexpr Adesk::UInt8 kOpenWrite = 1;
+constexpr Adesk::UInt8 kOpenNotify = 2;
+constexpr Adesk::UInt8 kNew = 4;
+constexpr Adesk::UInt8 kModified = 8;
+}  // namespace qor::db
+
+// One header variable: its name (without "$") and its group values in the
+// kept-data encoding.
+struct AcDbHeaderVar {
+  std::string name;
+  AcDbKeptData values;
+};
+
+struct AcDbDatabaseImpl {
+  explicit AcDbDatabaseImpl(AcDbDatabase* owner) : self(owner) {}
+  ~AcDbDatabaseImpl();
+
+  AcDbDatabase* self;
+  std::deque<AcDbStub> stubs;
+  std::unordered_map<Adesk::UInt64, AcDbStub*> byHandle;
+  std::unordered_set<AcDbStub*> open;
+  Adesk::UInt64 handseed = 1;
+
+  // Well-known objects.
+  AcDbObjectId blockTable, layerTable, styleTable, linetypeTable, dimStyleTable, viewTable, viewportTable,
+      ucsTable, regAppTable;
+  AcDbObjectId namedObjects;
+  AcDbObjectId modelSpace, paperSpace;
+  AcDbObjectId layerZero, byLayer, byBlock, continuous, standardStyle, standardDimStyle;
+
+  // Header variables in file order.
+  std::vector<AcDbHeaderVar> header;
+  // Sections the layer does not model (CLASSES, THUMBNAILIMAGE, ACDSDATA …)
+  // as kept data, in file order, with their names.
+  std::vector<std::pair<std::string, AcDbKeptData>> keptSections;
+  std::string keptClasses;  // not used when keptSections holds CLASSES
+
+  // Files.
+  std::wstring fileName;
+  std::wstring lastError;
+  AcDb::AcDbDwgVersion originalVersion = AcDb::kDHL_CURRENT;
+  AcDb::AcDbDwgVersion lastSavedVersion = AcDb::kDHL_CURRENT;
+  bool readFromFile = false;
+  // Variables the drawing holds that the DXF header does not carry.
+  AcDb::LineWeight lwdefault = AcDb::kLnWt025;
+
+  // Objects.
+  AcDbStub* newStub(Adesk::UInt64 handle);
+  // The stub of a handle, made (without object) when missing.
+  AcDbStub* stubForHandle(Adesk::UInt64 handle);
+  // Gives obj an id and handle (a new one above the seed when handle is 0)
+  // and makes the database its owner; open for write when openForWrite.
+  Acad::ErrorStatus addObject(AcDbObject* obj, AcDbObjectId owner, bool openForWrite, Adesk::UInt64 handle = 0);
+  void noteOpen(AcDbStub* stub, bool isOpen);
+  // Everything the object and its pending children need when it joins.
+  void adoptPending(AcDbObject* obj);
+
+  // Header variables.
+  AcDbHeaderVar* findVar(std::string_view name);
+  const AcDbHeaderVar* findVar(std::string_view name) const;
+  AcDbHeaderVar& var(std::string_view name);
+
+  // Builds the standard tables, records and dictionaries of a new drawing.
+  void buildDefaultDrawing();
+  // Creates whatever a drawing read from a file lacks (tables, model space,
+  // layer 0, the named object dictionary and its layouts).
+  void completeDrawing();
+  void clear();
+
+  template <class T>
+  T* peek(AcDbObjectId id) const {
+    AcDbStub* s = id;
+    return s && s->object ? T::cast(s->object) : nullptr;
+  }
+};
+
+// The open state of objects, for opening by id.
+class AcDbOpenAccess {
+ public:
+  static bool isOpenForWrite(const AcDbObject* o) { return (o->m_state & qor::db::kOpenWrite) != 0; }
+  static void markOpen(AcDbObject* o, AcDb::OpenMode mode);
+  static void markClosed(AcDbObject* o);
+  static AcDbStub* stub(const AcDbObject* o) { return o->m_stub; }
+  static void setStub(AcDbObject* o, AcDbStub* s) { o->m_stub = s; }
+  static void setXDictionary(AcDbObject* o, AcDbObjectId id) { o->m_xdict = id; }
+  static void setOwnerDirect(AcDbObject* o, AcDbObjectId id) { o->m_owner = id; }
+  static void setState(AcDbObject* o, Adesk::UInt8 state) { o->m_state = state; }
+  // Lets the library change an object whatever its open state, and puts
+  // the state back afterwards.
+  class ScopedWrite {
+   public:
+    explicit ScopedWrite(AcDbObject* o) : m_o(o), m_state(o->m_state), m_readers(o->m_readers) {
+      o->m_state |= qor::db::kOpenWrite;
+      o->m_readers = 0;
+    }
+    ~ScopedWrite() {
+      m_o->m_state = static_cast<Adesk::UInt8>(m_state | (m_o->m_state & qor::db::kModified));
+      m_o->m_readers = m_readers;
+    }
+    ScopedWrite(const ScopedWrite&) = delete;
+    ScopedWrite& operator=(const ScopedWrite&) = delete;
+
+   private:
+    AcDbObject* m_o;
+    Adesk::UInt8 m_state;
+    Adesk::UInt16 m_readers;
+  };
+  // Transforms an entity owned by an object open for write (attributes,
+  // vertices), whatever its own open state.
+  static Acad::ErrorStatus transformDirect(AcDbEntity* e, const AcGeMatrix3d& m) { return e->subTransformBy(m); }
+};
+
+// Direct access to an object without opening it (internal use only).
+inline AcDbObject* qorPeek(AcDbObjectId id) {
+  AcDbStub* s = id;
+  return s ? s->object : nullptr;
+}
+template <class T>
+inline T* qorPeekAs(AcDbObjectId id) {
+  return T::cast(qorPeek(id));
+}
+
+// Upper-case form of a symbol name for comparisons without case.
+std::wstring qorUpper(std::wstring_view s);
+std::wstring qorWide(std::string_view utf8);
+std::string qorUtf8(std::wstring_view wide);
+ACHAR* qorNewString(std::wstring_view s);
+
+// All live databases (for the list of open objects).
+void qorRegisterDatabase(AcDbDatabase* db, bool alive);
+
+// The drawing format's BLOCK and ENDBLK entities of a block table record,
+// kept for their handles and data; their fields are the record's.
+class AcDbBlockBegin : public AcDbEntity {
+ public:
+  QOR_DB_DECLARE_MEMBERS(AcDbBlockBegin);
+  AcDbBlockBegin();
+  ~AcDbBlockBegin() override;
+  const ACHAR* dxfTypeName() const override { return L"BLOCK"; }
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+  // What BLOCK says about its block, read before the record is known.
+  std::wstring name;
+  std::wstring path;
+  std::wstring description;
+  AcGePoint3d origin;
+  Adesk::Int16 flags = 0;
+
+ private:
+  AcDbBlockBegin(const AcDbBlockBegin&) = default;
+};
+
+class AcDbBlockEnd : public AcDbEntity {
+ public:
+  QOR_DB_DECLARE_MEMBERS(AcDbBlockEnd);
+  AcDbBlockEnd();
+  ~AcDbBlockEnd() override;
+  const ACHAR* dxfTypeName() const override { return L"ENDBLK"; }
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+ private:
+  AcDbBlockEnd(const AcDbBlockEnd&) = default;
+};
+
+// Access to a block table record's internals for the drawing-file layer.
+class AcDbBlockAccess {
+ public:
+  static std::vector<AcDbObjectId>& entities(AcDbBlockTableRecord* r) { return r->m_entities; }
+  static void setBegin(AcDbBlockTableRecord* r, AcDbObjectId id) { r->m_blockBegin = id; }
+  static void setEnd(AcDbBlockTableRecord* r, AcDbObjectId id) { r->m_blockEnd = id; }
+  static void setPath(AcDbBlockTableRecord* r, const std::wstring& p) { r->m_path = p; }
+  static void setComments(AcDbBlockTableRecord* r, const std::wstring& c) { r->m_comments = c; }
+  static void setOriginDirect(AcDbBlockTableRecord* r, const AcGePoint3d& p) { r->m_origin = p; }
+  static void setFlags(AcDbSymbolTableRecord* r, Adesk::Int16 f) { r->setFlagBits(f); }
+  static void setLayoutDirect(AcDbBlockTableRecord* r, AcDbObjectId id) { r->m_layout = id; }
+};
+
+// Access to owned sub-entities for the drawing-file layer.
+class AcDbComplexAccess {
+ public:
+  static std::vector<AcDbObjectId>& subs(AcDbComplexEntity* e) { return e->m_subs; }
+  static std::vector<AcDbEntity*>& pending(AcDbComplexEntity* e) { return e->m_pending; }
+  static void setSeqend(AcDbComplexEntity* e, AcDbObjectId id) { e->m_seqend = id; }
+};
+
+// Adding records to tables and entries to dictionaries from the reader.
+class AcDbTableAccess {
+ public:
+  static void appendRecord(AcDbSymbolTable* t, AcDbObjectId id) {
+    t->m_records.push_back(id);
+    t->m_indexValid = false;
+  }
+  static std::vector<AcDbDictionary::Entry>& entries(AcDbDictionary* d) { return d->m_entries; }
+};

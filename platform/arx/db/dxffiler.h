@@ -1,0 +1,229 @@
+// AcDbDxfFiler: the field lists of one object of a drawing file, for
+// reading (the tags of the object, each marked when a class takes it; the
+// rest is kept) and for writing (the tags an object writes, with its kept
+// data put back where it stood). Internal to the library.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbimpl.h"
+
+namespace qor::dxf {
+
+// The value kinds of group codes, by the drawing format's code ranges.
+enum class Kind : std::uint8_t { String, Double, Int16, Int32, Int64, Bool, Handle, Binary };
+Kind kindOfCode(int code);
+
+// One group: its code, where it stood, and its value.
+struct Tag {
+  int code = 0;
+  unsigned segment = 0;     // subclass segment: 0 before the first marker
+  unsigned line = 0;        // line of the group code (ASCII) or byte offset (binary)
+  std::string_view text;    // strings and handles, in the file's encoding
+  double d = 0.0;           // Double kinds
+  std::int64_t i = 0;       // integer kinds
+};
+
+// Text encodings of drawing files.
+class Codec {
+ public:
+  // "ANSI_936" …; "UTF-8" for releases 2007 and later.
+  void setCodePage(std::string_view codePage, bool utf8);
+  bool isUtf8() const { return m_utf8; }
+  const std::string& codePage() const { return m_codePage; }
+  // File bytes to UTF-8: \U+XXXX and \M+nXXXX escapes decoded; bytes that do
+  // not decode are kept as private-use characters so that they are written
+  // back as they were.
+  void decode(std::string_view bytes, std::string& utf8) const;
+  // UTF-8 to file bytes: characters the encoding cannot hold become \U+XXXX.
+  void encode(std::string_view utf8, std::string& bytes) const;
+
+ private:
+  std::string m_codePage = "ANSI_1252";
+  std::string m_iconvName = "CP1252";
+  bool m_utf8 = false;
+};
+
+// Kept data: a byte string of records, each the group code (2 bytes, little
+// endian) and its value: strings and handles a length (varint) and UTF-8
+// bytes, doubles 8 bytes, integers a zigzag varint.
+class KeptWriter {
+ public:
+  void add(const Tag& tag, const Codec& codec);
+  void addString(int code, std::string_view utf8);
+  void addDouble(int code, double v);
+  void addInt(int code, std::int64_t v);
+  bool empty() const { return m_bytes.empty(); }
+  const std::string& bytes() const { return m_bytes; }
+  void clear() { m_bytes.clear(); }
+  void storeInto(AcDbKeptData& kept) const {
+    kept.assign(reinterpret_cast<const unsigned char*>(m_bytes.data()), m_bytes.size());
+  }
+
+ private:
+  std::string m_bytes;
+  std::string m_scratch;
+};
+
+struct KeptRecord {
+  int code = 0;
+  std::string_view text;  // strings and handles (UTF-8)
+  double d = 0.0;
+  std::int64_t i = 0;
+};
+
+class KeptReader {
+ public:
+  explicit KeptReader(const AcDbKeptData& kept) : m_p(kept.data()), m_end(kept.data() + kept.size()) {}
+  KeptReader(const unsigned char* p, size_t n) : m_p(p), m_end(p + n) {}
+  bool next(KeptRecord& r);
+  const unsigned char* position() const { return m_p; }
+
+ private:
+  const unsigned char* m_p;
+  const unsigned char* m_end;
+};
+
+// The text of a drawing file being written: group code and value lines,
+// flushed to a sink in blocks.
+class Writer {
+ public:
+  Writer(const Codec& codec, AcDb::AcDbDwgVersion version) : m_codec(codec), m_version(version) {}
+  void tag(int code, std::string_view value);
+  // A string value in the file's encoding.
+  void text(int code, std::string_view utf8);
+  void number(int code, double v);
+  void integer(int code, std::int64_t v);
+  void handle(int code, Adesk::UInt64 h);
+  const Codec& codec() const { return m_codec; }
+  AcDb::AcDbDwgVersion version() const { return m_version; }
+  std::string& buffer() { return m_out; }
+  // Called with the buffer's bytes when it grows past a block; the sink
+  // answers false when it cannot take them (the writing then fails).
+  std::function<bool(std::string_view)> sink;
+  bool failed() const { return m_failed; }
+  void flush();
+
+ private:
+  const Codec& m_codec;
+  AcDb::AcDbDwgVersion m_version;
+  std::string m_out;
+  std::string m_scratch;
+  bool m_failed = false;
+};
+
+// Kept point groups (x code c, y c+10, z c+20) that a test picks, mapped
+// through a function; used to move kept points with their entity.
+using PointFilter = bool (*)(int xCode, std::string_view segment);
+void transformKeptPoints(AcDbKeptData& kept, PointFilter isPoint, const AcGeMatrix3d& m, bool asVectors = false);
+// Adds the kept points a filter picks to an extents box.
+void addKeptPointExtents(const AcDbKeptData& kept, PointFilter isPoint, AcDbExtents& ext);
+// Replaces the value of the first kept integer group with the code.
+void setKeptInt(AcDbKeptData& kept, int code, std::int64_t value);
+// Drops groups that point at objects of another drawing (used for copies
+// that change drawing): reactor groups and pointer codes not in the map
+// become null.
+// With a null map only the reactor groups go.
+void translateKeptHandles(AcDbKeptData& kept, const std::function<Adesk::UInt64(Adesk::UInt64)>& map);
+
+// The records of one kept segment as result buffers (extended records),
+// and back.
+resbuf* keptToResbufs(const AcDbKeptData& kept, std::string_view segment);
+Acad::ErrorStatus resbufsToKept(AcDbKeptData& kept, std::string_view segment, const resbuf* chain);
+
+}  // namespace qor::dxf
+
+class AcDbDxfFiler {
+ public:
+  // ---- reading ----
+  AcDbDxfFiler(AcDbDatabase* db, const qor::dxf::Codec& codec, AcDb::AcDbDwgVersion version);
+  // ---- writing ----
+  AcDbDxfFiler(AcDbDatabase* db, qor::dxf::Writer& writer, AcDb::AcDbDwgVersion version);
+
+  bool isReading() const { return m_writer == nullptr; }
+  AcDbDatabase* database() const { return m_db; }
+  AcDb::AcDbDwgVersion version() const { return m_version; }
+  bool isR12() const { return m_version <= AcDb::kDHL_1009; }
+
+  // Reading: the object's tags, in order.
+  void reset(std::vector<qor::dxf::Tag>* tags, std::vector<std::string_view>* segments, std::vector<bool>* used);
+  size_t numTags() const { return m_tags->size(); }
+  const qor::dxf::Tag& tag(size_t i) const { return (*m_tags)[i]; }
+  bool isUsed(size_t i) const { return (*m_used)[i]; }
+  void use(size_t i) { (*m_used)[i] = true; }
+  // True when the tag stands in the named subclass segment, or anywhere
+  // when the file has no subclass markers (R12).
+  bool inSubclass(const qor::dxf::Tag& t, std::string_view marker) const {
+    return m_segments->size() <= 1 || (*m_segments)[t.segment] == marker;
+  }
+  bool hasMarkers() const { return m_segments->size() > 1; }
+  std::string_view segmentName(unsigned segment) const { return (*m_segments)[segment]; }
+  std::string readUtf8(const qor::dxf::Tag& t) const;
+  std::wstring readWide(const qor::dxf::Tag& t) const;
+  // The id of the handle the tag holds (the object may come later in the
+  // file); null for handle 0.
+  AcDbObjectId readId(const qor::dxf::Tag& t);
+  // The id of the record of that name in a table; resolved when the file
+  // is complete.
+  void readRecordName(const qor::dxf::Tag& t, AcDbObjectId* target, AcDbObjectId table);
+  // Records the first failure (with the tag's line).
+  void fail(const qor::dxf::Tag& t, const std::string& why);
+  const std::string& failure() const { return m_failure; }
+  unsigned failureLine() const { return m_failureLine; }
+
+  // Writing.
+  void writeString(int code, std::string_view utf8);
+  void writeWide(int code, std::wstring_view text);
+  void writeDouble(int code, double v);
+  void writeInt(int code, std::int64_t v);
+  void writeBool(int code, bool v) { writeInt(code, v ? 1 : 0); }
+  void writePoint(int code, const AcGePoint3d& p);
+  void writePoint2d(int code, const AcGePoint2d& p);
+  void writeVector(int code, const AcGeVector3d& v);
+  void writeHandle(int code, Adesk::UInt64 handle);
+  void writeId(int code, AcDbObjectId id);
+  // Writes the name of the record the id names (nothing for a null id when
+  // skipNull).
+  void writeRecordName(int code, AcDbObjectId record, const wchar_t* fallback = L"");
+  // The start of a subclass: the kept tags of the previous one go first.
+  void writeSubclass(std::string_view marker);
+  // The object's head: handle, kept head groups, extension dictionary,
+  // owner.
+  void writeHead(const AcDbObject* obj, int handleCode = 5);
+  // The rest of the kept data: tags of segments not written, and extended
+  // data.
+  void finishObject();
+  // The kept data of the object being written.
+  void beginObject(const AcDbKeptData* kept);
+  // Handles written for ids are those of the target database unless
+  // translated (wblock, insert): the mapping source→target handles.
+  qor::dxf::Writer& writer() { return *m_writer; }
+
+ private:
+  void flushSegment();
+  AcDbDatabase* m_db;
+  const qor::dxf::Codec* m_codec = nullptr;
+  qor::dxf::Writer* m_writer = nullptr;
+  AcDb::AcDbDwgVersion m_version;
+  std::vector<qor::dxf::Tag>* m_tags = nullptr;
+  std::vector<std::string_view>* m_segments = nullptr;
+  std::vector<bool>* m_used = nullptr;
+  std::string m_failure;
+  unsigned m_failureLine = 0;
+
+  // Writing state: segments of the kept data.
+  struct KeptSegment {
+    std::string_view marker;
+    const unsigned char* begin = nullptr;
+    const unsigned char* end = nullptr;
+    bool written = false;
+  };
+  std::vector<KeptSegment> m_kept;  // [0] is the head
+  const unsigned char* m_xdataBegin = nullptr;
+  const unsigned char* m_xdataEnd = nullptr;
+  int m_pending = -1;  // kept segment to put after the current subclass's fields
+};

@@ -1,0 +1,462 @@
+// Dimensions, hatches, viewports and entities kept whole.
+#include <algorithm>
+
+#include "dxffiler.h"
+#include "geomutil.h"
+
+using qor::dxf::Tag;
+using namespace qor::db;
+
+namespace qor::db {
+bool dxfReadPoint(const Tag& t, int code, AcGePoint3d& p);
+bool dxfReadVector(const Tag& t, int code, AcGeVector3d& v);
+void dxfFixNormal(AcGeVector3d& n);
+void dxfWriteNormal(AcDbDxfFiler* f, const AcGeVector3d& n);
+void addBlockExtents(AcDbObjectId blockId, const AcGeMatrix3d& m, AcDbExtents& ext);
+}  // namespace qor::db
+
+namespace {
+template <class F>
+void forEachTag(AcDbDxfFiler* f, std::string_view marker, F&& handle) {
+  for (size_t i = 0; i < f->numTags(); ++i) {
+    if (f->isUsed(i)) continue;
+    const Tag& t = f->tag(i);
+    if (!f->inSubclass(t, marker)) continue;
+    if (handle(t)) f->use(i);
+  }
+}
+
+// The definition points of a dimension's own kind (13-16) are world points.
+bool isDimensionPoint(int code, std::string_view segment) {
+  return code >= 13 && code <= 16 && segment != "AcDbEntity";
+}
+}  // namespace
+
+// ---- dimension --------------------------------------------------------------------
+
+AcDbDimension::AcDbDimension() = default;
+AcDbDimension::~AcDbDimension() = default;
+
+Acad::ErrorStatus AcDbDimension::setDimBlockId(AcDbObjectId block) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_block = block;
+  return Acad::eOk;
+}
+ACHAR* AcDbDimension::dimensionText() const { return qorNewString(m_text); }
+Acad::ErrorStatus AcDbDimension::setDimensionText(const ACHAR* text) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_text = text ? text : L"";
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbDimension::setDimensionStyle(AcDbObjectId style) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_style = style;
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbDimension::setTextPosition(const AcGePoint3d& p) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_textPosition = p;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDimension::subTransformBy(const AcGeMatrix3d& m) {
+  m_defPoint = m * m_defPoint;
+  m_textPosition = m * m_textPosition;
+  m_blockPosition = m * m_blockPosition;
+  m_normal = transformNormal(m, m_normal);
+  qor::dxf::transformKeptPoints(keptData(), isDimensionPoint, m);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDimension::subGetGeomExtents(AcDbExtents& ext) const {
+  // What the dimension draws is its block, placed at the block position.
+  addBlockExtents(m_block, AcGeMatrix3d::translation(m_blockPosition.asVector()), ext);
+  if (!ext.isValid()) {
+    ext.addPoint(m_defPoint);
+    ext.addPoint(m_textPosition);
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDimension::subExplode(AcDbVoidPtrArray& set) const {
+  auto* block = qorPeekAs<AcDbBlockTableRecord>(m_block);
+  if (!block) return Acad::eCannotExplodeEntity;
+  const AcGeMatrix3d m = AcGeMatrix3d::translation(m_blockPosition.asVector());
+  for (AcDbObjectId id : block->entityIds()) {
+    if (id.isErased()) continue;
+    auto* e = qorPeekAs<AcDbEntity>(id);
+    AcDbEntity* copy = nullptr;
+    if (e && e->getTransformedCopy(m, copy) == Acad::eOk && copy) {
+      auto* layer = qorPeekAs<AcDbLayerTableRecord>(copy->layerId());
+      if (layer && std::wstring_view(layer->name()) == L"0" && !layerId().isNull()) copy->setLayer(layerId());
+      if (copy->colorIndex() == 0) copy->setColor(color());
+      set.append(copy);
+    }
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDimension::dxfInFields(AcDbDxfFiler* f) {
+  if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
+  AcDbDatabase* db = f->database();
+  AcGePoint3d text, block;
+  forEachTag(f, "AcDbDimension", [&](const Tag& t) {
+    switch (t.code) {
+      case 1: m_text = f->readWide(t); return true;
+      case 2: f->readRecordName(t, &m_block, db->blockTableId()); return true;
+      case 3: f->readRecordName(t, &m_style, db->dimStyleTableId()); return true;
+      case 42: m_measurement = t.d; return true;
+      case 53: m_textRotation = t.d * kPi / 180; return true;
+      case 70: m_type = static_cast<Adesk::Int16>(t.i); return true;
+      case 71: m_attachment = static_cast<Adesk::Int16>(t.i); return true;
+      default:
+        return dxfReadPoint(t, 10, m_defPoint) || dxfReadPoint(t, 11, text) || dxfReadPoint(t, 12, block) ||
+               dxfReadVector(t, 210, m_normal);
+    }
+  });
+  dxfFixNormal(m_normal);
+  m_textPosition = ocsToWcs(text, m_normal);
+  m_blockPosition = ocsToWcs(block, m_normal);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDimension::dxfOutFields(AcDbDxfFiler* f) const {
+  AcDbEntity::dxfOutFields(f);
+  f->writeSubclass("AcDbDimension");
+  f->writeRecordName(2, m_block);
+  f->writePoint(10, m_defPoint);
+  f->writePoint(11, wcsToOcs(m_textPosition, m_normal));
+  if (m_blockPosition != AcGePoint3d::kOrigin) f->writePoint(12, wcsToOcs(m_blockPosition, m_normal));
+  f->writeInt(70, m_type);
+  f->writeInt(71, m_attachment);
+  if (m_measurement != 0) f->writeDouble(42, m_measurement);
+  if (!m_text.empty()) f->writeWide(1, m_text);
+  if (m_textRotation != 0) f->writeDouble(53, m_textRotation * 180 / kPi);
+  dxfWriteNormal(f, m_normal);
+  f->writeRecordName(3, m_style, L"Standard");
+  return Acad::eOk;
+}
+
+// ---- hatch --------------------------------------------------------------------------
+
+AcDbHatch::AcDbHatch() = default;
+AcDbHatch::~AcDbHatch() = default;
+
+Acad::ErrorStatus AcDbHatch::setPattern(HatchPatternType type, const ACHAR* name) {
+  if (!name) return Acad::eInvalidInput;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_patternType = static_cast<Adesk::Int16>(type);
+  m_pattern = name;
+  m_solid = qorUpper(m_pattern) == L"SOLID";
+  qor::dxf::setKeptInt(keptData(), 76, m_patternType);
+  return Acad::eOk;
+}
+
+int AcDbHatch::numLoops() const {
+  qor::dxf::KeptReader r(keptData());
+  qor::dxf::KeptRecord rec;
+  while (r.next(rec))
+    if (rec.code == 91) return static_cast<int>(rec.i);
+  return 0;
+}
+
+namespace {
+// Walks a hatch's kept boundary and seed data, calling fn with every point
+// (object coordinates of the hatch: x, y) and whether it is a point or a
+// vector.
+template <class F>
+void forEachHatchPoint(const AcDbKeptData& kept, F&& fn) {
+  qor::dxf::KeptReader r(kept);
+  qor::dxf::KeptRecord rec;
+  bool inBoundary = false, inSeeds = false, ellipseEdge = false;
+  double x = 0;
+  int pending = 0;
+  while (r.next(rec)) {
+    switch (rec.code) {
+      case 91: inBoundary = true; break;
+      case 75: inBoundary = false; break;
+      case 98: inSeeds = true; inBoundary = false; break;
+      case 72: ellipseEdge = rec.i == 3; break;
+      case 92: ellipseEdge = false; break;
+      case 10: case 11: case 12: case 13:
+        if (inBoundary || inSeeds) { x = rec.d; pending = rec.code; }
+        break;
+      case 20: case 21: case 22: case 23:
+        if ((inBoundary || inSeeds) && pending == rec.code - 10) {
+          // The major axis of an elliptic edge (11/21) and tangents are
+          // vectors.
+          const bool vector = (rec.code == 21 && ellipseEdge) || rec.code == 22 || rec.code == 23;
+          fn(x, rec.d, vector);
+        }
+        pending = 0;
+        break;
+      default: break;
+    }
+  }
+}
+}  // namespace
+
+void AcDbHatch::boundaryPoints(AcGePoint3dArray& points) const {
+  points.removeAll();
+  forEachHatchPoint(keptData(), [&](double x, double y, bool vector) {
+    if (!vector) points.append(ocsToWcs(AcGePoint3d(x, y, m_elevation), m_normal));
+  });
+}
+
+Acad::ErrorStatus AcDbHatch::subGetGeomExtents(AcDbExtents& ext) const {
+  AcGePoint3dArray pts;
+  boundaryPoints(pts);
+  for (const auto& p : pts) ext.addPoint(p);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbHatch::subTransformBy(const AcGeMatrix3d& m) {
+  // Boundary data lives in the hatch's plane: moves within that plane are
+  // carried out on the kept boundary; other transformations are refused
+  // rather than done wrong.
+  const AcGeVector3d newNormal = transformNormal(m, m_normal);
+  if (!newNormal.isEqualTo(m_normal) || !m.isUniScaledOrtho() || linearDet(m) < 0) return Acad::eNotApplicable;
+  const AcGeMatrix3d toOcs = AcGeMatrix3d::worldToPlane(m_normal);
+  const AcGeMatrix3d inPlane = toOcs * m * AcGeMatrix3d::planeToWorld(m_normal);
+  const double scale = m.scale();
+  qor::dxf::KeptWriter out;
+  qor::dxf::KeptReader r(keptData());
+  qor::dxf::KeptRecord rec;
+  bool inBoundary = false, inSeeds = false, ellipseEdge = false, arcEdge = false;
+  double x = 0;
+  const double rot = std::atan2(inPlane.entry[1][0], inPlane.entry[0][0]);
+  std::string scratch;
+  std::vector<std::pair<int, double>> held;
+  while (r.next(rec)) {
+    const qor::dxf::Kind kind = qor::dxf::kindOfCode(rec.code);
+    auto emit = [&](int code, double d) { out.addDouble(code, d); };
+    switch (rec.code) {
+      case 91: inBoundary = true; break;
+      case 75: inBoundary = false; break;
+      case 98: inSeeds = true; inBoundary = false; break;
+      case 72: ellipseEdge = rec.i == 3; arcEdge = rec.i == 2 || rec.i == 3; break;
+      case 92: ellipseEdge = arcEdge = false; break;
+      default: break;
+    }
+    if ((inBoundary || inSeeds) && rec.code >= 10 && rec.code <= 13) {
+      x = rec.d;
+      continue;  // written with its y
+    }
+    if ((inBoundary || inSeeds) && rec.code >= 20 && rec.code <= 23) {
+      const bool vector = (rec.code == 21 && ellipseEdge) || rec.code == 22 || rec.code == 23;
+      AcGePoint3d p(x, rec.d, m_elevation);
+      if (vector) {
+        const AcGeVector3d v = inPlane * AcGeVector3d(x, rec.d, 0);
+        emit(rec.code - 10, v.x);
+        emit(rec.code, v.y);
+      } else {
+        p = inPlane * p;
+        emit(rec.code - 10, p.x);
+        emit(rec.code, p.y);
+      }
+      continue;
+    }
+    if (inBoundary && arcEdge && rec.code == 40 && !ellipseEdge) {
+      emit(40, rec.d * scale);
+      continue;
+    }
+    if (inBoundary && arcEdge && !ellipseEdge && (rec.code == 50 || rec.code == 51)) {
+      emit(rec.code, rec.d + rot * 180 / kPi);
+      continue;
+    }
+    if (kind == qor::dxf::Kind::Double) out.addDouble(rec.code, rec.d);
+    else if (kind == qor::dxf::Kind::String || kind == qor::dxf::Kind::Handle || kind == qor::dxf::Kind::Binary)
+      out.addString(rec.code, rec.text);
+    else out.addInt(rec.code, rec.i);
+  }
+  out.storeInto(keptData());
+  const AcGePoint3d e = inPlane * AcGePoint3d(0, 0, m_elevation);
+  m_elevation = e.z;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbHatch::dxfInFields(AcDbDxfFiler* f) {
+  if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
+  // Only the groups before the boundary are taken; the rest stays in its
+  // order (the pattern type is read, not taken).
+  AcGePoint3d elevation;
+  for (size_t i = 0; i < f->numTags(); ++i) {
+    if (f->isUsed(i)) continue;
+    const Tag& t = f->tag(i);
+    if (!f->inSubclass(t, "AcDbHatch")) continue;
+    if (t.code == 91) {
+      for (size_t k = i; k < f->numTags(); ++k)
+        if (f->tag(k).code == 76 && f->inSubclass(f->tag(k), "AcDbHatch")) {
+          m_patternType = static_cast<Adesk::Int16>(f->tag(k).i);
+          break;
+        }
+      break;
+    }
+    bool used = true;
+    switch (t.code) {
+      case 2: m_pattern = f->readWide(t); break;
+      case 70: m_solid = t.i != 0; break;
+      case 71: m_associative = t.i != 0; break;
+      default: used = dxfReadPoint(t, 10, elevation) || dxfReadVector(t, 210, m_normal);
+    }
+    if (used) f->use(i);
+  }
+  m_elevation = elevation.z;
+  dxfFixNormal(m_normal);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbHatch::dxfOutFields(AcDbDxfFiler* f) const {
+  AcDbEntity::dxfOutFields(f);
+  f->writeSubclass("AcDbHatch");
+  f->writePoint(10, AcGePoint3d(0, 0, m_elevation));
+  f->writeVector(210, m_normal);
+  f->writeWide(2, m_pattern);
+  f->writeInt(70, m_solid ? 1 : 0);
+  f->writeInt(71, m_associative ? 1 : 0);
+  return Acad::eOk;
+}
+
+// ---- viewport ------------------------------------------------------------------------------
+
+AcDbViewport::AcDbViewport() = default;
+AcDbViewport::~AcDbViewport() = default;
+
+#define QOR_VP_SETTER(NAME, MEMBER, TYPE)                    \
+  Acad::ErrorStatus AcDbViewport::NAME(TYPE v) {             \
+    if (auto es = checkWrite(); es != Acad::eOk) return es;  \
+    MEMBER = v;                                              \
+    return Acad::eOk;                                        \
+  }
+QOR_VP_SETTER(setCenterPoint, m_center, const AcGePoint3d&)
+QOR_VP_SETTER(setWidth, m_width, double)
+QOR_VP_SETTER(setHeight, m_height, double)
+QOR_VP_SETTER(setViewCenter, m_viewCenter, const AcGePoint2d&)
+QOR_VP_SETTER(setViewHeight, m_viewHeight, double)
+QOR_VP_SETTER(setTwistAngle, m_twist, double)
+#undef QOR_VP_SETTER
+
+double AcDbViewport::customScale() const { return m_viewHeight > 0 ? m_height / m_viewHeight : 1.0; }
+
+Acad::ErrorStatus AcDbViewport::setOn() {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_status &= ~0x20000;
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbViewport::setOff() {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_status |= 0x20000;
+  return Acad::eOk;
+}
+
+bool AcDbViewport::isLayerFrozenInViewport(AcDbObjectId layer) const {
+  return std::find(m_frozen.begin(), m_frozen.end(), layer) != m_frozen.end();
+}
+
+Acad::ErrorStatus AcDbViewport::freezeLayersInViewport(const AcDbObjectIdArray& layers) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  for (const auto& id : layers)
+    if (!isLayerFrozenInViewport(id)) m_frozen.push_back(id);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbViewport::thawLayersInViewport(const AcDbObjectIdArray& layers) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  for (const auto& id : layers) m_frozen.erase(std::remove(m_frozen.begin(), m_frozen.end(), id), m_frozen.end());
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbViewport::getFrozenLayerList(AcDbObjectIdArray& layers) const {
+  layers.removeAll();
+  for (const auto& id : m_frozen) layers.append(id);
+  return Acad::eOk;
+}
+
+AcGeMatrix3d AcDbViewport::modelToPaperTransform() const {
+  const double s = customScale();
+  return AcGeMatrix3d::translation(AcGeVector3d(m_center.x, m_center.y, 0)) * AcGeMatrix3d::scaling(s) *
+         AcGeMatrix3d::translation(AcGeVector3d(-m_viewCenter.x, -m_viewCenter.y, 0)) *
+         AcGeMatrix3d::rotation(-m_twist, AcGeVector3d::kZAxis) * AcGeMatrix3d::worldToPlane(m_viewDirection) *
+         AcGeMatrix3d::translation(-m_viewTarget.asVector());
+}
+
+Acad::ErrorStatus AcDbViewport::subTransformBy(const AcGeMatrix3d& m) {
+  const double s = m.scale();
+  m_center = m * m_center;
+  m_width *= s;
+  m_height *= s;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbViewport::subGetGeomExtents(AcDbExtents& ext) const {
+  ext.addPoint(m_center - AcGeVector3d(m_width / 2, m_height / 2, 0));
+  ext.addPoint(m_center + AcGeVector3d(m_width / 2, m_height / 2, 0));
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbViewport::dxfInFields(AcDbDxfFiler* f) {
+  if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
+  AcGePoint3d viewCenter;
+  forEachTag(f, "AcDbViewport", [&](const Tag& t) {
+    switch (t.code) {
+      case 40: m_width = t.d; return true;
+      case 41: m_height = t.d; return true;
+      case 45: m_viewHeight = t.d; return true;
+      case 51: m_twist = t.d * kPi / 180; return true;
+      case 69: m_number = static_cast<Adesk::Int16>(t.i); return true;
+      case 90: m_status = static_cast<Adesk::Int32>(t.i); return true;
+      case 331: m_frozen.push_back(f->readId(t)); return true;
+      case 12: case 22: return dxfReadPoint(t, 12, viewCenter);
+      default:
+        return dxfReadPoint(t, 10, m_center) || dxfReadVector(t, 16, m_viewDirection) ||
+               dxfReadPoint(t, 17, m_viewTarget);
+    }
+  });
+  m_viewCenter.set(viewCenter.x, viewCenter.y);
+  dxfFixNormal(m_viewDirection);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbViewport::dxfOutFields(AcDbDxfFiler* f) const {
+  AcDbEntity::dxfOutFields(f);
+  f->writeSubclass("AcDbViewport");
+  f->writePoint(10, m_center);
+  f->writeDouble(40, m_width);
+  f->writeDouble(41, m_height);
+  f->writeInt(69, m_number);
+  f->writePoint2d(12, m_viewCenter);
+  f->writeVector(16, m_viewDirection);
+  f->writePoint(17, m_viewTarget);
+  f->writeDouble(45, m_viewHeight);
+  if (m_twist != 0) f->writeDouble(51, m_twist * 180 / kPi);
+  for (const auto& id : m_frozen) f->writeId(331, id);
+  f->writeInt(90, m_status);
+  return Acad::eOk;
+}
+
+// ---- entities kept whole --------------------------------------------------------------------------
+
+namespace {
+bool isAnyPoint(int code, std::string_view segment) { return code >= 10 && code <= 18 && segment != "AcDbEntity"; }
+bool isFirstPoint(int code, std::string_view segment) { return code == 10 && segment != "AcDbEntity"; }
+}  // namespace
+
+AcDbProxyEntity::AcDbProxyEntity() = default;
+AcDbProxyEntity::~AcDbProxyEntity() = default;
+
+Acad::ErrorStatus AcDbProxyEntity::subTransformBy(const AcGeMatrix3d&) {
+  // What the kept groups mean is not known, so they are not guessed at.
+  return Acad::eNotApplicable;
+}
+
+Acad::ErrorStatus AcDbProxyEntity::subGetGeomExtents(AcDbExtents& ext) const {
+  // Images and underlays carry vectors in 11 and 12: only their first
+  // point counts.
+  const std::wstring_view name(m_dxfName);
+  const bool vectors = name == L"IMAGE" || name == L"WIPEOUT" || name.find(L"UNDERLAY") != std::wstring_view::npos;
+  qor::dxf::addKeptPointExtents(keptData(), vectors ? isFirstPoint : isAnyPoint, ext);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbProxyEntity::dxfInFields(AcDbDxfFiler* f) { return AcDbEntity::dxfInFields(f); }
+Acad::ErrorStatus AcDbProxyEntity::dxfOutFields(AcDbDxfFiler* f) const { return AcDbEntity::dxfOutFields(f); }

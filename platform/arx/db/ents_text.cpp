@@ -1,0 +1,708 @@
+// Single-line texts, attribute definitions, attributes, multiline texts.
+// Their boxes come from the one text layout (platform/textlayout).
+#include <cstring>
+
+#include "dxffiler.h"
+#include "geomutil.h"
+#include "textlayout/textlayout.h"
+
+using qor::dxf::Tag;
+using namespace qor::db;
+
+namespace qor::db {
+bool dxfReadPlanar(const Tag& t, AcDbPlanarData& p);
+void dxfFixNormal(AcGeVector3d& n);
+void dxfWriteThickness(AcDbDxfFiler* f, const AcDbPlanarData& p);
+void dxfWriteNormal(AcDbDxfFiler* f, const AcGeVector3d& n);
+bool dxfReadPoint(const Tag& t, int code, AcGePoint3d& p);
+bool dxfReadVector(const Tag& t, int code, AcGeVector3d& v);
+}  // namespace qor::db
+
+namespace {
+
+struct StyleFont {
+  textlayout::ResolvedFont font;
+  double widthFactor = 1.0;
+  double oblique = 0.0;
+};
+
+StyleFont styleFont(AcDbObjectId styleId) {
+  StyleFont s;
+  textlayout::FontSpec spec;
+  if (auto* style = qorPeekAs<AcDbTextStyleTableRecord>(styleId)) {
+    const ACHAR* file = nullptr;
+    const ACHAR* big = nullptr;
+    style->fileName(file);
+    style->bigFontFileName(big);
+    spec.fileName = file ? file : L"";
+    spec.bigFontFileName = big ? big : L"";
+    spec.typeface = style->typeface();
+    s.widthFactor = style->xScale();
+    s.oblique = style->obliquingAngle();
+  }
+  s.font = textlayout::ResolveFont(spec);
+  return s;
+}
+
+// Reads handled codes of a text's first subclass; shared by TEXT, ATTDEF
+// and ATTRIB.
+template <class F>
+void forEachTag(AcDbDxfFiler* f, std::string_view marker, F&& handle) {
+  for (size_t i = 0; i < f->numTags(); ++i) {
+    if (f->isUsed(i)) continue;
+    const Tag& t = f->tag(i);
+    if (!f->inSubclass(t, marker)) continue;
+    if (handle(t)) f->use(i);
+  }
+}
+
+}  // namespace
+
+// ---- single-line text -----------------------------------------------------------
+
+AcDbText::AcDbText() = default;
+
+AcDbText::AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId style, double height, double rotation)
+    : m_position(position), m_text(qorUtf8(text ? text : L"")), m_style(style), m_height(height), m_rotation(rotation) {}
+
+AcDbText::AcDbText(const AcDbText& o)
+    : AcDbEntity(o), m_position(o.m_position), m_alignment(o.m_alignment), m_text(o.m_text), m_style(o.m_style),
+      m_height(o.m_height), m_widthFactor(o.m_widthFactor), m_rotation(o.m_rotation), m_oblique(o.m_oblique),
+      m_planar(o.m_planar), m_horz(o.m_horz), m_vert(o.m_vert), m_generation(o.m_generation),
+      m_hasAlignment(o.m_hasAlignment) {}
+
+AcDbText::~AcDbText() = default;
+
+AcGePoint3d AcDbText::position() const { return ocsToWcs(m_position, m_planar.normal); }
+AcGePoint3d AcDbText::alignmentPoint() const {
+  return isDefaultAlignment() && !m_hasAlignment ? position() : ocsToWcs(m_alignment, m_planar.normal);
+}
+bool AcDbText::isDefaultAlignment() const { return m_horz == AcDb::kTextLeft && m_vert == AcDb::kTextBase; }
+
+Acad::ErrorStatus AcDbText::setPosition(const AcGePoint3d& p) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_position = wcsToOcs(p, m_planar.normal);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbText::setAlignmentPoint(const AcGePoint3d& p) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_alignment = wcsToOcs(p, m_planar.normal);
+  m_hasAlignment = true;
+  return Acad::eOk;
+}
+
+ACHAR* AcDbText::textString() const { return qorNewString(qorWide(m_text)); }
+
+const ACHAR* AcDbText::textStringConst() const {
+  if (!m_wide) m_wide = std::make_unique<std::wstring>(qorWide(m_text));
+  return m_wide->c_str();
+}
+
+Acad::ErrorStatus AcDbText::textString(AcString& text) const {
+  text = AcString(m_text);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text) {
+  if (!text) return Acad::eInvalidInput;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_text = qorUtf8(text);
+  invalidateWideText();
+  return Acad::eOk;
+}
+
+#define QOR_TEXT_SETTER(NAME, MEMBER, TYPE) \
+  Acad::ErrorStatus AcDbText::NAME(TYPE v) { \
+    if (auto es = checkWrite(); es != Acad::eOk) return es; \
+    MEMBER = v; \
+    return Acad::eOk; \
+  }
+QOR_TEXT_SETTER(setTextStyle, m_style, AcDbObjectId)
+QOR_TEXT_SETTER(setRotation, m_rotation, double)
+QOR_TEXT_SETTER(setOblique, m_oblique, double)
+#undef QOR_TEXT_SETTER
+
+Acad::ErrorStatus AcDbText::setHeight(double v) {
+  if (!(v > 0)) return Acad::eInvalidInput;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_height = v;
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::setWidthFactor(double v) {
+  if (!(v > 0)) return Acad::eInvalidInput;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_widthFactor = v;
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::setThickness(double v) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_planar.thickness = v;
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& v) {
+  if (v.isZeroLength()) return Acad::eInvalidInput;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  const AcGePoint3d p = position(), a = alignmentPoint();
+  m_planar.normal = v.normal();
+  m_position = wcsToOcs(p, m_planar.normal);
+  m_alignment = wcsToOcs(a, m_planar.normal);
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::setHorizontalMode(AcDb::TextHorzMode m) {
+  if (m < AcDb::kTextLeft || m > AcDb::kTextFit) return Acad::eInvalidInput;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  if (!m_hasAlignment && m != AcDb::kTextLeft) {
+    m_alignment = m_position;
+    m_hasAlignment = true;
+  }
+  m_horz = static_cast<Adesk::Int8>(m);
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::setVerticalMode(AcDb::TextVertMode m) {
+  if (m < AcDb::kTextBase || m > AcDb::kTextTop) return Acad::eInvalidInput;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  if (!m_hasAlignment && m != AcDb::kTextBase) {
+    m_alignment = m_position;
+    m_hasAlignment = true;
+  }
+  m_vert = static_cast<Adesk::Int8>(m);
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::mirrorInX(bool v) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_generation = static_cast<Adesk::Int8>(v ? (m_generation | 2) : (m_generation & ~2));
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::mirrorInY(bool v) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_generation = static_cast<Adesk::Int8>(v ? (m_generation | 4) : (m_generation & ~4));
+  return Acad::eOk;
+}
+
+namespace {
+
+// The text's placement: where its frame starts, its direction and its
+// layout in text units.
+struct TextPlacement {
+  AcGePoint3d origin;  // start of the baseline, object coordinates
+  double rotation = 0;
+  double height = 0;
+  double widthFactor = 1;
+  textlayout::TextLayout layout;
+  bool mirrorX = false, mirrorY = false;
+};
+
+TextPlacement placeText(const AcDbText& text, const AcGePoint3d& pos, const AcGePoint3d& align, bool hasAlign) {
+  TextPlacement pl;
+  const StyleFont sf = styleFont(text.textStyle());
+  pl.height = text.height() > 0 ? text.height() : 1.0;
+  pl.widthFactor = text.widthFactor();
+  pl.rotation = text.rotation();
+  pl.mirrorX = text.isMirroredInX();
+  pl.mirrorY = text.isMirroredInY();
+  textlayout::TextParams params;
+  params.height = pl.height;
+  params.widthFactor = pl.widthFactor;
+  params.obliqueAngle = text.oblique();
+  pl.layout = textlayout::LayoutText(std::wstring_view(text.textStringConst()), sf.font, params);
+  pl.origin = pos;
+  const int h = text.horizontalMode(), v = text.verticalMode();
+  if ((h == AcDb::kTextLeft && v == AcDb::kTextBase) || !hasAlign) return pl;
+  const double sx = pl.mirrorX ? -1 : 1, sy = pl.mirrorY ? -1 : 1;
+  if (h == AcDb::kTextAlign || h == AcDb::kTextFit) {
+    // The text fits between the two points: fit keeps the height, aligned
+    // scales it with the width.
+    const AcGeVector3d d = align - pos;
+    const double len = std::hypot(d.x, d.y);
+    if (len > 0 && pl.layout.advance > 0) {
+      const double s = len / pl.layout.advance;
+      if (h == AcDb::kTextFit) pl.widthFactor *= s;
+      else pl.height *= s;
+      params.height = pl.height;
+      params.widthFactor = pl.widthFactor;
+      pl.layout = textlayout::LayoutText(std::wstring_view(text.textStringConst()), sf.font, params);
+      pl.rotation = std::atan2(d.y, d.x);
+      if (pl.mirrorX) pl.rotation += kPi;
+    }
+    return pl;
+  }
+  const textlayout::Point j = textlayout::JustificationPoint(pl.layout, pl.height, h, v);
+  const double c = std::cos(pl.rotation), s = std::sin(pl.rotation);
+  const double jx = sx * j.x, jy = sy * j.y;
+  pl.origin = AcGePoint3d(align.x - (jx * c - jy * s), align.y - (jx * s + jy * c), align.z);
+  return pl;
+}
+
+// Text units to object coordinates.
+AcGePoint3d textToOcs(const TextPlacement& pl, double x, double y) {
+  if (pl.mirrorX) x = -x;
+  if (pl.mirrorY) y = -y;
+  const double c = std::cos(pl.rotation), s = std::sin(pl.rotation);
+  return AcGePoint3d(pl.origin.x + x * c - y * s, pl.origin.y + x * s + y * c, pl.origin.z);
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbText::adjustAlignment(const AcDbDatabase*) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  if (isDefaultAlignment() || !m_hasAlignment) return Acad::eOk;
+  const TextPlacement pl = placeText(*this, m_position, m_alignment, true);
+  if (m_horz != AcDb::kTextAlign && m_horz != AcDb::kTextFit) m_position = pl.origin;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbText::getBoundingPoints(AcGePoint3dArray& points) const {
+  points.removeAll();
+  const TextPlacement pl = placeText(*this, m_position, m_alignment, m_hasAlignment);
+  textlayout::Box box = pl.layout.cellBox;
+  if (box.empty) {
+    box.empty = false;
+    box.minX = box.maxX = 0;
+    box.minY = box.maxY = 0;
+  }
+  const double xs[4] = {box.minX, box.maxX, box.maxX, box.minX};
+  const double ys[4] = {box.minY, box.minY, box.maxY, box.maxY};
+  for (int i = 0; i < 4; ++i) points.append(ocsToWcs(textToOcs(pl, xs[i], ys[i]), m_planar.normal));
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbText::subGetGeomExtents(AcDbExtents& ext) const {
+  AcGePoint3dArray pts;
+  getBoundingPoints(pts);
+  for (const auto& p : pts) ext.addPoint(p);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbText::subTransformBy(const AcGeMatrix3d& m) {
+  const AcGeVector3d n = m_planar.normal;
+  const AcGePoint3d p = m * position();
+  const AcGePoint3d a = m * ocsToWcs(m_alignment, n);
+  const AcGeVector3d xdir = m * ocsToWcs(AcGeVector3d(std::cos(m_rotation), std::sin(m_rotation), 0), n);
+  const AcGeVector3d ydir = m * ocsToWcs(AcGeVector3d(-std::sin(m_rotation), std::cos(m_rotation), 0), n);
+  const bool mirrored = linearDet(m) < 0;
+  const AcGeVector3d nn = transformNormal(m, n);
+  m_planar.normal = nn;
+  m_position = wcsToOcs(p, nn);
+  m_alignment = wcsToOcs(a, nn);
+  const AcGeVector3d xo = wcsToOcs(xdir, nn);
+  const double xl = xdir.length();
+  const double yl = ydir.length();
+  m_rotation = normalizeAngle(std::atan2(xo.y, xo.x));
+  if (xl > 0 && yl > 0) {
+    // The height follows the text's up direction; a non-uniform scale
+    // shows in the width factor.
+    const double up = xdir.crossProduct(ydir).length() / xl;
+    m_widthFactor *= xl / (up > 0 ? up : yl);
+    m_height *= up > 0 ? up : yl;
+  }
+  if (mirrored) {
+    // Mirrored text reads backwards about the kept normal.
+    m_generation = static_cast<Adesk::Int8>(m_generation ^ 2);
+    m_rotation = normalizeAngle(m_rotation + kPi);
+  }
+  invalidateWideText();
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* f) {
+  if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
+  AcDbDatabase* db = f->database();
+  // In attributes the vertical mode is group 74 of their own subclass;
+  // group 73 there is the field length.
+  const bool plainText = isA() == AcDbText::desc();
+  forEachTag(f, "AcDbText", [&](const Tag& t) {
+    switch (t.code) {
+      case 1: m_text = f->readUtf8(t); return true;
+      case 7: f->readRecordName(t, &m_style, db->textStyleTableId()); return true;
+      case 40: m_height = t.d; return true;
+      case 41: m_widthFactor = t.d; return true;
+      case 50: m_rotation = t.d * kPi / 180; return true;
+      case 51: m_oblique = t.d * kPi / 180; return true;
+      case 71: m_generation = static_cast<Adesk::Int8>(t.i); return true;
+      case 72: m_horz = static_cast<Adesk::Int8>(t.i); return true;
+      case 73: if (!plainText) return false; m_vert = static_cast<Adesk::Int8>(t.i); return true;
+      case 11: case 21: case 31: m_hasAlignment = true; return dxfReadPoint(t, 11, m_alignment);
+      default: return dxfReadPoint(t, 10, m_position) || dxfReadPlanar(t, m_planar);
+    }
+  });
+  if (m_horz < 0 || m_horz > 5) m_horz = 0;
+  if (m_vert < 0 || m_vert > 3) m_vert = 0;
+  dxfFixNormal(m_planar.normal);
+  invalidateWideText();
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbText::dxfOutFields(AcDbDxfFiler* f) const {
+  AcDbEntity::dxfOutFields(f);
+  f->writeSubclass("AcDbText");
+  dxfWriteThickness(f, m_planar);
+  f->writePoint(10, m_position);
+  f->writeDouble(40, m_height);
+  f->writeString(1, m_text);
+  if (m_rotation != 0) f->writeDouble(50, m_rotation * 180 / kPi);
+  if (m_widthFactor != 1) f->writeDouble(41, m_widthFactor);
+  if (m_oblique != 0) f->writeDouble(51, m_oblique * 180 / kPi);
+  f->writeRecordName(7, m_style, L"Standard");
+  if (m_generation) f->writeInt(71, m_generation);
+  if (m_horz) f->writeInt(72, m_horz);
+  if (m_hasAlignment && (!isDefaultAlignment() || m_alignment != m_position)) f->writePoint(11, m_alignment);
+  dxfWriteNormal(f, m_planar.normal);
+  if (isA() == AcDbText::desc()) {
+    f->writeSubclass("AcDbText");
+    if (m_vert) f->writeInt(73, m_vert);
+  }
+  return Acad::eOk;
+}
+
+// ---- attribute definitions and attributes -----------------------------------------------------
+
+AcDbAttributeDefinition::AcDbAttributeDefinition() = default;
+AcDbAttributeDefinition::AcDbAttributeDefinition(const AcGePoint3d& position, const ACHAR* text, const ACHAR* tag,
+                                                 const ACHAR* prompt, AcDbObjectId style)
+    : AcDbText(position, text, style), m_tag(tag ? tag : L""), m_prompt(prompt ? prompt : L"") {}
+AcDbAttributeDefinition::~AcDbAttributeDefinition() = default;
+
+ACHAR* AcDbAttributeDefinition::tag() const { return qorNewString(m_tag); }
+ACHAR* AcDbAttributeDefinition::prompt() const { return qorNewString(m_prompt); }
+
+Acad::ErrorStatus AcDbAttributeDefinition::setTag(const ACHAR* tag) {
+  if (!tag) return Acad::eInvalidInput;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_tag = tag;
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const ACHAR* prompt) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_prompt = prompt ? prompt : L"";
+  return Acad::eOk;
+}
+
+#define QOR_ATT_FLAG(CLASS, NAME, BIT)                        \
+  Acad::ErrorStatus CLASS::NAME(bool v) {                     \
+    if (auto es = checkWrite(); es != Acad::eOk) return es;   \
+    m_attFlags = static_cast<Adesk::Int16>(v ? (m_attFlags | BIT) : (m_attFlags & ~BIT)); \
+    return Acad::eOk;                                         \
+  }
+QOR_ATT_FLAG(AcDbAttributeDefinition, setInvisible, 1)
+QOR_ATT_FLAG(AcDbAttributeDefinition, setConstant, 2)
+QOR_ATT_FLAG(AcDbAttributeDefinition, setVerifiable, 4)
+QOR_ATT_FLAG(AcDbAttributeDefinition, setPreset, 8)
+QOR_ATT_FLAG(AcDbAttribute, setInvisible, 1)
+#undef QOR_ATT_FLAG
+
+Acad::ErrorStatus AcDbAttributeDefinition::setFieldLength(Adesk::UInt16 v) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_fieldLength = v;
+  return Acad::eOk;
+}
+
+namespace {
+
+// The attribute subclasses: tag 2, flags 70, field length 73, vertical
+// mode 74, and for definitions the prompt 3.
+template <class Att>
+void readAttributeFields(AcDbDxfFiler* f, std::string_view marker, std::wstring& tag, Adesk::Int16& flags,
+                         Adesk::UInt16& fieldLength, Adesk::Int8& vert, std::wstring* prompt, bool& mtext) {
+  forEachTag(f, marker, [&](const Tag& t) {
+    switch (t.code) {
+      case 2: tag = f->readWide(t); return true;
+      case 3: if (!prompt) return false; *prompt = f->readWide(t); return true;
+      case 70: flags = static_cast<Adesk::Int16>(t.i); return true;
+      case 73: fieldLength = static_cast<Adesk::UInt16>(t.i); return true;
+      case 74: vert = static_cast<Adesk::Int8>(t.i < 0 || t.i > 3 ? 0 : t.i); return true;
+      case 101: mtext = true; return false;  // the embedded multiline text stays kept
+      default: return false;
+    }
+  });
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbAttributeDefinition::dxfInFields(AcDbDxfFiler* f) {
+  if (auto es = AcDbText::dxfInFields(f); es != Acad::eOk) return es;
+  readAttributeFields<AcDbAttributeDefinition>(f, "AcDbAttributeDefinition", m_tag, m_attFlags, m_fieldLength, m_vert,
+                                               &m_prompt, m_mtext);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbAttributeDefinition::dxfOutFields(AcDbDxfFiler* f) const {
+  AcDbText::dxfOutFields(f);
+  f->writeSubclass("AcDbAttributeDefinition");
+  f->writeWide(3, m_prompt);
+  f->writeWide(2, m_tag);
+  f->writeInt(70, m_attFlags);
+  if (m_fieldLength) f->writeInt(73, m_fieldLength);
+  if (m_vert) f->writeInt(74, m_vert);
+  return Acad::eOk;
+}
+
+AcDbAttribute::AcDbAttribute() = default;
+AcDbAttribute::AcDbAttribute(const AcGePoint3d& position, const ACHAR* text, const ACHAR* tag, AcDbObjectId style)
+    : AcDbText(position, text, style), m_tag(tag ? tag : L"") {}
+AcDbAttribute::~AcDbAttribute() = default;
+
+ACHAR* AcDbAttribute::tag() const { return qorNewString(m_tag); }
+
+Acad::ErrorStatus AcDbAttribute::setTag(const ACHAR* tag) {
+  if (!tag) return Acad::eInvalidInput;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_tag = tag;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbAttribute::setFieldLength(Adesk::UInt16 v) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_fieldLength = v;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefinition* def, const AcGeMatrix3d& xform) {
+  if (!def) return Acad::eNullObjectPointer;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  setPropertiesFrom(def);
+  const AcDbText& src = *def;
+  m_position = src.m_position;
+  m_alignment = src.m_alignment;
+  m_hasAlignment = src.m_hasAlignment;
+  m_text = src.m_text;
+  m_style = src.m_style;
+  m_height = src.m_height;
+  m_widthFactor = src.m_widthFactor;
+  m_rotation = src.m_rotation;
+  m_oblique = src.m_oblique;
+  m_planar = src.m_planar;
+  m_horz = src.m_horz;
+  m_vert = src.m_vert;
+  m_generation = src.m_generation;
+  m_tag = def->tagConst();
+  m_attFlags = static_cast<Adesk::Int16>(def->isInvisible() ? 1 : 0) | (def->isConstant() ? 2 : 0) |
+               (def->isVerifiable() ? 4 : 0) | (def->isPreset() ? 8 : 0);
+  m_fieldLength = def->fieldLength();
+  invalidateWideText();
+  return subTransformBy(xform);
+}
+
+Acad::ErrorStatus AcDbAttribute::dxfInFields(AcDbDxfFiler* f) {
+  if (auto es = AcDbText::dxfInFields(f); es != Acad::eOk) return es;
+  readAttributeFields<AcDbAttribute>(f, "AcDbAttribute", m_tag, m_attFlags, m_fieldLength, m_vert, nullptr, m_mtext);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbAttribute::dxfOutFields(AcDbDxfFiler* f) const {
+  AcDbText::dxfOutFields(f);
+  f->writeSubclass("AcDbAttribute");
+  f->writeWide(2, m_tag);
+  f->writeInt(70, m_attFlags);
+  if (m_fieldLength) f->writeInt(73, m_fieldLength);
+  if (m_vert) f->writeInt(74, m_vert);
+  return Acad::eOk;
+}
+
+// ---- multiline text -----------------------------------------------------------------------------
+
+AcDbMText::AcDbMText() = default;
+AcDbMText::~AcDbMText() = default;
+
+#define QOR_MTEXT_SETTER(NAME, MEMBER, TYPE, CHECK)           \
+  Acad::ErrorStatus AcDbMText::NAME(TYPE v) {                 \
+    if (!(CHECK)) return Acad::eInvalidInput;                 \
+    if (auto es = checkWrite(); es != Acad::eOk) return es;   \
+    MEMBER = v;                                               \
+    return Acad::eOk;                                         \
+  }
+QOR_MTEXT_SETTER(setLocation, m_location, const AcGePoint3d&, true)
+QOR_MTEXT_SETTER(setWidth, m_width, double, v >= 0)
+QOR_MTEXT_SETTER(setTextHeight, m_height, double, v > 0)
+QOR_MTEXT_SETTER(setTextStyle, m_style, AcDbObjectId, true)
+QOR_MTEXT_SETTER(setLineSpacingFactor, m_spacing, double, v >= 0.25 && v <= 4.0)
+#undef QOR_MTEXT_SETTER
+
+Acad::ErrorStatus AcDbMText::setAttachment(AttachmentPoint a) {
+  if (a < kTopLeft || a > kBottomRight) return Acad::eInvalidInput;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_attachment = static_cast<Adesk::Int16>(a);
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbMText::setFlowDirection(FlowDirection d) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_flow = static_cast<Adesk::Int16>(d);
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbMText::setNormal(const AcGeVector3d& v) {
+  if (v.isZeroLength()) return Acad::eInvalidInput;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  const double r = rotation();
+  m_normal = v.normal();
+  m_direction = ocsToWcs(AcGeVector3d(std::cos(r), std::sin(r), 0), m_normal);
+  return Acad::eOk;
+}
+
+AcGeVector3d AcDbMText::direction() const { return m_direction; }
+
+Acad::ErrorStatus AcDbMText::setDirection(const AcGeVector3d& v) {
+  if (v.isZeroLength()) return Acad::eInvalidInput;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_direction = v.normal();
+  return Acad::eOk;
+}
+
+double AcDbMText::rotation() const {
+  const AcGeVector3d d = wcsToOcs(m_direction, m_normal);
+  return normalizeAngle(std::atan2(d.y, d.x));
+}
+
+Acad::ErrorStatus AcDbMText::setRotation(double r) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_direction = ocsToWcs(AcGeVector3d(std::cos(r), std::sin(r), 0), m_normal);
+  return Acad::eOk;
+}
+
+ACHAR* AcDbMText::contents() const { return qorNewString(qorWide(m_contents)); }
+
+Acad::ErrorStatus AcDbMText::contents(AcString& text) const {
+  text = AcString(m_contents);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMText::setContents(const ACHAR* text) {
+  if (!text) return Acad::eInvalidInput;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_contents = qorUtf8(text);
+  return Acad::eOk;
+}
+
+AcString AcDbMText::text() const {
+  return AcString(CString(textlayout::MTextPlainText(qorWide(m_contents), L"\n")));
+}
+
+namespace {
+
+textlayout::MTextLayout layoutOf(const AcDbMText& m, const std::string& contents) {
+  const StyleFont sf = styleFont(m.textStyle());
+  textlayout::MTextParams params;
+  params.height = m.textHeight();
+  params.widthFactor = sf.widthFactor;
+  params.obliqueAngle = sf.oblique;
+  params.referenceWidth = m.width();
+  params.attachment = m.attachment();
+  params.lineSpacingFactor = m.lineSpacingFactor();
+  return textlayout::LayoutMText(qorWide(contents), sf.font, params);
+}
+
+}  // namespace
+
+double AcDbMText::actualHeight() const { return layoutOf(*this, m_contents).box.Height(); }
+double AcDbMText::actualWidth() const { return layoutOf(*this, m_contents).width; }
+
+Acad::ErrorStatus AcDbMText::subGetGeomExtents(AcDbExtents& ext) const {
+  const textlayout::MTextLayout lay = layoutOf(*this, m_contents);
+  const AcGeVector3d x = m_direction.normal();
+  const AcGeVector3d y = m_normal.crossProduct(x).normal();
+  if (lay.box.empty) {
+    ext.addPoint(m_location);
+    return Acad::eOk;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const double bx = (i & 1) ? lay.box.maxX : lay.box.minX;
+    const double by = (i & 2) ? lay.box.maxY : lay.box.minY;
+    ext.addPoint(m_location + x * bx + y * by);
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMText::subTransformBy(const AcGeMatrix3d& m) {
+  const AcGeVector3d x = m * m_direction;
+  const AcGeVector3d y = m * m_normal.crossProduct(m_direction).normal();
+  m_location = m * m_location;
+  m_normal = transformNormal(m, m_normal);
+  if (!x.isZeroLength()) m_direction = x.normal();
+  const double up = x.isZeroLength() ? y.length() : x.crossProduct(y).length() / x.length();
+  if (up > 0) {
+    m_height *= up;
+    m_width *= x.length();
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMText::subExplode(AcDbVoidPtrArray& set) const {
+  // One single-line text per stretch of one format on one line, placed as
+  // the layout placed it.
+  const textlayout::MTextLayout lay = layoutOf(*this, m_contents);
+  const AcGeVector3d x = m_direction.normal();
+  const AcGeVector3d y = m_normal.crossProduct(x).normal();
+  const double rot = rotation();
+  for (const auto& line : lay.lines) {
+    for (const auto& frag : line.fragments) {
+      if (frag.text.empty()) continue;
+      const AcGePoint3d p = m_location + x * frag.x + y * frag.y;
+      auto* t = new AcDbText;
+      t->setPropertiesFrom(this);
+      t->setNormal(m_normal);
+      t->setPosition(p);
+      t->setTextString(textlayout::EscapeTextCodes(frag.text).c_str());
+      t->setTextStyle(m_style);
+      t->setHeight(frag.format.height > 0 ? frag.format.height : m_height);
+      t->setWidthFactor(frag.format.widthFactor > 0 ? frag.format.widthFactor : 1.0);
+      t->setOblique(frag.format.obliqueAngle);
+      t->setRotation(rot);
+      if (frag.format.colour.kind == textlayout::TextColour::Kind::Index)
+        t->setColorIndex(static_cast<Adesk::UInt16>(frag.format.colour.value));
+      set.append(t);
+    }
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* f) {
+  if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
+  AcDbDatabase* db = f->database();
+  std::string chunks, last;
+  bool hasDirection = false;
+  double angle = 0;
+  bool hasAngle = false;
+  forEachTag(f, "AcDbMText", [&](const Tag& t) {
+    switch (t.code) {
+      case 1: last = f->readUtf8(t); return true;
+      case 3: chunks += f->readUtf8(t); return true;
+      case 7: f->readRecordName(t, &m_style, db->textStyleTableId()); return true;
+      case 40: m_height = t.d; return true;
+      case 41: m_width = t.d; return true;
+      case 44: m_spacing = t.d; return true;
+      case 50: angle = t.d * kPi / 180; hasAngle = true; return true;
+      case 71: m_attachment = static_cast<Adesk::Int16>(t.i < 1 || t.i > 9 ? 1 : t.i); return true;
+      case 72: m_flow = static_cast<Adesk::Int16>(t.i); return true;
+      case 11: case 21: case 31: hasDirection = true; return dxfReadVector(t, 11, m_direction);
+      default: return dxfReadPoint(t, 10, m_location) || dxfReadVector(t, 210, m_normal);
+    }
+  });
+  m_contents = chunks + last;
+  dxfFixNormal(m_normal);
+  if (!hasDirection || m_direction.isZeroLength())
+    m_direction = ocsToWcs(AcGeVector3d(std::cos(hasAngle ? angle : 0), std::sin(hasAngle ? angle : 0), 0), m_normal);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMText::dxfOutFields(AcDbDxfFiler* f) const {
+  AcDbEntity::dxfOutFields(f);
+  f->writeSubclass("AcDbMText");
+  f->writePoint(10, m_location);
+  f->writeDouble(40, m_height);
+  f->writeDouble(41, m_width);
+  f->writeInt(71, m_attachment);
+  f->writeInt(72, m_flow);
+  // Chunks of at most 250 bytes, never inside a character.
+  size_t pos = 0;
+  while (m_contents.size() - pos > 250) {
+    size_t n = 250;
+    while (n > 0 && (static_cast<unsigned char>(m_contents[pos + n]) & 0xC0) == 0x80) --n;
+    f->writeString(3, std::string_view(m_contents).substr(pos, n));
+    pos += n;
+  }
+  f->writeString(1, std::string_view(m_contents).substr(pos));
+  f->writeRecordName(7, m_style, L"Standard");
+  dxfWriteNormal(f, m_normal);
+  f->writeVector(11, m_direction);
+  if (m_spacing != 1.0) f->writeDouble(44, m_spacing);
+  return Acad::eOk;
+}

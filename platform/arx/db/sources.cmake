@@ -1,0 +1,29 @@
+# The drawing database, and the drawing files it reads and writes
+# (platform/dxf, compiled into this library because the database reads
+# side drawings itself).
+set(QOR_DXF_DIR ${CMAKE_CURRENT_LIST_DIR}/../../dxf)
+list(APPEND QOR_ARX_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/classes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clone.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/color.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/database.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dict.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/entity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ents_block.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ents_curves.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ents_misc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ents_poly.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ents_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linetype.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/object.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/references.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resbuf.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rxobject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/status.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/symtab.cpp
+  ${QOR_DXF_DIR}/dxffiler.cpp
+  ${QOR_DXF_DIR}/filer.cpp
+  ${QOR_DXF_DIR}/reader.cpp
+  ${QOR_DXF_DIR}/writer.cpp)
+list(APPEND QOR_ARX_LIBS qor_textlayout)

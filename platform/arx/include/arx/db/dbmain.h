@@ -1,0 +1,388 @@
+// The drawing database: objects, entities, the database itself and the
+// opening of objects by id.
+//
+// Ownership: objects are created with new; appending one to a database (or
+// to a block table record, table or dictionary) hands it to the database,
+// which deletes it with itself. close() ends an open and never deletes. An
+// object that was never appended is deleted by its creator.
+//
+// Opening: any number of readers or one writer. A write open of an object
+// open for write answers eWasOpenedForWrite, of an object open for read
+// eWasOpenedForRead; a read open of an object open for write answers
+// eWasOpenedForWrite. Erased objects answer eWasErased unless the open asks
+// for erased objects.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arx/db/acadstrc.h"
+#include "arx/db/accmcolor.h"
+#include "arx/db/acstring.h"
+#include "arx/db/adesk.h"
+#include "arx/db/adscodes.h"
+#include "arx/db/dbid.h"
+#include "arx/db/rxobject.h"
+#include "arx/ge/ge.h"
+
+class AcDbDatabase;
+class AcDbDxfFiler;
+class AcDbIdMapping;
+class AcDbBlockTable;
+class AcDbLayerTable;
+class AcDbTextStyleTable;
+class AcDbLinetypeTable;
+class AcDbDimStyleTable;
+class AcDbViewTable;
+class AcDbViewportTable;
+class AcDbUCSTable;
+class AcDbRegAppTable;
+class AcDbBlockTableRecord;
+class AcDbDictionary;
+class AcDbLayoutManager;
+class AcGiWorldDraw;
+class AcGiViewportDraw;
+
+using AcDbVoidPtrArray = AcArray<void*>;
+
+#define ACDB_MODEL_SPACE L"*Model_Space"
+#define ACDB_PAPER_SPACE L"*Paper_Space"
+#define ACDB_NAMED_OBJECTS_DICTIONARY L"ACAD_NAMED_OBJECTS"
+#define ACDB_LAYOUT_DICTIONARY L"ACAD_LAYOUT"
+#define ACDB_PLOTSETTINGS_DICTIONARY L"ACAD_PLOTSETTINGS"
+#define ACDB_GROUP_DICTIONARY L"ACAD_GROUP"
+#define ACDB_PLOTSTYLENAME_DICTIONARY L"ACAD_PLOTSTYLENAME"
+
+namespace AcDb {
+
+enum OpenMode { kForRead = 0, kForWrite = 1, kForNotify = 2 };
+
+enum LineWeight {
+  kLnWt000 = 0, kLnWt005 = 5, kLnWt009 = 9, kLnWt013 = 13, kLnWt015 = 15, kLnWt018 = 18, kLnWt020 = 20,
+  kLnWt025 = 25, kLnWt030 = 30, kLnWt035 = 35, kLnWt040 = 40, kLnWt050 = 50, kLnWt053 = 53, kLnWt060 = 60,
+  kLnWt070 = 70, kLnWt080 = 80, kLnWt090 = 90, kLnWt100 = 100, kLnWt106 = 106, kLnWt120 = 120,
+  kLnWt140 = 140, kLnWt158 = 158, kLnWt200 = 200, kLnWt211 = 211,
+  kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3,
+};
+
+enum Visibility { kVisible = 0, kInvisible = 1 };
+
+enum TextHorzMode { kTextLeft = 0, kTextCenter = 1, kTextRight = 2, kTextAlign = 3, kTextMid = 4, kTextFit = 5 };
+enum TextVertMode { kTextBase = 0, kTextBottom = 1, kTextVertMid = 2, kTextTop = 3 };
+
+// Releases of the drawing format, oldest first.
+enum AcDbDwgVersion {
+  kDHL_MC0_0 = 0,
+  kDHL_1009 = 1,   // R12 (AC1009)
+  kDHL_1012 = 2,   // R13 (AC1012)
+  kDHL_1014 = 3,   // R14 (AC1014)
+  kDHL_1015 = 4,   // 2000 (AC1015)
+  kDHL_1018 = 5,   // 2004 (AC1018)
+  kDHL_1021 = 6,   // 2007 (AC1021)
+  kDHL_1024 = 7,   // 2010 (AC1024)
+  kDHL_1027 = 8,   // 2013 (AC1027)
+  kDHL_1032 = 9,   // 2018 (AC1032)
+  kDHL_CURRENT = kDHL_1032,
+  kDHL_Unknown = 32766,
+};
+enum MaintenanceReleaseVersion { kMRelease0 = 0, kMReleaseCurrent = 125 };
+
+enum Poly2dType { k2dSimplePoly = 0, k2dFitCurvePoly = 1, k2dQuadSplinePoly = 2, k2dCubicSplinePoly = 3 };
+enum Poly3dType { k3dSimplePoly = 0, k3dQuadSplinePoly = 1, k3dCubicSplinePoly = 2 };
+enum Vertex2dType { k2dVertex = 0, k2dSplineCtlVertex = 1, k2dSplineFitVertex = 2, k2dCurveFitVertex = 3 };
+enum Vertex3dType { k3dSimpleVertex = 0, k3dControlVertex = 1, k3dFitVertex = 2 };
+
+enum DuplicateRecordCloning {
+  kDrcNotApplicable = 0, kDrcIgnore = 1, kDrcReplace = 2, kDrcXrefMangleName = 3, kDrcMangleName = 4,
+  kDrcUnmangleName = 5,
+};
+enum DeepCloneType {
+  kDcCopy = 0, kDcExplode = 1, kDcBlock = 2, kDcXrefBind = 3, kDcSymTableMerge = 4, kDcInsert = 6,
+  kDcWblock = 7, kDcObjects = 8, kDcXrefInsert = 9, kDcInsertCopy = 10, kDcWblkObjects = 11,
+};
+
+enum MeasurementValue { kEnglish = 0, kMetric = 1 };
+enum UnitsValue { kUnitsUndefined = 0, kUnitsInches = 1, kUnitsFeet = 2, kUnitsMillimeters = 4, kUnitsMeters = 6 };
+
+}  // namespace AcDb
+
+// A box aligned with the world axes. A new box is empty (invalid) until a
+// point is added.
+class AcDbExtents {
+ public:
+  AcDbExtents();
+  AcDbExtents(const AcGePoint3d& min, const AcGePoint3d& max);
+  AcGePoint3d minPoint() const { return m_min; }
+  AcGePoint3d maxPoint() const { return m_max; }
+  Acad::ErrorStatus set(const AcGePoint3d& min, const AcGePoint3d& max);
+  void addPoint(const AcGePoint3d& p);
+  void addExt(const AcDbExtents& other);
+  void expandBy(const AcGeVector3d& v);
+  // The box of the transformed corners.
+  void transformBy(const AcGeMatrix3d& m);
+  // False for a box that has no point yet.
+  bool isValid() const { return m_min.x <= m_max.x; }
+  bool operator==(const AcDbExtents& o) const { return m_min == o.m_min && m_max == o.m_max; }
+
+ private:
+  AcGePoint3d m_min;
+  AcGePoint3d m_max;
+};
+
+// Group codes and values that the database keeps for an object without
+// modelling them, written back unchanged (compact byte storage).
+class AcDbKeptData {
+ public:
+  AcDbKeptData() = default;
+  AcDbKeptData(const AcDbKeptData& o);
+  AcDbKeptData& operator=(const AcDbKeptData& o);
+  AcDbKeptData(AcDbKeptData&& o) noexcept : m_data(o.m_data) { o.m_data = nullptr; }
+  AcDbKeptData& operator=(AcDbKeptData&& o) noexcept;
+  ~AcDbKeptData();
+  bool empty() const { return m_data == nullptr; }
+  void clear();
+  // Raw storage; the drawing-file layer reads and writes it.
+  const unsigned char* data() const;
+  size_t size() const;
+  void assign(const unsigned char* bytes, size_t size);
+
+ private:
+  unsigned char* m_data = nullptr;  // 4-byte length, then the bytes
+};
+
+class AcDbObject : public AcRxObject {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbObject);
+  ~AcDbObject() override;
+
+  AcDbObjectId objectId() const { return AcDbObjectId(m_stub); }
+  AcDbObjectId id() const { return objectId(); }
+  AcDbObjectId ownerId() const { return m_owner; }
+  virtual Acad::ErrorStatus setOwnerId(AcDbObjectId owner);
+  AcDbDatabase* database() const;
+  AcDbDatabase* databaseToUse() const;
+  AcDbHandle getAcDbHandle() const;
+  void getAcDbHandle(AcDbHandle& handle) const { handle = getAcDbHandle(); }
+  AcDbHandle handle() const { return getAcDbHandle(); }
+
+  // Opening and closing.
+  Acad::ErrorStatus close();
+  Acad::ErrorStatus cancel() { return close(); }
+  Acad::ErrorStatus upgradeOpen();
+  Acad::ErrorStatus downgradeOpen();
+  bool isReadEnabled() const;
+  bool isWriteEnabled() const;
+  bool isNotifyEnabled() const { return false; }
+  bool isNewObject() const;
+  bool isModified() const;
+  // The platform asserts these in debug builds; here they answer whether
+  // the object may be read or changed (a resident object must be open).
+  bool assertReadEnabled() const;
+  bool assertWriteEnabled() const;
+  bool assertNotifyEnabled() const { return true; }
+  // Number of read opens (0 when not open or open for write).
+  int numReaders() const;
+
+  // Erasing keeps the object in the database, marked; unerase undoes it.
+  Acad::ErrorStatus erase(bool erasing = true);
+  bool isErased() const;
+  bool isAProxy() const { return false; }
+
+  Acad::ErrorStatus createExtensionDictionary();
+  AcDbObjectId extensionDictionary() const { return m_xdict; }
+  Acad::ErrorStatus releaseExtensionDictionary();
+
+  // Extended data: the chain of (1001 application, values…) the object
+  // carries, all applications or the one named; nullptr when none. The
+  // caller releases the chain with acutRelRb.
+  virtual resbuf* xData(const ACHAR* regappName = nullptr) const;
+  // Replaces the data of each application named in the chain (an
+  // application with no values removes its data).
+  virtual Acad::ErrorStatus setXData(const resbuf* xdata);
+
+  // Copy of this object's contents into a new object of the same class that
+  // belongs to no database; idMap records the pair.
+  virtual Acad::ErrorStatus deepClone(AcDbObject* owner, AcDbObject*& clonedObject, AcDbIdMapping& idMap,
+                                      bool isPrimary = true) const;
+  virtual Acad::ErrorStatus wblockClone(AcRxObject* owner, AcDbObject*& clonedObject, AcDbIdMapping& idMap,
+                                        bool isPrimary = true) const;
+
+  // The drawing-file interface: reading a field list and writing one.
+  virtual Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer);
+  virtual Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const;
+
+  // Calls fn on every id field that names another object (records,
+  // blocks, styles, members), so that copies between drawings can point
+  // them at the target's objects.
+  virtual void mapReferences(const std::function<void(AcDbObjectId&)>& fn);
+
+  // What the object keeps without modelling it (see AcDbKeptData).
+  const AcDbKeptData& keptData() const { return m_kept; }
+  AcDbKeptData& keptData() { return m_kept; }
+
+ protected:
+  AcDbObject();
+  // Copies the contents, not the identity: the copy belongs to no database.
+  AcDbObject(const AcDbObject& other);
+  AcDbObject& operator=(const AcDbObject&) = delete;
+  // A setter's check: eOk when the object may change now.
+  Acad::ErrorStatus checkWrite() const;
+
+ private:
+  friend class AcDbDatabase;
+  friend struct AcDbDatabaseImpl;
+  friend class AcDbOpenAccess;
+  AcDbStub* m_stub = nullptr;
+  AcDbObjectId m_owner;
+  AcDbObjectId m_xdict;
+  AcDbKeptData m_kept;
+  Adesk::UInt16 m_readers = 0;
+  Adesk::UInt8 m_state = 0;
+};
+
+class AcDbEntity : public AcDbObject {
+  friend class AcDbOpenAccess;
+
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbEntity);
+  ~AcDbEntity() override;
+
+  // The block table record the entity belongs to.
+  AcDbObjectId blockId() const { return ownerId(); }
+
+  // Layer. layer() answers a copy the caller frees with acutDelString.
+  ACHAR* layer() const;
+  AcString layerName() const;
+  AcDbObjectId layerId() const { return m_layer; }
+  Acad::ErrorStatus setLayer(const ACHAR* layerName, bool doSubents = true, bool allowHiddenLayer = false);
+  Acad::ErrorStatus setLayer(AcDbObjectId layerId, bool doSubents = true, bool allowHiddenLayer = false);
+
+  // Colour: index 0 by block, 256 by layer, 1-255, or a true colour.
+  AcCmColor color() const;
+  Adesk::UInt16 colorIndex() const;
+  Acad::ErrorStatus setColor(const AcCmColor& color, bool doSubents = true);
+  Acad::ErrorStatus setColorIndex(Adesk::UInt16 index, bool doSubents = true);
+
+  // Linetype; linetype() answers a copy the caller frees with acutDelString.
+  ACHAR* linetype() const;
+  AcString linetypeName() const;
+  AcDbObjectId linetypeId() const { return m_linetype; }
+  Acad::ErrorStatus setLinetype(const ACHAR* linetypeName, bool doSubents = true);
+  Acad::ErrorStatus setLinetype(AcDbObjectId linetypeId, bool doSubents = true);
+  double linetypeScale() const { return m_linetypeScale; }
+  Acad::ErrorStatus setLinetypeScale(double scale, bool doSubents = true);
+
+  AcDb::LineWeight lineWeight() const { return static_cast<AcDb::LineWeight>(m_lineWeight); }
+  Acad::ErrorStatus setLineWeight(AcDb::LineWeight weight, bool doSubents = true);
+  AcDb::Visibility visibility() const { return m_invisible ? AcDb::kInvisible : AcDb::kVisible; }
+  Acad::ErrorStatus setVisibility(AcDb::Visibility v, bool doSubents = true);
+
+  // Layer, colour, linetype, linetype scale, lineweight and visibility of
+  // the other entity.
+  Acad::ErrorStatus setPropertiesFrom(const AcDbEntity* other, bool doSubents = true);
+  // Current layer, colour, linetype, linetype scale and lineweight of the
+  // database (the working database when none is given).
+  void setDatabaseDefaults(AcDbDatabase* db = nullptr);
+
+  // Geometry. Each wrapper calls the overridable sub… member.
+  Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
+  Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& copy) const;
+  Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const;
+  // New entities (not in a database) that together draw this one; the
+  // caller appends or deletes them.
+  Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const;
+  Adesk::Boolean worldDraw(AcGiWorldDraw* mode);
+  void viewportDraw(AcGiViewportDraw* mode);
+
+  // The entity type's name in the drawing format ("LINE", "INSERT" …).
+  virtual const ACHAR* dxfTypeName() const;
+
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  void mapReferences(const std::function<void(AcDbObjectId&)>& fn) override;
+
+  bool paperSpaceFlag() const { return m_paperSpace; }
+  void setPaperSpaceFlag(bool v) { m_paperSpace = v; }
+
+ protected:
+  AcDbEntity();
+  AcDbEntity(const AcDbEntity& other);
+  virtual Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform);
+  virtual Acad::ErrorStatus subGetTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& copy) const;
+  virtual Acad::ErrorStatus subGetGeomExtents(AcDbExtents& extents) const;
+  virtual Acad::ErrorStatus subExplode(AcDbVoidPtrArray& entitySet) const;
+  virtual Adesk::Boolean subWorldDraw(AcGiWorldDraw* mode);
+  virtual void subViewportDraw(AcGiViewportDraw* mode);
+
+ private:
+  AcDbObjectId m_layer;
+  AcDbObjectId m_linetype;
+  double m_linetypeScale = 1.0;
+  Adesk::UInt32 m_trueColor = 0;  // 0: none; else 0x01RRGGBB
+  Adesk::Int16 m_colorIndex = 256;
+  Adesk::Int16 m_lineWeight = AcDb::kLnWtByLayer;
+  bool m_invisible = false;
+  bool m_paperSpace = false;
+};
+
+// Opens an object by id. The template form also checks the class and
+// answers eNotThatKindOfClass (the object stays closed) when it differs.
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
+                                 bool openErased = false);
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
+                                     bool openErased = false);
+Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::OpenMode mode,
+                                     bool openErased = false);
+template <class T>
+Acad::ErrorStatus acdbOpenObject(T*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false) {
+  obj = nullptr;
+  AcDbObject* o = nullptr;
+  const Acad::ErrorStatus es = acdbOpenAcDbObject(o, id, mode, openErased);
+  if (es != Acad::eOk) return es;
+  obj = T::cast(o);
+  if (!obj) {
+    o->close();
+    return Acad::eNotThatKindOfClass;
+  }
+  return Acad::eOk;
+}
+
+// Every object of every database that is open now (read or write).
+void acdbGetOpenObjects(AcDbObjectIdArray& ids);
+
+// ads names of entities (as selection sets carry them) and ids.
+Acad::ErrorStatus acdbGetAdsName(ads_name& name, AcDbObjectId id);
+Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name);
+
+// The host's view of the databases: the working database, the layout
+// manager, finding support files. The host installs its own subclass at
+// start; a default serves tools and tests.
+class AcDbHostApplicationServices {
+ public:
+  virtual ~AcDbHostApplicationServices();
+  AcDbDatabase* workingDatabase() const { return m_working; }
+  virtual void setWorkingDatabase(AcDbDatabase* db) { m_working = db; }
+  virtual AcDbLayoutManager* layoutManager() const;
+  // The full path of a support file (a .lin file …) by the search rules of
+  // the host; eFileNotFound when there is none.
+  virtual Acad::ErrorStatus findFile(ACHAR* fileOut, int bufferLength, const ACHAR* fileName,
+                                     AcDbDatabase* db = nullptr);
+  // The folders searched for support files, in order.
+  std::vector<std::wstring>& supportPath() { return m_supportPath; }
+
+ private:
+  AcDbDatabase* m_working = nullptr;
+  std::vector<std::wstring> m_supportPath;
+};
+AcDbHostApplicationServices* acdbHostApplicationServices();
+// Installs the host's services (not owned); nullptr restores the default.
+void acdbSetHostApplicationServices(AcDbHostApplicationServices* services);
+inline AcDbDatabase* acdbCurDwg() { return acdbHostApplicationServices()->workingDatabase(); }
+
+// User and world coordinates by the working database's UCS.
+bool acdbUcs2Wcs(const ads_point from, ads_point to, bool isVector);
+bool acdbWcs2Ucs(const ads_point from, ads_point to, bool isVector);
+
+#include "arx/db/dbdatabase.h"

@@ -1,0 +1,736 @@
+// Group codes, text encodings, kept data, extended data and the filer of
+// one object.
+#include "../arx/db/dxffiler.h"
+
+#include <iconv.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace qor::dxf {
+
+Kind kindOfCode(int c) {
+  if (c == 5 || c == 105 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || (c >= 480 && c <= 481) || c == 1005)
+    return Kind::Handle;
+  if ((c >= 310 && c <= 319) || c == 1004) return Kind::Binary;
+  if ((c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) || (c >= 460 && c <= 469) ||
+      (c >= 1010 && c <= 1059))
+    return Kind::Double;
+  if ((c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 289) || (c >= 370 && c <= 389) ||
+      (c >= 400 && c <= 409) || (c >= 1060 && c <= 1070))
+    return Kind::Int16;
+  if ((c >= 90 && c <= 99) || (c >= 420 && c <= 429) || (c >= 440 && c <= 459) || c == 1071) return Kind::Int32;
+  if (c >= 160 && c <= 169) return Kind::Int64;
+  if (c >= 290 && c <= 299) return Kind::Bool;
+  return Kind::String;
+}
+
+// ---- text encodings --------------------------------------------------------------------
+
+namespace {
+
+// Bytes that do not decode stand for themselves as these characters, so
+// that writing them back gives the same bytes.
+constexpr char32_t kRawByteBase = 0xF700;
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Decodes one UTF-8 character; false on a malformed sequence.
+bool nextUtf8(std::string_view s, size_t& i, char32_t& cp) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    cp = b;
+    ++i;
+    return true;
+  }
+  const int extra = b >= 0xF0 && b < 0xF5 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
+  if (extra == 0 || i + static_cast<size_t>(extra) >= s.size()) return false;
+  char32_t v = b & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+    if ((c & 0xC0) != 0x80) return false;
+    v = (v << 6) | (c & 0x3F);
+  }
+  if ((extra == 2 && v < 0x800) || (extra == 3 && (v < 0x10000 || v > 0x10FFFF)) || (v >= 0xD800 && v <= 0xDFFF))
+    return false;
+  cp = v;
+  i += static_cast<size_t>(extra) + 1;
+  return true;
+}
+
+std::string iconvName(std::string_view codePage) {
+  std::string upper(codePage);
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper.rfind("ANSI_", 0) == 0) {
+    const std::string number = upper.substr(5);
+    if (number == "936") return "CP936";
+    if (number == "1361") return "JOHAB";
+    return "CP" + number;
+  }
+  if (upper == "DOS932" || upper == "ANSI_932") return "CP932";
+  if (upper.rfind("DOS", 0) == 0) return "CP" + upper.substr(3);
+  if (upper == "UTF8" || upper == "UTF-8") return "UTF-8";
+  return "CP1252";
+}
+
+// One converter per thread and direction and code page.
+class Converter {
+ public:
+  Converter(const std::string& to, const std::string& from) : m_cd(iconv_open(to.c_str(), from.c_str())) {}
+  ~Converter() {
+    if (ok()) iconv_close(m_cd);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+  // Converts as much as possible; answers the input bytes consumed.
+  size_t run(const char* in, size_t n, std::string& out) {
+    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in);
+    size_t left = n;
+    char buf[1024];
+    while (left > 0) {
+      char* dst = buf;
+      size_t room = sizeof buf;
+      const size_t r = iconv(m_cd, &src, &left, &dst, &room);
+      out.append(buf, static_cast<size_t>(dst - buf));
+      if (r == static_cast<size_t>(-1) && errno != E2BIG) break;
+    }
+    return n - left;
+  }
+
+ private:
+  iconv_t m_cd;
+};
+
+Converter& converter(const std::string& to, const std::string& from) {
+  thread_local std::vector<std::pair<std::string, std::unique_ptr<Converter>>> cache;
+  const std::string key = to + "<" + from;
+  for (auto& e : cache)
+    if (e.first == key) return *e.second;
+  cache.emplace_back(key, std::make_unique<Converter>(to, from));
+  return *cache.back().second;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// \U+XXXX and \M+nXXXX escapes in decoded text.
+void decodeEscapes(std::string& s) {
+  if (s.find("\\U+") == std::string::npos && s.find("\\M+") == std::string::npos && s.find("\\u+") == std::string::npos)
+    return;
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] == '\\' && i + 7 <= s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
+      int v = 0;
+      bool ok = true;
+      for (int k = 0; ok && k < 4; ++k) {
+        const int h = hexValue(s[i + 3 + static_cast<size_t>(k)]);
+        if (h < 0) ok = false;
+        else v = v * 16 + h;
+      }
+      if (ok) {
+        char32_t cp = static_cast<char32_t>(v);
+        size_t used = 7;
+        // A surrogate pair written as two escapes.
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 14 <= s.size() && s[i + 7] == '\\' &&
+            (s[i + 8] == 'U' || s[i + 8] == 'u') && s[i + 9] == '+') {
+          int lo = 0;
+          bool okLo = true;
+          for (int k = 0; k < 4; ++k) {
+            const int h = hexValue(s[i + 10 + static_cast<size_t>(k)]);
+            if (h < 0) okLo = false;
+            else lo = lo * 16 + h;
+          }
+          if (okLo && lo >= 0xDC00 && lo < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(lo) - 0xDC00);
+            used = 14;
+          }
+        }
+        if (cp >= 0xD800 && cp < 0xE000) cp = 0xFFFD;
+        appendUtf8(out, cp == 0 ? 0xFFFD : cp);
+        i += used;
+        continue;
+      }
+    }
+    if (s[i] == '\\' && i + 8 <= s.size() && (s[i + 1] == 'M' || s[i + 1] == 'm') && s[i + 2] == '+' &&
+        s[i + 3] >= '1' && s[i + 3] <= '5') {
+      int v = 0;
+      bool ok = true;
+      for (int k = 0; k < 4; ++k) {
+        const int h = hexValue(s[i + 4 + static_cast<size_t>(k)]);
+        if (h < 0) ok = false;
+        else v = v * 16 + h;
+      }
+      if (ok) {
+        static const char* const pages[] = {"CP932", "CP950", "CP949", "JOHAB", "CP936"};
+        const char bytes[2] = {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
+        std::string decoded;
+        Converter& c = converter("UTF-8", pages[s[i + 3] - '1']);
+        if (c.ok() && c.run(bytes, 2, decoded) == 2 && !decoded.empty()) {
+          out += decoded;
+          i += 8;
+          continue;
+        }
+      }
+    }
+    out.push_back(s[i++]);
+  }
+  s.swap(out);
+}
+
+void appendEscape(std::string& out, char32_t cp) {
+  auto one = [&](unsigned v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\U+%04X", v & 0xFFFF);
+    out += buf;
+  };
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    one(0xD800 + static_cast<unsigned>(cp >> 10));
+    one(0xDC00 + static_cast<unsigned>(cp & 0x3FF));
+  } else {
+    one(static_cast<unsigned>(cp));
+  }
+}
+
+}  // namespace
+
+void Codec::setCodePage(std::string_view codePage, bool utf8) {
+  m_codePage = std::string(codePage.empty() ? "ANSI_1252" : codePage);
+  m_iconvName = iconvName(m_codePage);
+  m_utf8 = utf8 || m_iconvName == "UTF-8";
+  if (!m_utf8 && !converter("UTF-8", m_iconvName).ok()) m_iconvName = "CP1252";
+}
+
+void Codec::decode(std::string_view bytes, std::string& utf8) const {
+  utf8.clear();
+  utf8.reserve(bytes.size());
+  if (m_utf8) {
+    for (size_t i = 0; i < bytes.size();) {
+      char32_t cp;
+      if (nextUtf8(bytes, i, cp)) {
+        appendUtf8(utf8, cp);
+      } else {
+        appendUtf8(utf8, kRawByteBase + static_cast<unsigned char>(bytes[i]));
+        ++i;
+      }
+    }
+  } else {
+    // The converter runs up to the first byte that does not decode; that
+    // byte stands for itself and the conversion goes on after it.
+    Converter& c = converter("UTF-8", m_iconvName);
+    size_t i = 0;
+    while (i < bytes.size()) {
+      size_t j = i;
+      while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
+      utf8.append(bytes.data() + i, j - i);
+      i = j;
+      if (i >= bytes.size()) break;
+      i += c.run(bytes.data() + i, bytes.size() - i, utf8);
+      if (i < bytes.size()) {
+        appendUtf8(utf8, kRawByteBase + static_cast<unsigned char>(bytes[i]));
+        ++i;
+      }
+    }
+  }
+  decodeEscapes(utf8);
+}
+
+void Codec::encode(std::string_view utf8, std::string& bytes) const {
+  bytes.clear();
+  bytes.reserve(utf8.size());
+  Converter* c = m_utf8 ? nullptr : &converter(m_iconvName, "UTF-8");
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t start = i;
+    char32_t cp;
+    if (!nextUtf8(utf8, i, cp)) {
+      ++i;
+      bytes += "?";
+      continue;
+    }
+    if (cp < 0x80) {
+      bytes.push_back(static_cast<char>(cp));
+    } else if (cp >= kRawByteBase && cp < kRawByteBase + 0x100) {
+      bytes.push_back(static_cast<char>(cp - kRawByteBase));
+    } else if (m_utf8) {
+      bytes.append(utf8.data() + start, i - start);
+    } else {
+      std::string one;
+      if (c->ok() && c->run(utf8.data() + start, i - start, one) == i - start && !one.empty()) bytes += one;
+      else appendEscape(bytes, cp);
+    }
+  }
+}
+
+// ---- kept data ------------------------------------------------------------------------------
+
+namespace {
+void putVarint(std::string& out, std::uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+}
+
+bool getVarint(const unsigned char*& p, const unsigned char* end, std::uint64_t& v) {
+  v = 0;
+  for (int shift = 0; p < end && shift < 64; shift += 7) {
+    const unsigned char b = *p++;
+    v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
+
+void putCode(std::string& out, int code) {
+  out.push_back(static_cast<char>(code & 0xFF));
+  out.push_back(static_cast<char>((code >> 8) & 0xFF));
+}
+}  // namespace
+
+void KeptWriter::add(const Tag& t, const Codec& codec) {
+  switch (kindOfCode(t.code)) {
+    case Kind::String:
+      codec.decode(t.text, m_scratch);
+      addString(t.code, m_scratch);
+      break;
+    case Kind::Handle:
+    case Kind::Binary: addString(t.code, t.text); break;
+    case Kind::Double: addDouble(t.code, t.d); break;
+    default: addInt(t.code, t.i); break;
+  }
+}
+
+void KeptWriter::addString(int code, std::string_view s) {
+  putCode(m_bytes, code);
+  putVarint(m_bytes, s.size());
+  m_bytes.append(s.data(), s.size());
+}
+
+void KeptWriter::addDouble(int code, double v) {
+  putCode(m_bytes, code);
+  char b[8];
+  std::memcpy(b, &v, 8);
+  m_bytes.append(b, 8);
+}
+
+void KeptWriter::addInt(int code, std::int64_t v) {
+  putCode(m_bytes, code);
+  putVarint(m_bytes, (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+}
+
+bool KeptReader::next(KeptRecord& r) {
+  if (m_p + 2 > m_end) return false;
+  r.code = m_p[0] | (m_p[1] << 8);
+  m_p += 2;
+  switch (kindOfCode(r.code)) {
+    case Kind::String:
+    case Kind::Handle:
+    case Kind::Binary: {
+      std::uint64_t n = 0;
+      if (!getVarint(m_p, m_end, n) || n > static_cast<std::uint64_t>(m_end - m_p)) return false;
+      r.text = std::string_view(reinterpret_cast<const char*>(m_p), n);
+      m_p += n;
+      r.d = 0;
+      r.i = 0;
+      return true;
+    }
+    case Kind::Double:
+      if (m_p + 8 > m_end) return false;
+      std::memcpy(&r.d, m_p, 8);
+      m_p += 8;
+      r.text = {};
+      return true;
+    default: {
+      std::uint64_t z = 0;
+      if (!getVarint(m_p, m_end, z)) return false;
+      r.i = static_cast<std::int64_t>(z >> 1) ^ -static_cast<std::int64_t>(z & 1);
+      r.text = {};
+      return true;
+    }
+  }
+}
+
+namespace {
+
+void copyRecord(KeptWriter& w, const KeptRecord& r) {
+  switch (kindOfCode(r.code)) {
+    case Kind::String:
+    case Kind::Handle:
+    case Kind::Binary: w.addString(r.code, r.text); break;
+    case Kind::Double: w.addDouble(r.code, r.d); break;
+    default: w.addInt(r.code, r.i); break;
+  }
+}
+
+bool isMarker(int code) { return code == 100 || code == 101; }
+
+// Walks kept records with the name of the segment each stands in.
+template <class F>
+void walkKept(const AcDbKeptData& kept, F&& fn) {
+  KeptReader r(kept);
+  KeptRecord rec;
+  std::string_view segment;
+  bool xdata = false;
+  while (r.next(rec)) {
+    if (rec.code >= 1000) xdata = true;
+    if (!xdata && isMarker(rec.code)) segment = rec.text;
+    fn(rec, xdata ? std::string_view("\x02XDATA") : segment);
+  }
+}
+
+}  // namespace
+
+void transformKeptPoints(AcDbKeptData& kept, PointFilter isPoint, const AcGeMatrix3d& m, bool asVectors) {
+  std::vector<std::pair<KeptRecord, std::string_view>> recs;
+  walkKept(kept, [&](const KeptRecord& r, std::string_view seg) { recs.emplace_back(r, seg); });
+  KeptWriter w;
+  for (size_t i = 0; i < recs.size(); ++i) {
+    const auto& [r, seg] = recs[i];
+    if (kindOfCode(r.code) == Kind::Double && isPoint(r.code, seg) && i + 1 < recs.size() &&
+        recs[i + 1].first.code == r.code + 10) {
+      const bool has3 = i + 2 < recs.size() && recs[i + 2].first.code == r.code + 20;
+      const double z = has3 ? recs[i + 2].first.d : 0.0;
+      double x, y, zz;
+      if (asVectors) {
+        const AcGeVector3d v = m * AcGeVector3d(r.d, recs[i + 1].first.d, z);
+        x = v.x, y = v.y, zz = v.z;
+      } else {
+        const AcGePoint3d p = m * AcGePoint3d(r.d, recs[i + 1].first.d, z);
+        x = p.x, y = p.y, zz = p.z;
+      }
+      w.addDouble(r.code, x);
+      w.addDouble(r.code + 10, y);
+      if (has3) w.addDouble(r.code + 20, zz);
+      i += has3 ? 2 : 1;
+      continue;
+    }
+    copyRecord(w, r);
+  }
+  w.storeInto(kept);
+}
+
+void addKeptPointExtents(const AcDbKeptData& kept, PointFilter isPoint, AcDbExtents& ext) {
+  std::vector<std::pair<KeptRecord, std::string_view>> recs;
+  walkKept(kept, [&](const KeptRecord& r, std::string_view seg) { recs.emplace_back(r, seg); });
+  for (size_t i = 0; i + 1 < recs.size(); ++i) {
+    const auto& [r, seg] = recs[i];
+    if (kindOfCode(r.code) != Kind::Double || !isPoint(r.code, seg) || recs[i + 1].first.code != r.code + 10) continue;
+    const bool has3 = i + 2 < recs.size() && recs[i + 2].first.code == r.code + 20;
+    ext.addPoint(AcGePoint3d(r.d, recs[i + 1].first.d, has3 ? recs[i + 2].first.d : 0.0));
+  }
+}
+
+void setKeptInt(AcDbKeptData& kept, int code, std::int64_t value) {
+  KeptWriter w;
+  KeptReader r(kept);
+  KeptRecord rec;
+  bool done = false;
+  while (r.next(rec)) {
+    if (!done && rec.code == code) {
+      w.addInt(code, value);
+      done = true;
+    } else {
+      copyRecord(w, rec);
+    }
+  }
+  w.storeInto(kept);
+}
+
+void translateKeptHandles(AcDbKeptData& kept, const std::function<Adesk::UInt64(Adesk::UInt64)>& map) {
+  if (kept.empty()) return;
+  KeptWriter w;
+  KeptReader r(kept);
+  KeptRecord rec;
+  bool inReactors = false;
+  while (r.next(rec)) {
+    if (rec.code == 102) {
+      if (rec.text == "{ACAD_REACTORS") {
+        inReactors = true;
+        continue;
+      }
+      if (inReactors && rec.text == "}") {
+        inReactors = false;
+        continue;
+      }
+    }
+    if (inReactors) continue;
+    if (map && kindOfCode(rec.code) == Kind::Handle && rec.code != 5 && rec.code != 105) {
+      Adesk::UInt64 h = 0;
+      std::from_chars(rec.text.data(), rec.text.data() + rec.text.size(), h, 16);
+      char buf[17];
+      AcDbHandle(map(h)).getIntoAsciiBuffer(buf);
+      w.addString(rec.code, buf);
+      continue;
+    }
+    copyRecord(w, rec);
+  }
+  w.storeInto(kept);
+}
+
+// ---- result buffers ---------------------------------------------------------------------------------
+
+namespace {
+
+bool isPointCode(int c) {
+  return (c >= 10 && c <= 18) || (c >= 110 && c <= 112) || (c >= 210 && c <= 213) || (c >= 1010 && c <= 1013);
+}
+
+resbuf* recordsToResbufs(const std::vector<KeptRecord>& recs) {
+  resbuf* head = nullptr;
+  resbuf* tail = nullptr;
+  for (size_t i = 0; i < recs.size(); ++i) {
+    const KeptRecord& r = recs[i];
+    resbuf* rb = acutNewRb(r.code);
+    if (isPointCode(r.code)) {
+      rb->resval.rpoint[0] = r.d;
+      if (i + 1 < recs.size() && recs[i + 1].code == r.code + 10) rb->resval.rpoint[1] = recs[++i].d;
+      if (i + 1 < recs.size() && recs[i + 1].code == r.code + 20) rb->resval.rpoint[2] = recs[++i].d;
+    } else {
+      switch (kindOfCode(r.code)) {
+        case Kind::String:
+        case Kind::Handle: rb->resval.rstring = acutNewString(qorWide(r.text).c_str()); break;
+        case Kind::Binary: {
+          const size_t n = r.text.size() / 2;
+          rb->resval.rbinary.clen = static_cast<short>(n);
+          rb->resval.rbinary.buf = new char[n > 0 ? n : 1];
+          for (size_t k = 0; k < n; ++k)
+            rb->resval.rbinary.buf[k] =
+                static_cast<char>(hexValue(r.text[2 * k]) * 16 + std::max(0, hexValue(r.text[2 * k + 1])));
+          break;
+        }
+        case Kind::Double: rb->resval.rreal = r.d; break;
+        case Kind::Int32: rb->resval.rlong = static_cast<Adesk::Int32>(r.i); break;
+        case Kind::Int64: rb->resval.mnInt64 = r.i; break;
+        default: rb->resval.rint = static_cast<short>(r.i); break;
+      }
+    }
+    if (tail) tail->rbnext = rb;
+    else head = rb;
+    tail = rb;
+  }
+  return head;
+}
+
+bool resbufsToWriter(const resbuf* chain, KeptWriter& w) {
+  for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
+    const int code = rb->restype;
+    if (code < 0 || code >= 5000) return false;
+    if (isPointCode(code)) {
+      w.addDouble(code, rb->resval.rpoint[0]);
+      w.addDouble(code + 10, rb->resval.rpoint[1]);
+      w.addDouble(code + 20, rb->resval.rpoint[2]);
+      continue;
+    }
+    switch (kindOfCode(code)) {
+      case Kind::String:
+      case Kind::Handle: w.addString(code, qorUtf8(rb->resval.rstring ? rb->resval.rstring : L"")); break;
+      case Kind::Binary: {
+        std::string hex;
+        static const char digits[] = "0123456789ABCDEF";
+        for (short k = 0; k < rb->resval.rbinary.clen; ++k) {
+          const auto b = static_cast<unsigned char>(rb->resval.rbinary.buf[k]);
+          hex.push_back(digits[b >> 4]);
+          hex.push_back(digits[b & 15]);
+        }
+        w.addString(code, hex);
+        break;
+      }
+      case Kind::Double: w.addDouble(code, rb->resval.rreal); break;
+      case Kind::Int32: w.addInt(code, rb->resval.rlong); break;
+      case Kind::Int64: w.addInt(code, rb->resval.mnInt64); break;
+      default: w.addInt(code, rb->resval.rint); break;
+    }
+  }
+  return true;
+}
+
+// Kept data split in parts: the records before extended data, and the
+// extended data by application.
+struct KeptParts {
+  std::vector<KeptRecord> body;
+  std::vector<std::pair<std::string, std::vector<KeptRecord>>> apps;
+};
+
+KeptParts splitKept(const AcDbKeptData& kept) {
+  KeptParts parts;
+  KeptReader r(kept);
+  KeptRecord rec;
+  while (r.next(rec)) {
+    if (rec.code == 1001) parts.apps.emplace_back(std::string(rec.text), std::vector<KeptRecord>());
+    else if (!parts.apps.empty()) parts.apps.back().second.push_back(rec);
+    else if (rec.code >= 1000) continue;  // extended data without application: not kept
+    else parts.body.push_back(rec);
+  }
+  return parts;
+}
+
+}  // namespace
+
+resbuf* keptToResbufs(const AcDbKeptData& kept, std::string_view segment) {
+  std::vector<KeptRecord> recs;
+  bool in = false, first = true;
+  walkKept(kept, [&](const KeptRecord& r, std::string_view seg) {
+    if (isMarker(r.code)) {
+      in = r.text == segment;
+      first = true;
+      return;
+    }
+    if (!in || seg != segment) return;
+    if (first && r.code == 280) {  // the record's cloning flag, not its data
+      first = false;
+      return;
+    }
+    first = false;
+    recs.push_back(r);
+  });
+  return recordsToResbufs(recs);
+}
+
+Acad::ErrorStatus resbufsToKept(AcDbKeptData& kept, std::string_view segment, const resbuf* chain) {
+  // The segment's old data goes (its marker and leading cloning flag
+  // stay); the new data ends the segment.
+  KeptWriter w;
+  bool inTarget = false, placed = false, first = false;
+  auto place = [&](bool withMarker) {
+    if (withMarker) w.addString(100, segment);
+    resbufsToWriter(chain, w);
+    placed = true;
+  };
+  walkKept(kept, [&](const KeptRecord& r, std::string_view) {
+    if (r.code >= 1000) {
+      if (!placed) place(!inTarget);
+      inTarget = false;
+      copyRecord(w, r);
+      return;
+    }
+    if (isMarker(r.code)) {
+      if (inTarget && !placed) place(false);
+      inTarget = r.text == segment && !placed;
+      first = true;
+      copyRecord(w, r);
+      return;
+    }
+    if (inTarget) {
+      if (first && r.code == 280) copyRecord(w, r);
+      first = false;
+      return;
+    }
+    copyRecord(w, r);
+  });
+  if (!placed) place(!inTarget);
+  w.storeInto(kept);
+  return Acad::eOk;
+}
+
+}  // namespace qor::dxf
+
+using namespace qor::dxf;
+
+// ---- extended data of objects ---------------------------------------------------------------------
+
+resbuf* AcDbObject::xData(const ACHAR* regappName) const {
+  const KeptParts parts = splitKept(m_kept);
+  const std::string wanted = regappName ? qorUtf8(qorUpper(regappName)) : std::string();
+  std::vector<KeptRecord> recs;
+  std::vector<std::string> names;  // keep the application names alive
+  names.reserve(parts.apps.size());
+  for (const auto& [app, data] : parts.apps) {
+    if (!wanted.empty() && qorUtf8(qorUpper(qorWide(app))) != wanted) continue;
+    names.push_back(app);
+    KeptRecord head;
+    head.code = 1001;
+    head.text = names.back();
+    recs.push_back(head);
+    recs.insert(recs.end(), data.begin(), data.end());
+  }
+  return recordsToResbufs(recs);
+}
+
+Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  KeptParts parts = splitKept(m_kept);
+  // The chain by application.
+  std::vector<std::pair<std::string, const resbuf*>> incoming;
+  for (const resbuf* rb = xdata; rb; rb = rb->rbnext) {
+    if (rb->restype == 1001) {
+      if (!rb->resval.rstring || !*rb->resval.rstring) return Acad::eInvalidInput;
+      incoming.emplace_back(qorUtf8(rb->resval.rstring), rb->rbnext);
+    } else if (incoming.empty() || rb->restype < 1000 || rb->restype > 1071) {
+      return Acad::eInvalidResBuf;
+    }
+  }
+  AcDbDatabase* db = database();
+  for (const auto& [app, first] : incoming) {
+    if (db) {
+      // Applications are registered as the drawing format requires.
+      auto* apps = qorPeekAs<AcDbRegAppTable>(db->regAppTableId());
+      if (apps && !apps->has(qorWide(app).c_str())) {
+        auto* rec = new AcDbRegAppTableRecord;
+        rec->setName(qorWide(app).c_str());
+        db->impl()->addObject(rec, apps->objectId(), false);
+        AcDbTableAccess::appendRecord(apps, rec->objectId());
+      }
+    }
+    const std::string key = qorUtf8(qorUpper(qorWide(app)));
+    parts.apps.erase(std::remove_if(parts.apps.begin(), parts.apps.end(),
+                                    [&](const auto& a) { return qorUtf8(qorUpper(qorWide(a.first))) == key; }),
+                     parts.apps.end());
+  }
+  KeptWriter w;
+  for (const auto& r : parts.body) copyRecord(w, r);
+  for (const auto& [app, data] : parts.apps) {
+    w.addString(1001, app);
+    for (const auto& r : data) copyRecord(w, r);
+  }
+  for (const auto& [app, first] : incoming) {
+    if (!first || first->restype == 1001) continue;  // an application alone removes its data
+    w.addString(1001, app);
+    // Values up to the next application.
+    resbuf* copy = nullptr;
+    resbuf* tail = nullptr;
+    for (const resbuf* rb = first; rb && rb->restype != 1001; rb = rb->rbnext) {
+      resbuf* one = acutNewRb(rb->restype);
+      one->resval = rb->resval;
+      if (kindOfCode(rb->restype) == Kind::String || kindOfCode(rb->restype) == Kind::Handle)
+        one->resval.rstring = acutNewString(rb->resval.rstring);
+      else if (kindOfCode(rb->restype) == Kind::Binary) {
+        one->resval.rbinary.buf = new char[rb->resval.rbinary.clen > 0 ? rb->resval.rbinary.clen : 1];
+        std::memcpy(one->resval.rbinary.buf, rb->resval.rbinary.buf, static_cast<size_t>(std::max<short>(0, rb->resval.rbinary.clen)));
+      }
+      if (tail) tail->rbnext = one;
+      else copy = one;
+      tail = one;
+    }
+    resbufsToWriter(copy, w);
+    acutRelRb(copy);
+  }
+  w.storeInto(m_kept);
+  return Acad::eOk;
+}

@@ -1,0 +1,27 @@
+// Reading and writing drawing files (DXF, ASCII and binary, releases R12
+// to 2018) for the database. Internal to the library.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "arx/db/db.h"
+
+namespace qor::dxf {
+
+// Reads a DXF file into db, replacing what it held. On failure why says
+// what is wrong and where ("line 12: …"), and db is left empty.
+Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::string& why);
+Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes, std::string& why);
+
+// Writes db as ASCII DXF of the release, atomically.
+Acad::ErrorStatus writeDrawing(AcDbDatabase& db, const std::string& path, AcDb::AcDbDwgVersion version,
+                               std::string& why);
+Acad::ErrorStatus writeDrawingToMemory(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::string& out,
+                                       std::string& why);
+
+// "AC1015" … for a release, and back (kDHL_Unknown when not known).
+const char* versionName(AcDb::AcDbDwgVersion version);
+AcDb::AcDbDwgVersion versionFromName(std::string_view name);
+
+}  // namespace qor::dxf

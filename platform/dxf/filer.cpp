@@ -1,0 +1,416 @@
+// The filer of one object and the writer of group codes; the fields every
+// object has (handle, owner, extension dictionary); BLOCK and ENDBLK.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "../arx/db/dxffiler.h"
+#include "reader_state.h"
+
+using qor::dxf::KeptReader;
+using qor::dxf::KeptRecord;
+using qor::dxf::Kind;
+using qor::dxf::Tag;
+using qor::dxf::kindOfCode;
+
+// ---- the writer ---------------------------------------------------------------------------
+
+namespace qor::dxf {
+
+void Writer::tag(int code, std::string_view value) {
+  char buf[16];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, code);
+  (void)ec;
+  const size_t n = static_cast<size_t>(p - buf);
+  for (size_t k = n; k < 3; ++k) m_out.push_back(' ');
+  m_out.append(buf, n);
+  m_out.push_back('\n');
+  m_out.append(value.data(), value.size());
+  m_out.push_back('\n');
+  if (m_out.size() > (1u << 20)) flush();
+}
+
+void Writer::flush() {
+  if (!sink || m_out.empty()) return;
+  if (!sink(m_out)) m_failed = true;
+  m_out.clear();
+}
+
+void Writer::text(int code, std::string_view utf8) {
+  bool plain = true;
+  for (char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20 || c == '^') {
+      plain = false;
+      break;
+    }
+  if (plain) {
+    tag(code, utf8);
+    return;
+  }
+  m_codec.encode(utf8, m_scratch);
+  // Control characters would break the line structure: they are written
+  // with the drawing format's caret escape (^J a line feed), a caret as
+  // "^ ".
+  std::string value;
+  value.reserve(m_scratch.size());
+  for (char c : m_scratch) {
+    if (c == '^') {
+      value += "^ ";
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      value.push_back('^');
+      value.push_back(static_cast<char>(c + '@'));
+    } else {
+      value.push_back(c);
+    }
+  }
+  tag(code, value);
+}
+
+void Writer::number(int code, double v) {
+  if (!std::isfinite(v)) v = 0.0;
+  if (v == 0.0) v = 0.0;  // no negative zero
+  char buf[40];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  (void)ec;
+  std::string_view s(buf, static_cast<size_t>(p - buf));
+  if (s.find_first_of(".e") == std::string_view::npos) {
+    *p++ = '.';
+    *p++ = '0';
+    s = std::string_view(buf, static_cast<size_t>(p - buf));
+  }
+  tag(code, s);
+}
+
+void Writer::integer(int code, std::int64_t v) {
+  char buf[24];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  (void)ec;
+  tag(code, std::string_view(buf, static_cast<size_t>(p - buf)));
+}
+
+void Writer::handle(int code, Adesk::UInt64 h) {
+  char buf[17];
+  AcDbHandle(h).getIntoAsciiBuffer(buf);
+  tag(code, buf);
+}
+
+}  // namespace qor::dxf
+
+// ---- the filer ---------------------------------------------------------------------------------
+
+AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, const qor::dxf::Codec& codec, AcDb::AcDbDwgVersion version)
+    : m_db(db), m_codec(&codec), m_version(version) {}
+
+AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, qor::dxf::Writer& writer, AcDb::AcDbDwgVersion version)
+    : m_db(db), m_codec(&writer.codec()), m_writer(&writer), m_version(version) {}
+
+void AcDbDxfFiler::reset(std::vector<Tag>* tags, std::vector<std::string_view>* segments, std::vector<bool>* used) {
+  m_tags = tags;
+  m_segments = segments;
+  m_used = used;
+}
+
+std::string AcDbDxfFiler::readUtf8(const Tag& t) const {
+  bool plain = true;
+  for (char c : t.text)
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\\' || c == '^') {
+      plain = false;
+      break;
+    }
+  if (plain) return std::string(t.text);
+  std::string out;
+  m_codec->decode(t.text, out);
+  // Caret escapes of control characters (^J a line feed, ^M a carriage
+  // return, "^ " a caret).
+  if (out.find('^') != std::string::npos) {
+    std::string un;
+    un.reserve(out.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (out[i] == '^' && i + 1 < out.size()) {
+        const char n = out[i + 1];
+        if (n == ' ') {
+          un.push_back('^');
+          ++i;
+          continue;
+        }
+        if (n >= '@' && n <= '_') {
+          un.push_back(static_cast<char>(n - '@'));
+          ++i;
+          continue;
+        }
+      }
+      un.push_back(out[i]);
+    }
+    out.swap(un);
+  }
+  return out;
+}
+
+std::wstring AcDbDxfFiler::readWide(const Tag& t) const { return qorWide(readUtf8(t)); }
+
+AcDbObjectId AcDbDxfFiler::readId(const Tag& t) {
+  Adesk::UInt64 h = 0;
+  std::string_view s = t.text;
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), h, 16);
+  if (ec != std::errc() || p != s.data() + s.size() || h == 0) return AcDbObjectId();
+  return AcDbObjectId(m_db->impl()->stubForHandle(h));
+}
+
+void AcDbDxfFiler::readRecordName(const Tag& t, AcDbObjectId* target, AcDbObjectId table) {
+  if (auto* state = qor::dxf::ReaderState::current()) {
+    state->resolveName(*this, t, target, table);
+    return;
+  }
+  auto* tab = qorPeekAs<AcDbSymbolTable>(table);
+  AcDbObjectId id;
+  if (tab) tab->getAt(readWide(t).c_str(), id);
+  *target = id;
+}
+
+void AcDbDxfFiler::fail(const Tag& t, const std::string& why) {
+  if (!m_failure.empty()) return;
+  m_failure = why;
+  m_failureLine = t.line;
+}
+
+void AcDbDxfFiler::writeString(int code, std::string_view utf8) { m_writer->text(code, utf8); }
+void AcDbDxfFiler::writeWide(int code, std::wstring_view text) { m_writer->text(code, qorUtf8(text)); }
+void AcDbDxfFiler::writeDouble(int code, double v) { m_writer->number(code, v); }
+void AcDbDxfFiler::writeInt(int code, std::int64_t v) { m_writer->integer(code, v); }
+
+void AcDbDxfFiler::writePoint(int code, const AcGePoint3d& p) {
+  m_writer->number(code, p.x);
+  m_writer->number(code + 10, p.y);
+  m_writer->number(code + 20, p.z);
+}
+
+void AcDbDxfFiler::writePoint2d(int code, const AcGePoint2d& p) {
+  m_writer->number(code, p.x);
+  m_writer->number(code + 10, p.y);
+}
+
+void AcDbDxfFiler::writeVector(int code, const AcGeVector3d& v) {
+  m_writer->number(code, v.x);
+  m_writer->number(code + 10, v.y);
+  m_writer->number(code + 20, v.z);
+}
+
+void AcDbDxfFiler::writeHandle(int code, Adesk::UInt64 h) { m_writer->handle(code, h); }
+
+void AcDbDxfFiler::writeId(int code, AcDbObjectId id) {
+  // Only objects of the drawing being written can be named; erased ones
+  // are not written, so a reference to them becomes null.
+  if (id.isNull() || id.database() != m_db || id.isErased() || !qorPeek(id)) {
+    m_writer->tag(code, "0");
+    return;
+  }
+  m_writer->handle(code, id.handle().value());
+}
+
+void AcDbDxfFiler::writeRecordName(int code, AcDbObjectId record, const wchar_t* fallback) {
+  auto* rec = qorPeekAs<AcDbSymbolTableRecord>(record);
+  if (rec) m_writer->text(code, qorUtf8(rec->name()));
+  else m_writer->text(code, qorUtf8(fallback ? fallback : L""));
+}
+
+namespace {
+void writeKeptRecord(qor::dxf::Writer& w, const KeptRecord& r) {
+  switch (kindOfCode(r.code)) {
+    case Kind::String: w.text(r.code, r.text); break;
+    case Kind::Handle:
+    case Kind::Binary: w.tag(r.code, r.text); break;
+    case Kind::Double: w.number(r.code, r.d); break;
+    default: w.integer(r.code, r.i); break;
+  }
+}
+}  // namespace
+
+void AcDbDxfFiler::beginObject(const AcDbKeptData* kept) {
+  m_kept.clear();
+  m_kept.push_back(KeptSegment{});
+  m_xdataBegin = m_xdataEnd = nullptr;
+  m_pending = -1;
+  if (!kept || kept->empty()) {
+    m_kept[0].written = true;
+    return;
+  }
+  KeptReader r(*kept);
+  KeptRecord rec;
+  m_kept[0].begin = kept->data();
+  const unsigned char* before = r.position();
+  while (r.next(rec)) {
+    if (rec.code >= 1000) {
+      m_xdataBegin = before;
+      m_xdataEnd = kept->data() + kept->size();
+      break;
+    }
+    if (rec.code == 100 || rec.code == 101) {
+      m_kept.back().end = before;
+      KeptSegment seg;
+      seg.marker = rec.text;
+      seg.begin = before;  // the marker record itself opens the segment
+      m_kept.push_back(seg);
+    }
+    before = r.position();
+  }
+  m_kept.back().end = m_xdataBegin ? m_xdataBegin : kept->data() + kept->size();
+}
+
+void AcDbDxfFiler::flushSegment() {
+  if (m_pending < 0) return;
+  KeptSegment& seg = m_kept[static_cast<size_t>(m_pending)];
+  KeptReader r(seg.begin, static_cast<size_t>(seg.end - seg.begin));
+  KeptRecord rec;
+  r.next(rec);  // the marker, already written
+  while (r.next(rec)) writeKeptRecord(*m_writer, rec);
+  m_pending = -1;
+}
+
+void AcDbDxfFiler::writeSubclass(std::string_view marker) {
+  flushSegment();
+  m_writer->tag(100, marker);
+  for (size_t i = 1; i < m_kept.size(); ++i) {
+    if (!m_kept[i].written && m_kept[i].marker == marker) {
+      m_kept[i].written = true;
+      m_pending = static_cast<int>(i);
+      break;
+    }
+  }
+}
+
+void AcDbDxfFiler::writeHead(const AcDbObject* obj, int handleCode) {
+  m_writer->handle(handleCode, obj->getAcDbHandle().value());
+  if (!m_kept.empty() && !m_kept[0].written) {
+    KeptReader r(m_kept[0].begin, static_cast<size_t>(m_kept[0].end - m_kept[0].begin));
+    KeptRecord rec;
+    while (r.next(rec)) writeKeptRecord(*m_writer, rec);
+    m_kept[0].written = true;
+  }
+  const AcDbObjectId xdict = obj->extensionDictionary();
+  if (!xdict.isNull() && !xdict.isErased() && qorPeek(xdict)) {
+    m_writer->tag(102, "{ACAD_XDICTIONARY");
+    writeId(360, xdict);
+    m_writer->tag(102, "}");
+  }
+  writeId(330, obj->ownerId());
+}
+
+void AcDbDxfFiler::finishObject() {
+  flushSegment();
+  for (size_t i = 1; i < m_kept.size(); ++i) {
+    KeptSegment& seg = m_kept[i];
+    if (seg.written) continue;
+    seg.written = true;
+    KeptReader r(seg.begin, static_cast<size_t>(seg.end - seg.begin));
+    KeptRecord rec;
+    // Groups left over from a file without subclass markers carry an
+    // empty marker: they follow the last subclass without one.
+    bool first = true;
+    while (r.next(rec)) {
+      if (first && (rec.code == 100) && rec.text.empty()) {
+        first = false;
+        continue;
+      }
+      first = false;
+      writeKeptRecord(*m_writer, rec);
+    }
+  }
+  if (m_xdataBegin) {
+    KeptReader r(m_xdataBegin, static_cast<size_t>(m_xdataEnd - m_xdataBegin));
+    KeptRecord rec;
+    while (r.next(rec)) writeKeptRecord(*m_writer, rec);
+  }
+  m_kept.clear();
+}
+
+// ---- fields of every object ---------------------------------------------------------------------------
+
+Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* f) {
+  bool owner = false;
+  for (size_t i = 0; i < f->numTags(); ++i) {
+    if (f->isUsed(i)) continue;
+    const Tag& t = f->tag(i);
+    if (f->hasMarkers() && t.segment != 0) break;
+    if (t.code == 330 && !owner) {
+      m_owner = f->readId(t);
+      owner = true;
+      f->use(i);
+    } else if (t.code == 102 && t.text == "{ACAD_XDICTIONARY") {
+      size_t k = i + 1;
+      while (k < f->numTags() && f->tag(k).code != 102) {
+        if (f->tag(k).code == 360 && m_xdict.isNull()) m_xdict = f->readId(f->tag(k));
+        ++k;
+      }
+      if (k < f->numTags()) {
+        for (size_t u = i; u <= k; ++u) f->use(u);
+        i = k;
+      }
+    }
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler* f) const {
+  f->writeHead(this, AcDbDimStyleTableRecord::cast(this) ? 105 : 5);
+  return Acad::eOk;
+}
+
+// ---- BLOCK and ENDBLK -------------------------------------------------------------------------------------
+
+AcDbBlockBegin::AcDbBlockBegin() = default;
+AcDbBlockBegin::~AcDbBlockBegin() = default;
+AcDbBlockEnd::AcDbBlockEnd() = default;
+AcDbBlockEnd::~AcDbBlockEnd() = default;
+
+Acad::ErrorStatus AcDbBlockBegin::dxfInFields(AcDbDxfFiler* f) {
+  if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
+  for (size_t i = 0; i < f->numTags(); ++i) {
+    if (f->isUsed(i)) continue;
+    const Tag& t = f->tag(i);
+    if (!f->inSubclass(t, "AcDbBlockBegin")) continue;
+    switch (t.code) {
+      case 2: name = f->readWide(t); break;
+      case 3: if (name.empty()) name = f->readWide(t); break;
+      case 1: path = f->readWide(t); break;
+      case 4: description = f->readWide(t); break;
+      case 70: flags = static_cast<Adesk::Int16>(t.i); break;
+      case 10: origin.x = t.d; break;
+      case 20: origin.y = t.d; break;
+      case 30: origin.z = t.d; break;
+      default: continue;
+    }
+    f->use(i);
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockBegin::dxfOutFields(AcDbDxfFiler* f) const {
+  AcDbEntity::dxfOutFields(f);
+  f->writeSubclass("AcDbBlockBegin");
+  auto* btr = qorPeekAs<AcDbBlockTableRecord>(ownerId());
+  if (!btr) return Acad::eOk;
+  // The block's flags follow from the record.
+  Adesk::Int16 bits = static_cast<Adesk::Int16>(btr->flagBits() & ~(1 | 2 | 4));
+  if (btr->isAnonymous()) bits |= 1;
+  if (btr->hasAttributeDefinitions()) bits |= 2;
+  if (btr->isFromExternalReference()) bits |= 4;
+  f->writeWide(2, btr->name());
+  f->writeInt(70, bits);
+  f->writePoint(10, btr->origin());
+  f->writeWide(3, btr->name());
+  const ACHAR* p = nullptr;
+  btr->pathName(p);
+  f->writeWide(1, p ? p : L"");
+  const ACHAR* c = nullptr;
+  btr->comments(c);
+  if (c && *c) f->writeWide(4, c);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockEnd::dxfOutFields(AcDbDxfFiler* f) const {
+  AcDbEntity::dxfOutFields(f);
+  f->writeSubclass("AcDbBlockEnd");
+  return Acad::eOk;
+}

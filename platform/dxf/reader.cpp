@@ -1,0 +1,968 @@
+// Reading DXF files (ASCII and binary, R12 to 2018) into the database.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <deque>
+
+#include "../arx/db/dxffiler.h"
+#include "afx/atomicfile.h"
+#include "dxfio.h"
+#include "reader_state.h"
+
+namespace qor::dxf {
+
+// ---- versions ---------------------------------------------------------------------
+
+namespace {
+struct VersionName {
+  AcDb::AcDbDwgVersion version;
+  const char* name;
+};
+constexpr VersionName kVersions[] = {
+    {AcDb::kDHL_1009, "AC1009"}, {AcDb::kDHL_1012, "AC1012"}, {AcDb::kDHL_1014, "AC1014"},
+    {AcDb::kDHL_1015, "AC1015"}, {AcDb::kDHL_1018, "AC1018"}, {AcDb::kDHL_1021, "AC1021"},
+    {AcDb::kDHL_1024, "AC1024"}, {AcDb::kDHL_1027, "AC1027"}, {AcDb::kDHL_1032, "AC1032"},
+};
+}  // namespace
+
+const char* versionName(AcDb::AcDbDwgVersion v) {
+  for (const auto& e : kVersions)
+    if (e.version == v) return e.name;
+  return "AC1032";
+}
+
+AcDb::AcDbDwgVersion versionFromName(std::string_view name) {
+  for (const auto& e : kVersions)
+    if (name == e.name) return e.version;
+  // Releases older than R12 read as R12.
+  if (name.size() == 6 && name.substr(0, 2) == "AC" && name < "AC1009") return AcDb::kDHL_1009;
+  if (name.size() == 6 && name.substr(0, 2) == "AC" && name > "AC1032") return AcDb::kDHL_1032;
+  return AcDb::kDHL_Unknown;
+}
+
+// ---- names resolved at the end ------------------------------------------------------------
+
+namespace {
+thread_local ReaderState* g_state = nullptr;
+}
+
+ReaderState* ReaderState::current() { return g_state; }
+void ReaderState::activate(bool on) { g_state = on ? this : nullptr; }
+
+void ReaderState::resolveName(AcDbDxfFiler& f, const Tag& t, AcDbObjectId* target, AcDbObjectId table) {
+  std::string key;
+  key.reserve(t.text.size() + 17);
+  char buf[17];
+  table.handle().getIntoAsciiBuffer(buf);
+  key += buf;
+  key.push_back('|');
+  key.append(t.text.data(), t.text.size());
+  if (auto it = m_cache.find(key); it != m_cache.end()) {
+    *target = it->second;
+    return;
+  }
+  const std::wstring name = f.readWide(t);
+  auto* tab = qorPeekAs<AcDbSymbolTable>(table);
+  AcDbObjectId id;
+  if (tab && tab->getAt(name.c_str(), id) == Acad::eOk) {
+    m_cache.emplace(std::move(key), id);
+    *target = id;
+    return;
+  }
+  m_pending.push_back({target, table, name});
+}
+
+void ReaderState::finish(AcDbDatabase& db) {
+  AcDbDatabaseImpl* impl = db.impl();
+  for (const Pending& p : m_pending) {
+    auto* tab = qorPeekAs<AcDbSymbolTable>(p.table);
+    if (!tab || p.name.empty()) continue;
+    AcDbObjectId id;
+    if (tab->getAt(p.name.c_str(), id) != Acad::eOk) {
+      // A record named but not defined: it is created, so that the name
+      // survives; blocks get their BLOCK and ENDBLK.
+      AcDbSymbolTableRecord* rec = AcDbSymbolTableRecord::cast(tab->recordClass()->create());
+      if (!rec) continue;
+      rec->setName(p.name.c_str());
+      if (auto* layer = AcDbLayerTableRecord::cast(rec)) layer->setLinetypeObjectId(impl->continuous);
+      if (auto* style = AcDbTextStyleTableRecord::cast(rec)) style->setFileName(L"txt");
+      if (impl->addObject(rec, p.table, false) != Acad::eOk) {
+        delete rec;
+        continue;
+      }
+      AcDbTableAccess::appendRecord(tab, rec->objectId());
+      if (auto* btr = AcDbBlockTableRecord::cast(rec)) {
+        auto* begin = new AcDbBlockBegin;
+        impl->addObject(begin, btr->objectId(), false);
+        begin->setLayer(impl->layerZero);
+        AcDbBlockAccess::setBegin(btr, begin->objectId());
+        auto* end = new AcDbBlockEnd;
+        impl->addObject(end, btr->objectId(), false);
+        end->setLayer(impl->layerZero);
+        AcDbBlockAccess::setEnd(btr, end->objectId());
+      }
+      id = rec->objectId();
+    }
+    *p.target = id;
+  }
+  m_pending.clear();
+  m_cache.clear();
+}
+
+// ---- the tag source ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
+
+class Source {
+ public:
+  explicit Source(std::string_view data) : m_data(data) {
+    if (m_data.size() >= 3 && static_cast<unsigned char>(m_data[0]) == 0xEF &&
+        static_cast<unsigned char>(m_data[1]) == 0xBB && static_cast<unsigned char>(m_data[2]) == 0xBF)
+      m_pos = 3;  // a byte-order mark
+    if (m_data.substr(0, kBinarySentinel.size()) == kBinarySentinel) {
+      m_binary = true;
+      m_pos = kBinarySentinel.size();
+      // R12 writes one-byte group codes: the first group (0 SECTION) tells.
+      m_shortCodes = m_pos + 1 < m_data.size() && m_data[m_pos] == 0 && m_data[m_pos + 1] != 0;
+    }
+  }
+
+  bool binary() const { return m_binary; }
+  bool atEnd() const { return m_pos >= m_data.size(); }
+  // Where the next group starts, for messages.
+  std::string where() const {
+    return m_binary ? "offset " + std::to_string(m_pos) : "line " + std::to_string(m_line);
+  }
+
+  // Reads the next group; false with the reason at the end of the data or
+  // on a broken group.
+  bool next(Tag& t, std::string& error, std::deque<std::string>& arena) {
+    return m_binary ? nextBinary(t, error, arena) : nextAscii(t, error);
+  }
+
+ private:
+  static std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+  }
+
+  bool readLine(std::string_view& line) {
+    if (m_pos >= m_data.size()) return false;
+    const char* start = m_data.data() + m_pos;
+    const void* nl = std::memchr(start, '\n', m_data.size() - m_pos);
+    size_t len = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : m_data.size() - m_pos;
+    m_pos += len + (nl ? 1 : 0);
+    if (len > 0 && start[len - 1] == '\r') --len;
+    line = std::string_view(start, len);
+    ++m_line;
+    return true;
+  }
+
+  static bool parseDouble(std::string_view s, double& v) {
+    s = trim(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+  }
+
+  static bool parseInt(std::string_view s, std::int64_t& v) {
+    s = trim(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec == std::errc() && p == s.data() + s.size()) return true;
+    // Some writers put integers as reals ("1.0").
+    double d = 0;
+    if (parseDouble(s, d) && d == static_cast<double>(static_cast<std::int64_t>(d)) && std::fabs(d) < 9e18) {
+      v = static_cast<std::int64_t>(d);
+      return true;
+    }
+    return false;
+  }
+
+  bool nextAscii(Tag& t, std::string& error) {
+    std::string_view codeLine;
+    if (!readLine(codeLine)) return false;
+    t.line = m_line;
+    std::int64_t code = 0;
+    const std::string_view c = trim(codeLine);
+    auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
+    if (c.empty() || ec != std::errc() || p != c.data() + c.size() || code < -9999 || code > 9999) {
+      error = "line " + std::to_string(t.line) + ": group code \"" + std::string(c.substr(0, 40)) + "\" is not a number";
+      return false;
+    }
+    t.code = static_cast<int>(code);
+    std::string_view value;
+    if (!readLine(value)) {
+      error = "line " + std::to_string(t.line) + ": the file ends after a group code, without its value";
+      return false;
+    }
+    t.text = value;
+    return parseValue(t, error);
+  }
+
+  bool parseValue(Tag& t, std::string& error) {
+    switch (kindOfCode(t.code)) {
+      case Kind::Double:
+        if (!parseDouble(t.text, t.d)) return badNumber(t, error);
+        break;
+      case Kind::Int16:
+      case Kind::Int32:
+      case Kind::Int64:
+      case Kind::Bool:
+        if (!parseInt(t.text, t.i)) return badNumber(t, error);
+        break;
+      default: break;
+    }
+    return true;
+  }
+
+  bool badNumber(const Tag& t, std::string& error) const {
+    error = "line " + std::to_string(t.line + 1) + ": \"" + std::string(t.text.substr(0, 40)) +
+            "\" is not a number (group code " + std::to_string(t.code) + ")";
+    return false;
+  }
+
+  bool need(size_t n, std::string& error) {
+    if (m_pos + n <= m_data.size()) return true;
+    error = "offset " + std::to_string(m_pos) + ": the file ends inside a group";
+    return false;
+  }
+
+  template <class T>
+  T readRaw() {
+    T v;
+    std::memcpy(&v, m_data.data() + m_pos, sizeof(T));
+    m_pos += sizeof(T);
+    return v;
+  }
+
+  bool nextBinary(Tag& t, std::string& error, std::deque<std::string>& arena) {
+    if (m_pos >= m_data.size()) return false;
+    t.line = static_cast<unsigned>(std::min<size_t>(m_pos, 0xFFFFFFFFu));
+    if (m_shortCodes) {
+      if (!need(1, error)) return false;
+      t.code = static_cast<unsigned char>(m_data[m_pos++]);
+      if (t.code == 255) {
+        if (!need(2, error)) return false;
+        t.code = readRaw<std::int16_t>();
+      }
+    } else {
+      if (!need(2, error)) return false;
+      t.code = readRaw<std::int16_t>();
+    }
+    switch (kindOfCode(t.code)) {
+      case Kind::String:
+      case Kind::Handle: {
+        const void* z = std::memchr(m_data.data() + m_pos, 0, m_data.size() - m_pos);
+        if (!z) {
+          error = "offset " + std::to_string(m_pos) + ": the file ends inside a text";
+          return false;
+        }
+        const size_t len = static_cast<size_t>(static_cast<const char*>(z) - (m_data.data() + m_pos));
+        t.text = m_data.substr(m_pos, len);
+        m_pos += len + 1;
+        break;
+      }
+      case Kind::Binary: {
+        if (!need(1, error)) return false;
+        const size_t len = static_cast<unsigned char>(m_data[m_pos++]);
+        if (!need(len, error)) return false;
+        std::string hex;
+        static const char digits[] = "0123456789ABCDEF";
+        for (size_t k = 0; k < len; ++k) {
+          const auto b = static_cast<unsigned char>(m_data[m_pos + k]);
+          hex.push_back(digits[b >> 4]);
+          hex.push_back(digits[b & 15]);
+        }
+        m_pos += len;
+        arena.push_back(std::move(hex));
+        t.text = arena.back();
+        break;
+      }
+      case Kind::Double:
+        if (!need(8, error)) return false;
+        t.d = readRaw<double>();
+        t.text = {};
+        break;
+      case Kind::Int16:
+        if (!need(2, error)) return false;
+        t.i = readRaw<std::int16_t>();
+        break;
+      case Kind::Int32:
+        if (!need(4, error)) return false;
+        t.i = readRaw<std::int32_t>();
+        break;
+      case Kind::Int64:
+        if (!need(8, error)) return false;
+        t.i = readRaw<std::int64_t>();
+        break;
+      case Kind::Bool:
+        if (!need(1, error)) return false;
+        t.i = static_cast<unsigned char>(m_data[m_pos++]);
+        break;
+    }
+    return true;
+  }
+
+  std::string_view m_data;
+  size_t m_pos = 0;
+  unsigned m_line = 0;
+  bool m_binary = false;
+  bool m_shortCodes = false;
+};
+
+// ---- the reader -------------------------------------------------------------------------------
+
+class Reader {
+ public:
+  Reader(AcDbDatabase& db, std::string_view data) : m_db(db), m_impl(*db.impl()), m_src(data) {}
+
+  Acad::ErrorStatus run(std::string& why) {
+    m_state.activate(true);
+    const bool ok = readFile();
+    m_state.activate(false);
+    if (!ok) {
+      why = m_error;
+      return Acad::eInvalidDxfFile;
+    }
+    finish();
+    return Acad::eOk;
+  }
+
+ private:
+  // The current group (the lookahead of every step).
+  bool advance() {
+    m_arena.clear();
+    if (!m_src.next(m_cur, m_error, m_arena)) return false;
+    return true;
+  }
+
+  bool fail(const std::string& what) {
+    if (m_error.empty()) m_error = m_src.binary() ? what : "line " + std::to_string(m_cur.line) + ": " + what;
+    return false;
+  }
+
+  bool isZero(std::string_view name) const { return m_cur.code == 0 && m_cur.text == name; }
+
+  bool readFile() {
+    if (!advance()) return m_error.empty() ? fail("the file is empty") : false;
+    while (true) {
+      if (isZero("EOF")) return true;
+      if (!isZero("SECTION")) return fail("\"0 SECTION\" expected, found group " + std::to_string(m_cur.code));
+      if (!advance()) return m_error.empty() ? fail("the file ends after SECTION") : false;
+      if (m_cur.code != 2) return fail("the section has no name (group 2 expected)");
+      const std::string name(m_cur.text);
+      if (!advance()) return m_error.empty() ? fail("the file ends inside the section " + name) : false;
+      bool ok;
+      if (name == "HEADER") ok = readHeader();
+      else if (name == "TABLES") ok = readTables();
+      else if (name == "BLOCKS") ok = readEntities(true);
+      else if (name == "ENTITIES") ok = readEntities(false);
+      else if (name == "OBJECTS") ok = readObjects();
+      else ok = readKeptSection(name);
+      if (!ok) return m_error.empty() ? fail("the file ends inside the section " + name + " (no ENDSEC)") : false;
+      if (!isZero("ENDSEC")) return fail("ENDSEC expected");
+      if (!advance()) {
+        // A file that stops after its last section is complete enough.
+        return m_error.empty();
+      }
+    }
+  }
+
+  // ---- header ----
+  bool readHeader() {
+    while (!(m_cur.code == 0)) {
+      if (m_cur.code != 9) return fail("a header variable ($NAME, group 9) expected");
+      std::string name(m_cur.text);
+      if (!name.empty() && name[0] == '$') name.erase(0, 1);
+      KeptWriter w;
+      if (!advance()) return false;
+      while (m_cur.code != 9 && m_cur.code != 0) {
+        w.add(m_cur, m_codec);
+        if (!advance()) return false;
+      }
+      AcDbHeaderVar& v = m_impl.var(name);
+      w.storeInto(v.values);
+      if (name == "ACADVER" || name == "DWGCODEPAGE") updateCodec();
+    }
+    return true;
+  }
+
+  void updateCodec() {
+    KeptRecord r;
+    if (const AcDbHeaderVar* v = m_impl.findVar("ACADVER")) {
+      KeptReader kr(v->values);
+      if (kr.next(r)) {
+        m_version = versionFromName(r.text);
+        if (m_version == AcDb::kDHL_Unknown) m_version = AcDb::kDHL_1032;
+      }
+    }
+    std::string page = "ANSI_1252";
+    if (const AcDbHeaderVar* v = m_impl.findVar("DWGCODEPAGE")) {
+      KeptReader kr(v->values);
+      if (kr.next(r)) page = std::string(r.text);
+    }
+    m_codec.setCodePage(page, m_version >= AcDb::kDHL_1021);
+  }
+
+  // ---- objects ----
+
+  // Collects the groups of the object whose "0 TYPE" is current.
+  bool collectObject() {
+    m_type.assign(m_cur.text.data(), m_cur.text.size());
+    m_objLine = m_cur.line;
+    m_tags.clear();
+    m_segments.clear();
+    m_segments.push_back(std::string_view());
+    unsigned segment = 0;
+    bool xdata = false;
+    m_keepArena.clear();
+    while (true) {
+      if (!advance()) {
+        if (m_error.empty()) fail("the file ends inside " + m_type);
+        return false;
+      }
+      if (m_cur.code == 0) break;
+      Tag t = m_cur;
+      if (!t.text.empty() && m_src.binary()) {
+        // Binary texts live in the arena of one group: keep them.
+        m_keepArena.emplace_back(t.text);
+        t.text = m_keepArena.back();
+      }
+      if (t.code >= 1000) xdata = true;
+      if (!xdata && (t.code == 100 || t.code == 101)) {
+        m_segments.push_back(t.text);
+        ++segment;
+      }
+      t.segment = xdata ? 0xFFFFu : segment;
+      m_tags.push_back(t);
+    }
+    // Extended data stands in a segment of its own, one past the others.
+    for (auto& t : m_tags)
+      if (t.segment == 0xFFFFu) t.segment = static_cast<unsigned>(m_segments.size());
+    if (xdata) m_segments.push_back(std::string_view("\x02XDATA"));
+    m_used.assign(m_tags.size(), false);
+    return true;
+  }
+
+  // The object's handle (5, or 105 in DIMSTYLE); 0 when it has none.
+  bool takeHandle(Adesk::UInt64& handle) {
+    handle = 0;
+    for (size_t i = 0; i < m_tags.size(); ++i) {
+      const Tag& t = m_tags[i];
+      if ((t.code == 5 || t.code == 105) && (t.segment == 0 || m_segments.size() <= 1)) {
+        std::string_view s = t.text;
+        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), handle, 16);
+        if (ec != std::errc() || p != s.data() + s.size()) {
+          m_error = (m_src.binary() ? "" : "line " + std::to_string(t.line + 1) + ": ") + "\"" +
+                    std::string(s.substr(0, 40)) + "\" is not a handle";
+          return false;
+        }
+        m_used[i] = true;
+        return true;
+      }
+    }
+    return true;
+  }
+
+  // Reads the collected groups into obj and gives it to the database.
+  bool place(AcDbObject* obj, AcDbObjectId owner) {
+    Adesk::UInt64 handle = 0;
+    if (!takeHandle(handle)) {
+      delete obj;
+      return false;
+    }
+    if (handle) {
+      auto it = m_impl.byHandle.find(handle);
+      if (it != m_impl.byHandle.end() && it->second->object) {
+        delete obj;
+        char buf[17];
+        AcDbHandle(handle).getIntoAsciiBuffer(buf);
+        return failAt(m_objLine, std::string("the handle ") + buf + " is used twice");
+      }
+    }
+    AcDbDxfFiler filer(&m_db, m_codec, m_version);
+    filer.reset(&m_tags, &m_segments, &m_used);
+    // The object joins the database first, so that references to it that
+    // it holds itself resolve.
+    if (m_impl.addObject(obj, owner, false, handle) != Acad::eOk) {
+      delete obj;
+      return failAt(m_objLine, "the object cannot be added");
+    }
+    const AcDbObjectId ownerRead = owner;
+    obj->dxfInFields(&filer);
+    if (!filer.failure().empty()) return failAt(filer.failureLine(), filer.failure());
+    // The owner comes from where the object stands in the file.
+    if (!ownerRead.isNull()) AcDbOpenAccess::setOwnerDirect(obj, ownerRead);
+    keepRest(obj);
+    return true;
+  }
+
+  bool failAt(unsigned line, const std::string& what) {
+    if (m_error.empty()) m_error = (m_src.binary() ? "" : "line " + std::to_string(line) + ": ") + what;
+    return false;
+  }
+
+  void keepRest(AcDbObject* obj) {
+    KeptWriter w;
+    bool any = false;
+    const bool markers = m_segments.size() > 1 && !(m_segments.size() == 2 && m_segments[1] == "\x02XDATA");
+    bool leftoverMarker = false;
+    unsigned lastSegment = 0;
+    for (size_t i = 0; i < m_tags.size(); ++i) {
+      const Tag& t = m_tags[i];
+      if (t.code == 100 || t.code == 101) {
+        if (t.code < 1000 && !(m_segments[t.segment] == "\x02XDATA")) {
+          w.add(t, m_codec);
+          lastSegment = t.segment;
+        }
+        continue;
+      }
+      if (m_used[i]) continue;
+      if (!markers && t.code < 1000 && !leftoverMarker) {
+        // Groups of a file without subclass markers: after the written
+        // subclasses.
+        w.addString(100, "");
+        leftoverMarker = true;
+      }
+      (void)lastSegment;
+      w.add(t, m_codec);
+      any = true;
+    }
+    if (any || markers) w.storeInto(obj->keptData());
+    if (!any && !markers) obj->keptData().clear();
+  }
+
+  // ---- tables ----
+  bool readTables() {
+    while (m_cur.code == 0 && !isZero("ENDSEC")) {
+      if (!isZero("TABLE")) {
+        if (!collectObject()) return false;
+        continue;  // something stray between tables: skipped
+      }
+      if (!collectObject()) return false;
+      std::string name;
+      for (size_t i = 0; i < m_tags.size(); ++i)
+        if (m_tags[i].code == 2 && name.empty()) {
+          name = std::string(m_tags[i].text);
+          m_used[i] = true;
+        }
+      AcDbObjectId* slot = tableSlot(name);
+      AcDbSymbolTable* table = nullptr;
+      if (slot && !slot->isNull()) table = qorPeekAs<AcDbSymbolTable>(*slot);
+      if (!table && slot) {
+        table = makeTable(name);
+        if (!place(table, AcDbObjectId())) return false;
+        *slot = table->objectId();
+      }
+      if (!slot) {
+        // A table this layer does not know: kept whole.
+        if (!keepUnknownTable(name)) return false;
+        continue;
+      }
+      while (m_cur.code == 0 && !isZero("ENDTAB") && !isZero("ENDSEC")) {
+        if (!collectObject()) return false;
+        AcDbSymbolTableRecord* rec = AcDbSymbolTableRecord::cast(table->recordClass()->create());
+        if (!place(rec, table->objectId())) return false;
+        AcDbTableAccess::appendRecord(table, rec->objectId());
+      }
+      if (isZero("ENDTAB")) {
+        if (!collectObject()) return false;  // ENDTAB carries nothing
+      }
+    }
+    return true;
+  }
+
+  bool keepUnknownTable(const std::string& name) {
+    KeptWriter w;
+    w.addString(0, "TABLE");
+    w.addString(2, name);
+    for (const auto& t : m_tags)
+      if (t.code != 2) w.add(t, m_codec);
+    while (m_cur.code == 0 && !isZero("ENDSEC")) {
+      const bool end = isZero("ENDTAB");
+      w.add(m_cur, m_codec);
+      if (!advance()) return false;
+      while (m_cur.code != 0) {
+        w.add(m_cur, m_codec);
+        if (!advance()) return false;
+      }
+      if (end) break;
+    }
+    m_impl.keptSections.emplace_back("TABLES:" + name, AcDbKeptData());
+    w.storeInto(m_impl.keptSections.back().second);
+    return true;
+  }
+
+  AcDbObjectId* tableSlot(const std::string& name) {
+    if (name == "BLOCK_RECORD") return &m_impl.blockTable;
+    if (name == "LAYER") return &m_impl.layerTable;
+    if (name == "STYLE") return &m_impl.styleTable;
+    if (name == "LTYPE") return &m_impl.linetypeTable;
+    if (name == "DIMSTYLE") return &m_impl.dimStyleTable;
+    if (name == "VIEW") return &m_impl.viewTable;
+    if (name == "VPORT") return &m_impl.viewportTable;
+    if (name == "UCS") return &m_impl.ucsTable;
+    if (name == "APPID") return &m_impl.regAppTable;
+    return nullptr;
+  }
+
+  static AcDbSymbolTable* makeTable(const std::string& name) {
+    if (name == "BLOCK_RECORD") return new AcDbBlockTable;
+    if (name == "LAYER") return new AcDbLayerTable;
+    if (name == "STYLE") return new AcDbTextStyleTable;
+    if (name == "LTYPE") return new AcDbLinetypeTable;
+    if (name == "DIMSTYLE") return new AcDbDimStyleTable;
+    if (name == "VIEW") return new AcDbViewTable;
+    if (name == "VPORT") return new AcDbViewportTable;
+    if (name == "UCS") return new AcDbUCSTable;
+    return new AcDbRegAppTable;
+  }
+
+  // ---- entities ----
+
+  // The block table and the two spaces, needed before entities come.
+  void ensureSpaces() {
+    if (m_impl.blockTable.isNull()) {
+      auto* t = new AcDbBlockTable;
+      m_impl.addObject(t, AcDbObjectId(), false);
+      m_impl.blockTable = t->objectId();
+    }
+    if (m_impl.modelSpace.isNull()) m_impl.modelSpace = blockNamed(ACDB_MODEL_SPACE, true);
+    if (m_impl.paperSpace.isNull()) m_impl.paperSpace = blockNamed(ACDB_PAPER_SPACE, true);
+  }
+
+  AcDbObjectId blockNamed(const std::wstring& name, bool create) {
+    auto* table = qorPeekAs<AcDbBlockTable>(m_impl.blockTable);
+    AcDbObjectId id;
+    if (!table) return id;
+    if (table->getAt(name.c_str(), id) == Acad::eOk || !create) return id;
+    auto* btr = new AcDbBlockTableRecord;
+    btr->setName(name.c_str());
+    m_impl.addObject(btr, table->objectId(), false);
+    AcDbTableAccess::appendRecord(table, btr->objectId());
+    return btr->objectId();
+  }
+
+  int flagsOf(const std::vector<std::string_view>& markers, std::string_view marker) const {
+    for (const auto& t : m_tags)
+      if (t.code == 70 && (m_segments.size() <= 1 || m_segments[t.segment] == marker ||
+                           std::find(markers.begin(), markers.end(), m_segments[t.segment]) != markers.end()))
+        return static_cast<int>(t.i);
+    return 0;
+  }
+
+  bool hasTag(int code, std::int64_t value) const {
+    for (const auto& t : m_tags)
+      if (t.code == code && t.i == value && t.segment != 0 && m_segments[t.segment] != "\x02XDATA") return true;
+    if (m_segments.size() <= 1)
+      for (const auto& t : m_tags)
+        if (t.code == code && t.i == value) return true;
+    return false;
+  }
+
+  bool hasMarker(std::string_view marker) const {
+    return std::find(m_segments.begin(), m_segments.end(), marker) != m_segments.end();
+  }
+
+  AcDbEntity* makeEntity() {
+    const std::string& n = m_type;
+    if (n == "LINE") return new AcDbLine;
+    if (n == "CIRCLE") return new AcDbCircle;
+    if (n == "ARC") return new AcDbArc;
+    if (n == "ELLIPSE") return new AcDbEllipse;
+    if (n == "SPLINE") return new AcDbSpline;
+    if (n == "POINT") return new AcDbPoint;
+    if (n == "SOLID" || n == "TRACE") {
+      auto* s = new AcDbSolid;
+      s->setTrace(n == "TRACE");
+      return s;
+    }
+    if (n == "3DFACE") return new AcDbFace;
+    if (n == "TEXT") return new AcDbText;
+    if (n == "ATTDEF") return new AcDbAttributeDefinition;
+    if (n == "ATTRIB") return new AcDbAttribute;
+    if (n == "MTEXT") return new AcDbMText;
+    if (n == "INSERT") {
+      const bool array = hasMarker("AcDbMInsertBlock") || hasCountAbove(70, 1) || hasCountAbove(71, 1);
+      if (array) return new AcDbMInsertBlock;
+      return new AcDbBlockReference;
+    }
+    if (n == "LWPOLYLINE") return new AcDbPolyline;
+    if (n == "POLYLINE") {
+      const int flags = polylineFlags();
+      if (flags & (16 | 64)) return new AcDbPolyMesh;
+      if (flags & 8) return new AcDb3dPolyline;
+      return new AcDb2dPolyline;
+    }
+    if (n == "VERTEX") {
+      if (m_complex && AcDb3dPolyline::cast(m_complex)) return new AcDb3dPolylineVertex;
+      if (m_complex && AcDbPolyMesh::cast(m_complex)) return new AcDbPolyMeshVertex;
+      return new AcDb2dVertex;
+    }
+    if (n == "SEQEND") return new AcDbSequenceEnd;
+    if (n == "DIMENSION") return new AcDbDimension;
+    if (n == "HATCH") return new AcDbHatch;
+    if (n == "LEADER") return new AcDbLeader;
+    if (n == "VIEWPORT") return new AcDbViewport;
+    auto* proxy = new AcDbProxyEntity;
+    proxy->setOriginalDxfName(qorWide(n).c_str());
+    return proxy;
+  }
+
+  bool hasCountAbove(int code, std::int64_t limit) const {
+    for (const auto& t : m_tags)
+      if (t.code == code && t.i > limit &&
+          (m_segments.size() <= 1 || m_segments[t.segment] == "AcDbBlockReference" ||
+           m_segments[t.segment] == "AcDbMInsertBlock"))
+        return true;
+    return false;
+  }
+
+  int polylineFlags() const {
+    for (const auto& t : m_tags)
+      if (t.code == 70 && (m_segments.size() <= 1 || (t.segment != 0 && m_segments[t.segment] != "AcDbEntity" &&
+                                                      m_segments[t.segment] != "\x02XDATA")))
+        return static_cast<int>(t.i);
+    return 0;
+  }
+
+  bool paperSpaceFlag() const {
+    for (const auto& t : m_tags)
+      if (t.code == 67 && t.i != 0) return true;
+    return false;
+  }
+
+  // The block record an entity belongs to: its owner group when that names
+  // a block record, else by section (BLOCKS: the block being read;
+  // ENTITIES: model or paper space by group 67).
+  AcDbObjectId ownerBlockOf(bool inBlocks) {
+    for (const auto& t : m_tags) {
+      if (t.code == 330 && (t.segment == 0 || m_segments.size() <= 1)) {
+        Adesk::UInt64 h = 0;
+        std::from_chars(t.text.data(), t.text.data() + t.text.size(), h, 16);
+        auto it = m_impl.byHandle.find(h);
+        if (it != m_impl.byHandle.end() && it->second->object && AcDbBlockTableRecord::cast(it->second->object))
+          return AcDbObjectId(it->second);
+        break;
+      }
+    }
+    if (inBlocks && !m_block.isNull()) return m_block;
+    return paperSpaceFlag() ? m_impl.paperSpace : m_impl.modelSpace;
+  }
+
+  bool readEntities(bool inBlocks) {
+    ensureSpaces();
+    m_complex = nullptr;
+    m_block = AcDbObjectId();
+    while (m_cur.code == 0 && !isZero("ENDSEC")) {
+      if (!collectObject()) return false;
+      if (inBlocks && m_type == "BLOCK") {
+        if (!readBlockBegin()) return false;
+        continue;
+      }
+      if (inBlocks && m_type == "ENDBLK") {
+        if (!readBlockEnd()) return false;
+        continue;
+      }
+      if (!readEntity(inBlocks)) return false;
+    }
+    m_complex = nullptr;
+    return true;
+  }
+
+  bool readEntity(bool inBlocks) {
+    const bool sub = m_type == "ATTRIB" || m_type == "VERTEX";
+    const bool seqend = m_type == "SEQEND";
+    if (m_complex && !sub && !seqend) m_complex = nullptr;  // a complex entity without SEQEND ends here
+    if (seqend && !m_complex) return true;                  // a stray SEQEND: nothing to end
+    AcDbEntity* e = makeEntity();
+    if (seqend) {
+      if (!place(e, m_complex->objectId())) return false;
+      AcDbComplexAccess::setSeqend(m_complex, e->objectId());
+      m_complex = nullptr;
+      return true;
+    }
+    if (sub && m_complex) {
+      if (!place(e, m_complex->objectId())) return false;
+      AcDbComplexAccess::subs(m_complex).push_back(e->objectId());
+      return true;
+    }
+    const AcDbObjectId owner = ownerBlockOf(inBlocks);
+    if (!place(e, owner)) return false;
+    auto* btr = qorPeekAs<AcDbBlockTableRecord>(owner);
+    if (btr) AcDbBlockAccess::entities(btr).push_back(e->objectId());
+    if (m_type == "POLYLINE" || (m_type == "INSERT" && hasTag(66, 1)))
+      m_complex = dynamic_cast<AcDbComplexEntity*>(e);
+    return true;
+  }
+
+  bool readBlockBegin() {
+    auto* begin = new AcDbBlockBegin;
+    // The record: the owner group when it names one, else by name (R12).
+    AcDbObjectId btrId;
+    for (const auto& t : m_tags)
+      if (t.code == 330 && t.segment == 0) {
+        Adesk::UInt64 h = 0;
+        std::from_chars(t.text.data(), t.text.data() + t.text.size(), h, 16);
+        auto it = m_impl.byHandle.find(h);
+        if (it != m_impl.byHandle.end() && AcDbBlockTableRecord::cast(it->second->object)) btrId = AcDbObjectId(it->second);
+        break;
+      }
+    if (!place(begin, btrId)) return false;
+    std::wstring name = begin->name;
+    if (qorUpper(name) == L"$MODEL_SPACE") name = ACDB_MODEL_SPACE;
+    if (qorUpper(name) == L"$PAPER_SPACE") name = ACDB_PAPER_SPACE;
+    if (btrId.isNull()) {
+      if (name.empty()) return failAt(m_objLine, "a block without a name");
+      btrId = blockNamed(name, true);
+      AcDbOpenAccess::setOwnerDirect(begin, btrId);
+    }
+    auto* btr = qorPeekAs<AcDbBlockTableRecord>(btrId);
+    if (!btr) return failAt(m_objLine, "the block's record is missing");
+    AcDbBlockAccess::setBegin(btr, begin->objectId());
+    AcDbBlockAccess::setOriginDirect(btr, begin->origin);
+    AcDbBlockAccess::setPath(btr, begin->path);
+    AcDbBlockAccess::setComments(btr, begin->description);
+    AcDbBlockAccess::setFlags(btr, begin->flags);
+    m_block = btrId;
+    m_complex = nullptr;
+    return true;
+  }
+
+  bool readBlockEnd() {
+    m_complex = nullptr;
+    auto* end = new AcDbBlockEnd;
+    if (!place(end, m_block)) return false;
+    if (auto* btr = qorPeekAs<AcDbBlockTableRecord>(m_block)) AcDbBlockAccess::setEnd(btr, end->objectId());
+    m_block = AcDbObjectId();
+    return true;
+  }
+
+  // ---- objects section ----
+  AcDbObject* makeObject() {
+    const std::string& n = m_type;
+    if (n == "DICTIONARY") return new AcDbDictionary;
+    if (n == "ACDBDICTIONARYWDFLT") return new AcDbDictionaryWithDefault;
+    if (n == "XRECORD") return new AcDbXrecord;
+    if (n == "GROUP") return new AcDbGroup;
+    if (n == "LAYOUT") return new AcDbLayout;
+    if (n == "PLOTSETTINGS") return new AcDbPlotSettings;
+    auto* proxy = new AcDbProxyObject;
+    proxy->setOriginalDxfName(qorWide(n).c_str());
+    return proxy;
+  }
+
+  bool readObjects() {
+    bool first = true;
+    while (m_cur.code == 0 && !isZero("ENDSEC")) {
+      if (!collectObject()) return false;
+      AcDbObject* obj = makeObject();
+      if (!place(obj, AcDbObjectId())) return false;
+      // The named object dictionary is the first object, owned by nothing.
+      if (first && AcDbDictionary::cast(obj) && obj->ownerId().isNull()) m_impl.namedObjects = obj->objectId();
+      first = false;
+    }
+    return true;
+  }
+
+  bool readKeptSection(const std::string& name) {
+    KeptWriter w;
+    while (!isZero("ENDSEC")) {
+      w.add(m_cur, m_codec);
+      if (!advance()) return false;
+    }
+    m_impl.keptSections.emplace_back(name, AcDbKeptData());
+    w.storeInto(m_impl.keptSections.back().second);
+    return true;
+  }
+
+  // ---- after the last group ----
+  void finish() {
+    ensureSpaces();
+    m_impl.originalVersion = m_version;
+    m_impl.readFromFile = true;
+    // Standard records and dictionaries the file may lack, then the names.
+    m_impl.completeDrawing();
+    m_state.finish(m_db);
+    // The spaces by name (a file may list them in any order).
+    m_impl.modelSpace = blockNamed(ACDB_MODEL_SPACE, true);
+    m_impl.paperSpace = blockNamed(ACDB_PAPER_SPACE, true);
+    // Entities without a layer are on layer 0.
+    for (auto& s : m_impl.stubs)
+      if (auto* e = AcDbEntity::cast(s.object); e && e->layerId().isNull()) {
+        AcDbOpenAccess::ScopedWrite w(e);
+        e->setLayer(m_impl.layerZero);
+      }
+    // New objects take handles above the seed the file gives.
+    if (const AcDbHeaderVar* v = m_impl.findVar("HANDSEED")) {
+      KeptReader r(v->values);
+      KeptRecord rec;
+      if (r.next(rec)) {
+        Adesk::UInt64 seed = 0;
+        std::from_chars(rec.text.data(), rec.text.data() + rec.text.size(), seed, 16);
+        if (seed > m_impl.handseed) m_impl.handseed = seed;
+      }
+    }
+  }
+
+  AcDbDatabase& m_db;
+  AcDbDatabaseImpl& m_impl;
+  Source m_src;
+  Codec m_codec;
+  AcDb::AcDbDwgVersion m_version = AcDb::kDHL_1009;
+  ReaderState m_state;
+  Tag m_cur;
+  std::deque<std::string> m_arena;
+  std::deque<std::string> m_keepArena;
+  std::string m_error;
+  std::string m_type;
+  unsigned m_objLine = 0;
+  std::vector<Tag> m_tags;
+  std::vector<std::string_view> m_segments;
+  std::vector<bool> m_used;
+  AcDbComplexEntity* m_complex = nullptr;
+  AcDbObjectId m_block;
+};
+
+}  // namespace
+
+Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes, std::string& why) {
+  AcDbDatabaseImpl* impl = db.impl();
+  impl->clear();
+  Acad::ErrorStatus es;
+  {
+    Reader reader(db, bytes);
+    es = reader.run(why);
+  }
+  if (es != Acad::eOk) {
+    // A drawing that did not read leaves the database as a new one would
+    // be, never half full.
+    impl->clear();
+    impl->completeDrawing();
+  }
+  return es;
+}
+
+Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::string& why) {
+  std::string bytes, reason;
+  if (!afx::ReadWholeFile(path, bytes, &reason)) {
+    why = path + ": " + reason;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return errno == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
+    std::fclose(f);
+    return Acad::eFileAccessErr;
+  }
+  const Acad::ErrorStatus es = readDrawingFromMemory(db, bytes, why);
+  if (es != Acad::eOk) why = path + ": " + why;
+  return es;
+}
+
+}  // namespace qor::dxf

@@ -1,0 +1,35 @@
+// State of a drawing being read that the object classes reach through the
+// filer: names of records resolved once the file is complete (internal).
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "../arx/db/dxffiler.h"
+
+namespace qor::dxf {
+
+class ReaderState {
+ public:
+  // The state of the reading on this thread, nullptr when none.
+  static ReaderState* current();
+  void activate(bool on);
+
+  // Sets *target to the record of that name in the table, now when it is
+  // known, else when the file is complete (a missing record is then
+  // created, so that nothing named is lost).
+  void resolveName(AcDbDxfFiler& f, const Tag& t, AcDbObjectId* target, AcDbObjectId table);
+  void finish(AcDbDatabase& db);
+
+ private:
+  struct Pending {
+    AcDbObjectId* target;
+    AcDbObjectId table;
+    std::wstring name;
+  };
+  std::unordered_map<std::string, AcDbObjectId> m_cache;  // table handle + raw name
+  std::vector<Pending> m_pending;
+};
+
+}  // namespace qor::dxf
