@@ -102,18 +102,20 @@ bool CQORBaseStringAnalyse::ChargeText(long long units) {
   return true;
 }
 
-int CQORBaseStringAnalyse::StoreTextResult(CQOROperateVar& node, const CString& text) {
-  if (!ChargeText(text.Utf16Length())) {
-    CString message;
-    if (node.IsOperate()) {
-      message.Format(L"运算产生的文字总长度超过%lld个字符", kTextBudget);
-      SetLastErrorInfo(message);
-      return AEC_OPERATOR;
-    }
-    message.Format(L"函数%s运算产生的文字总长度超过%lld个字符", node.m_strOperate, kTextBudget);
+int CQORBaseStringAnalyse::TextBudgetExceeded(const CQOROperateVar& node) {
+  CString message;
+  if (node.IsOperate()) {
+    message.Format(L"运算产生的文字总长度超过%lld个字符", kTextBudget);
     SetLastErrorInfo(message);
-    return AEC_PARAMVALUE;
+    return AEC_OPERATOR;
   }
+  message.Format(L"函数%s运算产生的文字总长度超过%lld个字符", node.m_strOperate, kTextBudget);
+  SetLastErrorInfo(message);
+  return AEC_PARAMVALUE;
+}
+
+int CQORBaseStringAnalyse::StoreTextResult(CQOROperateVar& node, const CString& text) {
+  if (!ChargeText(text.Utf16Length())) return TextBudgetExceeded(node);
   node.SetStringValue(text);
   return AEC_SUCCESS;
 }
@@ -378,25 +380,32 @@ int CQORBaseStringAnalyse::CalChildString(CString& text) {
         leftStart = k;
       }
 
-      const int left = AddToVarList(CString(out.substr(leftStart)));
-      if (left < 0) return AEC_OPERAND;
-      const int rightIndex = AddToVarList(CString(right));
-      if (rightIndex < 0) return AEC_OPERAND;
-      CQOROperateVar node;
-      node.m_strName = GetNewOperateName();
-      node.m_strOperate = CString(c);
-      node.AddParamIndex(left);
-      node.AddParamIndex(rightIndex);
-      AppendNode(node);
-
+      CString nodeName;
+      const int code = AddOperate(c, CString(out.substr(leftStart)), CString(right), nodeName);
+      if (code != AEC_SUCCESS) return code;
       out.resize(leftStart);
       while (!quoteStarts.empty() && quoteStarts.back() >= leftStart) quoteStarts.pop_back();
-      out += node.m_strName.ToStdWstring();
+      out += nodeName.ToStdWstring();
       i = rightEnd + 1;
     }
     s.swap(out);
   }
   text = CString(s);
+  return AEC_SUCCESS;
+}
+
+int CQORBaseStringAnalyse::AddOperate(wchar_t op, const CString& left, const CString& right, CString& nodeName) {
+  const int leftIndex = AddToVarList(left);
+  if (leftIndex < 0) return AEC_OPERAND;
+  const int rightIndex = AddToVarList(right);
+  if (rightIndex < 0) return AEC_OPERAND;
+  CQOROperateVar node;
+  node.m_strName = GetNewOperateName();
+  node.m_strOperate = CString(op);
+  node.AddParamIndex(leftIndex);
+  node.AddParamIndex(rightIndex);
+  AppendNode(node);
+  nodeName = node.m_strName;
   return AEC_SUCCESS;
 }
 

@@ -108,6 +108,9 @@ class CQORBaseStringAnalyse {
   // The node index of an operand text, appending a constant when needed; -1
   // (with the error text set) when it cannot be resolved.
   int AddToVarList(const CString& operand);
+  // Appends an operator node over two operand texts; its name in nodeName.
+  int AddOperate(wchar_t op, const CString& left, const CString& right, CString& nodeName);
+  // Appends a function node over its (reduced) argument texts.
   int AddFunValue(const CString& name, const CStringArray& arguments, CString& nodeName);
   CString GetNewOperateName() const;
   int GetSAVIndex(const CString& name) const;
@@ -148,6 +151,8 @@ class CQORBaseStringAnalyse {
   friend class qorformula::CFunctionCall;
   int AppendNode(const CQOROperateVar& node);
   bool ChargeText(long long units);
+  // Sets the error of a node whose text would exceed the budget; its code.
+  int TextBudgetExceeded(const CQOROperateVar& node);
 
   std::unordered_map<std::wstring, int> m_nameIndex;  // first node of each name
   std::vector<char> m_evaluated;                      // nodes computed in this evaluation

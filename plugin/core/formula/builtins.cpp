@@ -26,7 +26,7 @@ constexpr int kBadArgument = AEC_PARAMVALUE;
 constexpr double kDegreesPerRadian = 57.29577951471995;
 // Nested analysers (strcal, calreplace) beyond this depth count as a failed
 // evaluation: a formula that evaluates itself must end.
-constexpr int kMaxNestedAnalysers = 16;
+constexpr int kMaxNestedAnalysers = 8;
 thread_local int g_nestedAnalysers = 0;
 }  // namespace
 
@@ -72,10 +72,7 @@ class CFunctionCall {
     TooLong();
     return false;
   }
-  int TooLong() {
-    return Fail(CString(wxString::Format(L"函数%s运算产生的文字总长度超过%lld个字符", Name(),
-                                         CQORBaseStringAnalyse::kTextBudget)));
-  }
+  int TooLong() { return m_analyser.TextBudgetExceeded(m_node); }
   int WrongArgument() { return Fail(CString(wxString::Format(L"函数%s参数错误", Name()))); }
   bool CheckCount(int count) {
     if (count < 0) return m_analyser.CheckParamAtLeastOne(m_node) != FALSE;
@@ -469,7 +466,7 @@ const std::unordered_map<std::wstring, Builtin>& Table() {
          int k = 0;
          const CString t = c.Text(0);
          if (!c.Int(1, k)) return kBadArgument;
-         if (k < 0) k = 0;
+         if (k < 0 || t.IsEmpty()) k = 0;  // an empty text repeated stays empty, at once
          if (!c.Fits(static_cast<long long>(t.Utf16Length()) * k)) return kBadArgument;
          CString result;
          result.reserve(t.length() * static_cast<size_t>(k));

@@ -30,10 +30,9 @@ class CWxClipboard : public CQORClipboardData::Backend {
     Session session;
     return session.IsOpen() && wxTheClipboard->IsSupported(wxDF_UNICODETEXT);
   }
-  bool HasMetafile() override {
-    Session session;
-    return session.IsOpen() && wxTheClipboard->IsSupported(wxDataFormat(wxDF_ENHMETAFILE));
-  }
+  // Enhanced metafiles are a Windows clipboard format; no clipboard here
+  // carries one.
+  bool HasMetafile() override { return false; }
 
  private:
   // The clipboard is open for the life of a session and closed on every

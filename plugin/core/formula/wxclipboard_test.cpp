@@ -63,6 +63,7 @@ TEST(WxClipboard, RoundTripWithADisplay) {
   const CString text = "QORBatch1:图框[*|*]A1\n第二行";
   EXPECT_TRUE(CQORClipboardData::SetClipText(text));
   EXPECT_TRUE(CQORClipboardData::HasClipText());
+  EXPECT_FALSE(CQORClipboardData::HasMetafile());
   CString back;
   EXPECT_TRUE(CQORClipboardData::GetClipText(back));
   EXPECT_EQ(back, text);
