@@ -1,0 +1,63 @@
+// Open + SendCommand("ZOOM E ") + Close (without saving) of a small drawing
+// in the drawing-editor host, driven through automation from this process:
+// median of 200 rounds (target: under 20 ms). Usage: editor_bench [rounds].
+// Runs with a registry store, runtime and temporary folder of its own.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "com/afxdisp.h"
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+  std::string dir = "/tmp/qor-editor-bench-XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr) return 2;
+  setenv("QOR_RUNTIME_DIR", dir.c_str(), 1);
+  setenv("QOR_REGISTRY_DIR", (dir + "/registry").c_str(), 1);
+  setenv("QOR_TEMP_DIR", (dir + "/temp").c_str(), 1);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  if (std::system((std::string(QOR_DRAWEDITOR) + " --register").c_str()) != 0) return 2;
+  if (std::system(("/usr/bin/python3 " + std::string(QOR_FIXTURE_SCRIPT) + " " + dir).c_str()) != 0) return 2;
+  const CString drawing(dir + "/small.dxf");
+
+  COleDispatchDriver app;
+  if (!app.CreateDispatch(L"AutoCAD.Application.21")) {
+    std::fprintf(stderr, "editor_bench: the host did not start\n");
+    return 1;
+  }
+  LPDISPATCH docsDisp = nullptr;
+  app.GetProperty(32, VT_DISPATCH, &docsDisp);
+  COleDispatchDriver docs(docsDisp);
+  auto round = [&] {
+    LPDISPATCH d = nullptr;
+    docs.InvokeHelper(0x60020005, DISPATCH_METHOD, VT_DISPATCH, &d, VTS_BSTR VTS_VARIANT, drawing.wc_str(),
+                      COleVariant(0L));
+    COleDispatchDriver doc(d);
+    doc.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"ZOOM E ");
+    doc.InvokeHelper(58, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_VARIANT VTS_VARIANT, COleVariant(0L),
+                     COleVariant(drawing));
+  };
+  for (int k = 0; k < 10; ++k) round();  // warm up
+
+  std::vector<double> ms(static_cast<size_t>(rounds));
+  for (int k = 0; k < rounds; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    round();
+    ms[static_cast<size_t>(k)] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+  docs.ReleaseDispatch();
+  app.InvokeHelper(25, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+  app.ReleaseDispatch();
+  std::sort(ms.begin(), ms.end());
+  const auto at = [&](double q) { return ms[static_cast<size_t>(q * (ms.size() - 1))]; };
+  std::printf("editor_bench: Open + SendCommand(\"ZOOM E \") + Close of small.dxf, %d rounds\n", rounds);
+  std::printf("  median %.2f ms   p90 %.2f ms   min %.2f ms   max %.2f ms   (target: median < 20 ms)\n", at(0.5),
+              at(0.9), ms.front(), ms.back());
+  std::system(("rm -rf " + dir).c_str());
+  return at(0.5) < 20.0 ? 0 : 1;
+}

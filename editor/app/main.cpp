@@ -1,0 +1,139 @@
+// draweditor: the drawing-editor host.
+//
+//   draweditor --register     writes the host's entries into the registry
+//                             store (idempotent) and ends
+//   draweditor [/Automation] [--visible] [--headless] [drawing …]
+//
+// With a reachable display the host runs with a window (hidden until the
+// application object is made visible, or shown at once with --visible);
+// without one, or with --headless, it runs as a console program with the
+// same automation loop. Either way it registers itself and announces its
+// application object in the running object table.
+#include <wx/init.h>
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "com/server.h"
+#include "host.h"
+#include "registration.h"
+#include "registry/winreg.h"
+#include "window.h"
+
+namespace {
+
+std::string ProgramFolder() {
+  char path[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  path[n] = 0;
+  std::string p(path);
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
+}
+
+std::atomic<editor::Host*> g_host{nullptr};
+
+// Termination signals end the host in order (the announcement in the
+// running object table is withdrawn), through a thread of their own.
+void StartSignalThread() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread([set] {
+    for (;;) {
+      int sig = 0;
+      if (sigwait(&set, &sig) != 0) continue;
+      if (editor::Host* host = g_host.load()) {
+        host->RequestQuit();
+      } else {
+        std::_Exit(128 + sig);
+      }
+    }
+  }).detach();
+}
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x != nullptr && *x != 0) || (w != nullptr && *w != 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetProcessBitness(ProcessBitness::Native64);
+  bool registerOnly = false;
+  bool headless = false;
+  bool visible = false;
+  std::vector<wxString> drawings;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--register") registerOnly = true;
+    else if (a == "--headless") headless = true;
+    else if (a == "--visible") visible = true;
+    else if (a == "/Automation" || a == "-Automation" || a == "-Embedding" || a == "/Embedding") continue;
+    else drawings.push_back(wxString::FromUTF8(argv[i]));
+  }
+  const std::string folder = ProgramFolder();
+
+  if (registerOnly) {
+    wxInitializer init;
+    wxString why;
+    if (!editor::RegisterHost(wxString::FromUTF8(folder.c_str()), &why)) {
+      std::fprintf(stderr, "draweditor: registration failed: %s\n", why.utf8_str().data());
+      return 1;
+    }
+    return 0;
+  }
+
+  StartSignalThread();
+  editor::Host::Options options;
+  options.startedByAutomation = com::IsStartedByAutomation(argc, argv);
+  options.folder = folder;
+
+  if (!headless && HasDisplay()) {
+    int rc = 0;
+    if (editor::RunWindowed(options, visible, drawings, argc, argv, g_host, &rc)) return rc;
+    // No usable display after all: the console form.
+  }
+
+  wxInitializer init;
+  if (!init.IsOk()) {
+    std::fprintf(stderr, "draweditor: cannot initialise\n");
+    return 1;
+  }
+  editor::Host host(options);
+  wxString why;
+  if (!editor::RegisterHost(wxString::FromUTF8(folder.c_str()), &why)) {
+    host.Session().PrintLine(L"Registration failed: " + why);
+  }
+  std::string startWhy;
+  if (!host.Start(&startWhy)) {
+    std::fprintf(stderr, "draweditor: cannot serve automation calls: %s\n", startWhy.c_str());
+    return 1;
+  }
+  g_host.store(&host);
+  if (!options.startedByAutomation && drawings.empty()) host.Session().Docs().New();
+  for (const wxString& d : drawings) {
+    wxString reason;
+    if (host.Session().Docs().Open(d, false, &reason) == nullptr) host.Session().PrintLine(reason);
+  }
+  host.RunConsole();
+  g_host.store(nullptr);
+  host.Stop();
+  return 0;
+}

@@ -1,0 +1,362 @@
+#include "window.h"
+
+#include <wx/app.h>
+#include <wx/dcbuffer.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include <cmath>
+#include <functional>
+
+#include "registration.h"
+#include "viewcoords.h"
+
+namespace editor {
+
+namespace {
+
+// The drawing of the current document: lines, polylines, circles and arcs of
+// the current space, the rest as their extents; clicks answer point prompts.
+class DrawingCanvas final : public wxPanel {
+ public:
+  DrawingCanvas(wxWindow* parent, EditorSession& session) : wxPanel(parent), m_session(session) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetBackgroundColour(wxColour(33, 40, 48));
+    Bind(wxEVT_PAINT, &DrawingCanvas::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &DrawingCanvas::OnClick, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      Refresh();
+      e.Skip();
+    });
+  }
+
+  bool acceptsPoints = false;
+  AcDbEntity* dragged = nullptr;
+  std::function<void()> onPoint;
+
+ private:
+  // Display coordinates of the view to pixels and back.
+  bool Mapping(const ViewState& view, double& scale, double& cx, double& cy) const {
+    wxSize size = GetClientSize();
+    if (size.y <= 0 || view.height <= 0) return false;
+    scale = size.y / view.height;
+    cx = size.x / 2.0;
+    cy = size.y / 2.0;
+    return true;
+  }
+
+  wxPoint ToPixel(const AcGePoint3d& world, const AcGeMatrix3d& toDisplay, const ViewState& view, double scale,
+                  double cx, double cy) const {
+    AcGePoint3d d = toDisplay * world;
+    return wxPoint(static_cast<int>(std::lround(cx + (d.x - view.center.x) * scale)),
+                   static_cast<int>(std::lround(cy - (d.y - view.center.y) * scale)));
+  }
+
+  void DrawEntity(wxDC& dc, AcDbEntity* e, const AcGeMatrix3d& toDisplay, const ViewState& view, double scale,
+                  double cx, double cy) {
+    auto px = [&](const AcGePoint3d& p) { return ToPixel(p, toDisplay, view, scale, cx, cy); };
+    if (AcDbLine* line = AcDbLine::cast(e)) {
+      dc.DrawLine(px(line->startPoint()), px(line->endPoint()));
+      return;
+    }
+    if (AcDbPolyline* pline = AcDbPolyline::cast(e)) {
+      unsigned n = pline->numVerts();
+      for (unsigned i = 0; i + 1 < n + (pline->isClosed() ? 1u : 0u); ++i) {
+        AcGePoint3d a;
+        AcGePoint3d b;
+        pline->getPointAt(i, a);
+        pline->getPointAt((i + 1) % n, b);
+        dc.DrawLine(px(a), px(b));
+      }
+      return;
+    }
+    if (AcDbCircle* circle = AcDbCircle::cast(e)) {
+      wxPoint c = px(circle->center());
+      int r = static_cast<int>(std::lround(circle->radius() * scale));
+      dc.DrawCircle(c, r);
+      return;
+    }
+    AcDbExtents box;
+    if (e->getGeomExtents(box) != Acad::eOk) return;
+    wxPoint a = px(box.minPoint());
+    wxPoint b = px(box.maxPoint());
+    dc.DrawRectangle(wxRect(a, b));
+  }
+
+  void OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    dc.Clear();
+    EditorDocument* doc = m_session.CurrentDocument();
+    if (doc == nullptr) return;
+    ViewState& view = doc->CurrentView();
+    double scale = 0;
+    double cx = 0;
+    double cy = 0;
+    if (!Mapping(view, scale, cx, cy)) return;
+    AcGeMatrix3d toDisplay = WorldToDisplay(view);
+    dc.SetPen(wxPen(wxColour(220, 220, 220)));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    AcDbBlockTableRecord* space = nullptr;
+    if (acdbOpenObject(space, doc->database()->currentSpaceId(), AcDb::kForRead) != Acad::eOk) return;
+    std::vector<AcDbObjectId> ids = space->entityIds();
+    space->close();
+    for (const AcDbObjectId& id : ids) {
+      if (id.isErased()) continue;
+      AcDbEntity* e = nullptr;
+      if (acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk) continue;
+      DrawEntity(dc, e, toDisplay, view, scale, cx, cy);
+      e->close();
+    }
+    if (dragged != nullptr) {
+      dc.SetPen(wxPen(wxColour(255, 200, 0)));
+      DrawEntity(dc, dragged, toDisplay, view, scale, cx, cy);
+    }
+  }
+
+  void OnClick(wxMouseEvent& event) {
+    EditorDocument* doc = m_session.CurrentDocument();
+    if (!acceptsPoints || doc == nullptr) return;
+    ViewState& view = doc->CurrentView();
+    double scale = 0;
+    double cx = 0;
+    double cy = 0;
+    if (!Mapping(view, scale, cx, cy)) return;
+    AcGePoint3d display(view.center.x + (event.GetX() - cx) / scale, view.center.y - (event.GetY() - cy) / scale, 0);
+    AcGePoint3d ucs = WorldToUser(doc->database()) * (DisplayToWorld(view) * display);
+    m_session.SupplyUserPoint(ucs);
+    if (onPoint) onPoint();
+  }
+
+  EditorSession& m_session;
+};
+
+class EditorFrame final : public wxFrame, public EditorUi {
+ public:
+  explicit EditorFrame(Host& host)
+      : wxFrame(nullptr, wxID_ANY, L"AutoCAD 2017", wxDefaultPosition, wxSize(1100, 760)), m_host(host) {
+    EditorSession& session = host.Session();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_canvas = new DrawingCanvas(this, session);
+    m_canvas->onPoint = [this] { EndWait(true); };
+    m_history = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 150),
+                               wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
+    m_input = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    sizer->Add(m_canvas, 1, wxEXPAND);
+    sizer->Add(m_history, 0, wxEXPAND);
+    sizer->Add(m_input, 0, wxEXPAND);
+    SetSizer(sizer);
+    CreateStatusBar(2);
+    m_history->SetValue(session.Log().History());
+    session.Log().SetListener([this](const wxString& text) { m_history->AppendText(text); });
+    m_input->Bind(wxEVT_TEXT_ENTER, &EditorFrame::OnEnter, this);
+    m_input->Bind(wxEVT_CHAR_HOOK, &EditorFrame::OnKey, this);
+    Bind(wxEVT_CLOSE_WINDOW, &EditorFrame::OnClose, this);
+    SetTitle(session.Frame().GetWindowText());
+  }
+
+  ~EditorFrame() override { m_host.Session().Log().SetListener(nullptr); }
+
+  // ---- EditorUi
+  bool IsVisible() const override { return IsShown(); }
+  void SetVisible(bool visible) override {
+    Show(visible);
+    if (visible) Raise();
+  }
+  void TitleChanged(const wxString& title) override { SetTitle(title); }
+  void IconsChanged(const std::string& big, const std::string& small) override {
+    wxIconBundle bundle;
+    for (const std::string* data : {&big, &small}) {
+      if (data->empty()) continue;
+      wxMemoryInputStream stream(data->data(), data->size());
+      wxImage image(stream);
+      if (!image.IsOk()) continue;
+      wxIcon icon;
+      icon.CopyFromBitmap(wxBitmap(image));
+      bundle.AddIcon(icon);
+    }
+    SetIcons(bundle);
+  }
+  void ProgressChanged(const wxString& label, int pos, int minPos, int maxPos, bool shown) override {
+    if (!shown) {
+      SetStatusText(wxEmptyString, 1);
+      return;
+    }
+    int span = maxPos - minPos;
+    int percent = span > 0 ? (pos - minPos) * 100 / span : 0;
+    SetStatusText(wxString::Format(L"%s %d%%", label, percent), 1);
+  }
+  void DocumentsChanged() override {
+    EditorDocument* doc = m_host.Session().CurrentDocument();
+    SetStatusText(doc != nullptr ? wxString(doc->fileName()) : wxString(), 0);
+    m_canvas->Refresh();
+  }
+  bool WaitForUserInput(const wxString&) override {
+    if (!IsShown() || m_host.QuitRequested()) return false;
+    m_answered = false;
+    m_canvas->acceptsPoints = true;
+    wxGUIEventLoop loop;
+    m_wait = &loop;
+    loop.Run();
+    m_wait = nullptr;
+    m_canvas->acceptsPoints = false;
+    return m_answered;
+  }
+  bool TakeUserBreak() override {
+    bool b = m_break;
+    m_break = false;
+    return b;
+  }
+  void ShowDragEntity(AcDbEntity* entity) override {
+    m_canvas->dragged = entity;
+    m_canvas->Refresh();
+    m_canvas->Update();
+  }
+
+ private:
+  void EndWait(bool answered) {
+    if (m_wait == nullptr) return;
+    m_answered = answered;
+    m_wait->Exit();
+  }
+
+  void OnEnter(wxCommandEvent&) {
+    wxString text = m_input->GetValue();
+    m_input->Clear();
+    EditorSession& session = m_host.Session();
+    if (m_wait != nullptr) {
+      session.SupplyUserInput(text);
+      EndWait(true);
+      return;
+    }
+    if (session.CommandActive()) return;
+    session.Execute(text + L"\n", true);
+    m_canvas->dragged = nullptr;
+    m_canvas->Refresh();
+  }
+
+  void OnKey(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+      if (m_wait != nullptr) {
+        EndWait(false);
+      } else {
+        m_break = true;
+      }
+      return;
+    }
+    event.Skip();
+  }
+
+  void OnClose(wxCloseEvent& event) {
+    if (!m_host.QuitRequested() && event.CanVeto()) {
+      m_host.RequestQuit();
+      event.Veto();
+      return;
+    }
+    if (m_wait != nullptr) EndWait(false);
+    Destroy();
+  }
+
+  Host& m_host;
+  DrawingCanvas* m_canvas;
+  wxTextCtrl* m_history;
+  wxTextCtrl* m_input;
+  wxGUIEventLoop* m_wait = nullptr;
+  bool m_answered = false;
+  bool m_break = false;
+};
+
+class EditorApp final : public wxApp {
+ public:
+  EditorApp(const Host::Options& options, bool visible, std::vector<wxString> drawings, std::atomic<Host*>& slot)
+      : m_options(options), m_visible(visible), m_drawings(std::move(drawings)), m_slot(slot) {}
+
+  bool OnInit() override {
+    wxInitAllImageHandlers();
+    m_host = std::make_unique<Host>(m_options);
+    EditorSession& session = m_host->Session();
+    wxString why;
+    if (!RegisterHost(wxString::FromUTF8(m_options.folder.c_str()), &why)) {
+      session.PrintLine(L"Registration failed: " + why);
+    }
+    m_frame = new EditorFrame(*m_host);
+    session.SetUi(m_frame);
+    m_host->Server().SetWakeCallback([this] { CallAfter([this] { ServeCalls(); }); });
+    m_host->SetQuitCallback([this] { CallAfter([this] { EndEditor(); }); });
+    std::string startWhy;
+    if (!m_host->Start(&startWhy)) {
+      session.PrintLine(wxString::FromUTF8(("Cannot serve automation calls: " + startWhy).c_str()));
+      return false;
+    }
+    m_slot.store(m_host.get());
+    if (!m_options.startedByAutomation && m_drawings.empty()) session.Docs().New();
+    for (const wxString& d : m_drawings) {
+      wxString reason;
+      if (session.Docs().Open(d, false, &reason) == nullptr) session.PrintLine(reason);
+    }
+    if (m_visible) m_frame->SetVisible(true);
+    return true;
+  }
+
+  int OnExit() override {
+    m_slot.store(nullptr);
+    if (m_host) {
+      m_host->Session().SetUi(nullptr);
+      m_host->Stop();
+      m_host.reset();
+    }
+    return wxApp::OnExit();
+  }
+
+ private:
+  void ServeCalls() {
+    if (!m_host) return;
+    m_host->Server().ProcessPendingCalls();
+    m_host->Session().RunQueuedInput();
+  }
+
+  void EndEditor() {
+    if (m_frame != nullptr) {
+      m_frame->Close(true);
+      m_frame = nullptr;
+    }
+    ExitMainLoop();
+  }
+
+  Host::Options m_options;
+  bool m_visible;
+  std::vector<wxString> m_drawings;
+  std::atomic<Host*>& m_slot;
+  std::unique_ptr<Host> m_host;
+  EditorFrame* m_frame = nullptr;
+};
+
+}  // namespace
+
+bool RunWindowed(const Host::Options& options, bool visible, const std::vector<wxString>& drawings, int argc,
+                 char** argv, std::atomic<Host*>& hostSlot, int* rc) {
+  auto* app = new EditorApp(options, visible, drawings, hostSlot);
+  wxApp::SetInstance(app);
+  if (!wxEntryStart(argc, argv)) {
+    // No display: wxWidgets has dropped the instance; the caller runs
+    // headless.
+    return false;
+  }
+  if (!wxTheApp->CallOnInit()) {
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    *rc = 1;
+    return true;
+  }
+  *rc = wxTheApp->OnRun();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return true;
+}
+
+}  // namespace editor

@@ -1,0 +1,20 @@
+// The editor's window: the main frame with the drawing, the command-line
+// history and the command line, and the event loop that serves automation
+// calls while it runs.
+#pragma once
+
+#include <wx/string.h>
+
+#include <atomic>
+#include <vector>
+
+#include "host.h"
+
+namespace editor {
+
+// Runs the host with a window. False when no display can be used (nothing
+// has been started then); otherwise true with the exit code in *rc.
+bool RunWindowed(const Host::Options& options, bool visible, const std::vector<wxString>& drawings, int argc,
+                 char** argv, std::atomic<Host*>& hostSlot, int* rc);
+
+}  // namespace editor

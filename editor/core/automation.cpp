@@ -1,0 +1,574 @@
+#include "automation.h"
+
+#include <map>
+#include <vector>
+
+#include "modules.h"
+#include "plotconfig.h"
+#include "registration.h"
+#include "session.h"
+
+namespace editor {
+
+CLSID ApplicationClassId() {
+  CLSID clsid{};
+  CLSIDFromString(qarx::kApplicationClsid, &clsid);
+  return clsid;
+}
+
+namespace {
+
+constexpr const wchar_t* kSource = qarx::kProgId;
+
+// What every served object shares: the session while it lives, and the
+// link of each open document to its objects.
+struct DocLink {
+  EditorDocument* doc = nullptr;
+};
+
+struct Shared {
+  EditorSession* session = nullptr;
+  std::function<void()> quit;
+  bool quitRequested = false;
+  std::map<EditorDocument*, std::weak_ptr<DocLink>> links;
+
+  std::shared_ptr<DocLink> LinkOf(EditorDocument* doc) {
+    auto it = links.find(doc);
+    if (it != links.end()) {
+      if (auto live = it->second.lock()) return live;
+    }
+    auto link = std::make_shared<DocLink>();
+    link->doc = doc;
+    links[doc] = link;
+    return link;
+  }
+};
+
+HRESULT Closed(EXCEPINFO* error) { return com::RaiseError(error, kSource, L"The drawing has been closed."); }
+
+HRESULT NoSession(EXCEPINFO* error) { return com::RaiseError(error, kSource, L"The editor is ending."); }
+
+bool IsGet(WORD flags) { return (flags & DISPATCH_PROPERTYGET) != 0; }
+bool IsPut(WORD flags) { return (flags & DISPATCH_PROPERTYPUT) != 0; }
+
+// An optional argument: missing, VT_EMPTY or VT_ERROR (the "missing" mark).
+bool Missing(const std::vector<VARIANT>& args, size_t i) {
+  return i >= args.size() || args[i].vt == VT_EMPTY || args[i].vt == VT_ERROR;
+}
+
+void SetStringArray(VARIANT* result, const std::vector<wxString>& items) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(items.size()));
+  for (size_t i = 0; i < items.size(); ++i) {
+    LONG index = static_cast<LONG>(i);
+    BSTR text = SysAllocString(items[i].wc_str());
+    SafeArrayPutElement(array, &index, text);
+    SysFreeString(text);
+  }
+  result->vt = VT_ARRAY | VT_BSTR;
+  result->parray = array;
+}
+
+// An index (VARIANT int) or a name (text) into a list of names.
+HRESULT ResolveItem(const std::vector<VARIANT>& args, const std::vector<wxString>& names, size_t* index) {
+  if (args.empty()) return DISP_E_BADPARAMCOUNT;
+  if (args[0].vt == VT_BSTR) {
+    wxString name = args[0].bstrVal ? args[0].bstrVal : L"";
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (names[i].CmpNoCase(name) == 0) {
+        *index = i;
+        return S_OK;
+      }
+    }
+    return DISP_E_BADINDEX;
+  }
+  LONG i = 0;
+  HRESULT hr = com::ArgToLong(args[0], &i);
+  if (FAILED(hr)) return hr;
+  if (i < 0 || static_cast<size_t>(i) >= names.size()) return DISP_E_BADINDEX;
+  *index = static_cast<size_t>(i);
+  return S_OK;
+}
+
+// ------------------------------------------------------------ plot settings
+
+// A layout or a page setup: the plot members work on its AcDbPlotSettings.
+class PlotSettingsObject : public com::CServedObject {
+ public:
+  PlotSettingsObject(std::shared_ptr<Shared> shared, std::shared_ptr<DocLink> link, AcDbObjectId id)
+      : m_shared(std::move(shared)), m_link(std::move(link)), m_id(id) {}
+
+  HRESULT Invoke(DISPID dispid, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
+                 EXCEPINFO* error) override {
+    if (m_link->doc == nullptr) return Closed(error);
+    AcDbPlotSettings* settings = nullptr;
+    const bool put = IsPut(flags) && dispid == 3;
+    if (acdbOpenObject(settings, m_id, put ? AcDb::kForWrite : AcDb::kForRead) != Acad::eOk) {
+      return com::RaiseError(error, kSource, L"The layout cannot be read.");
+    }
+    HRESULT hr = Member(settings, dispid, flags, args, result, error);
+    settings->close();
+    return hr;
+  }
+
+ private:
+  HRESULT Member(AcDbPlotSettings* settings, DISPID dispid, WORD flags, const std::vector<VARIANT>& args,
+                 VARIANT* result, EXCEPINFO* error) {
+    wxString device = settings->data().plotCfgName;
+    if (device.empty()) device = PlotConfiguration::kNoDevice;
+    switch (dispid) {
+      case 1: {  // Name
+        if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+        AcString name;
+        if (AcDbLayout* layout = AcDbLayout::cast(settings)) {
+          layout->getLayoutName(name);
+        } else {
+          settings->getPlotSettingsName(name);
+        }
+        com::SetResult(result, CString(name));
+        return S_OK;
+      }
+      case 3: {  // ConfigName
+        if (IsPut(flags)) {
+          if (args.empty()) return DISP_E_BADPARAMCOUNT;
+          CString name;
+          HRESULT hr = com::ArgToString(args.back(), &name);
+          if (FAILED(hr)) return hr;
+          if (!PlotConfiguration::IsDevice(name)) {
+            return com::RaiseError(error, kSource, L"Invalid input: no plot device " + name + L".");
+          }
+          settings->data().plotCfgName = name.ToStdWstring();
+          return S_OK;
+        }
+        if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+        com::SetResult(result, CString(device));
+        return S_OK;
+      }
+      case 36: {  // GetCanonicalMediaNames
+        std::vector<wxString> names;
+        for (const MediaName& m : PlotConfiguration::MediaNames(device)) names.push_back(m.canonical);
+        SetStringArray(result, names);
+        return S_OK;
+      }
+      case 37:  // GetPlotDeviceNames
+        SetStringArray(result, PlotConfiguration::DeviceNames());
+        return S_OK;
+      case 38:  // GetPlotStyleTableNames
+        SetStringArray(result, PlotConfiguration::PlotStyleTableNames());
+        return S_OK;
+      case 40: {  // GetLocaleMediaName
+        if (args.empty()) return DISP_E_BADPARAMCOUNT;
+        CString canonical;
+        HRESULT hr = com::ArgToString(args[0], &canonical);
+        if (FAILED(hr)) return hr;
+        std::optional<wxString> shown = PlotConfiguration::LocaleMediaName(device, canonical);
+        if (!shown) return com::RaiseError(error, kSource, L"Invalid input: no paper " + canonical + L".");
+        com::SetResult(result, CString(*shown));
+        return S_OK;
+      }
+      default: return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+  std::shared_ptr<Shared> m_shared;
+  std::shared_ptr<DocLink> m_link;
+  AcDbObjectId m_id;
+};
+
+// Layouts (by tab order) or page setups (the plot-settings dictionary).
+class SettingsCollection : public com::CServedObject {
+ public:
+  SettingsCollection(std::shared_ptr<Shared> shared, std::shared_ptr<DocLink> link, bool layouts)
+      : m_shared(std::move(shared)), m_link(std::move(link)), m_layouts(layouts) {}
+
+  HRESULT Invoke(DISPID dispid, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
+                 EXCEPINFO* error) override {
+    if (m_link->doc == nullptr) return Closed(error);
+    std::vector<wxString> names;
+    std::vector<AcDbObjectId> ids;
+    Collect(names, ids);
+    switch (dispid) {
+      case 1:  // Count
+        if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+        com::SetResult(result, static_cast<LONG>(ids.size()));
+        return S_OK;
+      case 0: {  // Item
+        size_t index = 0;
+        HRESULT hr = ResolveItem(args, names, &index);
+        if (FAILED(hr)) return com::RaiseError(error, kSource, L"No such item.");
+        auto* item = new PlotSettingsObject(m_shared, m_link, ids[index]);
+        com::SetResult(result, static_cast<IDispatch*>(item));
+        item->Release();
+        return S_OK;
+      }
+      default: return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+ private:
+  void Collect(std::vector<wxString>& names, std::vector<AcDbObjectId>& ids) const {
+    AcDbDatabase* db = m_link->doc->database();
+    if (m_layouts) {
+      AcDbLayoutManager* lm = acdbHostApplicationServices()->layoutManager();
+      if (lm == nullptr) return;
+      AcDbObjectIdArray layoutIds = lm->layoutIds(db, true);
+      for (int i = 0; i < layoutIds.length(); ++i) {
+        AcDbLayout* layout = nullptr;
+        if (acdbOpenObject(layout, layoutIds[i], AcDb::kForRead) != Acad::eOk) continue;
+        AcString name;
+        layout->getLayoutName(name);
+        layout->close();
+        names.push_back(name);
+        ids.push_back(layoutIds[i]);
+      }
+      return;
+    }
+    AcDbDictionary* dict = nullptr;
+    if (db->getPlotSettingsDictionary(dict, AcDb::kForRead) != Acad::eOk) return;
+    for (const AcDbDictionary::Entry& e : dict->entries()) {
+      names.push_back(e.name);
+      ids.push_back(e.id);
+    }
+    dict->close();
+  }
+
+  std::shared_ptr<Shared> m_shared;
+  std::shared_ptr<DocLink> m_link;
+  bool m_layouts;
+};
+
+// ------------------------------------------------------------ document
+
+class DocumentObject : public com::CServedObject {
+ public:
+  DocumentObject(std::shared_ptr<Shared> shared, std::shared_ptr<DocLink> link)
+      : m_shared(std::move(shared)), m_link(std::move(link)) {}
+
+  HRESULT Invoke(DISPID dispid, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
+                 EXCEPINFO* error) override {
+    EditorSession* session = m_shared->session;
+    if (session == nullptr) return NoSession(error);
+    EditorDocument* doc = m_link->doc;
+    if (doc == nullptr) return Closed(error);
+    switch (dispid) {
+      case 20:
+      case 21: {  // Layouts, PlotConfigurations
+        if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+        auto* c = new SettingsCollection(m_shared, m_link, dispid == 20);
+        com::SetResult(result, static_cast<IDispatch*>(c));
+        c->Release();
+        return S_OK;
+      }
+      case 38:  // ReadOnly
+        if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+        com::SetResultBool(result, doc->isReadOnly());
+        return S_OK;
+      case 47: {  // Save
+        wxString why;
+        if (!doc->Save(&why)) return com::RaiseError(error, kSource, why);
+        return S_OK;
+      }
+      case 52: return SetVariable(*session, doc, args, error);
+      case 58: return Close(*session, doc, args, error);
+      case 62: {  // ActiveLayout
+        if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+        AcDbLayoutManager* lm = acdbHostApplicationServices()->layoutManager();
+        AcDbObjectId id = lm != nullptr ? lm->findLayoutNamed(doc->CurrentLayoutName().wc_str(), doc->database())
+                                        : AcDbObjectId::kNull;
+        if (id.isNull()) return com::RaiseError(error, kSource, L"No active layout.");
+        auto* layout = new PlotSettingsObject(m_shared, m_link, id);
+        com::SetResult(result, static_cast<IDispatch*>(layout));
+        layout->Release();
+        return S_OK;
+      }
+      case 63: {  // SendCommand
+        if (args.empty()) return DISP_E_BADPARAMCOUNT;
+        CString text;
+        HRESULT hr = com::ArgToString(args[0], &text);
+        if (FAILED(hr)) return hr;
+        session->Docs().activateDocument(doc);
+        session->Execute(text);
+        return S_OK;
+      }
+      default: return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+ private:
+  HRESULT SetVariable(EditorSession& session, EditorDocument* doc, const std::vector<VARIANT>& args,
+                      EXCEPINFO* error) {
+    if (args.size() < 2) return DISP_E_BADPARAMCOUNT;
+    CString name;
+    HRESULT hr = com::ArgToString(args[0], &name);
+    if (FAILED(hr)) return hr;
+    const VarDef* def = session.Vars().Find(name);
+    if (def == nullptr) return com::RaiseError(error, kSource, L"Invalid argument: no system variable " + name + L".");
+    std::optional<VarValue> value;
+    const VARIANT& v = args[1];
+    switch (def->type) {
+      case RTSHORT: {
+        LONG n = 0;
+        if (SUCCEEDED(com::ArgToLong(v, &n)) && n >= -32768 && n <= 32767) value = VarValue::Short(static_cast<short>(n));
+        break;
+      }
+      case RTREAL: {
+        double d = 0;
+        if (SUCCEEDED(com::ArgToDouble(v, &d))) value = VarValue::Real(d);
+        break;
+      }
+      case RTSTR: {
+        CString s;
+        if (SUCCEEDED(com::ArgToString(v, &s))) value = VarValue::Text(s);
+        break;
+      }
+      default: {
+        // A point: an array of two or three doubles.
+        if ((v.vt & VT_ARRAY) != 0 && v.parray != nullptr) {
+          LONG lo = 0;
+          LONG hi = -1;
+          SafeArrayGetLBound(v.parray, 1, &lo);
+          SafeArrayGetUBound(v.parray, 1, &hi);
+          double c[3] = {0, 0, 0};
+          bool ok = hi - lo >= 1 && hi - lo <= 2;
+          for (LONG i = lo; ok && i <= hi; ++i) {
+            VARIANT e;
+            VariantInit(&e);
+            if ((v.vt & VT_TYPEMASK) == VT_R8) {
+              double d = 0;
+              ok = SUCCEEDED(SafeArrayGetElement(v.parray, &i, &d));
+              c[i - lo] = d;
+            } else {
+              ok = SUCCEEDED(SafeArrayGetElement(v.parray, &i, &e)) && SUCCEEDED(com::ArgToDouble(e, &c[i - lo]));
+              VariantClear(&e);
+            }
+          }
+          if (ok) value = VarValue::Point(c[0], c[1], c[2], def->type);
+        }
+        break;
+      }
+    }
+    if (!value || session.Vars().Set(name, doc, *value) != RTNORM) {
+      return com::RaiseError(error, kSource, L"Invalid argument: " + name + L" cannot take that value.");
+    }
+    return S_OK;
+  }
+
+  HRESULT Close(EditorSession& session, EditorDocument* doc, const std::vector<VARIANT>& args, EXCEPINFO* error) {
+    bool save = false;
+    if (!Missing(args, 0)) {
+      HRESULT hr = com::ArgToBool(args[0], &save);
+      if (FAILED(hr)) return hr;
+    }
+    if (save) {
+      CString name;
+      if (!Missing(args, 1)) {
+        HRESULT hr = com::ArgToString(args[1], &name);
+        if (FAILED(hr)) return hr;
+      }
+      name.Trim(true).Trim(false);
+      wxString why;
+      bool ok = name.empty() ? doc->Save(&why) : doc->SaveAs(name, &why);
+      if (!ok) return com::RaiseError(error, kSource, why);
+    }
+    session.Docs().Close(doc);
+    return S_OK;
+  }
+
+  std::shared_ptr<Shared> m_shared;
+  std::shared_ptr<DocLink> m_link;
+};
+
+IDispatch* DocumentReference(const std::shared_ptr<Shared>& shared, EditorDocument* doc) {
+  return new DocumentObject(shared, shared->LinkOf(doc));
+}
+
+// ------------------------------------------------------------ documents
+
+class DocumentsObject : public com::CServedObject {
+ public:
+  explicit DocumentsObject(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
+
+  HRESULT Invoke(DISPID dispid, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
+                 EXCEPINFO* error) override {
+    EditorSession* session = m_shared->session;
+    if (session == nullptr) return NoSession(error);
+    EditorDocManager& docs = session->Docs();
+    switch (dispid) {
+      case 0x60020002:  // Count
+        if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+        com::SetResult(result, static_cast<LONG>(docs.documentCount()));
+        return S_OK;
+      case 0: {  // Item
+        std::vector<wxString> names;
+        for (const auto& d : docs.Documents()) names.push_back(d->docTitle());
+        size_t index = 0;
+        if (FAILED(ResolveItem(args, names, &index))) return com::RaiseError(error, kSource, L"No such drawing.");
+        Return(result, docs.Documents()[index].get());
+        return S_OK;
+      }
+      case 0x60020004: {  // Add
+        CString templ;
+        if (!Missing(args, 0)) {
+          HRESULT hr = com::ArgToString(args[0], &templ);
+          if (FAILED(hr)) return hr;
+        }
+        templ.Trim(true).Trim(false);
+        EditorDocument* doc = templ.empty() ? docs.New() : docs.NewFromTemplate(templ);
+        if (doc == nullptr) return com::RaiseError(error, kSource, L"The template cannot be read: " + templ);
+        Return(result, doc);
+        return S_OK;
+      }
+      case 0x60020005: {  // Open
+        if (args.empty()) return DISP_E_BADPARAMCOUNT;
+        CString path;
+        HRESULT hr = com::ArgToString(args[0], &path);
+        if (FAILED(hr)) return hr;
+        bool readOnly = false;
+        if (!Missing(args, 1)) {
+          hr = com::ArgToBool(args[1], &readOnly);
+          if (FAILED(hr)) return hr;
+        }
+        wxString why;
+        EditorDocument* doc = docs.OpenOrActivate(path, readOnly, &why);
+        if (doc == nullptr) {
+          // No document: the caller learns it from the null result; the
+          // reason is in the history.
+          session->PrintLine(L"Cannot open the drawing: " + why);
+          com::SetResult(result, static_cast<IDispatch*>(nullptr));
+          return S_OK;
+        }
+        session->RunQueuedInput();
+        Return(result, doc);
+        return S_OK;
+      }
+      default: return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+ private:
+  void Return(VARIANT* result, EditorDocument* doc) {
+    IDispatch* d = DocumentReference(m_shared, doc);
+    com::SetResult(result, d);
+    d->Release();
+  }
+
+  std::shared_ptr<Shared> m_shared;
+};
+
+// ------------------------------------------------------------ application
+
+class ApplicationObject : public com::CServedObject {
+ public:
+  explicit ApplicationObject(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
+
+  HRESULT Invoke(DISPID dispid, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
+                 EXCEPINFO* error) override {
+    EditorSession* session = m_shared->session;
+    if (session == nullptr) return NoSession(error);
+    switch (dispid) {
+      case 1:  // Visible
+        if (IsPut(flags)) {
+          if (args.empty()) return DISP_E_BADPARAMCOUNT;
+          bool visible = false;
+          HRESULT hr = com::ArgToBool(args.back(), &visible);
+          if (FAILED(hr)) return hr;
+          session->Ui().SetVisible(visible);
+          return S_OK;
+        }
+        if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+        com::SetResultBool(result, session->Ui().IsVisible());
+        return S_OK;
+      case 12:  // Version
+        if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+        com::SetResult(result, CString(qarx::kVersionText));
+        return S_OK;
+      case 19:
+      case 23: {  // LoadArx, UnloadArx
+        if (args.empty()) return DISP_E_BADPARAMCOUNT;
+        CString path;
+        HRESULT hr = com::ArgToString(args[0], &path);
+        if (FAILED(hr)) return hr;
+        wxString why;
+        bool ok = dispid == 19 ? session->Modules().Load(path, &why) : session->Modules().Unload(path, &why);
+        if (!ok) {
+          session->PrintLine(why);
+          return com::RaiseError(error, kSource, why);
+        }
+        session->RunQueuedInput();
+        return S_OK;
+      }
+      case 25:  // Quit
+        if (!m_shared->quitRequested) {
+          m_shared->quitRequested = true;
+          if (m_shared->quit) m_shared->quit();
+        }
+        return S_OK;
+      case 32: {  // Documents
+        if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+        if (m_documents == nullptr) m_documents = new DocumentsObject(m_shared);
+        com::SetResult(result, static_cast<IDispatch*>(m_documents));
+        return S_OK;
+      }
+      default: return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+ protected:
+  ~ApplicationObject() override {
+    if (m_documents != nullptr) m_documents->Release();
+  }
+
+ private:
+  std::shared_ptr<Shared> m_shared;
+  DocumentsObject* m_documents = nullptr;
+};
+
+// Tells the objects of a document that it is gone.
+class CloseWatcher final : public AcApDocManagerReactor {
+ public:
+  explicit CloseWatcher(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
+  void documentToBeDestroyed(AcApDocument* doc) override {
+    auto it = m_shared->links.find(static_cast<EditorDocument*>(doc));
+    if (it == m_shared->links.end()) return;
+    if (auto link = it->second.lock()) link->doc = nullptr;
+    m_shared->links.erase(it);
+  }
+
+ private:
+  std::shared_ptr<Shared> m_shared;
+};
+
+}  // namespace
+
+struct Automation::Impl {
+  std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+  ApplicationObject* application = nullptr;
+  std::unique_ptr<CloseWatcher> watcher;
+};
+
+Automation::Automation(EditorSession& session, std::function<void()> quit) : m_impl(std::make_unique<Impl>()) {
+  m_impl->shared->session = &session;
+  m_impl->shared->quit = std::move(quit);
+  m_impl->application = new ApplicationObject(m_impl->shared);
+  m_impl->watcher = std::make_unique<CloseWatcher>(m_impl->shared);
+  session.Docs().addReactor(m_impl->watcher.get());
+}
+
+Automation::~Automation() {
+  EditorSession* session = m_impl->shared->session;
+  if (session != nullptr) session->Docs().removeReactor(m_impl->watcher.get());
+  for (auto& [doc, weak] : m_impl->shared->links) {
+    if (auto link = weak.lock()) link->doc = nullptr;
+  }
+  m_impl->shared->links.clear();
+  m_impl->shared->session = nullptr;
+  m_impl->application->Release();
+}
+
+IDispatch* Automation::NewApplicationReference() {
+  m_impl->application->AddRef();
+  return m_impl->application;
+}
+
+bool Automation::QuitRequested() const { return m_impl->shared->quitRequested; }
+
+}  // namespace editor

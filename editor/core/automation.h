@@ -1,0 +1,48 @@
+// The editor's automation objects, served to other processes by DISPID:
+//
+//   Application: 1 Visible (get, put), 12 Version (get), 19 LoadArx (path),
+//     23 UnloadArx (path), 25 Quit, 32 Documents (get)
+//   Documents: 0 Item (index or name), 0x60020002 Count (get), 0x60020004
+//     Add (template), 0x60020005 Open (path, read-only flag)
+//   Document: 20 Layouts, 21 PlotConfigurations, 38 ReadOnly (get), 47 Save,
+//     52 SetVariable (name, value), 58 Close (save flag, file name),
+//     62 ActiveLayout (get), 63 SendCommand (text)
+//   Layouts and PlotConfigurations: 0 Item (index or name), 1 Count (get)
+//   Layout and PlotConfiguration: 1 Name (get), 3 ConfigName (get, put),
+//     36 GetCanonicalMediaNames, 37 GetPlotDeviceNames,
+//     38 GetPlotStyleTableNames, 40 GetLocaleMediaName (canonical name)
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "com/server.h"
+
+namespace editor {
+
+class EditorSession;
+
+class Automation {
+ public:
+  // quit: called (after the Quit call has been answered) when the editor
+  // is to end.
+  Automation(EditorSession& session, std::function<void()> quit);
+  ~Automation();
+  Automation(const Automation&) = delete;
+  Automation& operator=(const Automation&) = delete;
+
+  // The application object, with a new reference for the caller.
+  IDispatch* NewApplicationReference();
+  // Whether Quit was called.
+  bool QuitRequested() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> m_impl;
+};
+
+// The class identifier the application object is served under.
+CLSID ApplicationClassId();
+
+}  // namespace editor

@@ -1,0 +1,155 @@
+#include "document.h"
+
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor {
+
+namespace {
+
+wxString ErrorText(AcDbDatabase* db, Acad::ErrorStatus es) {
+  wxString why = db->lastFileError();
+  if (why.empty()) why = acadErrorStatusText(es);
+  return why;
+}
+
+}  // namespace
+
+EditorDocument::EditorDocument(std::unique_ptr<AcDbDatabase> db, const wxString& path, bool readOnly, bool isNew)
+    : m_db(std::move(db)), m_path(path), m_readOnly(readOnly), m_isNew(isNew) {
+  m_title = wxFileName(path).GetFullName();
+}
+
+EditorDocument::~EditorDocument() = default;
+
+std::unique_ptr<EditorDocument> EditorDocument::Open(const wxString& path, bool readOnly, wxString* why) {
+  wxFileName name(path);
+  name.MakeAbsolute();
+  wxString full = name.GetFullPath();
+  if (!name.FileExists()) {
+    if (why) *why = full + L": file not found";
+    return nullptr;
+  }
+  auto db = std::make_unique<AcDbDatabase>(false, true);
+  Acad::ErrorStatus es = db->readDwgFile(full.wc_str());
+  if (es != Acad::eOk) {
+    if (why) *why = full + L": " + ErrorText(db.get(), es);
+    return nullptr;
+  }
+  return std::unique_ptr<EditorDocument>(new EditorDocument(std::move(db), full, readOnly, false));
+}
+
+std::unique_ptr<EditorDocument> EditorDocument::New(const wxString& name) {
+  auto db = std::make_unique<AcDbDatabase>(true, true);
+  return std::unique_ptr<EditorDocument>(new EditorDocument(std::move(db), name, false, true));
+}
+
+std::unique_ptr<EditorDocument> EditorDocument::NewFromTemplate(const wxString& name, const wxString& templatePath,
+                                                                wxString* why) {
+  std::unique_ptr<EditorDocument> source = Open(templatePath, true, why);
+  if (!source) return nullptr;
+  return std::unique_ptr<EditorDocument>(new EditorDocument(std::move(source->m_db), name, false, true));
+}
+
+bool EditorDocument::Save(wxString* why) {
+  if (m_readOnly) {
+    if (why) *why = m_path + L": the drawing is open read-only";
+    return false;
+  }
+  if (m_isNew) {
+    if (why) *why = m_title + L": the drawing has no file yet";
+    return false;
+  }
+  return SaveAs(m_path, why);
+}
+
+bool EditorDocument::SaveAs(const wxString& path, wxString* why) {
+  wxFileName name(path);
+  name.MakeAbsolute();
+  wxString full = name.GetFullPath();
+  if (m_readOnly && full == m_path) {
+    if (why) *why = m_path + L": the drawing is open read-only";
+    return false;
+  }
+  Acad::ErrorStatus es = m_db->saveAs(full.wc_str());
+  if (es != Acad::eOk) {
+    if (why) *why = full + L": " + ErrorText(m_db.get(), es);
+    return false;
+  }
+  if (full != m_path) m_readOnly = false;
+  m_path = full;
+  m_title = name.GetFullName();
+  m_isNew = false;
+  return true;
+}
+
+std::optional<VarValue> EditorDocument::GetHeaderVariable(const wchar_t* name, short type) const {
+  resbuf rb{};
+  Acad::ErrorStatus es = m_db->getHeaderVariable(name, rb);
+  if (es == Acad::eOk) {
+    std::optional<VarValue> v = VarValue::FromResbuf(&rb, type);
+    if (rb.restype == RTSTR) acutDelString(rb.resval.rstring);
+    return v;
+  }
+  auto it = m_ownVars.find(name);
+  if (it != m_ownVars.end()) return it->second;
+  return std::nullopt;
+}
+
+bool EditorDocument::SetHeaderVariable(const wchar_t* name, const VarValue& value) {
+  resbuf rb{};
+  value.ToResbuf(&rb);
+  Acad::ErrorStatus es = m_db->setHeaderVariable(name, rb);
+  if (rb.restype == RTSTR) acutDelString(rb.resval.rstring);
+  if (es == Acad::eOk) return true;
+  if (es != Acad::eKeyNotFound) return false;
+  m_ownVars[name] = value;
+  return true;
+}
+
+wxString EditorDocument::CurrentLayoutName() const {
+  std::optional<VarValue> ctab = GetHeaderVariable(L"CTAB", RTSTR);
+  return ctab ? ctab->s : wxString(L"Model");
+}
+
+bool EditorDocument::IsModelSpaceCurrent() const { return m_db->tilemode(); }
+
+ViewState& EditorDocument::CurrentView() {
+  bool model = IsModelSpaceCurrent();
+  std::wstring key = model ? std::wstring(L"*Model") : CurrentLayoutName().ToStdWstring();
+  ViewState& view = m_views[key];
+  if (!view.initialized) InitializeView(view, model);
+  return view;
+}
+
+void EditorDocument::InitializeView(ViewState& view, bool modelSpace) const {
+  AcGePoint3d lo;
+  AcGePoint3d hi;
+  if (modelSpace) {
+    lo = m_db->extmin();
+    hi = m_db->extmax();
+    if (!(lo.x <= hi.x && lo.y <= hi.y)) {
+      AcGePoint2d a = m_db->limmin();
+      AcGePoint2d b = m_db->limmax();
+      lo.set(a.x, a.y, 0);
+      hi.set(b.x, b.y, 0);
+    }
+  } else {
+    lo = m_db->pextmin();
+    hi = m_db->pextmax();
+    if (!(lo.x <= hi.x && lo.y <= hi.y)) {
+      AcGePoint2d a = m_db->plimmin();
+      AcGePoint2d b = m_db->plimmax();
+      lo.set(a.x, a.y, 0);
+      hi.set(b.x, b.y, 0);
+    }
+  }
+  view.center.set((lo.x + hi.x) / 2, (lo.y + hi.y) / 2);
+  double h = std::max(hi.y - lo.y, 1e-6);
+  view.height = h > 0 ? h : 1.0;
+  view.initialized = true;
+}
+
+}  // namespace editor

@@ -1,0 +1,67 @@
+#include "host.h"
+
+#include "afx/folders.h"
+
+namespace editor {
+
+std::string HistoryFilePath() { return afx::GetRuntimeFolder() + "/draweditor.log"; }
+
+Host::Host(const Options& options) : m_options(options) {
+  EditorSession::Options so;
+  so.hostFolder = options.folder;
+  if (afx::EnsurePrivateFolder(afx::GetRuntimeFolder())) so.logPath = HistoryFilePath();
+  m_session = std::make_unique<EditorSession>(so);
+  m_automation = std::make_unique<Automation>(*m_session, [this] { RequestQuit(); });
+  m_server = std::make_unique<com::CAutomationServer>(
+      std::vector<CLSID>{ApplicationClassId()}, [this](REFCLSID, IDispatch** object) {
+        m_clientSeen = true;
+        *object = m_automation->NewApplicationReference();
+        return S_OK;
+      });
+  // Calls that arrive while a command of the editor's own runs are turned
+  // away as busy, as while a call runs.
+  m_session->SetBusyListener([this](bool busy) { m_server->SetBusy(busy); });
+  m_server->SetLastClientGoneCallback([this] { QuitIfUnused(); });
+  m_session->Docs().SetChangeListener([this] {
+    m_session->Ui().DocumentsChanged();
+    QuitIfUnused();
+  });
+}
+
+Host::~Host() {
+  Stop();
+  m_automation.reset();
+  // The session closes its drawings as it goes; nothing of the host may
+  // hear of it any more.
+  m_session->Docs().SetChangeListener(nullptr);
+  m_session->SetBusyListener(nullptr);
+  m_session.reset();
+}
+
+bool Host::Start(std::string* why) { return m_server->Start(why); }
+
+void Host::Stop() {
+  if (m_server) m_server->Shutdown();
+}
+
+void Host::RequestQuit() {
+  if (m_quit.exchange(true)) return;
+  m_server->Quit();
+  if (m_onQuit) m_onQuit();
+}
+
+void Host::QuitIfUnused() {
+  // Started for a client: it ends when its clients have gone and left no
+  // drawing open. Started by a user, it stays.
+  if (!m_options.startedByAutomation || !m_clientSeen) return;
+  if (m_session->Docs().documentCount() == 0 && m_server->ClientCount() == 0) RequestQuit();
+}
+
+void Host::RunConsole() {
+  while (!m_quit.load()) {
+    m_server->RunOnce(-1);
+    m_session->RunQueuedInput();
+  }
+}
+
+}  // namespace editor

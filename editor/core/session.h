@@ -1,0 +1,200 @@
+// The editor session: everything one draweditor process holds (documents,
+// system variables, command line, selection sets, loaded modules, the main
+// frame's title and icons, the command-line history) and the editor
+// services it installs for the modules (qarx::EditorHost).
+//
+// Everything runs on the main thread. A command-line call (SendCommand, a
+// line typed in the window) reads its input from the text it was given and
+// from what commands queue with sendStringToExecute; a prompt that finds no
+// input left is cancelled as by Esc, unless the user types in the window.
+#pragma once
+
+#include <wx/string.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "arx/services/accmd.h"
+#include "arx/services/editorhost.h"
+#include "docmanager.h"
+#include "input.h"
+#include "log.h"
+#include "selection.h"
+#include "sysvars.h"
+#include "ui.h"
+
+namespace editor {
+
+class ModuleLoader;
+
+// The editor's main frame: title and icons, shown by the window when there
+// is one.
+class EditorMainFrame final : public CAcadMainFrame {
+ public:
+  explicit EditorMainFrame(EditorUi*& ui) : m_ui(ui) {}
+  CString GetWindowText() const override { return m_title; }
+  void SetWindowText(const ACHAR* text) override;
+  LRESULT SendMessage(unsigned message, WPARAM wParam = 0, LPARAM lParam = 0) override;
+  HICON BigIcon() const { return m_big; }
+  HICON SmallIcon() const { return m_small; }
+
+ private:
+  EditorUi*& m_ui;
+  CString m_title = L"AutoCAD 2017";
+  HICON m_big = nullptr;
+  HICON m_small = nullptr;
+};
+
+// Thrown through a command that keeps prompting after its input ran out.
+struct CommandRunaway {};
+
+class EditorSession final : public qarx::EditorHost {
+ public:
+  struct Options {
+    std::string logPath;     // the command-line history file ("" for none)
+    std::string hostFolder;  // the program's folder (ACADPREFIX)
+  };
+
+  explicit EditorSession(const Options& options);
+  ~EditorSession() override;
+  EditorSession(const EditorSession&) = delete;
+  EditorSession& operator=(const EditorSession&) = delete;
+
+  EditorDocManager& Docs() { return m_docs; }
+  SysVars& Vars() { return m_vars; }
+  CommandLog& Log() { return m_log; }
+  ModuleLoader& Modules() { return *m_modules; }
+  EditorMainFrame& Frame() { return m_frame; }
+  SelectionSets& Sets() { return m_sets; }
+  EditorUi& Ui() { return *m_ui; }
+  // The window (not owned); nullptr for none.
+  void SetUi(EditorUi* ui);
+
+  // Runs text as typed on the command line; returns when the text and all
+  // that it queued have run. interactive: typed by the user in the window
+  // (prompts without input wait for the user).
+  void Execute(const wxString& text, bool interactive = false);
+  // Runs text queued for the current document outside a command-line call.
+  void RunQueuedInput();
+  // Input the user typed or picked while a prompt waits for it.
+  void SupplyUserInput(const wxString& text);
+  void SupplyUserPoint(const AcGePoint3d& ucsPoint);
+  // True while a command runs.
+  bool CommandActive() const { return !m_activeCommands.empty(); }
+  wxString ActiveCommandNames() const;
+  // Called whenever a command starts (true) or the last one ends (false).
+  void SetBusyListener(std::function<void(bool)> listener) { m_busyListener = std::move(listener); }
+  // The evaluator of "(…)" expressions; without one they are answered
+  // "LISP not available".
+  using LispEvaluator = std::function<void(const wxString& expression)>;
+  void SetLispEvaluator(LispEvaluator evaluator) { m_lisp = std::move(evaluator); }
+
+  // Prints a line on the command line (a line end is added when missing).
+  void PrintLine(const wxString& text);
+
+  // ---- qarx::EditorHost
+  void Print(const wxString& text) override;
+  int MessageBox(const wxString& text, const wxString& caption, unsigned type) override;
+  CAcadMainFrame* MainFrame() override { return &m_frame; }
+  int GetVar(const wxString& name, resbuf* result) override;
+  int SetVar(const wxString& name, const resbuf* value) override;
+  int CommandS(const resbuf* args) override;
+  int Trans(const ads_point pt, const resbuf* from, const resbuf* to, bool displacement,
+            ads_point result) override;
+  bool UserBreak() override;
+  int SetProgressMeter(const wxString& label, int minPos, int maxPos) override;
+  int SetProgressMeterPos(int pos) override;
+  void RestoreStatusBar() override;
+  int InitGet(int flags, const wxString& keywords) override;
+  int GetPoint(const ads_real* base, const wxString& prompt, bool corner, ads_point result) override;
+  int GetInt(const wxString& prompt, int* result) override;
+  int GetReal(const wxString& prompt, double* result) override;
+  int GetString(bool cronly, const wxString& prompt, wxString& result) override;
+  int GetKword(const wxString& prompt, wxString& result) override;
+  int GetInput(wxString& result) override;
+  int EntSel(const wxString& prompt, ads_name entity, ads_point point) override;
+  int SSGet(const wxString& mode, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss) override;
+  int SSFree(const ads_name ss) override;
+  int SSLength(const ads_name ss, Adesk::Int32* length) override;
+  int SSName(const ads_name ss, Adesk::Int32 index, ads_name entity) override;
+  int SSAdd(const ads_name entity, const ads_name ss, ads_name result) override;
+  int SSDel(const ads_name entity, const ads_name ss) override;
+  qarx::JigInput AcquireJigInput(const wxString& prompt, const wxString& keywords, const AcGePoint3d* base) override;
+  void ShowDragEntity(AcDbEntity* entity) override;
+  void UpdateDisplay() override { m_ui->DocumentsChanged(); }
+
+  // ---- for the built-in commands
+  // One input for a prompt, echoed in the history; nullopt when cancelled
+  // (Esc, or no input left).
+  std::optional<InputItem> ReadInput(const wxString& prompt, bool wholeLine);
+  // A value in the current document's view: the aspect of the screen.
+  double ScreenAspect() const;
+  EditorDocument* CurrentDocument() const { return m_docs.Current(); }
+
+ private:
+  struct PromptState;
+  using Builtin = std::function<void()>;
+
+  void RunContext();
+  bool DispatchToken(const InputItem& item);
+  void RunModuleCommand(const wxString& typed, AcEdCommand* command);
+  void RunBuiltin(const wxString& name, const Builtin& builtin);
+  void RunVariableCommand(const VarDef& def);
+  void CloseObjectsLeftOpen(const wxString& command);
+  void BeginCommand(const wxString& name);
+  void EndCommand();
+  void EvaluateLisp(const wxString& expression);
+  void RegisterBuiltins();
+  std::optional<VarValue> ComputedVariable(const wxString& name);
+  int SetComputedVariable(const wxString& name, const VarValue& value);
+
+  // Prompt helpers: keywords set by acedInitGet apply to the next prompt.
+  struct Keywords {
+    int flags = 0;
+    std::vector<wxString> words;
+  };
+  Keywords TakeInitGet();
+  static std::optional<wxString> MatchKeyword(const Keywords& kw, const wxString& text);
+  std::optional<AcGePoint3d> PointFromItem(const InputItem& item);
+  std::optional<AcDbObjectId> EntityFromItem(const InputItem& item);
+  int InteractiveSelection(const wxString& selectPrompt, const wxString& removePrompt, const EntityFilter& filter,
+                           bool single, std::vector<AcDbObjectId>& ids);
+
+  // Builtins.
+  void CmdZoom();
+  void CmdRegen();
+  void CmdQsave();
+  void CmdSetvar();
+  void ZoomWindow(const AcGePoint3d& ucs1, const AcGePoint3d& ucs2);
+  void ZoomExtents();
+
+  Options m_options;
+  NoWindow m_noWindow;
+  EditorUi* m_ui;
+  CommandLog m_log;
+  SysVars m_vars;
+  EditorDocManager m_docs;
+  SelectionSets m_sets;
+  EditorMainFrame m_frame;
+  std::unique_ptr<ModuleLoader> m_modules;
+  std::map<wxString, Builtin> m_builtins;
+  std::vector<std::unique_ptr<InputContext>> m_contexts;
+  std::vector<wxString> m_activeCommands;
+  Keywords m_initGet;
+  wxString m_lastKeyword;
+  std::vector<AcDbObjectId> m_previousSelection;
+  int m_cancelledPrompts = 0;
+  unsigned long m_cancelEvents = 0;  // every prompt answered by a cancel
+  bool m_echo = true;
+  std::function<void(bool)> m_busyListener;
+  LispEvaluator m_lisp;
+  wxString m_progressLabel;
+  int m_progressMin = 0;
+  int m_progressMax = 0;
+};
+
+}  // namespace editor

@@ -1,0 +1,241 @@
+#include "sysvars.h"
+
+#include <wx/arrstr.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "document.h"
+
+namespace editor {
+
+VarValue VarValue::Short(short v) {
+  VarValue x;
+  x.type = RTSHORT;
+  x.i = v;
+  return x;
+}
+
+VarValue VarValue::Real(double v) {
+  VarValue x;
+  x.type = RTREAL;
+  x.r = v;
+  return x;
+}
+
+VarValue VarValue::Text(const wxString& v) {
+  VarValue x;
+  x.type = RTSTR;
+  x.s = v;
+  return x;
+}
+
+VarValue VarValue::Point(double px, double py, double pz, short type) {
+  VarValue x;
+  x.type = type;
+  x.p[0] = px;
+  x.p[1] = py;
+  x.p[2] = type == RTPOINT ? 0.0 : pz;
+  return x;
+}
+
+void VarValue::ToResbuf(resbuf* rb) const {
+  rb->restype = type;
+  switch (type) {
+    case RTSHORT: rb->resval.rint = i; break;
+    case RTREAL: rb->resval.rreal = r; break;
+    case RTSTR: rb->resval.rstring = acutNewString(s.wc_str()); break;
+    case RTPOINT:
+    case RT3DPOINT:
+      rb->resval.rpoint[0] = p[0];
+      rb->resval.rpoint[1] = p[1];
+      rb->resval.rpoint[2] = p[2];
+      break;
+    default: break;
+  }
+}
+
+std::optional<VarValue> VarValue::FromResbuf(const resbuf* rb, short type) {
+  if (rb == nullptr) return std::nullopt;
+  switch (type) {
+    case RTSHORT:
+      if (rb->restype == RTSHORT) return Short(rb->resval.rint);
+      if (rb->restype == RTLONG && rb->resval.rlong >= -32768 && rb->resval.rlong <= 32767) {
+        return Short(static_cast<short>(rb->resval.rlong));
+      }
+      if (rb->restype == RTREAL && std::floor(rb->resval.rreal) == rb->resval.rreal &&
+          std::fabs(rb->resval.rreal) <= 32767) {
+        return Short(static_cast<short>(rb->resval.rreal));
+      }
+      return std::nullopt;
+    case RTREAL:
+      if (rb->restype == RTREAL || rb->restype == RTANG) return Real(rb->resval.rreal);
+      if (rb->restype == RTSHORT) return Real(rb->resval.rint);
+      if (rb->restype == RTLONG) return Real(rb->resval.rlong);
+      return std::nullopt;
+    case RTSTR:
+      if (rb->restype == RTSTR) return Text(rb->resval.rstring ? rb->resval.rstring : L"");
+      return std::nullopt;
+    case RTPOINT:
+    case RT3DPOINT:
+      if (rb->restype == RTPOINT || rb->restype == RT3DPOINT) {
+        return Point(rb->resval.rpoint[0], rb->resval.rpoint[1],
+                     rb->restype == RTPOINT ? 0.0 : rb->resval.rpoint[2], type);
+      }
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+namespace {
+
+bool ParseNumber(const wxString& text, double& value) {
+  wxString t = text;
+  t.Trim(true).Trim(false);
+  if (t.empty()) return false;
+  return t.ToCDouble(&value) && std::isfinite(value);
+}
+
+wxString FormatReal(double v) { return wxString::FromCDouble(v, 4); }
+
+}  // namespace
+
+std::optional<VarValue> VarValue::Parse(const wxString& text, short type) {
+  switch (type) {
+    case RTSHORT: {
+      long v = 0;
+      wxString t = text;
+      t.Trim(true).Trim(false);
+      if (!t.ToCLong(&v) || v < -32768 || v > 32767) return std::nullopt;
+      return Short(static_cast<short>(v));
+    }
+    case RTREAL: {
+      double v = 0;
+      if (!ParseNumber(text, v)) return std::nullopt;
+      return Real(v);
+    }
+    case RTSTR: return Text(text);
+    case RTPOINT:
+    case RT3DPOINT: {
+      wxArrayString parts = wxSplit(text, L',', 0);
+      if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
+      double c[3] = {0, 0, 0};
+      for (size_t k = 0; k < parts.size(); ++k) {
+        if (!ParseNumber(parts[k], c[k])) return std::nullopt;
+      }
+      return Point(c[0], c[1], c[2], type);
+    }
+    default: return std::nullopt;
+  }
+}
+
+wxString VarValue::Format() const {
+  switch (type) {
+    case RTSHORT: return wxString::Format(L"%d", static_cast<int>(i));
+    case RTREAL: return FormatReal(r);
+    case RTSTR: return s;
+    case RTPOINT: return FormatReal(p[0]) + L"," + FormatReal(p[1]);
+    case RT3DPOINT: return FormatReal(p[0]) + L"," + FormatReal(p[1]) + L"," + FormatReal(p[2]);
+    default: return wxString();
+  }
+}
+
+SysVars::SysVars() {
+  using V = VarValue;
+  const VarValue none;
+  const VarValue origin3 = V::Point(0, 0, 0);
+  m_table = {
+      {L"ACADPREFIX", RTSTR, VarStore::Computed, true, none},
+      {L"ACADVER", RTSTR, VarStore::Computed, true, none},
+      {L"ATTMODE", RTSHORT, VarStore::Drawing, false, V::Short(1), 0, 2},
+      {L"AUPREC", RTSHORT, VarStore::Drawing, false, V::Short(0), 0, 8},
+      {L"BACKGROUNDPLOT", RTSHORT, VarStore::Session, false, V::Short(2), 0, 3},
+      {L"BINDTYPE", RTSHORT, VarStore::Session, false, V::Short(0), 0, 1},
+      {L"CLAYER", RTSTR, VarStore::Drawing, false, V::Text(L"0")},
+      {L"CMDECHO", RTSHORT, VarStore::Session, false, V::Short(1), 0, 1},
+      {L"CMDNAMES", RTSTR, VarStore::Computed, true, none},
+      {L"CPROFILE", RTSTR, VarStore::Session, true, V::Text(L"<<Unnamed Profile>>")},
+      {L"CTAB", RTSTR, VarStore::Drawing, false, V::Text(L"Model")},
+      {L"CVPORT", RTSHORT, VarStore::Computed, false, V::Short(2)},
+      {L"DBMOD", RTSHORT, VarStore::Computed, true, none},
+      {L"DWGCHECK", RTSHORT, VarStore::Session, false, V::Short(1), 0, 3},
+      {L"DWGNAME", RTSTR, VarStore::Computed, true, none},
+      {L"DWGPREFIX", RTSTR, VarStore::Computed, true, none},
+      {L"EXTMAX", RT3DPOINT, VarStore::Drawing, true, origin3},
+      {L"EXTMIN", RT3DPOINT, VarStore::Drawing, true, origin3},
+      {L"FILEDIA", RTSHORT, VarStore::Session, false, V::Short(1), 0, 1},
+      {L"LASTPOINT", RT3DPOINT, VarStore::Session, false, origin3},
+      {L"LAYERNOTIFY", RTSHORT, VarStore::Drawing, false, V::Short(15), 0, 15},
+      {L"LIMMAX", RTPOINT, VarStore::Drawing, false, V::Point(420, 297, 0, RTPOINT)},
+      {L"LIMMIN", RTPOINT, VarStore::Drawing, false, V::Point(0, 0, 0, RTPOINT)},
+      {L"LUPREC", RTSHORT, VarStore::Drawing, false, V::Short(4), 0, 8},
+      {L"LWDEFAULT", RTSHORT, VarStore::Drawing, false, V::Short(25), 0, 211},
+      {L"ORTHOMODE", RTSHORT, VarStore::Drawing, false, V::Short(0), 0, 1},
+      {L"OSMODE", RTSHORT, VarStore::Session, false, V::Short(4133), 0, 32767},
+      {L"PDMODE", RTSHORT, VarStore::Drawing, false, V::Short(0), 0, 100},
+      {L"PDSIZE", RTREAL, VarStore::Drawing, false, V::Real(0)},
+      {L"PEXTMAX", RT3DPOINT, VarStore::Drawing, true, origin3},
+      {L"PEXTMIN", RT3DPOINT, VarStore::Drawing, true, origin3},
+      {L"PLIMMAX", RTPOINT, VarStore::Drawing, false, V::Point(12, 9, 0, RTPOINT)},
+      {L"PLIMMIN", RTPOINT, VarStore::Drawing, false, V::Point(0, 0, 0, RTPOINT)},
+      {L"SCREENSIZE", RTPOINT, VarStore::Computed, true, none},
+      {L"TARGET", RT3DPOINT, VarStore::Computed, true, none},
+      {L"TILEMODE", RTSHORT, VarStore::Drawing, false, V::Short(1), 0, 1},
+      {L"VIEWCTR", RT3DPOINT, VarStore::Computed, true, none},
+      {L"VIEWSIZE", RTREAL, VarStore::Computed, true, none},
+      {L"VIEWTWIST", RTREAL, VarStore::Computed, true, none},
+  };
+}
+
+const VarDef* SysVars::Find(const wxString& name) const {
+  wxString key = name.Upper();
+  for (const VarDef& d : m_table) {
+    if (key == d.name) return &d;
+  }
+  return nullptr;
+}
+
+int SysVars::Get(const wxString& name, EditorDocument* doc, VarValue& value) const {
+  const VarDef* def = Find(name);
+  if (def == nullptr) return RTERROR;
+  switch (def->store) {
+    case VarStore::Session: {
+      auto it = m_session.find(def->name);
+      value = it != m_session.end() ? it->second : def->defaultValue;
+      return RTNORM;
+    }
+    case VarStore::Drawing: {
+      if (doc == nullptr) return RTERROR;
+      std::optional<VarValue> v = doc->GetHeaderVariable(def->name, def->type);
+      value = v ? *v : def->defaultValue;
+      return RTNORM;
+    }
+    case VarStore::Computed: {
+      if (!m_getter) return RTERROR;
+      std::optional<VarValue> v = m_getter(def->name);
+      if (!v) return RTERROR;
+      value = *v;
+      return RTNORM;
+    }
+  }
+  return RTERROR;
+}
+
+int SysVars::Set(const wxString& name, EditorDocument* doc, const VarValue& value) {
+  const VarDef* def = Find(name);
+  if (def == nullptr || def->readOnly || value.type != def->type) return RTERROR;
+  if (def->type == RTSHORT && def->minValue < def->maxValue &&
+      (value.i < def->minValue || value.i > def->maxValue)) {
+    return RTERROR;
+  }
+  switch (def->store) {
+    case VarStore::Session: m_session[def->name] = value; return RTNORM;
+    case VarStore::Drawing:
+      if (doc == nullptr) return RTERROR;
+      return doc->SetHeaderVariable(def->name, value) ? RTNORM : RTERROR;
+    case VarStore::Computed: return m_setter ? m_setter(def->name, value) : RTERROR;
+  }
+  return RTERROR;
+}
+
+}  // namespace editor

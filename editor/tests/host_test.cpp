@@ -1,0 +1,460 @@
+// The draweditor program driven through automation over the real socket,
+// as the main program drives it: started through its ProgID, attached
+// through the running object table, drawings opened, commands sent,
+// variables set, device lists read, drawings closed with and without
+// saving (read back with ezdxf), the test module loaded and unloaded, calls
+// rejected while a command runs, and no process, socket or table entry left.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "afx/folders.h"
+#include "com/afxdisp.h"
+#include "registry/winreg.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+const wchar_t* const kModuleKey = L"Software\\QORTest\\Module";
+
+std::vector<std::string> ListFolder(const std::string& dir, const std::string& suffix) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() >= suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        names.push_back(n);
+      }
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+// The pid of the announced editor, from its entry in the running object table.
+int AnnouncedPid() {
+  for (const std::string& n : ListFolder(afx::GetRuntimeFolder() + "/rot", ".json")) {
+    if (n.rfind("{1365A45F-0C8F-4806-A26A-6B22AD37EC66}-", 0) == 0) {
+      return std::atoi(n.c_str() + 39);
+    }
+  }
+  return 0;
+}
+
+bool ProcessGone(int pid) {
+  if (pid <= 0) return true;
+  if (kill(pid, 0) != 0) return true;
+  // A zombie waiting for its reaper counts as gone.
+  std::string stat = qortest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+std::string Fixtures() {
+  static std::string dir = [] {
+    std::string d = qortest::MakeTempSubdir("fixtures");
+    std::string out;
+    EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 " + qortest::SourceDir() + "/editor/tests/make_fixtures.py " + d,
+                                  &out),
+              0)
+        << out;
+    return d;
+  }();
+  return dir;
+}
+
+// Runs a Python expression on a drawing with ezdxf; answers what it printed.
+std::string Ezdxf(const std::string& file, const std::string& expression) {
+  std::string out;
+  qortest::RunCommand("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); print(" + expression +
+                          ")\" " + file + " 2>&1",
+                      &out);
+  return out;
+}
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The host runs headless, whatever display the tests have.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    std::string out;
+    ASSERT_EQ(qortest::RunCommand(std::string(QOR_DRAWEDITOR) + " --register", &out), 0) << out;
+    COleException error(S_OK);
+    ASSERT_TRUE(m_app.CreateDispatch(L"AutoCAD.Application.21", &error)) << std::hex << error.m_sc;
+    m_pid = AnnouncedPid();
+    ASSERT_GT(m_pid, 0);
+    LPDISPATCH docs = nullptr;
+    m_app.GetProperty(32, VT_DISPATCH, &docs);
+    m_docs.AttachDispatch(docs);
+  }
+
+  void TearDown() override {
+    m_docs.ReleaseDispatch();
+    if (m_app.m_lpDispatch != nullptr) {
+      try {
+        m_app.InvokeHelper(25, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+      } catch (const std::exception&) {
+      }
+      m_app.ReleaseDispatch();
+    }
+    // Nothing is left behind: the process, its socket, its table entry.
+    for (int i = 0; i < 100 && !ProcessGone(m_pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(ProcessGone(m_pid));
+    EXPECT_TRUE(ListFolder(afx::GetRuntimeFolder() + "/rot", ".json").empty());
+    EXPECT_TRUE(ListFolder(afx::GetRuntimeFolder(), ".sock").empty());
+  }
+
+  LPDISPATCH Open(const std::string& path, bool readOnly) {
+    LPDISPATCH doc = nullptr;
+    m_docs.InvokeHelper(0x60020005, DISPATCH_METHOD, VT_DISPATCH, &doc, VTS_BSTR VTS_VARIANT,
+                        CString(path).wc_str(), COleVariant(readOnly ? 1L : 0L));
+    return doc;
+  }
+
+  static void SendCommand(COleDispatchDriver& doc, const wchar_t* text) {
+    doc.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, text);
+  }
+
+  static void Close(COleDispatchDriver& doc, bool save, const std::string& name) {
+    doc.InvokeHelper(58, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_VARIANT VTS_VARIANT, COleVariant(save ? 1L : 0L),
+                     COleVariant(CString(name)));
+  }
+
+  LONG DocumentCount() {
+    LONG n = -1;
+    m_docs.GetProperty(0x60020002, VT_I4, &n);
+    return n;
+  }
+
+  static std::vector<CString> Strings(VARIANT& v) {
+    std::vector<CString> items;
+    if ((v.vt & VT_ARRAY) == 0) return items;
+    LONG lo = 0;
+    LONG hi = -1;
+    SafeArrayGetLBound(v.parray, 1, &lo);
+    SafeArrayGetUBound(v.parray, 1, &hi);
+    for (LONG i = lo; i <= hi; ++i) {
+      BSTR b = nullptr;
+      SafeArrayGetElement(v.parray, &i, &b);
+      items.emplace_back(b ? b : L"");
+      SysFreeString(b);
+    }
+    VariantClear(&v);
+    return items;
+  }
+
+  COleDispatchDriver m_app;
+  COleDispatchDriver m_docs;
+  int m_pid = 0;
+};
+
+TEST_F(HostTest, StartsThroughItsProgIdAndASecondClientAttaches) {
+  CString version;
+  m_app.GetProperty(12, VT_BSTR, &version);
+  EXPECT_EQ(version.Left(4), CString(L"21.0"));
+  // The installation scan's entries.
+  CString location;
+  ASSERT_EQ(qreg::ReadString(HKEY_LOCAL_MACHINE, L"Software\\Autodesk\\AutoCAD\\R21.0\\ACAD-1001:804",
+                             L"AcadLocation", location, KEY_WOW64_64KEY),
+            ERROR_SUCCESS);
+  EXPECT_EQ(access((location + L"/acad.exe").utf8_str().data(), X_OK), 0);
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(L"AutoCAD.Application", &clsid), S_OK);
+  IUnknown* unknown = nullptr;
+  ASSERT_EQ(GetActiveObject(clsid, nullptr, &unknown), S_OK);
+  IDispatch* second = nullptr;
+  ASSERT_EQ(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&second)), S_OK);
+  unknown->Release();
+  COleDispatchDriver attached(second);
+  CString again;
+  attached.GetProperty(12, VT_BSTR, &again);
+  EXPECT_EQ(again, version);
+  // Visible succeeds headless and changes nothing.
+  attached.SetProperty(1, VT_BOOL, TRUE);
+  EXPECT_EQ(DocumentCount(), 0);  // started for a client: no drawing of its own
+  // Quit with a drawing open: it is dropped unsaved.
+  COleDispatchDriver doc(Open(Fixtures() + "/small.dxf", false));
+  ASSERT_NE(doc.m_lpDispatch, nullptr);
+  EXPECT_EQ(DocumentCount(), 1);
+}
+
+TEST_F(HostTest, OpensSendsCommandsSetsVariablesAndClosesWithAndWithoutSaving) {
+  std::string original = Fixtures() + "/frames.dxf";
+  std::string copy = qortest::MakeTempSubdir("out") + "/frames-saved.dxf";
+  COleDispatchDriver doc(Open(original, false));
+  ASSERT_NE(doc.m_lpDispatch, nullptr);
+  BOOL readOnly = TRUE;
+  doc.GetProperty(38, VT_BOOL, &readOnly);
+  EXPECT_FALSE(readOnly);
+  SendCommand(doc, L"ZOOM E ");
+  doc.InvokeHelper(52, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR VTS_VARIANT, L"PDMODE", COleVariant(short(3)));
+  EXPECT_THROW(doc.InvokeHelper(52, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR VTS_VARIANT, L"NOSUCHVAR",
+                                COleVariant(short(3))),
+               COleDispatchException);
+  Close(doc, true, copy);
+  EXPECT_EQ(DocumentCount(), 0);
+  EXPECT_THROW(SendCommand(doc, L"REGEN "), COleDispatchException);  // the drawing is gone
+  EXPECT_EQ(Ezdxf(copy, "d.header.get('\\$PDMODE')"), "3\n");
+  EXPECT_EQ(Ezdxf(copy, "len(d.modelspace().query('LINE'))"), "4\n");
+  EXPECT_EQ(Ezdxf(original, "d.header.get('\\$PDMODE', 0)"), "0\n");
+
+  // Without saving the file stays as it was.
+  std::string before = qortest::ReadFile(copy);
+  COleDispatchDriver again(Open(copy, false));
+  ASSERT_NE(again.m_lpDispatch, nullptr);
+  again.InvokeHelper(52, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR VTS_VARIANT, L"PDMODE", COleVariant(short(1)));
+  Close(again, false, copy);
+  EXPECT_EQ(qortest::ReadFile(copy), before);
+
+  // A missing file gives no document and the host goes on.
+  EXPECT_EQ(Open(Fixtures() + "/missing.dxf", false), nullptr);
+  // A read-only drawing refuses to be saved.
+  COleDispatchDriver ro(Open(original, true));
+  ASSERT_NE(ro.m_lpDispatch, nullptr);
+  ro.GetProperty(38, VT_BOOL, &readOnly);
+  EXPECT_TRUE(readOnly);
+  EXPECT_THROW(ro.InvokeHelper(47, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE), COleDispatchException);
+  Close(ro, false, original);
+}
+
+TEST_F(HostTest, ListsLayoutsPageSetupsDevicesStylesAndPaper) {
+  COleDispatchDriver doc(Open(Fixtures() + "/frames.dxf", true));
+  ASSERT_NE(doc.m_lpDispatch, nullptr);
+  LPDISPATCH layoutsDisp = nullptr;
+  doc.GetProperty(20, VT_DISPATCH, &layoutsDisp);
+  COleDispatchDriver layouts(layoutsDisp);
+  LONG count = 0;
+  layouts.GetProperty(1, VT_I4, &count);
+  EXPECT_EQ(count, 3);  // Model, Layout1, Sheet1
+  LPDISPATCH layoutDisp = nullptr;
+  layouts.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &layoutDisp, VTS_VARIANT, COleVariant(0L));
+  COleDispatchDriver layout(layoutDisp);
+  CString name;
+  layout.GetProperty(1, VT_BSTR, &name);
+  EXPECT_EQ(name, CString(L"Model"));
+
+  VARIANT v;
+  VariantInit(&v);
+  layout.InvokeHelper(37, DISPATCH_METHOD, VT_VARIANT, &v, VTS_NONE);
+  std::vector<CString> devices = Strings(v);
+  ASSERT_FALSE(devices.empty());
+  EXPECT_NE(std::find(devices.begin(), devices.end(), CString(L"DWG To PDF.pc3")), devices.end());
+  layout.InvokeHelper(38, DISPATCH_METHOD, VT_VARIANT, &v, VTS_NONE);
+  EXPECT_FALSE(Strings(v).empty());
+  layout.SetProperty(3, VT_BSTR, L"DWG To PDF.pc3");
+  layout.InvokeHelper(36, DISPATCH_METHOD, VT_VARIANT, &v, VTS_NONE);
+  std::vector<CString> media = Strings(v);
+  ASSERT_FALSE(media.empty());
+  CString shown;
+  layout.InvokeHelper(40, DISPATCH_METHOD, VT_BSTR, &shown, VTS_BSTR, media[0].wc_str());
+  EXPECT_FALSE(shown.IsEmpty());
+  EXPECT_THROW(layout.InvokeHelper(40, DISPATCH_METHOD, VT_BSTR, &shown, VTS_BSTR, L"No such paper"),
+               COleDispatchException);
+  EXPECT_THROW(layout.SetProperty(3, VT_BSTR, L"No such device"), COleDispatchException);
+
+  LPDISPATCH setupsDisp = nullptr;
+  doc.GetProperty(21, VT_DISPATCH, &setupsDisp);
+  COleDispatchDriver setups(setupsDisp);
+  setups.GetProperty(1, VT_I4, &count);
+  ASSERT_EQ(count, 1);
+  LPDISPATCH setupDisp = nullptr;
+  setups.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &setupDisp, VTS_VARIANT, COleVariant(0L));
+  COleDispatchDriver setup(setupDisp);
+  setup.GetProperty(1, VT_BSTR, &name);
+  EXPECT_EQ(name, CString(L"PDF-A3"));
+  Close(doc, false, "");
+
+  // With no drawing open the plot queries add a new one.
+  LPDISPATCH added = nullptr;
+  m_docs.InvokeHelper(0x60020004, DISPATCH_METHOD, VT_DISPATCH, &added, VTS_VARIANT, COleVariant(L""));
+  COleDispatchDriver fresh(added);
+  ASSERT_NE(fresh.m_lpDispatch, nullptr);
+  EXPECT_EQ(DocumentCount(), 1);
+  LPDISPATCH first = nullptr;
+  m_docs.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &first, VTS_VARIANT, COleVariant(0L));
+  COleDispatchDriver item(first);
+  LPDISPATCH active = nullptr;
+  item.GetProperty(62, VT_DISPATCH, &active);
+  COleDispatchDriver activeLayout(active);
+  activeLayout.GetProperty(1, VT_BSTR, &name);
+  EXPECT_EQ(name, CString(L"Model"));
+  Close(fresh, false, "");
+}
+
+TEST_F(HostTest, LoadsTheModuleRunsItsCommandsAndUnloadsItTwice) {
+  const wchar_t* module = CString(QOR_TEST_MODULE).wc_str();
+  CString modulePath(QOR_TEST_MODULE);
+  std::string drawing = Fixtures() + "/frames.dxf";
+  for (int round = 0; round < 2; ++round) {
+    qreg::WriteDword(HKEY_CURRENT_USER, kModuleKey, L"DocumentCreated", 0);
+    m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, modulePath.wc_str());
+    DWORD loads = 0;
+    ASSERT_EQ(qreg::ReadDword(HKEY_CURRENT_USER, kModuleKey, L"LoadCount", loads), ERROR_SUCCESS);
+    EXPECT_EQ(loads, 1u);  // a fresh copy of the module each time
+    COleDispatchDriver doc(Open(drawing, true));
+    ASSERT_NE(doc.m_lpDispatch, nullptr);
+    DWORD created = 0;
+    qreg::ReadDword(HKEY_CURRENT_USER, kModuleKey, L"DocumentCreated", created);
+    EXPECT_EQ(created, 1u);
+
+    SendCommand(doc, L"qtselect X 0=LINE|8=WALL\n");
+    CString selected;
+    qreg::ReadString(HKEY_CURRENT_USER, kModuleKey, L"Selected", selected);
+    EXPECT_TRUE(selected.StartsWith(L"4:")) << selected;
+    SendCommand(doc, L"QTSELECT W 0,0 100,100 -4=<or|0=LINE|0=CIRCLE|-4=or>\n");
+    qreg::ReadString(HKEY_CURRENT_USER, kModuleKey, L"Selected", selected);
+    EXPECT_TRUE(selected.StartsWith(L"2:")) << selected;
+    SendCommand(doc, L"QTJIG 10,20 30,40 ");
+    CString jig;
+    qreg::ReadString(HKEY_CURRENT_USER, kModuleKey, L"Jig", jig);
+    EXPECT_EQ(jig, CString(L"10,20;30,40"));
+    SendCommand(doc, L"QTJIG 10,20 ");  // the second drag finds no input: cancelled
+    qreg::ReadString(HKEY_CURRENT_USER, kModuleKey, L"Jig", jig);
+    EXPECT_EQ(jig, CString(L"10,20cancel"));
+    SendCommand(doc, L"QTASK ");
+    DWORD answer = 0;
+    qreg::ReadDword(HKEY_CURRENT_USER, kModuleKey, L"Answer", answer);
+    EXPECT_EQ(answer, 7u);  // IDNO, the default button
+    Close(doc, false, "");
+
+    m_app.InvokeHelper(23, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, modulePath.wc_str());
+  }
+  (void)module;
+  EXPECT_THROW(m_app.InvokeHelper(23, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, modulePath.wc_str()),
+               COleDispatchException);
+  EXPECT_THROW(m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"/no/such/module.arx"),
+               COleDispatchException);
+}
+
+class CountingFilter final : public COleMessageFilter {
+ public:
+  int OnBusyDialog(HTASK) override {
+    ++busy;
+    return 3;  // retry after the standard delay
+  }
+  std::atomic<int> busy{0};
+};
+
+TEST_F(HostTest, CallsDuringALongCommandAreRejectedAndRetriedThroughTheFilter) {
+  com::CallTimings timings;
+  timings.busyDialogAfter = std::chrono::milliseconds(100);
+  timings.retryDelay = std::chrono::milliseconds(100);
+  com::SetCallTimings(timings);
+  CountingFilter filter;
+  filter.Register();
+  m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_TEST_MODULE).wc_str());
+  LPDISPATCH docDisp = nullptr;
+  m_docs.InvokeHelper(0x60020004, DISPATCH_METHOD, VT_DISPATCH, &docDisp, VTS_VARIANT, COleVariant(L""));
+  COleDispatchDriver doc(docDisp);
+
+  // The long command runs from another thread with a connection of its own.
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(L"AutoCAD.Application", &clsid), S_OK);
+  std::atomic<bool> started{false};
+  std::thread slow([&] {
+    IUnknown* unknown = nullptr;
+    if (GetActiveObject(clsid, nullptr, &unknown) != S_OK) return;
+    IDispatch* app = nullptr;
+    unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app));
+    unknown->Release();
+    COleDispatchDriver driver(app);
+    LPDISPATCH docs = nullptr;
+    driver.GetProperty(32, VT_DISPATCH, &docs);
+    COleDispatchDriver documents(docs);
+    LPDISPATCH first = nullptr;
+    documents.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &first, VTS_VARIANT, COleVariant(0L));
+    COleDispatchDriver d(first);
+    started = true;
+    d.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"QTSLOW ");
+  });
+  while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto t0 = std::chrono::steady_clock::now();
+  CString version;
+  m_app.GetProperty(12, VT_BSTR, &version);  // rejected while QTSLOW runs, retried until it ends
+  auto waited = std::chrono::steady_clock::now() - t0;
+  slow.join();
+  EXPECT_EQ(version.Left(4), CString(L"21.0"));
+  EXPECT_GE(filter.busy.load(), 1);
+  EXPECT_GT(waited, std::chrono::milliseconds(1000));
+  filter.Revoke();
+  com::SetCallTimings(com::CallTimings{});
+  Close(doc, false, "");
+}
+
+// The windowed form of the host, under a virtual display: the main frame
+// stays hidden until Visible is set, and calls are served from the window's
+// event loop.
+TEST(HostWindowTest, ServesCallsFromItsWindowAndShowsItWhenMadeVisible) {
+  if (qortest::RunCommand("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  std::string out;
+  ASSERT_EQ(qortest::RunCommand(std::string(QOR_DRAWEDITOR) + " --register", &out), 0) << out;
+  std::string log = qortest::MakeTempSubdir("xvfb") + "/xvfb.log";
+  pid_t runner = fork();
+  ASSERT_GE(runner, 0);
+  if (runner == 0) {
+    setpgid(0, 0);
+    execlp("xvfb-run", "xvfb-run", "-a", "-e", log.c_str(), QOR_DRAWEDITOR, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(L"AutoCAD.Application", &clsid), S_OK);
+  IUnknown* unknown = nullptr;
+  for (int i = 0; i < 300 && GetActiveObject(clsid, nullptr, &unknown) != S_OK; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (unknown == nullptr) {
+    kill(-runner, SIGTERM);
+    waitpid(runner, nullptr, 0);
+    FAIL() << "the windowed host did not announce itself; " << qortest::ReadFile(log);
+  }
+  IDispatch* dispatch = nullptr;
+  unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+  unknown->Release();
+  COleDispatchDriver app(dispatch);
+  BOOL visible = TRUE;
+  app.GetProperty(1, VT_BOOL, &visible);
+  EXPECT_FALSE(visible);
+  app.SetProperty(1, VT_BOOL, TRUE);
+  app.GetProperty(1, VT_BOOL, &visible);
+  EXPECT_TRUE(visible);
+  LPDISPATCH docsDisp = nullptr;
+  app.GetProperty(32, VT_DISPATCH, &docsDisp);
+  COleDispatchDriver docs(docsDisp);
+  LONG count = 0;
+  docs.GetProperty(0x60020002, VT_I4, &count);
+  EXPECT_EQ(count, 1);  // started by a user: a new drawing of its own
+  LPDISPATCH first = nullptr;
+  docs.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &first, VTS_VARIANT, COleVariant(0L));
+  COleDispatchDriver doc(first);
+  doc.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"ZOOM E REGEN ");
+  doc.ReleaseDispatch();
+  docs.ReleaseDispatch();
+  app.InvokeHelper(25, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+  app.ReleaseDispatch();
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    ended = waitpid(runner, &status, WNOHANG) == runner;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) {
+    kill(-runner, SIGKILL);
+    waitpid(runner, &status, 0);
+  }
+  EXPECT_TRUE(ended) << qortest::ReadFile(log);
+  EXPECT_TRUE(ListFolder(afx::GetRuntimeFolder() + "/rot", ".json").empty());
+}
+
+}  // namespace

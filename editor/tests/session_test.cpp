@@ -1,0 +1,500 @@
+// The editor session in this process: command line, system variables,
+// selection sets, coordinates, jigs, message boxes, documents and modules,
+// on drawings written by ezdxf.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "arx/db/db.h"
+#include "arx/services/aced.h"
+#include "arx/services/acdocman.h"
+#include "arx/services/dbjig.h"
+#include "registry/winreg.h"
+#include "session.h"
+#include "modules.h"
+#include "testsupport/testenv.h"
+#include "viewcoords.h"
+
+namespace {
+
+using editor::EditorDocument;
+using editor::EditorSession;
+
+std::string FixtureFolder() {
+  static std::string folder = [] {
+    std::string dir = qortest::MakeTempSubdir("fixtures");
+    std::string out;
+    int rc = qortest::RunCommand("/usr/bin/python3 " + qortest::SourceDir() + "/editor/tests/make_fixtures.py " + dir,
+                                 &out);
+    EXPECT_EQ(rc, 0) << out;
+    return dir;
+  }();
+  return folder;
+}
+
+wxString Fixture(const char* name) { return wxString::FromUTF8((FixtureFolder() + "/" + name).c_str()); }
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_session = std::make_unique<EditorSession>(EditorSession::Options{});
+    wxString why;
+    m_doc = m_session->Docs().Open(Fixture("frames.dxf"), false, &why);
+    ASSERT_NE(m_doc, nullptr) << why;
+  }
+  void TearDown() override {
+    for (const wchar_t* name : {L"QT_TWOPOINTS", L"QT_MARK", L"QT_QUEUE", L"QT_ZOOMS", L"QT_JIG", L"QT_LEAVEOPEN"}) {
+      acedRegCmds->removeCmd(L"QTESTS", name);
+    }
+    m_session.reset();
+  }
+  wxString History() { return m_session->Log().History(); }
+  std::unique_ptr<EditorSession> m_session;
+  EditorDocument* m_doc = nullptr;
+};
+
+// ------------------------------------------------------------ command line
+
+std::vector<int> g_results;
+std::vector<std::wstring> g_marks;
+
+void TwoPoints() {
+  ads_point p;
+  g_results.push_back(acedGetPoint(nullptr, L"First: ", p));
+  g_results.push_back(acedGetPoint(nullptr, L"Second: ", p));
+}
+
+void Mark() {
+  ACHAR text[64];
+  if (acedGetString(0, L"Mark: ", text, 64) == RTNORM) g_marks.push_back(text);
+}
+
+void Queue() {
+  acDocManager->sendStringToExecute(curDoc(), L"QT_MARK A\n");
+  acDocManager->sendStringToExecute(curDoc(), L"QT_MARK B\n");
+}
+
+TEST_F(EditorTest, ReadsTokensAndAnswersUnknownCommandsAndLisp) {
+  m_session->Execute(L"FOOBAR zoom E (load \"x.lsp\") REGEN ");
+  wxString h = History();
+  EXPECT_TRUE(h.Contains(L"Unknown command \"FOOBAR\".")) << h;
+  EXPECT_TRUE(h.Contains(L"LISP not available")) << h;
+  EXPECT_TRUE(h.Contains(L"Regenerating model.")) << h;
+  // ZOOM E fitted the drawing's extents into the view.
+  const editor::ViewState& view = m_doc->CurrentView();
+  AcGePoint3d lo = m_doc->database()->extmin();
+  AcGePoint3d hi = m_doc->database()->extmax();
+  EXPECT_NEAR(view.center.x, (lo.x + hi.x) / 2, 1e-6);
+  EXPECT_NEAR(view.center.y, (lo.y + hi.y) / 2, 1e-6);
+  EXPECT_NEAR(view.height, std::max(hi.y - lo.y, (hi.x - lo.x) / 1.6), 1e-6);
+  EXPECT_FALSE(m_session->CommandActive());
+}
+
+TEST_F(EditorTest, CancelsACommandWhoseInputRunsOut) {
+  ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_TWOPOINTS", L"QT_TWOPOINTS", 0, TwoPoints), Acad::eOk);
+  g_results.clear();
+  m_session->Execute(L"qt_twopoints 1,2 ");
+  EXPECT_EQ(g_results, (std::vector<int>{RTNORM, RTCAN}));
+  EXPECT_TRUE(History().Contains(L"*Cancel*"));
+  g_results.clear();
+  m_session->Execute(L"QT_TWOPOINTS ^C 3,4 QT_TWOPOINTS 5,6 7,8 ");
+  // Esc cancels the first prompt; the rest of the text goes on.
+  EXPECT_EQ(g_results, (std::vector<int>{RTCAN, RTNORM, RTNORM, RTNORM}));
+}
+
+TEST_F(EditorTest, QueuedTextRunsAfterTheCommandInOrderBeforeTheRest) {
+  ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_MARK", L"QT_MARK", 0, Mark), Acad::eOk);
+  ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_QUEUE", L"QT_QUEUE", 0, Queue), Acad::eOk);
+  g_marks.clear();
+  m_session->Execute(L"QT_QUEUE QT_MARK C ");
+  EXPECT_EQ(g_marks, (std::vector<std::wstring>{L"A", L"B", L"C"}));
+  // Text queued outside a call runs when asked for.
+  g_marks.clear();
+  acDocManager->sendStringToExecute(curDoc(), L"QT_MARK D\n");
+  m_session->RunQueuedInput();
+  EXPECT_EQ(g_marks, (std::vector<std::wstring>{L"D"}));
+}
+
+int g_zoomWindow = 0;
+int g_zoomIncomplete = 0;
+int g_zoomUnknown = 0;
+
+void Zooms() {
+  ads_point a = {0, 0, 0};
+  ads_point b = {200, 100, 0};
+  g_zoomWindow = acedCommandS(RTSTR, L"Zoom", RT3DPOINT, a, RT3DPOINT, b, RTNONE);
+  g_zoomIncomplete = acedCommandS(RTSTR, L"ZOOM", RTSTR, L"W", RT3DPOINT, a, RTNONE);
+  g_zoomUnknown = acedCommandS(RTSTR, L"NOSUCHCOMMAND", RTNONE);
+}
+
+TEST_F(EditorTest, SynchronousCommandsReadOnlyTheirOwnArguments) {
+  ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_ZOOMS", L"QT_ZOOMS", 0, Zooms), Acad::eOk);
+  ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_MARK", L"QT_MARK", 0, Mark), Acad::eOk);
+  g_marks.clear();
+  m_session->Execute(L"QT_ZOOMS QT_MARK after ");
+  EXPECT_EQ(g_zoomWindow, RTNORM);
+  EXPECT_EQ(g_zoomIncomplete, RTCAN);
+  EXPECT_EQ(g_zoomUnknown, RTREJ);
+  // The outer text was not touched by the incomplete synchronous command.
+  EXPECT_EQ(g_marks, (std::vector<std::wstring>{L"after"}));
+  const editor::ViewState& view = m_doc->CurrentView();
+  EXPECT_NEAR(view.center.x, 100, 1e-9);
+  EXPECT_NEAR(view.center.y, 50, 1e-9);
+  EXPECT_NEAR(view.height, 200 / 1.6, 1e-9);
+}
+
+TEST_F(EditorTest, VariablesTypedAsCommandsAndThroughSetvar) {
+  m_session->Execute(L"CMDECHO 0 SETVAR PDMODE 3 osmode 7 DWGNAME CMDECHO 5 ");
+  resbuf rb{};
+  ASSERT_EQ(acedGetVar(L"CMDECHO", &rb), RTNORM);
+  EXPECT_EQ(rb.restype, RTSHORT);
+  EXPECT_EQ(rb.resval.rint, 0);  // 5 is out of range: refused, then cancelled
+  ASSERT_EQ(acedGetVar(L"PDMODE", &rb), RTNORM);
+  EXPECT_EQ(rb.resval.rint, 3);
+  ASSERT_EQ(acedGetVar(L"OSMODE", &rb), RTNORM);
+  EXPECT_EQ(rb.resval.rint, 7);
+  EXPECT_TRUE(History().Contains(L"DWGNAME = frames.dxf (read only)")) << History();
+  // The drawing holds PDMODE.
+  resbuf header{};
+  ASSERT_EQ(m_doc->database()->getHeaderVariable(L"PDMODE", header), Acad::eOk);
+  EXPECT_EQ(header.resval.rint, 3);
+}
+
+// ------------------------------------------------------------ variables
+
+TEST_F(EditorTest, EverySystemVariableOfTheTableAnswersWithItsType) {
+  struct Case {
+    const wchar_t* name;
+    short type;
+  };
+  const Case cases[] = {
+      {L"DWGCHECK", RTSHORT},   {L"LAYERNOTIFY", RTSHORT}, {L"CMDECHO", RTSHORT},    {L"FILEDIA", RTSHORT},
+      {L"CVPORT", RTSHORT},     {L"TILEMODE", RTSHORT},    {L"CTAB", RTSTR},         {L"ATTMODE", RTSHORT},
+      {L"AUPREC", RTSHORT},     {L"LUPREC", RTSHORT},      {L"OSMODE", RTSHORT},     {L"ORTHOMODE", RTSHORT},
+      {L"CPROFILE", RTSTR},     {L"ACADPREFIX", RTSTR},    {L"TARGET", RT3DPOINT},   {L"LWDEFAULT", RTSHORT},
+      {L"PDMODE", RTSHORT},     {L"PDSIZE", RTREAL},       {L"EXTMIN", RT3DPOINT},   {L"EXTMAX", RT3DPOINT},
+      {L"LIMMIN", RTPOINT},     {L"LIMMAX", RTPOINT},      {L"PEXTMIN", RT3DPOINT},  {L"PEXTMAX", RT3DPOINT},
+      {L"PLIMMIN", RTPOINT},    {L"PLIMMAX", RTPOINT},     {L"CLAYER", RTSTR},       {L"BACKGROUNDPLOT", RTSHORT},
+      {L"BINDTYPE", RTSHORT},   {L"dwgcheck", RTSHORT},
+  };
+  for (const Case& c : cases) {
+    resbuf rb{};
+    ASSERT_EQ(acedGetVar(c.name, &rb), RTNORM) << wxString(c.name);
+    EXPECT_EQ(rb.restype, c.type) << wxString(c.name);
+    if (rb.restype == RTSTR) acutDelString(rb.resval.rstring);
+  }
+  resbuf rb{};
+  EXPECT_EQ(acedGetVar(L"NOSUCHVARIABLE", &rb), RTERROR);
+  resbuf value{};
+  value.restype = RTSHORT;
+  value.resval.rint = 0;
+  EXPECT_EQ(acedSetVar(L"DWGCHECK", &value), RTNORM);
+  ASSERT_EQ(acedGetVar(L"DWGCHECK", &rb), RTNORM);
+  EXPECT_EQ(rb.resval.rint, 0);
+  value.resval.rint = -1;
+  EXPECT_EQ(acedSetVar(L"CMDECHO", &value), RTERROR);  // out of range
+  EXPECT_EQ(acedSetVar(L"EXTMIN", &value), RTERROR);   // read only
+  EXPECT_EQ(acedSetVar(L"NOSUCHVARIABLE", &value), RTERROR);
+  value.restype = RTREAL;
+  value.resval.rreal = 2.5;
+  EXPECT_EQ(acedSetVar(L"PDSIZE", &value), RTNORM);
+  EXPECT_EQ(acedSetVar(L"PDMODE", &value), RTERROR);  // not a whole number
+  resbuf layer{};
+  layer.restype = RTSTR;
+  layer.resval.rstring = const_cast<ACHAR*>(L"WALL");
+  EXPECT_EQ(acedSetVar(L"CLAYER", &layer), RTNORM);
+  ASSERT_EQ(acedGetVar(L"CLAYER", &rb), RTNORM);
+  EXPECT_STREQ(rb.resval.rstring, L"WALL");
+  acutDelString(rb.resval.rstring);
+}
+
+// ------------------------------------------------------------ selection
+
+struct FilterItem {
+  int code;
+  const wchar_t* text;
+  int number;
+};
+
+resbuf* BuildFilter(const std::vector<FilterItem>& items) {
+  resbuf* head = nullptr;
+  resbuf* tail = nullptr;
+  for (const FilterItem& item : items) {
+    resbuf* rb = acutNewRb(item.code);
+    switch (acdbGroupCodeToType(item.code)) {
+      case RTSHORT: rb->resval.rint = static_cast<short>(item.number); break;
+      case RTLONG: rb->resval.rlong = item.number; break;
+      default: acutNewStringRb(rb, item.text); break;
+    }
+    if (tail == nullptr) head = rb;
+    else tail->rbnext = rb;
+    tail = rb;
+  }
+  return head;
+}
+
+TEST_F(EditorTest, SelectsByModeAndFilter) {
+  struct Case {
+    const wchar_t* mode;
+    std::vector<FilterItem> filter;
+    int expected;  // -1: the call fails
+  };
+  const std::vector<Case> cases = {
+      {L"X", {{0, L"LINE", 0}}, 5},  // model space, the frozen layer and the layout
+      {L"A", {{0, L"LINE", 0}}, 4},  // not the line on the frozen layer
+      {L"X", {{8, L"WALL", 0}}, 5},  // "wall" too: names match without case
+      {L"X", {{8, L"W*", 0}, {0, L"LINE", 0}}, 4},
+      {L"X", {{-4, L"<or", 0}, {0, L"CIRCLE", 0}, {0, L"INSERT", 0}, {-4, L"or>", 0}}, 2},
+      {L"X", {{0, L"LWPOLYLINE", 0}, {-4, L">", 0}, {90, nullptr, 3}}, 1},
+      {L"X", {{0, L"LWPOLYLINE", 0}, {-4, L"<=", 0}, {90, nullptr, 3}}, 1},
+      {L"X", {{-4, L"<not", 0}, {8, L"WALL,FRAME", 0}, {-4, L"not>", 0}}, 2},
+      {L"X", {{-4, L"<and", 0}, {0, L"LINE", 0}, {410, L"Sheet1", 0}, {-4, L"and>", 0}}, 1},
+      {L"X", {{0, L"ARC", 0}}, -1},
+      {L"X", {{-4, L"<or", 0}, {0, L"LINE", 0}}, -1},  // unbalanced
+  };
+  for (const Case& c : cases) {
+    resbuf* filter = BuildFilter(c.filter);
+    ads_name ss;
+    int rc = acedSSGet(c.mode, nullptr, nullptr, filter, ss);
+    acutRelRb(filter);
+    if (c.expected < 0) {
+      EXPECT_EQ(rc, RTERROR);
+      continue;
+    }
+    ASSERT_EQ(rc, RTNORM);
+    Adesk::Int32 n = 0;
+    ASSERT_EQ(acedSSLength(ss, &n), RTNORM);
+    EXPECT_EQ(n, c.expected) << "case " << (&c - &cases[0]);
+    EXPECT_EQ(acedSSFree(ss), RTNORM);
+    EXPECT_EQ(acedSSLength(ss, &n), RTERROR);
+  }
+}
+
+TEST_F(EditorTest, WindowSelectsWhatIsWhollyInsideAndCrossingWhatTouches) {
+  resbuf* lines = BuildFilter({{0, L"LINE", 0}});
+  ads_point a = {0, 0, 0};
+  ads_point b = {100, 100, 0};
+  ads_name ss;
+  Adesk::Int32 n = 0;
+  ASSERT_EQ(acedSSGet(L"W", a, b, lines, ss), RTNORM);
+  acedSSLength(ss, &n);
+  EXPECT_EQ(n, 2);
+  acedSSFree(ss);
+  ASSERT_EQ(acedSSGet(L"C", a, b, lines, ss), RTNORM);
+  acedSSLength(ss, &n);
+  EXPECT_EQ(n, 3);
+  // The entity names lead back to the entities.
+  ads_name ent;
+  ASSERT_EQ(acedSSName(ss, 0, ent), RTNORM);
+  AcDbObjectId id;
+  ASSERT_EQ(acdbGetObjectId(id, ent), Acad::eOk);
+  AcDbEntity* e = nullptr;
+  ASSERT_EQ(acdbOpenAcDbEntity(e, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_STREQ(e->dxfTypeName(), L"LINE");
+  e->close();
+  EXPECT_EQ(acedSSName(ss, 3, ent), RTERROR);
+  acedSSFree(ss);
+  // The window does not depend on the view.
+  m_session->Execute(L"ZOOM W 1000,1000 1010,1010 ");
+  ASSERT_EQ(acedSSGet(L"W", a, b, lines, ss), RTNORM);
+  acedSSLength(ss, &n);
+  EXPECT_EQ(n, 2);
+  acedSSFree(ss);
+  acutRelRb(lines);
+}
+
+// ------------------------------------------------------------ coordinates
+
+TEST_F(EditorTest, TransConvertsBetweenWorldUserAndDisplay) {
+  resbuf world{};
+  world.restype = RTSHORT;
+  world.resval.rint = 0;
+  resbuf display = world;
+  display.resval.rint = 2;
+  resbuf user = world;
+  user.resval.rint = 1;
+  ads_point p = {10, 20, 0};
+  ads_point q;
+  ads_point r;
+  // A twisted view: display coordinates turn; the way back restores.
+  editor::ViewState& view = m_doc->CurrentView();
+  view.twist = M_PI / 2;
+  view.target.set(5, 5, 0);
+  ASSERT_EQ(acedTrans(p, &world, &display, 0, q), RTNORM);
+  ASSERT_EQ(acedTrans(q, &display, &world, 0, r), RTNORM);
+  EXPECT_NEAR(r[0], 10, 1e-9);
+  EXPECT_NEAR(r[1], 20, 1e-9);
+  EXPECT_NEAR(std::hypot(q[0], q[1]), std::hypot(5.0, 15.0), 1e-9);
+  // A displacement ignores the target.
+  ads_point d = {1, 0, 0};
+  ASSERT_EQ(acedTrans(d, &world, &display, 1, q), RTNORM);
+  EXPECT_NEAR(std::hypot(q[0], q[1]), 1.0, 1e-9);
+  EXPECT_NEAR(q[0], 0.0, 1e-9);
+  // With the world as user system, user and world agree.
+  ASSERT_EQ(acedTrans(p, &user, &world, 0, r), RTNORM);
+  EXPECT_NEAR(r[0], 10, 1e-9);
+  resbuf bad = world;
+  bad.resval.rint = 7;
+  EXPECT_EQ(acedTrans(p, &bad, &world, 0, r), RTERROR);
+}
+
+// ------------------------------------------------------------ jig
+
+class TestJig final : public AcEdJig {
+ public:
+  DragStatus sampler() override {
+    AcGePoint3d p;
+    DragStatus s = acquirePoint(p);
+    if (s != kNormal) return s;
+    if (p.isEqualTo(point)) return kNoChange;
+    point = p;
+    return kNormal;
+  }
+  Adesk::Boolean update() override {
+    ++updates;
+    return true;
+  }
+  AcGePoint3d point;
+  int updates = 0;
+};
+
+std::vector<int> g_drags;
+std::vector<AcGePoint3d> g_points;
+
+void RunJig() {
+  TestJig jig;
+  jig.setDispPrompt(L"Pick: ");
+  for (int i = 0; i < 3; ++i) {
+    g_drags.push_back(jig.drag());
+    g_points.push_back(jig.point);
+  }
+}
+
+TEST_F(EditorTest, JigTakesScriptedPointsAndEsc) {
+  ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_JIG", L"QT_JIG", 0, RunJig), Acad::eOk);
+  g_drags.clear();
+  g_points.clear();
+  m_session->Execute(L"QT_JIG 10,20 10,20 ^C ");
+  ASSERT_EQ(g_drags.size(), 3u);
+  EXPECT_EQ(g_drags[0], AcEdJig::kNormal);
+  EXPECT_EQ(g_drags[1], AcEdJig::kNormal);  // the same point again: no change, still picked
+  EXPECT_EQ(g_drags[2], AcEdJig::kCancel);
+  EXPECT_TRUE(g_points[0].isEqualTo(AcGePoint3d(10, 20, 0)));
+}
+
+// ------------------------------------------------------------ messages, frame
+
+TEST_F(EditorTest, MessageBoxesGoToTheCommandLineAndAnswerTheirDefault) {
+  CAcadMainFrame* frame = acedGetAcadFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->MessageBox(L"是否继续？", L"图框信息", MB_YESNO | MB_ICONINFORMATION), IDYES);
+  EXPECT_EQ(frame->MessageBox(L"Sure?", L"Question", MB_YESNO | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(acedAlert(L"Alert text"), RTNORM);
+  wxString h = History();
+  EXPECT_TRUE(h.Contains(L"[图框信息] 是否继续？")) << h;
+  EXPECT_TRUE(h.Contains(L"[Question] answered No")) << h;
+  EXPECT_TRUE(h.Contains(L"Alert text")) << h;
+}
+
+TEST_F(EditorTest, MainFrameKeepsTitleAndIcons) {
+  CAcadMainFrame* frame = acedGetAcadFrame();
+  CString title = frame->GetWindowText();
+  EXPECT_TRUE(title.StartsWith(L"AutoCAD")) << title;
+  frame->SetWindowText(L"AutoCAD 2017（QOR批量处理中）");
+  EXPECT_EQ(frame->GetWindowText(), CString(L"AutoCAD 2017（QOR批量处理中）"));
+  const char png[] = "\x89PNG";
+  HICON icon = acedCreateIcon(png, 4);
+  EXPECT_EQ(frame->SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)), 0);
+  EXPECT_EQ(frame->SendMessage(WM_SETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(icon));
+  acedDestroyIcon(icon);
+}
+
+// ------------------------------------------------------------ open objects
+
+AcDbObjectId g_leftOpen;
+
+void LeaveOpen() {
+  AcDbBlockTableRecord* ms = nullptr;
+  acdbOpenObject(ms, acdbHostApplicationServices()->workingDatabase()->modelSpaceId(), AcDb::kForRead);
+  g_leftOpen = ms->objectId();
+}
+
+TEST_F(EditorTest, ObjectsLeftOpenByACommandAreClosedWithAWarning) {
+  ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_LEAVEOPEN", L"QT_LEAVEOPEN", 0, LeaveOpen), Acad::eOk);
+  m_session->Execute(L"QT_LEAVEOPEN ");
+  EXPECT_TRUE(History().Contains(L"left object")) << History();
+  AcDbObject* obj = nullptr;
+  ASSERT_EQ(acdbOpenAcDbObject(obj, g_leftOpen, AcDb::kForWrite), Acad::eOk);
+  obj->close();
+}
+
+// ------------------------------------------------------------ documents
+
+class CreatedCounter final : public AcApDocManagerReactor {
+ public:
+  void documentCreated(AcApDocument*) override { ++created; }
+  void documentToBeDestroyed(AcApDocument*) override { ++destroyed; }
+  int created = 0;
+  int destroyed = 0;
+};
+
+TEST_F(EditorTest, DocumentsOpenCloseSaveAndNotify) {
+  CreatedCounter counter;
+  acDocManager->addReactor(&counter);
+  editor::EditorDocManager& docs = m_session->Docs();
+  wxString why;
+  EXPECT_EQ(docs.Open(Fixture("missing.dxf"), false, &why), nullptr);
+  EXPECT_TRUE(why.Contains(L"missing.dxf")) << why;
+  std::string broken = qortest::WriteFile(qortest::MakeTempSubdir("broken") + "/broken.dxf", "0\nSECTION\n2\nBOGUS");
+  EXPECT_EQ(docs.Open(wxString::FromUTF8(broken.c_str()), false, &why), nullptr);
+  EXPECT_EQ(docs.documentCount(), 1);
+  EditorDocument* ro = docs.Open(Fixture("small.dxf"), true, &why);
+  ASSERT_NE(ro, nullptr) << why;
+  EXPECT_EQ(counter.created, 1);
+  EXPECT_EQ(acDocManager->curDocument(), ro);
+  EXPECT_EQ(acdbHostApplicationServices()->workingDatabase(), ro->database());
+  EXPECT_FALSE(ro->Save(&why));
+  std::string copy = qortest::MakeTempSubdir("saved") + "/copy.dxf";
+  ASSERT_TRUE(ro->SaveAs(wxString::FromUTF8(copy.c_str()), &why)) << why;
+  EXPECT_FALSE(ro->isReadOnly());  // saved under a new name, it is that file now
+  std::string out;
+  EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+                                "print(len(d.modelspace().query('LINE')))\" " + copy, &out), 0) << out;
+  EXPECT_EQ(out, "10\n");
+  EditorDocument* fresh = docs.New();
+  EXPECT_EQ(counter.created, 2);
+  EXPECT_TRUE(fresh->IsNew());
+  docs.Close(fresh);
+  EXPECT_EQ(counter.destroyed, 1);
+  EXPECT_EQ(acDocManager->curDocument(), ro);
+  acDocManager->removeReactor(&counter);
+}
+
+// ------------------------------------------------------------ modules
+
+TEST_F(EditorTest, ModulesLoadRegisterAndReallyUnload) {
+  wxString module = wxString::FromUTF8(QOR_TEST_MODULE);
+  editor::ModuleLoader& modules = m_session->Modules();
+  wxString why;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(modules.Load(module, &why)) << why;
+    ASSERT_TRUE(modules.Load(module, &why)) << why;  // loaded already: nothing happens
+    ASSERT_NE(acedRegCmds->lookupTypedName(L"qthello"), nullptr);
+    EXPECT_EQ(acDocManager->reactorCount(), 1);
+    m_session->Log().ClearHistory();
+    m_session->Execute(L"QTHELLO ");
+    // A fresh copy each time: its static counter starts from zero again.
+    EXPECT_TRUE(History().Contains(L"Hello from the test module, load 1")) << History();
+    ASSERT_TRUE(modules.Unload(module, &why)) << why;
+    EXPECT_EQ(acedRegCmds->lookupTypedName(L"qthello"), nullptr);
+    EXPECT_EQ(acDocManager->reactorCount(), 0);
+  }
+  EXPECT_FALSE(modules.Unload(module, &why));
+  EXPECT_FALSE(modules.Load(wxString::FromUTF8(FixtureFolder().c_str()) + L"/small.dxf", &why));
+  EXPECT_FALSE(modules.Load(L"/no/such/module.arx", &why));
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+# The host's tests: the session in-process, and the program driven through
+# automation over the real socket, with a small test module.
+
+# A module with the editor's entry points; -fno-gnu-unique so that unloading
+# it really unloads it.
+add_library(qor_testmodule MODULE ${CMAKE_CURRENT_LIST_DIR}/testmodule/testmodule.cpp)
+target_compile_options(qor_testmodule PRIVATE -fno-gnu-unique)
+# Its copies of the static libraries stay its own (the host has others).
+target_link_options(qor_testmodule PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic)
+target_link_libraries(qor_testmodule PRIVATE qor_arx qor_registry qor_afx qor_warnings)
+set_target_properties(qor_testmodule PROPERTIES PREFIX "" SUFFIX ".arx" OUTPUT_NAME "QorTestModule"
+  BUILD_RPATH "${QOR_STAGE_BIN}")
+
+qor_add_test(NAME editor_session_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/session_test.cpp
+  LIBS draweditor_core)
+target_compile_definitions(editor_session_test PRIVATE QOR_TEST_MODULE="$<TARGET_FILE:qor_testmodule>")
+add_dependencies(editor_session_test qor_testmodule)
+
+qor_add_test(NAME editor_host_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_test.cpp
+  LIBS qor_com qor_registry
+  TIMEOUT 300)
+target_compile_definitions(editor_host_test PRIVATE
+  QOR_TEST_MODULE="$<TARGET_FILE:qor_testmodule>"
+  QOR_DRAWEDITOR="$<TARGET_FILE:draweditor>")
+add_dependencies(editor_host_test qor_testmodule draweditor)
