@@ -104,7 +104,9 @@ AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, const qor::dxf::Codec& codec, AcDb:
 AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, qor::dxf::Writer& writer, AcDb::AcDbDwgVersion version)
     : m_db(db), m_codec(&writer.codec()), m_writer(&writer), m_version(version) {}
 
-void AcDbDxfFiler::reset(std::vector<Tag>* tags, std::vector<std::string_view>* segments, std::vector<bool>* used) {
+void AcDbDxfFiler::reset(std::vector<Tag>* tags, std::vector<std::string_view>* segments, std::vector<bool>* used,
+                         bool markers) {
+  m_markers = markers;
   m_tags = tags;
   m_segments = segments;
   m_used = used;
@@ -332,7 +334,7 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* f) {
   for (size_t i = 0; i < f->numTags(); ++i) {
     if (f->isUsed(i)) continue;
     const Tag& t = f->tag(i);
-    if (f->hasMarkers() && t.segment != 0) break;
+    if (t.code >= 1000 || (f->hasMarkers() && t.segment != 0)) break;
     if (t.code == 330 && !owner) {
       m_owner = f->readId(t);
       owner = true;

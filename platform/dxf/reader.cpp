@@ -323,6 +323,7 @@ class Reader {
   Reader(AcDbDatabase& db, std::string_view data) : m_db(db), m_impl(*db.impl()), m_src(data) {}
 
   Acad::ErrorStatus run(std::string& why) {
+    m_impl.deferHandles = true;
     m_state.activate(true);
     const bool ok = readFile();
     m_state.activate(false);
@@ -348,6 +349,12 @@ class Reader {
   }
 
   bool isZero(std::string_view name) const { return m_cur.code == 0 && m_cur.text == name; }
+
+  // The start of another section or the end of the file inside a section.
+  bool sectionNotClosed() {
+    if (isZero("SECTION") || isZero("EOF")) return !fail("ENDSEC expected before " + std::string(m_cur.text));
+    return false;
+  }
 
   bool readFile() {
     if (!advance()) return m_error.empty() ? fail("the file is empty") : false;
@@ -419,6 +426,7 @@ class Reader {
     m_tags.clear();
     m_segments.clear();
     m_segments.push_back(std::string_view());
+    m_markers = false;
     unsigned segment = 0;
     bool xdata = false;
     m_keepArena.clear();
@@ -438,6 +446,7 @@ class Reader {
       if (!xdata && (t.code == 100 || t.code == 101)) {
         m_segments.push_back(t.text);
         ++segment;
+        m_markers = true;
       }
       t.segment = xdata ? 0xFFFFu : segment;
       m_tags.push_back(t);
@@ -455,7 +464,7 @@ class Reader {
     handle = 0;
     for (size_t i = 0; i < m_tags.size(); ++i) {
       const Tag& t = m_tags[i];
-      if ((t.code == 5 || t.code == 105) && (t.segment == 0 || m_segments.size() <= 1)) {
+      if ((t.code == 5 || t.code == 105) && (t.segment == 0 || !m_markers)) {
         std::string_view s = t.text;
         while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
         while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -489,7 +498,7 @@ class Reader {
       }
     }
     AcDbDxfFiler filer(&m_db, m_codec, m_version);
-    filer.reset(&m_tags, &m_segments, &m_used);
+    filer.reset(&m_tags, &m_segments, &m_used, m_markers);
     // The object joins the database first, so that references to it that
     // it holds itself resolve.
     if (m_impl.addObject(obj, owner, false, handle) != Acad::eOk) {
@@ -513,7 +522,7 @@ class Reader {
   void keepRest(AcDbObject* obj) {
     KeptWriter w;
     bool any = false;
-    const bool markers = m_segments.size() > 1 && !(m_segments.size() == 2 && m_segments[1] == "\x02XDATA");
+    const bool markers = m_markers;
     bool leftoverMarker = false;
     unsigned lastSegment = 0;
     for (size_t i = 0; i < m_tags.size(); ++i) {
@@ -543,6 +552,7 @@ class Reader {
   // ---- tables ----
   bool readTables() {
     while (m_cur.code == 0 && !isZero("ENDSEC")) {
+      if (sectionNotClosed()) return false;
       if (!isZero("TABLE")) {
         if (!collectObject()) return false;
         continue;  // something stray between tables: skipped
@@ -568,6 +578,7 @@ class Reader {
         continue;
       }
       while (m_cur.code == 0 && !isZero("ENDTAB") && !isZero("ENDSEC")) {
+        if (sectionNotClosed()) return false;
         if (!collectObject()) return false;
         AcDbSymbolTableRecord* rec = AcDbSymbolTableRecord::cast(table->recordClass()->create());
         if (!place(rec, table->objectId())) return false;
@@ -628,13 +639,20 @@ class Reader {
 
   // ---- entities ----
 
-  // The block table and the two spaces, needed before entities come.
+  // The tables entities name records in, and the two spaces, needed
+  // before entities come (a file may lack its TABLES section).
   void ensureSpaces() {
-    if (m_impl.blockTable.isNull()) {
-      auto* t = new AcDbBlockTable;
+    auto table = [&](AcDbObjectId& id, AcDbSymbolTable* (*make)()) {
+      if (!id.isNull()) return;
+      AcDbSymbolTable* t = make();
       m_impl.addObject(t, AcDbObjectId(), false);
-      m_impl.blockTable = t->objectId();
-    }
+      id = t->objectId();
+    };
+    table(m_impl.blockTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbBlockTable); });
+    table(m_impl.layerTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbLayerTable); });
+    table(m_impl.styleTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbTextStyleTable); });
+    table(m_impl.linetypeTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbLinetypeTable); });
+    table(m_impl.dimStyleTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbDimStyleTable); });
     if (m_impl.modelSpace.isNull()) m_impl.modelSpace = blockNamed(ACDB_MODEL_SPACE, true);
     if (m_impl.paperSpace.isNull()) m_impl.paperSpace = blockNamed(ACDB_PAPER_SPACE, true);
   }
@@ -653,7 +671,7 @@ class Reader {
 
   int flagsOf(const std::vector<std::string_view>& markers, std::string_view marker) const {
     for (const auto& t : m_tags)
-      if (t.code == 70 && (m_segments.size() <= 1 || m_segments[t.segment] == marker ||
+      if (t.code == 70 && (!m_markers || m_segments[t.segment] == marker ||
                            std::find(markers.begin(), markers.end(), m_segments[t.segment]) != markers.end()))
         return static_cast<int>(t.i);
     return 0;
@@ -662,7 +680,7 @@ class Reader {
   bool hasTag(int code, std::int64_t value) const {
     for (const auto& t : m_tags)
       if (t.code == code && t.i == value && t.segment != 0 && m_segments[t.segment] != "\x02XDATA") return true;
-    if (m_segments.size() <= 1)
+    if (!m_markers)
       for (const auto& t : m_tags)
         if (t.code == code && t.i == value) return true;
     return false;
@@ -720,7 +738,7 @@ class Reader {
   bool hasCountAbove(int code, std::int64_t limit) const {
     for (const auto& t : m_tags)
       if (t.code == code && t.i > limit &&
-          (m_segments.size() <= 1 || m_segments[t.segment] == "AcDbBlockReference" ||
+          (!m_markers || m_segments[t.segment] == "AcDbBlockReference" ||
            m_segments[t.segment] == "AcDbMInsertBlock"))
         return true;
     return false;
@@ -728,7 +746,7 @@ class Reader {
 
   int polylineFlags() const {
     for (const auto& t : m_tags)
-      if (t.code == 70 && (m_segments.size() <= 1 || (t.segment != 0 && m_segments[t.segment] != "AcDbEntity" &&
+      if (t.code == 70 && (!m_markers || (t.segment != 0 && m_segments[t.segment] != "AcDbEntity" &&
                                                       m_segments[t.segment] != "\x02XDATA")))
         return static_cast<int>(t.i);
     return 0;
@@ -745,7 +763,7 @@ class Reader {
   // ENTITIES: model or paper space by group 67).
   AcDbObjectId ownerBlockOf(bool inBlocks) {
     for (const auto& t : m_tags) {
-      if (t.code == 330 && (t.segment == 0 || m_segments.size() <= 1)) {
+      if (t.code == 330 && (t.segment == 0 || !m_markers)) {
         Adesk::UInt64 h = 0;
         std::from_chars(t.text.data(), t.text.data() + t.text.size(), h, 16);
         auto it = m_impl.byHandle.find(h);
@@ -763,6 +781,7 @@ class Reader {
     m_complex = nullptr;
     m_block = AcDbObjectId();
     while (m_cur.code == 0 && !isZero("ENDSEC")) {
+      if (sectionNotClosed()) return false;
       if (!collectObject()) return false;
       if (inBlocks && m_type == "BLOCK") {
         if (!readBlockBegin()) return false;
@@ -863,6 +882,7 @@ class Reader {
   bool readObjects() {
     bool first = true;
     while (m_cur.code == 0 && !isZero("ENDSEC")) {
+      if (sectionNotClosed()) return false;
       if (!collectObject()) return false;
       AcDbObject* obj = makeObject();
       if (!place(obj, AcDbObjectId())) return false;
@@ -876,6 +896,7 @@ class Reader {
   bool readKeptSection(const std::string& name) {
     KeptWriter w;
     while (!isZero("ENDSEC")) {
+      if (sectionNotClosed()) return false;
       w.add(m_cur, m_codec);
       if (!advance()) return false;
     }
@@ -901,7 +922,8 @@ class Reader {
         AcDbOpenAccess::ScopedWrite w(e);
         e->setLayer(m_impl.layerZero);
       }
-    // New objects take handles above the seed the file gives.
+    // New objects take handles above the seed the file gives and above
+    // every handle it uses.
     if (const AcDbHeaderVar* v = m_impl.findVar("HANDSEED")) {
       KeptReader r(v->values);
       KeptRecord rec;
@@ -911,6 +933,7 @@ class Reader {
         if (seed > m_impl.handseed) m_impl.handseed = seed;
       }
     }
+    m_impl.assignDeferredHandles();
   }
 
   AcDbDatabase& m_db;
@@ -928,6 +951,7 @@ class Reader {
   std::vector<Tag> m_tags;
   std::vector<std::string_view> m_segments;
   std::vector<bool> m_used;
+  bool m_markers = false;
   AcDbComplexEntity* m_complex = nullptr;
   AcDbObjectId m_block;
 };
@@ -946,6 +970,7 @@ Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes
     // A drawing that did not read leaves the database as a new one would
     // be, never half full.
     impl->clear();
+    impl->deferHandles = false;
     impl->completeDrawing();
   }
   return es;

@@ -46,7 +46,7 @@ class DrawingWriter {
     for (auto& s : m_impl.stubs) {
       auto* c = dynamic_cast<AcDbComplexEntity*>(s.object);
       if (c && !s.erased && c->sequenceEndId().isNull() &&
-          (AcDbPolylineBase::cast(c) || dynamic_cast<AcDbPolylineBase*>(c) || !c->subEntityIds().empty()))
+          (dynamic_cast<AcDbPolylineBase*>(c) || !c->subEntityIds().empty()))
         missing.push_back(c);
     }
     for (AcDbComplexEntity* c : missing) {
@@ -186,6 +186,8 @@ class DrawingWriter {
       if (sub.isErased()) continue;
       if (auto* s = qorPeekAs<AcDbEntity>(sub)) writeObject(s, qorUtf8(s->dxfTypeName()));
     }
+    // References without attributes end without a SEQEND.
+    if (complex->subEntityIds().empty() && !dynamic_cast<AcDbPolylineBase*>(complex)) return;
     if (auto* end = qorPeekAs<AcDbEntity>(complex->sequenceEndId())) writeObject(end, "SEQEND");
   }
 
@@ -231,9 +233,10 @@ class DrawingWriter {
   void writeObjects() {
     section("OBJECTS");
     if (auto* root = qorPeek(m_impl.namedObjects)) writeObject(root, "DICTIONARY");
-    for (auto& s : m_impl.stubs) {
+    for (AcDbStub* stub : m_impl.order) {
+      const AcDbStub& s = *stub;
       AcDbObject* obj = s.object;
-      if (!obj || s.erased || AcDbObjectId(&s) == m_impl.namedObjects) continue;
+      if (!obj || s.erased || AcDbObjectId(stub) == m_impl.namedObjects) continue;
       if (AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj)) continue;
       if (!ownedByLive(obj)) continue;
       std::string type;

@@ -23,8 +23,11 @@ void AcDbDatabaseImpl::clear() {
     s.object = nullptr;
   }
   stubs.clear();
+  order.clear();
   byHandle.clear();
   open.clear();
+  unhandled.clear();
+  deferHandles = false;
   header.clear();
   keptSections.clear();
   handseed = 1;
@@ -34,6 +37,13 @@ void AcDbDatabaseImpl::clear() {
 }
 
 AcDbStub* AcDbDatabaseImpl::newStub(Adesk::UInt64 handle) {
+  if (handle == 0 && deferHandles) {
+    stubs.emplace_back();
+    AcDbStub* s = &stubs.back();
+    s->db = self;
+    unhandled.push_back(s);
+    return s;
+  }
   if (handle == 0) handle = handseed;
   if (handle >= handseed) handseed = handle + 1;
   stubs.emplace_back();
@@ -42,6 +52,15 @@ AcDbStub* AcDbDatabaseImpl::newStub(Adesk::UInt64 handle) {
   s->handle = handle;
   byHandle[handle] = s;
   return s;
+}
+
+void AcDbDatabaseImpl::assignDeferredHandles() {
+  deferHandles = false;
+  for (AcDbStub* s : unhandled) {
+    s->handle = handseed++;
+    byHandle[s->handle] = s;
+  }
+  unhandled.clear();
 }
 
 AcDbStub* AcDbDatabaseImpl::stubForHandle(Adesk::UInt64 handle) {
@@ -73,6 +92,7 @@ Acad::ErrorStatus AcDbDatabaseImpl::addObject(AcDbObject* obj, AcDbObjectId owne
   }
   if (!s) s = newStub(handle);
   s->object = obj;
+  order.push_back(s);
   AcDbOpenAccess::setStub(obj, s);
   AcDbOpenAccess::setOwnerDirect(obj, owner);
   AcDbOpenAccess::setState(obj, openForWrite ? (qor::db::kOpenWrite | qor::db::kNew) : 0);
@@ -88,7 +108,7 @@ void AcDbDatabaseImpl::adoptPending(AcDbObject* obj) {
     std::vector<AcDbEntity*> pending;
     pending.swap(btr->m_pending);
     for (AcDbEntity* e : pending) {
-      if (e->layerId().isNull() || e->layerId().database() != self) e->setDatabaseDefaults(self);
+      AcDbOpenAccess::fillUnsetProperties(e, self);
       if (addObject(e, obj->objectId(), false) == Acad::eOk) AcDbBlockAccess::entities(btr).push_back(e->objectId());
       else delete e;
     }
@@ -99,6 +119,7 @@ void AcDbDatabaseImpl::adoptPending(AcDbObject* obj) {
     subs.swap(pending);
     for (AcDbEntity* e : subs) {
       if (e->layerId().isNull()) e->setPropertiesFrom(complex);
+      AcDbOpenAccess::fillUnsetProperties(e, self);
       if (addObject(e, obj->objectId(), false) == Acad::eOk) AcDbComplexAccess::subs(complex).push_back(e->objectId());
       else delete e;
     }

@@ -41,7 +41,14 @@ struct AcDbDatabaseImpl {
   std::deque<AcDbStub> stubs;
   std::unordered_map<Adesk::UInt64, AcDbStub*> byHandle;
   std::unordered_set<AcDbStub*> open;
+  // Objects in the order they joined (the file's order for a drawing read).
+  std::vector<AcDbStub*> order;
   Adesk::UInt64 handseed = 1;
+  // While a file is read, objects without a handle of their own wait for
+  // one until every handle of the file is known.
+  bool deferHandles = false;
+  std::vector<AcDbStub*> unhandled;
+  void assignDeferredHandles();
 
   // Well-known objects.
   AcDbObjectId blockTable, layerTable, styleTable, linetypeTable, dimStyleTable, viewTable, viewportTable,
@@ -130,6 +137,12 @@ class AcDbOpenAccess {
   // Transforms an entity owned by an object open for write (attributes,
   // vertices), whatever its own open state.
   static Acad::ErrorStatus transformDirect(AcDbEntity* e, const AcGeMatrix3d& m) { return e->subTransformBy(m); }
+  // An entity joining a drawing takes the drawing's current layer and
+  // linetype where it has none of that drawing; what it has stays.
+  static void fillUnsetProperties(AcDbEntity* e, AcDbDatabase* db) {
+    if (e->m_layer.isNull() || e->m_layer.database() != db) e->m_layer = db->clayer();
+    if (e->m_linetype.isNull() || e->m_linetype.database() != db) e->m_linetype = db->celtype();
+  }
 };
 
 // Direct access to an object without opening it (internal use only).

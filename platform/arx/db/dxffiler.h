@@ -150,7 +150,10 @@ class AcDbDxfFiler {
   bool isR12() const { return m_version <= AcDb::kDHL_1009; }
 
   // Reading: the object's tags, in order.
-  void reset(std::vector<qor::dxf::Tag>* tags, std::vector<std::string_view>* segments, std::vector<bool>* used);
+  // markers: whether the object has subclass markers (files before R13
+  // have none).
+  void reset(std::vector<qor::dxf::Tag>* tags, std::vector<std::string_view>* segments, std::vector<bool>* used,
+             bool markers);
   size_t numTags() const { return m_tags->size(); }
   const qor::dxf::Tag& tag(size_t i) const { return (*m_tags)[i]; }
   bool isUsed(size_t i) const { return (*m_used)[i]; }
@@ -158,9 +161,9 @@ class AcDbDxfFiler {
   // True when the tag stands in the named subclass segment, or anywhere
   // when the file has no subclass markers (R12).
   bool inSubclass(const qor::dxf::Tag& t, std::string_view marker) const {
-    return m_segments->size() <= 1 || (*m_segments)[t.segment] == marker;
+    return !m_markers ? t.code < 1000 : (*m_segments)[t.segment] == marker;
   }
-  bool hasMarkers() const { return m_segments->size() > 1; }
+  bool hasMarkers() const { return m_markers; }
   std::string_view segmentName(unsigned segment) const { return (*m_segments)[segment]; }
   std::string readUtf8(const qor::dxf::Tag& t) const;
   std::wstring readWide(const qor::dxf::Tag& t) const;
@@ -212,6 +215,7 @@ class AcDbDxfFiler {
   std::vector<qor::dxf::Tag>* m_tags = nullptr;
   std::vector<std::string_view>* m_segments = nullptr;
   std::vector<bool>* m_used = nullptr;
+  bool m_markers = false;
   std::string m_failure;
   unsigned m_failureLine = 0;
 

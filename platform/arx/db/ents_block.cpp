@@ -192,6 +192,15 @@ Acad::ErrorStatus AcDbComplexEntity::appendSub(AcDbObjectId& id, AcDbEntity* sub
   return Acad::eOk;
 }
 
+std::vector<AcDbEntity*> AcDbComplexEntity::liveSubEntities() const {
+  std::vector<AcDbEntity*> out;
+  for (AcDbObjectId id : m_subs)
+    if (!id.isErased())
+      if (auto* e = qorPeekAs<AcDbEntity>(id)) out.push_back(e);
+  out.insert(out.end(), m_pending.begin(), m_pending.end());
+  return out;
+}
+
 Acad::ErrorStatus AcDbComplexEntity::subTransformBy(const AcGeMatrix3d& m) {
   for (AcDbObjectId id : m_subs)
     if (auto* sub = qorPeekAs<AcDbEntity>(id)) AcDbOpenAccess::transformDirect(sub, m);
@@ -286,6 +295,7 @@ Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbObjectId& id, AcDbAttr
 }
 
 AcDbObjectIterator* AcDbBlockReference::attributeIterator() const { return newSubIterator(); }
+
 
 bool AcDbBlockReference::hasAttributes() const {
   for (AcDbObjectId id : subEntityIds())

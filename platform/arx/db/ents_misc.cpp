@@ -428,7 +428,7 @@ Acad::ErrorStatus AcDbViewport::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeVector(16, m_viewDirection);
   f->writePoint(17, m_viewTarget);
   f->writeDouble(45, m_viewHeight);
-  if (m_twist != 0) f->writeDouble(51, m_twist * 180 / kPi);
+  f->writeDouble(51, m_twist * 180 / kPi);
   for (const auto& id : m_frozen) f->writeId(331, id);
   f->writeInt(90, m_status);
   return Acad::eOk;

@@ -551,11 +551,10 @@ std::string_view polylineMarker(int flags) {
 
 // The vertices that lie on the drawn curve (spline control points do not).
 template <class V>
-std::vector<const V*> curveVertices(const AcDbPolylineBase& pl) {
+std::vector<const V*> curveVertices(const std::vector<AcDbEntity*>& subs) {
   std::vector<const V*> out;
-  for (AcDbObjectId id : pl.subEntityIds()) {
-    if (id.isErased()) continue;
-    auto* v = qorPeekAs<V>(id);
+  for (AcDbEntity* e : subs) {
+    auto* v = V::cast(e);
     if (v && !(v->vertexFlags() & 16)) out.push_back(v);
   }
   return out;
@@ -567,16 +566,16 @@ Acad::ErrorStatus AcDbPolylineBase::subGetGeomExtents(AcDbExtents& ext) const {
   if (pl2) {
     std::vector<AcGePoint2d> pts;
     std::vector<double> bulges;
-    for (const AcDb2dVertex* v : curveVertices<AcDb2dVertex>(*this)) {
+    for (const AcDb2dVertex* v : curveVertices<AcDb2dVertex>(liveSubEntities())) {
       pts.emplace_back(v->position().x, v->position().y);
       bulges.push_back(v->bulge());
     }
     addSegmentsExtents(pts, bulges, isClosed(), m_elevationPoint.z, m_planar.normal, ext);
     return Acad::eOk;
   }
-  for (AcDbObjectId id : subEntityIds()) {
-    auto* v = qorPeekAs<AcDbVertex>(id);
-    if (!v || id.isErased()) continue;
+  for (AcDbEntity* sub : liveSubEntities()) {
+    auto* v = AcDbVertex::cast(sub);
+    if (!v) continue;
     if (auto* mv = AcDbPolyMeshVertex::cast(v); mv && mv->isFaceRecord()) continue;
     if (auto* v3 = AcDb3dPolylineVertex::cast(v)) ext.addPoint(v3->position());
     else if (auto* mv2 = AcDbPolyMeshVertex::cast(v)) ext.addPoint(mv2->position());
@@ -695,14 +694,6 @@ Acad::ErrorStatus AcDb2dPolyline::setDefaultEndWidth(double v) {
   return Acad::eOk;
 }
 
-namespace {
-// Every vertex of a polyline, resident or pending.
-template <class V, class F>
-void forEachVertex(const std::vector<AcDbObjectId>& ids, F&& fn) {
-  for (AcDbObjectId id : ids)
-    if (auto* v = qorPeekAs<V>(id)) fn(*v);
-}
-}  // namespace
 
 Acad::ErrorStatus AcDb2dPolyline::subTransformBy(const AcGeMatrix3d& m) {
   const AcGeVector3d oldNormal = m_planar.normal;
@@ -721,7 +712,8 @@ Acad::ErrorStatus AcDb2dPolyline::subTransformBy(const AcGeMatrix3d& m) {
     v.m_startWidth *= scale;
     v.m_endWidth *= scale;
   };
-  forEachVertex<AcDb2dVertex>(subEntityIds(), move);
+  for (AcDbEntity* sub : liveSubEntities())
+    if (auto* v = AcDb2dVertex::cast(sub)) move(*v);
   m_planar.normal = newNormal;
   m_elevationPoint.z = elevation;
   m_defaultStartWidth *= scale;
@@ -733,7 +725,7 @@ Acad::ErrorStatus AcDb2dPolyline::subExplode(AcDbVoidPtrArray& set) const {
   std::vector<AcGePoint2d> pts;
   std::vector<double> bulges;
   // Curve-fit and spline-fit polylines draw through their fit vertices.
-  for (const AcDb2dVertex* v : curveVertices<AcDb2dVertex>(*this)) {
+  for (const AcDb2dVertex* v : curveVertices<AcDb2dVertex>(liveSubEntities())) {
     pts.emplace_back(v->position().x, v->position().y);
     bulges.push_back(v->bulge());
   }
@@ -766,7 +758,7 @@ Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDb3dPolylineVertex* v) {
 Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDbObjectId& id, AcDb3dPolylineVertex* v) { return appendSub(id, v); }
 
 Acad::ErrorStatus AcDb3dPolyline::subExplode(AcDbVoidPtrArray& set) const {
-  const auto verts = curveVertices<AcDb3dPolylineVertex>(*this);
+  const auto verts = curveVertices<AcDb3dPolylineVertex>(liveSubEntities());
   const size_t n = verts.size();
   const size_t segs = isClosed() ? n : (n > 0 ? n - 1 : 0);
   for (size_t i = 0; i < segs; ++i) {

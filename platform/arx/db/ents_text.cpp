@@ -346,7 +346,7 @@ Acad::ErrorStatus AcDbText::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeRecordName(7, m_style, L"Standard");
   if (m_generation) f->writeInt(71, m_generation);
   if (m_horz) f->writeInt(72, m_horz);
-  if (m_hasAlignment && (!isDefaultAlignment() || m_alignment != m_position)) f->writePoint(11, m_alignment);
+  if (m_hasAlignment) f->writePoint(11, m_alignment);
   dxfWriteNormal(f, m_planar.normal);
   if (isA() == AcDbText::desc()) {
     f->writeSubclass("AcDbText");
@@ -678,6 +678,7 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* f) {
   });
   m_contents = chunks + last;
   dxfFixNormal(m_normal);
+  m_angleForm = hasAngle && !hasDirection;
   if (!hasDirection || m_direction.isZeroLength())
     m_direction = ocsToWcs(AcGeVector3d(std::cos(hasAngle ? angle : 0), std::sin(hasAngle ? angle : 0), 0), m_normal);
   return Acad::eOk;
@@ -702,7 +703,9 @@ Acad::ErrorStatus AcDbMText::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeString(1, std::string_view(m_contents).substr(pos));
   f->writeRecordName(7, m_style, L"Standard");
   dxfWriteNormal(f, m_normal);
-  f->writeVector(11, m_direction);
+  // The direction as the drawing gave it: an angle or a vector.
+  if (m_angleForm) f->writeDouble(50, rotation() * 180 / kPi);
+  else f->writeVector(11, m_direction);
   if (m_spacing != 1.0) f->writeDouble(44, m_spacing);
   return Acad::eOk;
 }

@@ -27,3 +27,9 @@ list(APPEND QOR_ARX_SOURCES
   ${QOR_DXF_DIR}/reader.cpp
   ${QOR_DXF_DIR}/writer.cpp)
 list(APPEND QOR_ARX_LIBS qor_textlayout)
+
+# The shipped linetype files lie beside the library, where the database
+# finds them when a bare file name is asked for.
+foreach(lin acad.lin acadiso.lin)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/support/${lin} ${QOR_STAGE_BIN}/${lin} COPYONLY)
+endforeach()

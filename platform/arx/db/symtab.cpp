@@ -317,7 +317,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
     m_pending.push_back(entity);
     return Acad::eOk;
   }
-  if (entity->layerId().isNull() || entity->layerId().database() != db) entity->setDatabaseDefaults(db);
+  AcDbOpenAccess::fillUnsetProperties(entity, db);
   if (auto es = db->impl()->addObject(entity, objectId(), true); es != Acad::eOk) return es;
   m_entities.push_back(entity->objectId());
   id = entity->objectId();

@@ -47,6 +47,8 @@ class AcDbComplexEntity : public AcDbEntity {
   AcDbComplexEntity(const AcDbComplexEntity& other);
   Acad::ErrorStatus appendSub(AcDbObjectId& id, AcDbEntity* sub);
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  // The sub-entities not erased, in a database or still pending.
+  std::vector<AcDbEntity*> liveSubEntities() const;
 
  private:
   friend struct AcDbDatabaseImpl;
@@ -561,6 +563,7 @@ class AcDbMText : public AcDbEntity {
   double m_spacing = 1.0;
   Adesk::Int16 m_attachment = kTopLeft;
   Adesk::Int16 m_flow = kLtoR;
+  bool m_angleForm = false;  // the drawing gave the direction as an angle (50)
 };
 
 // ---- block references -------------------------------------------------------

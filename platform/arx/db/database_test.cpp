@@ -1,0 +1,445 @@
+// The database's object model: opening, ownership, tables, properties,
+// dictionaries, layouts, header variables, linetypes.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "arx/db/db.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+AcDbObjectId addToModelSpace(AcDbDatabase& db, AcDbEntity* e) {
+  AcDbBlockTableRecord* ms = nullptr;
+  EXPECT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId id;
+  EXPECT_EQ(ms->appendAcDbEntity(id, e), Acad::eOk);
+  e->close();
+  ms->close();
+  return id;
+}
+
+AcDbObjectId addLayer(AcDbDatabase& db, const ACHAR* name, Adesk::UInt16 color) {
+  AcDbLayerTable* table = nullptr;
+  EXPECT_EQ(db.getLayerTable(table, AcDb::kForWrite), Acad::eOk);
+  auto* layer = new AcDbLayerTableRecord;
+  layer->setName(name);
+  AcCmColor c;
+  c.setColorIndex(color);
+  layer->setColor(c);
+  AcDbObjectId id;
+  EXPECT_EQ(table->add(id, layer), Acad::eOk);
+  layer->close();
+  table->close();
+  return id;
+}
+
+TEST(DbOpen, ReadersAndOneWriter) {
+  AcDbDatabase db;
+  const AcDbObjectId id = addToModelSpace(db, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
+  AcDbEntity* r1 = nullptr;
+  AcDbEntity* r2 = nullptr;
+  AcDbEntity* w = nullptr;
+  ASSERT_EQ(acdbOpenObject(r1, id, AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(r2, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(acdbOpenObject(w, id, AcDb::kForWrite), Acad::eWasOpenedForRead);
+  EXPECT_EQ(w, nullptr);
+  // A reader cannot change the entity.
+  EXPECT_EQ(r1->setColorIndex(3), Acad::eNotOpenForWrite);
+  r1->close();
+  r2->close();
+  ASSERT_EQ(acdbOpenObject(w, id, AcDb::kForWrite), Acad::eOk);
+  AcDbEntity* other = nullptr;
+  EXPECT_EQ(acdbOpenObject(other, id, AcDb::kForWrite), Acad::eWasOpenedForWrite);
+  EXPECT_EQ(acdbOpenObject(other, id, AcDb::kForRead), Acad::eWasOpenedForWrite);
+  // The list of open objects names it until it is closed.
+  AcDbObjectIdArray open;
+  acdbGetOpenObjects(open);
+  EXPECT_TRUE(open.contains(id));
+  EXPECT_EQ(w->erase(), Acad::eOk);
+  w->close();
+  acdbGetOpenObjects(open);
+  EXPECT_FALSE(open.contains(id));
+  // Erased objects open only when asked for.
+  EXPECT_EQ(acdbOpenObject(other, id, AcDb::kForRead), Acad::eWasErased);
+  ASSERT_EQ(acdbOpenObject(other, id, AcDb::kForRead, true), Acad::eOk);
+  EXPECT_TRUE(other->isErased());
+  other->close();
+  // close never deletes: the object is still there.
+  ASSERT_EQ(acdbOpenObject(other, id, AcDb::kForWrite, true), Acad::eOk);
+  EXPECT_EQ(other->erase(false), Acad::eOk);
+  other->close();
+  EXPECT_FALSE(id.isErased());
+}
+
+TEST(DbOpen, WrongClassNullIdsAndUpgrade) {
+  AcDbDatabase db;
+  const AcDbObjectId id = addToModelSpace(db, new AcDbCircle(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, 2));
+  AcDbLine* line = nullptr;
+  EXPECT_EQ(acdbOpenObject(line, id, AcDb::kForRead), Acad::eNotThatKindOfClass);
+  EXPECT_EQ(line, nullptr);
+  AcDbCircle* circle = nullptr;
+  ASSERT_EQ(acdbOpenObject(circle, id, AcDb::kForRead), Acad::eOk);  // not left open by the failed try
+  EXPECT_EQ(circle->upgradeOpen(), Acad::eOk);
+  EXPECT_EQ(circle->setRadius(3), Acad::eOk);
+  EXPECT_EQ(circle->setRadius(-1), Acad::eInvalidInput);
+  circle->close();
+  AcDbObject* none = nullptr;
+  EXPECT_EQ(acdbOpenObject(none, AcDbObjectId::kNull, AcDb::kForRead), Acad::eNullObjectId);
+  EXPECT_STREQ(acadErrorStatusText(Acad::eWasOpenedForWrite), L"eWasOpenedForWrite");
+  EXPECT_STREQ(acadErrorStatusText(Acad::eOk), L"eOk");
+}
+
+TEST(DbObjects, IdsHandlesAndAdsNames) {
+  AcDbDatabase db;
+  const AcDbHandle seed = db.handseed();
+  const AcDbObjectId id = addToModelSpace(db, new AcDbPoint(AcGePoint3d(1, 2, 3)));
+  EXPECT_GE(id.handle().value(), seed.value());
+  EXPECT_GT(db.handseed().value(), id.handle().value());
+  AcDbObjectId back;
+  EXPECT_EQ(db.getAcDbObjectId(back, false, id.handle()), Acad::eOk);
+  EXPECT_EQ(back, id);
+  EXPECT_EQ(db.getAcDbObjectId(back, false, AcDbHandle(0xFFFFFF)), Acad::eUnknownHandle);
+  ads_name name;
+  ASSERT_EQ(acdbGetAdsName(name, id), Acad::eOk);
+  AcDbObjectId fromName;
+  ASSERT_EQ(acdbGetObjectId(fromName, name), Acad::eOk);
+  EXPECT_EQ(fromName, id);
+  ACHAR hex[20];
+  ASSERT_TRUE(AcDbHandle(0x1A2B).getIntoAsciiBuffer(hex, 20));
+  EXPECT_STREQ(hex, L"1A2B");
+  EXPECT_EQ(AcDbHandle(L"1a2b").value(), 0x1A2Bu);
+}
+
+TEST(DbTables, RecordsByNameWithoutCase) {
+  AcDbDatabase db;
+  const AcDbObjectId walls = addLayer(db, L"墙体", 3);
+  AcDbLayerTable* table = nullptr;
+  ASSERT_EQ(db.getLayerTable(table, AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId id;
+  EXPECT_EQ(table->getAt(L"墙体", id), Acad::eOk);
+  EXPECT_EQ(id, walls);
+  EXPECT_TRUE(table->has(L"0"));
+  auto* dup = new AcDbLayerTableRecord;
+  dup->setName(L"WALLS");
+  EXPECT_EQ(table->add(dup), Acad::eOk);
+  dup->close();
+  auto* dup2 = new AcDbLayerTableRecord;
+  dup2->setName(L"walls");
+  EXPECT_EQ(table->add(dup2), Acad::eDuplicateRecordName);
+  delete dup2;  // never appended: its creator deletes it
+  EXPECT_TRUE(table->has(L"Walls"));
+  table->close();
+  // Renaming to a taken name fails; erased records leave the iteration.
+  AcDbLayerTableRecord* rec = nullptr;
+  ASSERT_EQ(acdbOpenObject(rec, walls, AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(rec->setName(L"walls"), Acad::eDuplicateRecordName);
+  EXPECT_EQ(rec->setName(L"bad<name"), Acad::eInvalidSymbolTableName);
+  EXPECT_EQ(rec->erase(), Acad::eOk);
+  rec->close();
+  ASSERT_EQ(db.getLayerTable(table, AcDb::kForRead), Acad::eOk);
+  EXPECT_FALSE(table->has(L"墙体"));
+  AcDbLayerTableIterator* it = nullptr;
+  table->newIterator(it);
+  int live = 0;
+  for (; !it->done(); it->step()) {
+    AcDbLayerTableRecord* r = nullptr;
+    ASSERT_EQ(it->getRecord(r, AcDb::kForRead), Acad::eOk);
+    EXPECT_FALSE(r->isErased());
+    r->close();
+    ++live;
+  }
+  delete it;
+  table->newIterator(it, true, false);
+  int all = 0;
+  for (; !it->done(); it->step(true, false)) ++all;
+  delete it;
+  table->close();
+  EXPECT_EQ(live, 2);
+  EXPECT_EQ(all, 3);
+}
+
+TEST(DbTables, LayersStylesAndLinetypes) {
+  AcDbDatabase db;
+  const AcDbObjectId id = addLayer(db, L"HIDDEN", 5);
+  AcDbLayerTableRecord* layer = nullptr;
+  ASSERT_EQ(acdbOpenObject(layer, id, AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(layer->color().colorIndex(), 5);
+  EXPECT_EQ(layer->lineWeight(), AcDb::kLnWtByLwDefault);
+  layer->setIsFrozen(true);
+  layer->setIsLocked(true);
+  layer->setIsOff(true);
+  layer->setIsPlottable(false);
+  EXPECT_TRUE(layer->isFrozen() && layer->isLocked() && layer->isOff() && !layer->isPlottable());
+  layer->close();
+
+  AcDbTextStyleTable* styles = nullptr;
+  ASSERT_EQ(db.getTextStyleTable(styles, AcDb::kForWrite), Acad::eOk);
+  auto* style = new AcDbTextStyleTableRecord;
+  style->setName(L"宋体样式");
+  style->setFont(L"宋体", false, false, kGb2312Charset, 2);
+  style->setXScale(0.85);
+  style->setPriorSize(0.7);
+  AcDbObjectId styleId;
+  ASSERT_EQ(styles->add(styleId, style), Acad::eOk);
+  style->close();
+  styles->close();
+  AcDbTextStyleTableRecord* read = nullptr;
+  ASSERT_EQ(acdbOpenObject(read, styleId, AcDb::kForRead), Acad::eOk);
+  ACHAR* face = nullptr;
+  bool bold = true, italic = true;
+  int charset = 0, pitch = 0;
+  read->font(face, bold, italic, charset, pitch);
+  EXPECT_STREQ(face, L"宋体");
+  EXPECT_FALSE(bold || italic);
+  EXPECT_EQ(charset, 134);
+  EXPECT_EQ(pitch, 2);
+  acutDelString(face);
+  // The face is kept as the drawing format keeps it: extended data of ACAD.
+  resbuf* xd = read->xData(L"ACAD");
+  ASSERT_NE(xd, nullptr);
+  ASSERT_NE(xd->rbnext, nullptr);
+  EXPECT_STREQ(xd->rbnext->resval.rstring, L"宋体");
+  acutRelRb(xd);
+  read->close();
+}
+
+TEST(DbTables, LinetypesFromTheShippedFiles) {
+  AcDbDatabase db;
+  const std::wstring lin = CString(qortest::StageDir() + "/bin/acadiso.lin").ToStdWstring();
+  EXPECT_EQ(db.loadLineTypeFile(L"dashed", lin.c_str()), Acad::eOk);
+  EXPECT_EQ(db.loadLineTypeFile(L"DASHED", lin.c_str()), Acad::eDuplicateRecordName);
+  EXPECT_EQ(db.loadLineTypeFile(L"NO_SUCH_TYPE", lin.c_str()), Acad::eKeyNotFound);
+  EXPECT_EQ(db.loadLineTypeFile(L"DASHED", L"/no/such/file.lin"), Acad::eFileNotFound);
+  // A bare name is found beside the library.
+  EXPECT_EQ(db.loadLineTypeFile(L"CENTER", L"acad.lin"), Acad::eOk);
+  EXPECT_EQ(db.loadLineTypeFile(L"GAS_LINE", L"acad.lin"), Acad::eOk);
+  AcDbLinetypeTable* table = nullptr;
+  ASSERT_EQ(db.getLinetypeTable(table, AcDb::kForRead), Acad::eOk);
+  AcDbLinetypeTableRecord* dashed = nullptr;
+  ASSERT_EQ(table->getAt(L"DASHED", dashed, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(dashed->numDashes(), 2);
+  EXPECT_DOUBLE_EQ(dashed->dashLengthAt(0), 12.7);
+  EXPECT_DOUBLE_EQ(dashed->dashLengthAt(1), -6.35);
+  EXPECT_DOUBLE_EQ(dashed->patternLength(), 19.05);
+  dashed->close();
+  AcDbLinetypeTableRecord* center = nullptr;
+  ASSERT_EQ(table->getAt(L"CENTER", center, AcDb::kForRead), Acad::eOk);
+  EXPECT_DOUBLE_EQ(center->dashLengthAt(0), 1.25);
+  center->close();
+  AcDbLinetypeTableRecord* gas = nullptr;
+  ASSERT_EQ(table->getAt(L"GAS_LINE", gas, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(gas->textAt(1), AcString(L"GAS"));
+  gas->close();
+  table->close();
+  AcDbDatabase all;
+  EXPECT_EQ(all.loadLineTypeFile(L"*", L"acadiso.lin"), Acad::eOk);
+  AcDbLinetypeTable* t2 = nullptr;
+  all.getLinetypeTable(t2, AcDb::kForRead);
+  for (const ACHAR* n : {L"BORDER", L"DASHDOT", L"DIVIDE", L"DOT", L"HIDDEN", L"PHANTOM", L"ACAD_ISO02W100",
+                         L"ACAD_ISO15W100", L"HOT_WATER_SUPPLY"})
+    EXPECT_TRUE(t2->has(n)) << CString(n);
+  t2->close();
+}
+
+TEST(DbEntities, CommonProperties) {
+  AcDbDatabase db;
+  addLayer(db, L"L1", 1);
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0));
+  acdbHostApplicationServices()->setWorkingDatabase(&db);
+  EXPECT_EQ(line->setLayer(L"NOPE"), Acad::eKeyNotFound);
+  EXPECT_EQ(line->setLayer(L"l1"), Acad::eOk);  // a new entity looks in the working database
+  EXPECT_EQ(line->setColorIndex(0), Acad::eOk);
+  EXPECT_EQ(line->setColorIndex(300), Acad::eInvalidInput);
+  EXPECT_EQ(line->setLinetype(L"ByBlock"), Acad::eOk);
+  EXPECT_EQ(line->setLinetypeScale(0), Acad::eInvalidInput);
+  line->setLineWeight(AcDb::kLnWt035);
+  line->setVisibility(AcDb::kInvisible);
+  const AcDbObjectId id = addToModelSpace(db, line);
+  auto* copy = new AcDbCircle(AcGePoint3d(), AcGeVector3d::kZAxis, 1);
+  AcDbLine* src = nullptr;
+  ASSERT_EQ(acdbOpenObject(src, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(copy->setPropertiesFrom(src), Acad::eOk);
+  EXPECT_EQ(src->layerName(), AcString(L"L1"));
+  EXPECT_EQ(src->colorIndex(), 0);
+  EXPECT_TRUE(src->color().isByBlock());
+  ACHAR* lt = src->linetype();
+  EXPECT_STREQ(lt, L"ByBlock");
+  acutDelString(lt);
+  EXPECT_STREQ(src->dxfTypeName(), L"LINE");
+  src->close();
+  EXPECT_EQ(copy->layerId(), src->layerId());
+  EXPECT_EQ(copy->lineWeight(), AcDb::kLnWt035);
+  EXPECT_EQ(copy->visibility(), AcDb::kInvisible);
+  delete copy;
+  // A new entity appended without properties takes the drawing's current ones.
+  const AcDbObjectId plain = addToModelSpace(db, new AcDbPoint(AcGePoint3d()));
+  AcDbEntity* e = nullptr;
+  ASSERT_EQ(acdbOpenObject(e, plain, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(e->layerId(), db.clayer());
+  EXPECT_EQ(e->colorIndex(), 256);
+  e->close();
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+TEST(DbEntities, AppendBeforeTheBlockJoinsTheDrawing) {
+  AcDbDatabase db;
+  auto* block = new AcDbBlockTableRecord;
+  block->setName(L"LATE");
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  EXPECT_EQ(block->appendAcDbEntity(line), Acad::eOk);
+  line->close();
+  AcDbBlockTable* table = nullptr;
+  ASSERT_EQ(db.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId blockId;
+  ASSERT_EQ(table->add(blockId, block), Acad::eOk);
+  block->close();
+  table->close();
+  EXPECT_FALSE(line->objectId().isNull());
+  EXPECT_EQ(line->ownerId(), blockId);
+  EXPECT_EQ(line->layerId(), db.layerZero());
+  AcDbObjectIdArray open;
+  db.getOpenObjects(open);
+  EXPECT_TRUE(open.isEmpty());
+}
+
+TEST(DbDictionaries, GroupsLayoutsAndPlotSettings) {
+  AcDbDatabase db;
+  const AcDbObjectId a = addToModelSpace(db, new AcDbPoint(AcGePoint3d(1, 0, 0)));
+  AcDbDictionary* groups = nullptr;
+  ASSERT_EQ(db.getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
+  auto* group = new AcDbGroup(L"描述");
+  AcDbObjectId gid;
+  ASSERT_EQ(groups->setAt(L"组A", group, gid), Acad::eOk);
+  group->append(a);
+  group->close();
+  EXPECT_TRUE(groups->has(L"组a"));
+  groups->close();
+  AcDbGroup* g = nullptr;
+  ASSERT_EQ(acdbOpenObject(g, gid, AcDb::kForRead), Acad::eOk);
+  AcString name;
+  g->getName(name);
+  EXPECT_EQ(name, AcString(L"组A"));
+  EXPECT_EQ(g->numEntities(), 1u);
+  g->close();
+
+  AcDbLayoutManager* lm = acdbHostApplicationServices()->layoutManager();
+  EXPECT_EQ(lm->countLayouts(&db), 2);
+  AcString active;
+  ASSERT_EQ(lm->getActiveLayoutName(active, true, &db), Acad::eOk);
+  EXPECT_EQ(active, AcString(L"Model"));
+  AcDbObjectId layoutId, blockId;
+  ASSERT_EQ(lm->createLayout(L"图纸2", layoutId, blockId, &db), Acad::eOk);
+  AcDbObjectId again, againBlock;
+  EXPECT_EQ(lm->createLayout(L"图纸2", again, againBlock, &db), Acad::eDuplicateKey);
+  ASSERT_EQ(lm->setCurrentLayout(L"图纸2", &db), Acad::eOk);
+  EXPECT_FALSE(db.tilemode());
+  EXPECT_EQ(db.paperSpaceId(), blockId);
+  AcDbBlockTableRecord* ps = nullptr;
+  ASSERT_EQ(acdbOpenObject(ps, blockId, AcDb::kForRead), Acad::eOk);
+  EXPECT_STREQ(ps->name(), L"*Paper_Space");  // the active sheet's block takes the name
+  EXPECT_TRUE(ps->isLayout());
+  ps->close();
+  resbuf rb;
+  ASSERT_EQ(db.getHeaderVariable(L"CTAB", rb), Acad::eOk);
+  EXPECT_STREQ(rb.resval.rstring, L"图纸2");
+  acutDelString(rb.resval.rstring);
+  ASSERT_EQ(lm->setCurrentLayout(L"Model", &db), Acad::eOk);
+  EXPECT_TRUE(db.tilemode());
+
+  // A named page setup.
+  auto* setup = new AcDbPlotSettings(false);
+  setup->setPlotSettingsName(L"A3 横向");
+  setup->data().canonicalMediaName = L"ISO_A3_(420.00_x_297.00_MM)";
+  ASSERT_EQ(setup->addToPlotSettingsDict(&db), Acad::eOk);
+  setup->close();
+  AcDbDictionary* setups = nullptr;
+  ASSERT_EQ(db.getPlotSettingsDictionary(setups, AcDb::kForRead), Acad::eOk);
+  AcDbPlotSettings* found = nullptr;
+  ASSERT_EQ(setups->getAt(L"A3 横向", found, AcDb::kForRead), Acad::eOk);
+  const ACHAR* media = nullptr;
+  found->getCanonicalMediaName(media);
+  EXPECT_STREQ(media, L"ISO_A3_(420.00_x_297.00_MM)");
+  found->close();
+  setups->close();
+}
+
+TEST(DbHeader, VariablesByNameTyped) {
+  AcDbDatabase db;
+  const AcDbObjectId layer = addLayer(db, L"当前层", 2);
+  ASSERT_EQ(db.setClayer(layer), Acad::eOk);
+  struct Case {
+    const ACHAR* name;
+    short type;
+  } cases[] = {{L"EXTMIN", RT3DPOINT}, {L"LIMMAX", RTPOINT}, {L"LUPREC", RTSHORT}, {L"AUPREC", RTSHORT},
+               {L"TILEMODE", RTSHORT}, {L"CLAYER", RTSTR},     {L"LWDEFAULT", RTSHORT}, {L"PDMODE", RTSHORT},
+               {L"PDSIZE", RTREAL},    {L"CTAB", RTSTR},       {L"pextmax", RT3DPOINT}, {L"$PLIMMIN", RTPOINT},
+               {L"CELWEIGHT", RTSHORT}};
+  for (const auto& c : cases) {
+    resbuf rb;
+    ASSERT_EQ(db.getHeaderVariable(c.name, rb), Acad::eOk) << CString(c.name);
+    EXPECT_EQ(rb.restype, c.type) << CString(c.name);
+    if (rb.restype == RTSTR) acutDelString(rb.resval.rstring);
+  }
+  resbuf rb;
+  EXPECT_EQ(db.getHeaderVariable(L"NOSUCHVAR", rb), Acad::eKeyNotFound);
+  ASSERT_EQ(db.getHeaderVariable(L"CLAYER", rb), Acad::eOk);
+  EXPECT_STREQ(rb.resval.rstring, L"当前层");
+  acutDelString(rb.resval.rstring);
+  resbuf set{};
+  set.restype = RTSHORT;
+  set.resval.rint = 2;
+  EXPECT_EQ(db.setHeaderVariable(L"LUPREC", set), Acad::eOk);
+  EXPECT_EQ(db.luprec(), 2);
+  set.restype = RTSTR;
+  set.resval.rstring = const_cast<ACHAR*>(L"x");
+  EXPECT_EQ(db.setHeaderVariable(L"LUPREC", set), Acad::eInvalidInput);
+  EXPECT_EQ(db.setHeaderVariable(L"CLAYER", set), Acad::eInvalidInput);  // no such layer
+  set.resval.rstring = const_cast<ACHAR*>(L"0");
+  EXPECT_EQ(db.setHeaderVariable(L"CLAYER", set), Acad::eOk);
+  EXPECT_EQ(db.clayer(), db.layerZero());
+  set.restype = RTREAL;
+  set.resval.rreal = 1.5;
+  EXPECT_EQ(db.setHeaderVariable(L"PDSIZE", set), Acad::eOk);
+  EXPECT_DOUBLE_EQ(db.pdsize(), 1.5);
+  // Extents recomputed on request.
+  addToModelSpace(db, new AcDbLine(AcGePoint3d(-5, 2, 0), AcGePoint3d(7, 9, 1)));
+  ASSERT_EQ(db.updateExt(), Acad::eOk);
+  EXPECT_TRUE(db.extmin().isEqualTo(AcGePoint3d(-5, 2, 0)));
+  EXPECT_TRUE(db.extmax().isEqualTo(AcGePoint3d(7, 9, 1)));
+}
+
+TEST(DbXData, ApplicationsReplaceTheirOwnData) {
+  AcDbDatabase db;
+  const AcDbObjectId id = addToModelSpace(db, new AcDbPoint(AcGePoint3d()));
+  AcDbEntity* e = nullptr;
+  ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForWrite), Acad::eOk);
+  resbuf* a = acutBuildList(1001, L"APP_A", 1000, L"文本", 1070, 7, 0);
+  resbuf* b = acutBuildList(1001, L"APP_B", 1040, 2.5, 0);
+  EXPECT_EQ(e->setXData(a), Acad::eOk);
+  EXPECT_EQ(e->setXData(b), Acad::eOk);
+  acutRelRb(a);
+  acutRelRb(b);
+  resbuf* replaced = acutBuildList(1001, L"APP_A", 1000, L"新", 0);
+  EXPECT_EQ(e->setXData(replaced), Acad::eOk);
+  acutRelRb(replaced);
+  resbuf* all = e->xData();
+  int apps = 0;
+  for (resbuf* p = all; p; p = p->rbnext)
+    if (p->restype == 1001) ++apps;
+  EXPECT_EQ(apps, 2);
+  acutRelRb(all);
+  resbuf* onlyA = e->xData(L"app_a");
+  ASSERT_NE(onlyA, nullptr);
+  ASSERT_NE(onlyA->rbnext, nullptr);
+  EXPECT_STREQ(onlyA->rbnext->resval.rstring, L"新");
+  EXPECT_EQ(onlyA->rbnext->rbnext, nullptr);
+  acutRelRb(onlyA);
+  e->close();
+  AcDbRegAppTable* apps2 = nullptr;
+  db.getRegAppTable(apps2, AcDb::kForRead);
+  EXPECT_TRUE(apps2->has(L"APP_B"));
+  apps2->close();
+}
+
+}  // namespace

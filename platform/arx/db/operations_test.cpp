@@ -1,0 +1,416 @@
+// Operations on the drawing: block transforms, extents, explode,
+// transformations, deep clone, wblock, insert, purge, and blocks that
+// reference themselves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "arx/db/db.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+const AcGeTol kTol(1e-7, 1e-7);
+
+AcDbObjectId appendTo(AcDbObjectId blockId, AcDbEntity* e) {
+  AcDbBlockTableRecord* btr = nullptr;
+  EXPECT_EQ(acdbOpenObject(btr, blockId, AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId id;
+  EXPECT_EQ(btr->appendAcDbEntity(id, e), Acad::eOk);
+  e->close();
+  btr->close();
+  return id;
+}
+
+AcDbObjectId newBlock(AcDbDatabase& db, const ACHAR* name, const AcGePoint3d& origin = AcGePoint3d::kOrigin) {
+  AcDbBlockTable* table = nullptr;
+  EXPECT_EQ(db.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+  auto* btr = new AcDbBlockTableRecord;
+  btr->setName(name);
+  btr->setOrigin(origin);
+  AcDbObjectId id;
+  EXPECT_EQ(table->add(id, btr), Acad::eOk);
+  btr->close();
+  table->close();
+  return id;
+}
+
+// A block "FRAME" (a 100 x 50 rectangle, an attribute definition "NO",
+// a constant one and a circle on layer 0 with colour by block) and a
+// reference to it with its attribute.
+struct FrameDrawing {
+  AcDbDatabase db;
+  AcDbObjectId block;
+  AcDbObjectId ref;
+  FrameDrawing(const AcGePoint3d& at = AcGePoint3d(1000, 0, 0), double scale = 2.0, double rotation = 0.0) {
+    block = newBlock(db, L"FRAME", AcGePoint3d(10, 10, 0));
+    auto* pl = new AcDbPolyline;
+    pl->addVertexAt(0, AcGePoint2d(10, 10));
+    pl->addVertexAt(1, AcGePoint2d(110, 10));
+    pl->addVertexAt(2, AcGePoint2d(110, 60));
+    pl->addVertexAt(3, AcGePoint2d(10, 60));
+    pl->setClosed(true);
+    appendTo(block, pl);
+    auto* def = new AcDbAttributeDefinition(AcGePoint3d(20, 20, 0), L"?", L"NO", L"图号");
+    def->setHeight(5);
+    appendTo(block, def);
+    auto* constant = new AcDbAttributeDefinition(AcGePoint3d(20, 40, 0), L"常量", L"C", L"");
+    constant->setHeight(5);
+    constant->setConstant(true);
+    appendTo(block, constant);
+    auto* circle = new AcDbCircle(AcGePoint3d(60, 35, 0), AcGeVector3d::kZAxis, 5);
+    circle->setColorIndex(0);
+    appendTo(block, circle);
+    auto* r = new AcDbBlockReference(at, block);
+    r->setScaleFactors(AcGeScale3d(scale));
+    r->setRotation(rotation);
+    r->setColorIndex(3);
+    ref = appendTo(db.modelSpaceId(), r);
+    AcDbBlockReference* open = nullptr;
+    EXPECT_EQ(acdbOpenObject(open, ref, AcDb::kForWrite), Acad::eOk);
+    auto* att = new AcDbAttribute;
+    att->setAttributeFromBlock(def, open->blockTransform());
+    att->setTextString(L"S-001");
+    EXPECT_EQ(open->appendAttribute(att), Acad::eOk);
+    att->close();
+    open->close();
+  }
+};
+
+void expectPoint(const AcGePoint3d& got, const AcGePoint3d& want) {
+  EXPECT_TRUE(got.isEqualTo(want, kTol)) << got.x << "," << got.y << "," << got.z << " want " << want.x << ","
+                                         << want.y << "," << want.z;
+}
+
+TEST(Operations, BlockTransformMapsTheOriginToThePosition) {
+  FrameDrawing d(AcGePoint3d(1000, 500, 0), 2.0, kPi / 2);
+  AcDbBlockReference* r = nullptr;
+  ASSERT_EQ(acdbOpenObject(r, d.ref, AcDb::kForRead), Acad::eOk);
+  const AcGeMatrix3d m = r->blockTransform();
+  expectPoint(m * AcGePoint3d(10, 10, 0), AcGePoint3d(1000, 500, 0));
+  expectPoint(m * AcGePoint3d(11, 10, 0), AcGePoint3d(1000, 502, 0));
+  // Composition: a reference placed by another's transform.
+  AcDbBlockReference copy(AcGePoint3d::kOrigin, d.block);
+  copy.setBlockTransform(m * AcGeMatrix3d::translation(AcGeVector3d(5, 0, 0)));
+  expectPoint(copy.position(), AcGePoint3d(1000, 510, 0));
+  EXPECT_NEAR(copy.rotation(), kPi / 2, 1e-9);
+  EXPECT_NEAR(copy.scaleFactors().sx, 2.0, 1e-9);
+  // A mirrored transform gives a negative x scale.
+  copy.setBlockTransform(AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis)) * m);
+  EXPECT_LT(copy.scaleFactors().sx, 0);
+  expectPoint(copy.blockTransform() * AcGePoint3d(11, 10, 0), AcGePoint3d(-1000, 502, 0));
+  r->close();
+}
+
+TEST(Operations, ExtentsOfEntities) {
+  FrameDrawing d(AcGePoint3d(1000, 0, 0), 2.0);
+  struct Case {
+    const char* what;
+    std::unique_ptr<AcDbEntity> entity;
+    AcGePoint3d min, max;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"line", std::make_unique<AcDbLine>(AcGePoint3d(3, 1, 0), AcGePoint3d(-1, 5, 2)),
+                   AcGePoint3d(-1, 1, 0), AcGePoint3d(3, 5, 2)});
+  cases.push_back({"circle", std::make_unique<AcDbCircle>(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, 2),
+                   AcGePoint3d(-1, -1, 0), AcGePoint3d(3, 3, 0)});
+  cases.push_back({"arc over the top", std::make_unique<AcDbArc>(AcGePoint3d(0, 0, 0), 1.0, 0.0, kPi),
+                   AcGePoint3d(-1, 0, 0), AcGePoint3d(1, 1, 0)});
+  auto bulged = std::make_unique<AcDbPolyline>();
+  bulged->addVertexAt(0, AcGePoint2d(0, 0), 1.0);  // a half circle to the right of the chord
+  bulged->addVertexAt(1, AcGePoint2d(2, 0));
+  cases.push_back({"polyline with a bulge", std::move(bulged), AcGePoint3d(0, -1, 0), AcGePoint3d(2, 0, 0)});
+  for (const auto& c : cases) {
+    AcDbExtents ext;
+    ASSERT_EQ(c.entity->getGeomExtents(ext), Acad::eOk) << c.what;
+    expectPoint(ext.minPoint(), c.min);
+    expectPoint(ext.maxPoint(), c.max);
+  }
+  // The reference: the block's rectangle scaled 2 from the origin (10,10)
+  // placed at (1000,0), and its attribute.
+  AcDbEntity* r = nullptr;
+  ASSERT_EQ(acdbOpenObject(r, d.ref, AcDb::kForRead), Acad::eOk);
+  AcDbExtents ext;
+  ASSERT_EQ(r->getGeomExtents(ext), Acad::eOk);
+  expectPoint(ext.minPoint(), AcGePoint3d(1000, 0, 0));
+  expectPoint(ext.maxPoint(), AcGePoint3d(1200, 100, 0));
+  r->close();
+  // A text has a box of its height from the layout, wider for more text.
+  AcDbText shortText(AcGePoint3d(0, 0, 0), L"AB", AcDbObjectId::kNull, 10);
+  AcDbText longText(AcGePoint3d(0, 0, 0), L"ABCDEFGH", AcDbObjectId::kNull, 10);
+  AcDbExtents a, b;
+  ASSERT_EQ(shortText.getGeomExtents(a), Acad::eOk);
+  ASSERT_EQ(longText.getGeomExtents(b), Acad::eOk);
+  EXPECT_NEAR(a.maxPoint().y, 10.0, 0.5);
+  EXPECT_GT(b.maxPoint().x, 3 * a.maxPoint().x);
+}
+
+TEST(Operations, ExplodeTable) {
+  FrameDrawing d;
+  struct Result {
+    int lines = 0, arcs = 0, texts = 0, circles = 0, polylines = 0, others = 0;
+    std::vector<std::wstring> strings;
+  };
+  auto explodeInto = [](const AcDbEntity& e, Result& r) {
+    AcDbVoidPtrArray parts;
+    EXPECT_EQ(e.explode(parts), Acad::eOk);
+    for (void* p : parts) {
+      auto* part = static_cast<AcDbEntity*>(p);
+      if (AcDbLine::cast(part)) ++r.lines;
+      else if (AcDbArc::cast(part)) ++r.arcs;
+      else if (auto* t = AcDbText::cast(part)) {
+        ++r.texts;
+        r.strings.emplace_back(t->textStringConst());
+      } else if (AcDbCircle::cast(part)) ++r.circles;
+      else if (AcDbPolyline::cast(part)) ++r.polylines;
+      else ++r.others;
+      EXPECT_TRUE(part->objectId().isNull());  // new, not in a database
+      delete part;
+    }
+  };
+  // A reference with an attribute: the block's contents, the attribute's
+  // value and the constant attribute as texts; the definition "NO" goes.
+  AcDbBlockReference* ref = nullptr;
+  ASSERT_EQ(acdbOpenObject(ref, d.ref, AcDb::kForRead), Acad::eOk);
+  Result r1;
+  explodeInto(*ref, r1);
+  AcDbVoidPtrArray parts;
+  ref->explode(parts);
+  for (void* p : parts) {
+    auto* e = static_cast<AcDbEntity*>(p);
+    if (auto* c = AcDbCircle::cast(e)) {
+      EXPECT_EQ(c->colorIndex(), 3);  // by block takes the reference's colour
+      EXPECT_NEAR(c->radius(), 10, 1e-9);
+    }
+    delete e;
+  }
+  ref->close();
+  EXPECT_EQ(r1.polylines, 1);
+  EXPECT_EQ(r1.circles, 1);
+  EXPECT_EQ(r1.texts, 2);
+  EXPECT_NE(std::find(r1.strings.begin(), r1.strings.end(), L"S-001"), r1.strings.end());
+  EXPECT_NE(std::find(r1.strings.begin(), r1.strings.end(), L"常量"), r1.strings.end());
+  // A closed polyline with one bulge: three lines and an arc.
+  AcDbPolyline pl;
+  pl.addVertexAt(0, AcGePoint2d(0, 0), 0.5);
+  pl.addVertexAt(1, AcGePoint2d(10, 0));
+  pl.addVertexAt(2, AcGePoint2d(10, 10));
+  pl.addVertexAt(3, AcGePoint2d(0, 10));
+  pl.setClosed(true);
+  Result r2;
+  explodeInto(pl, r2);
+  EXPECT_EQ(r2.lines, 3);
+  EXPECT_EQ(r2.arcs, 1);
+  // An old-style 2D polyline explodes the same way.
+  AcGePoint3dArray pts;
+  pts.append(AcGePoint3d(0, 0, 0));
+  pts.append(AcGePoint3d(10, 0, 0));
+  pts.append(AcGePoint3d(10, 10, 0));
+  AcGeDoubleArray bulges;
+  bulges.append(0);
+  bulges.append(-1);
+  bulges.append(0);
+  AcDb2dPolyline pl2(AcDb::k2dSimplePoly, pts, 0, false, 0, 0, &bulges);
+  Result r3;
+  explodeInto(pl2, r3);
+  EXPECT_EQ(r3.lines, 1);
+  EXPECT_EQ(r3.arcs, 1);
+  // A multiline text: one single-line text per line.
+  AcDbMText mt;
+  mt.setContents(L"第一行\\P{\\H2x;second}");
+  mt.setTextHeight(5);
+  mt.setLocation(AcGePoint3d(0, 100, 0));
+  Result r4;
+  explodeInto(mt, r4);
+  EXPECT_EQ(r4.texts, 2);
+  EXPECT_EQ(r4.strings.front(), L"第一行");
+}
+
+TEST(Operations, ArcsUnderMirrorAndTextsUnderRotation) {
+  // An arc from 0 to 90 degrees mirrored in the y axis runs from 90 to 180.
+  AcDbArc arc(AcGePoint3d(0, 0, 0), 1.0, 0.0, kPi / 2);
+  ASSERT_EQ(arc.transformBy(AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis))), Acad::eOk);
+  EXPECT_TRUE(arc.normal().isEqualTo(AcGeVector3d::kZAxis));
+  EXPECT_NEAR(arc.startAngle(), kPi / 2, 1e-9);
+  EXPECT_NEAR(arc.endAngle(), kPi, 1e-9);
+  AcDbCircle circle(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 1);
+  circle.transformBy(AcGeMatrix3d::scaling(3, AcGePoint3d::kOrigin));
+  EXPECT_NEAR(circle.radius(), 3, 1e-12);
+  expectPoint(circle.center(), AcGePoint3d(3, 0, 0));
+  AcDbText text(AcGePoint3d(1, 0, 0), L"T", AcDbObjectId::kNull, 2.0, 0.0);
+  text.transformBy(AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kZAxis) * AcGeMatrix3d::scaling(2));
+  expectPoint(text.position(), AcGePoint3d(0, 2, 0));
+  EXPECT_NEAR(text.rotation(), kPi / 2, 1e-9);
+  EXPECT_NEAR(text.height(), 4.0, 1e-9);
+  // Attributes move with their reference.
+  FrameDrawing d;
+  AcDbBlockReference* ref = nullptr;
+  ASSERT_EQ(acdbOpenObject(ref, d.ref, AcDb::kForWrite), Acad::eOk);
+  AcDbObjectIterator* it = ref->attributeIterator();
+  const AcGePoint3d before = AcDbAttribute::cast(it->entity())->position();
+  ASSERT_EQ(ref->transformBy(AcGeMatrix3d::translation(AcGeVector3d(0, 100, 0))), Acad::eOk);
+  expectPoint(AcDbAttribute::cast(it->entity())->position(), before + AcGeVector3d(0, 100, 0));
+  delete it;
+  ref->close();
+}
+
+TEST(Operations, DeepCloneWithIdMap) {
+  FrameDrawing d;
+  const AcDbObjectId target = newBlock(d.db, L"TARGET");
+  AcDbObjectIdArray ids;
+  ids.append(d.ref);
+  AcDbIdMapping map;
+  ASSERT_EQ(d.db.deepCloneObjects(ids, target, map), Acad::eOk);
+  AcDbIdPair pair(d.ref, AcDbObjectId::kNull, false);
+  ASSERT_TRUE(map.compute(pair));
+  EXPECT_TRUE(pair.isCloned());
+  EXPECT_TRUE(pair.isPrimary());
+  AcDbBlockReference* clone = nullptr;
+  ASSERT_EQ(acdbOpenObject(clone, pair.value(), AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(clone->ownerId(), target);
+  EXPECT_EQ(clone->blockTableRecord(), d.block);
+  EXPECT_NE(clone->objectId().handle(), d.ref.handle());
+  AcDbObjectIterator* it = clone->attributeIterator();
+  ASSERT_FALSE(it->done());
+  EXPECT_STREQ(AcDbAttribute::cast(it->entity())->textStringConst(), L"S-001");
+  // The attribute's pair is in the map as well, not primary.
+  int secondary = 0;
+  for (const auto& p : map.pairs())
+    if (!p.isPrimary()) ++secondary;
+  EXPECT_EQ(secondary, 1);
+  delete it;
+  clone->close();
+}
+
+TEST(Operations, WblockAndInsertBetweenDrawings) {
+  FrameDrawing d;
+  // The reference alone, with the base point as the new drawing's base.
+  AcDbObjectIdArray ids;
+  ids.append(d.ref);
+  AcDbDatabase* out = nullptr;
+  ASSERT_EQ(d.db.wblock(out, ids, AcGePoint3d(1000, 0, 0)), Acad::eOk);
+  std::unique_ptr<AcDbDatabase> side(out);
+  expectPoint(side->insbase(), AcGePoint3d(1000, 0, 0));
+  AcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(side->getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(blocks->has(L"FRAME"));
+  blocks->close();
+  // The whole block as a drawing of its own, then inserted into a third
+  // drawing as a block of another name; the source stays intact.
+  AcDbDatabase* blockDb = nullptr;
+  ASSERT_EQ(d.db.wblock(blockDb, d.block), Acad::eOk);
+  std::unique_ptr<AcDbDatabase> blockDrawing(blockDb);
+  expectPoint(blockDrawing->insbase(), AcGePoint3d(10, 10, 0));
+  AcDbDatabase target;
+  AcDbObjectId inserted;
+  ASSERT_EQ(target.insert(inserted, L"图框", blockDrawing.get()), Acad::eOk);
+  AcDbObjectId twice;
+  EXPECT_EQ(target.insert(twice, L"图框", blockDrawing.get()), Acad::eDuplicateRecordName);
+  AcDbBlockTableRecord* btr = nullptr;
+  ASSERT_EQ(acdbOpenObject(btr, inserted, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(btr->entityIds().size(), 4u);
+  expectPoint(btr->origin(), AcGePoint3d(10, 10, 0));
+  EXPECT_TRUE(btr->hasAttributeDefinitions());
+  for (AcDbObjectId id : btr->entityIds()) EXPECT_EQ(id.database(), &target);
+  btr->close();
+  AcDbBlockTableRecord* sourceSpace = nullptr;
+  ASSERT_EQ(acdbOpenObject(sourceSpace, blockDrawing->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(sourceSpace->entityIds().size(), 4u);
+  sourceSpace->close();
+  // Layers come along by name.
+  AcDbLayerTable* layers = nullptr;
+  target.getLayerTable(layers, AcDb::kForRead);
+  EXPECT_TRUE(layers->has(L"0"));
+  layers->close();
+}
+
+TEST(Operations, BlocksThatReferenceThemselvesStopAtTheCycle) {
+  AcDbDatabase db;
+  const AcDbObjectId a = newBlock(db, L"A");
+  const AcDbObjectId b = newBlock(db, L"B");
+  appendTo(a, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
+  appendTo(a, new AcDbBlockReference(AcGePoint3d(10, 0, 0), b));
+  appendTo(b, new AcDbBlockReference(AcGePoint3d(0, 10, 0), a));  // A → B → A
+  appendTo(a, new AcDbBlockReference(AcGePoint3d(5, 5, 0), a));   // A → A
+  const AcDbObjectId ref = appendTo(db.modelSpaceId(), new AcDbBlockReference(AcGePoint3d(100, 0, 0), a));
+  AcDbEntity* e = nullptr;
+  ASSERT_EQ(acdbOpenObject(e, ref, AcDb::kForRead), Acad::eOk);
+  AcDbExtents ext;
+  ASSERT_EQ(e->getGeomExtents(ext), Acad::eOk);
+  EXPECT_TRUE(ext.isValid());
+  EXPECT_LT(ext.maxPoint().x, 1e6);
+  AcDbVoidPtrArray parts;
+  ASSERT_EQ(e->explode(parts), Acad::eOk);  // one level only
+  EXPECT_EQ(parts.length(), 3);
+  for (void* p : parts) delete static_cast<AcDbEntity*>(p);
+  e->close();
+  AcDbDatabase* out = nullptr;
+  ASSERT_EQ(db.wblock(out, a), Acad::eOk);
+  std::unique_ptr<AcDbDatabase> side(out);
+  AcDbBlockTable* blocks = nullptr;
+  side->getBlockTable(blocks, AcDb::kForRead);
+  EXPECT_TRUE(blocks->has(L"A"));
+  EXPECT_TRUE(blocks->has(L"B"));
+  blocks->close();
+  const std::string path = qortest::MakeTempSubdir("cycle") + "/cycle.dxf";
+  EXPECT_EQ(db.saveAs(CString(path).wc_str()), Acad::eOk);
+  AcDbDatabase back(false);
+  ASSERT_EQ(back.readDwgFile(CString(path).wc_str()), Acad::eOk) << CString(back.lastFileError());
+  EXPECT_EQ(back.updateExt(), Acad::eOk);
+}
+
+TEST(Operations, SideDatabaseAndInsertFromAFile) {
+  FrameDrawing d;
+  const std::string dir = qortest::MakeTempSubdir("side");
+  const std::string path = dir + "/frames.dxf";
+  ASSERT_EQ(d.db.saveAs(CString(path).wc_str()), Acad::eOk);
+  // What the plug-in's block import does: side database, wblock of one
+  // block, insert under a new name.
+  AcDbDatabase side(false);
+  ASSERT_EQ(side.readDwgFile(CString(path).wc_str(), _SH_DENYWR), Acad::eOk);
+  AcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(side.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+  AcDbObjectId frame;
+  ASSERT_EQ(blocks->getAt(L"frame", frame), Acad::eOk);
+  blocks->close();
+  AcDbDatabase* temp = nullptr;
+  ASSERT_EQ(side.wblock(temp, frame), Acad::eOk);
+  AcDbDatabase target;
+  AcDbObjectId id;
+  ASSERT_EQ(target.insert(id, L"FRAME2", temp), Acad::eOk);
+  delete temp;
+  AcDbBlockTableRecord* btr = nullptr;
+  ASSERT_EQ(acdbOpenObject(btr, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(btr->entityIds().size(), 4u);
+  btr->close();
+  EXPECT_EQ(side.readDwgFile(L"/no/such/drawing.dxf"), Acad::eFileNotFound);
+  EXPECT_EQ(side.readDwgFile(L"drawing.dwg"), Acad::eUnsupportedFileFormat);
+  EXPECT_NE(std::wstring(side.lastFileError()).find(L"unsupported format"), std::wstring::npos);
+}
+
+TEST(Operations, PurgeKeepsWhatIsUsed) {
+  FrameDrawing d;
+  const AcDbObjectId unused = newBlock(d.db, L"UNUSED");
+  AcDbLayerTable* layers = nullptr;
+  d.db.getLayerTable(layers, AcDb::kForWrite);
+  auto* spare = new AcDbLayerTableRecord;
+  spare->setName(L"SPARE");
+  AcDbObjectId spareId;
+  layers->add(spareId, spare);
+  spare->close();
+  layers->close();
+  AcDbObjectIdArray ids;
+  ids.append(unused);
+  ids.append(d.block);
+  ids.append(spareId);
+  ids.append(d.db.layerZero());
+  ids.append(d.db.modelSpaceId());
+  ASSERT_EQ(d.db.purge(ids), Acad::eOk);
+  EXPECT_EQ(ids.length(), 2);
+  EXPECT_TRUE(ids.contains(unused));
+  EXPECT_TRUE(ids.contains(spareId));
+}
+
+}  // namespace

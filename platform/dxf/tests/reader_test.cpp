@@ -1,0 +1,190 @@
+// The reader on small hand-made files: broken files give a clear error with
+// the line, escapes decode, kept groups come back, saving is atomic.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "arx/db/db.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+std::wstring wide(const std::string& s) { return CString(s).ToStdWstring(); }
+
+// A file from pairs of lines (group code, value).
+std::string dxf(std::initializer_list<const char*> lines) {
+  std::string out;
+  for (const char* l : lines) {
+    out += l;
+    out += "\n";
+  }
+  return out;
+}
+
+const std::string kHeader2000 = dxf({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015", "9",
+                                     "$DWGCODEPAGE", "3", "ANSI_936", "0", "ENDSEC"});
+
+std::string entities(const std::string& body) {
+  return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string writeTemp(const std::string& name, const std::string& bytes) {
+  return qortest::WriteFile(qortest::MakeTempSubdir("reader") + "/" + name, bytes);
+}
+
+struct Broken {
+  const char* what;
+  std::string bytes;
+  const char* message;  // part of the error text
+};
+
+TEST(Reader, BrokenFilesGiveTheLine) {
+  const std::string line = dxf({"0", "LINE", "5", "A0", "8", "0", "10", "1.0", "20", "2.0", "30", "0.0", "11", "3.0",
+                                "21", "4.0", "31", "0.0"});
+  std::vector<Broken> cases = {
+      {"empty", "", "empty"},
+      {"not a group code", "0\nSECTION\n2\nENTITIES\nabc\nLINE\n", "line 5: group code \"abc\" is not a number"},
+      {"a number that is no number",
+       entities(dxf({"0", "LINE", "5", "A0", "8", "0", "10", "1.0x", "20", "2.0"})),
+       "line 12: \"1.0x\" is not a number (group code 10)"},
+      {"truncated inside an entity", entities(line).substr(0, 60), "line"},
+      {"ends after a code", "0\nSECTION\n2\nENTITIES\n0\n", "without its value"},
+      {"duplicate handles", kHeader2000 + entities(line + line), "handle A0 is used twice"},
+      {"no ENDSEC", "0\nSECTION\n2\nENTITIES\n" + line + "0\nSECTION\n2\nOBJECTS\n0\nENDSEC\n0\nEOF\n",
+       "ENDSEC expected"},
+      {"not a section", "0\nLINE\n8\n0\n", "\"0 SECTION\" expected"},
+      {"bad handle", entities(dxf({"0", "LINE", "5", "XYZ!", "8", "0"})), "\"XYZ!\" is not a handle"},
+      {"binary truncated", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string("\0\0SECT", 6),
+       "ends inside"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = writeTemp("broken.dxf", c.bytes);
+    AcDbDatabase db(false);
+    const Acad::ErrorStatus es = db.readDwgFile(wide(path).c_str());
+    EXPECT_EQ(es, Acad::eInvalidDxfFile) << c.what;
+    const std::string error = CString(db.lastFileError()).ToUtf8String();
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    EXPECT_NE(error.find(path), std::string::npos) << c.what;
+    // The database is a usable, empty drawing afterwards.
+    AcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk) << c.what;
+    EXPECT_TRUE(ms->entityIds().empty()) << c.what;
+    ms->close();
+  }
+}
+
+TEST(Reader, MissingFilesAndDwg) {
+  AcDbDatabase db(false);
+  EXPECT_EQ(db.readDwgFile(L"/no/such/file.dxf"), Acad::eFileNotFound);
+  EXPECT_EQ(db.readDwgFile(L"/some/drawing.DWG"), Acad::eUnsupportedFileFormat);
+  EXPECT_NE(std::wstring(db.lastFileError()).find(L"unsupported format"), std::wstring::npos);
+  EXPECT_EQ(db.saveAs(L"/tmp/out.dwg"), Acad::eUnsupportedFileFormat);
+}
+
+TEST(Reader, EscapesAndCodePages) {
+  // GBK bytes, a \U+ escape and a \M+ escape (5: GB2312, D6D0 is 中).
+  const std::string text = "\xD6\xD0\xCE\xC4 \\U+00E9 \\M+5D6D0";
+  const std::string path =
+      writeTemp("gbk.dxf", kHeader2000 + entities(dxf({"0", "TEXT", "5", "B0", "8", "0", "10", "0", "20", "0", "30",
+                                                        "0", "40", "2.5", "1", text.c_str()})));
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(wide(path).c_str()), Acad::eOk) << CString(db.lastFileError());
+  AcDbObjectId id;
+  ASSERT_EQ(db.getAcDbObjectId(id, false, AcDbHandle(0xB0)), Acad::eOk);
+  AcDbText* t = nullptr;
+  ASSERT_EQ(acdbOpenObject(t, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_STREQ(t->textStringConst(), L"中文 é 中");
+  t->close();
+  EXPECT_EQ(db.originalFileVersion(), AcDb::kDHL_1015);
+  EXPECT_EQ(db.dwgCodePage(), AcString(L"ANSI_936"));
+}
+
+TEST(Reader, UnknownThingsAreKeptWhole) {
+  // An entity kind, a group inside a known entity and extended data the
+  // layer does not model all come back in the copy.
+  const std::string body = dxf({"0", "WIDGET", "5", "C0", "100", "AcDbEntity", "8", "0", "100", "AcDbWidget", "10",
+                                "1.5", "20", "2.5", "30", "0", "1", "widget text", "0", "LINE", "5", "C1", "100",
+                                "AcDbEntity", "8", "0", "100", "AcDbLine", "10", "0", "20", "0", "30", "0", "11", "1",
+                                "21", "1", "31", "0", "999", "a comment", "1001", "APP", "1000", "data", "1040",
+                                "2.5"});
+  const std::string path = writeTemp("kept.dxf", kHeader2000 + entities(body));
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(wide(path).c_str()), Acad::eOk) << CString(db.lastFileError());
+  const std::string out = qortest::MakeTempSubdir("kept") + "/copy.dxf";
+  ASSERT_EQ(db.saveAs(wide(out).c_str()), Acad::eOk);
+  const std::string copy = qortest::ReadFile(out);
+  for (const char* part : {"  0\nWIDGET\n  5\nC0\n", "100\nAcDbWidget\n 10\n1.5\n 20\n2.5\n", "  1\nwidget text\n",
+                           "999\na comment\n", "1001\nAPP\n1000\ndata\n1040\n2.5\n"})
+    EXPECT_NE(copy.find(part), std::string::npos) << part;
+  AcDbObjectId id;
+  ASSERT_EQ(db.getAcDbObjectId(id, false, AcDbHandle(0xC0)), Acad::eOk);
+  AcDbEntity* e = nullptr;
+  ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_STREQ(e->dxfTypeName(), L"WIDGET");
+  AcDbExtents ext;
+  EXPECT_EQ(e->getGeomExtents(ext), Acad::eOk);
+  EXPECT_DOUBLE_EQ(ext.minPoint().x, 1.5);
+  e->close();
+}
+
+TEST(Reader, R12WithoutHandlesGetsHandlesAndIsWrittenAs2000) {
+  const std::string file = dxf({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1009", "0", "ENDSEC", "0",
+                                "SECTION", "2", "ENTITIES", "0", "LINE", "8", "WALLS", "10", "0", "20", "0", "11", "1",
+                                "21", "1", "0", "POLYLINE", "8", "0", "66", "1", "70", "1", "0", "VERTEX", "8", "0",
+                                "10", "0", "20", "0", "0", "VERTEX", "8", "0", "10", "5", "20", "0", "42", "1", "0",
+                                "SEQEND", "8", "0", "0", "TEXT", "8", "0", "67", "1", "10", "0", "20", "0", "40", "2",
+                                "1", "paper", "0", "ENDSEC", "0", "EOF"});
+  const std::string path = writeTemp("r12.dxf", file);
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(wide(path).c_str()), Acad::eOk) << CString(db.lastFileError());
+  EXPECT_EQ(db.originalFileVersion(), AcDb::kDHL_1009);
+  EXPECT_EQ(db.saveVersion(), AcDb::kDHL_1015);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(ms->entityIds().size(), 2u);
+  AcDb2dPolyline* pl = nullptr;
+  ASSERT_EQ(acdbOpenObject(pl, ms->entityIds()[1], AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(pl->subEntityIds().size(), 2u);
+  EXPECT_TRUE(pl->isClosed());
+  EXPECT_FALSE(pl->objectId().handle().isNull());
+  pl->close();
+  ms->close();
+  AcDbBlockTableRecord* ps = nullptr;
+  ASSERT_EQ(acdbOpenObject(ps, db.paperSpaceId(), AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(ps->entityIds().size(), 1u);
+  ps->close();
+  AcDbLayerTable* layers = nullptr;
+  db.getLayerTable(layers, AcDb::kForRead);
+  EXPECT_TRUE(layers->has(L"WALLS"));  // a layer only named by an entity is created
+  layers->close();
+  const std::string out = qortest::MakeTempSubdir("r12") + "/copy.dxf";
+  ASSERT_EQ(db.saveAs(wide(out).c_str()), Acad::eOk);
+  std::string report;
+  const std::string script =
+      "import ezdxf,sys\nd=ezdxf.readfile(sys.argv[1])\nassert d.dxfversion=='AC1015'\n"
+      "assert len(d.modelspace())==2 and len(d.layouts.get('Layout1'))==1\n"
+      "assert len(d.audit().errors)==0\n";
+  const std::string sp = qortest::WriteFile(qortest::MakeTempSubdir("py") + "/c.py", script);
+  EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 " + sp + " " + out + " 2>&1", &report), 0) << report;
+}
+
+TEST(Writer, SavingIsAtomic) {
+  AcDbDatabase db;
+  const std::string dir = qortest::MakeTempSubdir("atomic");
+  const std::string path = dir + "/drawing.dxf";
+  qortest::WriteFile(path, "old contents");
+  EXPECT_EQ(db.saveAs(wide(dir + "/missing/folder/x.dxf").c_str()), Acad::eFileAccessErr);
+  EXPECT_FALSE(std::wstring(db.lastFileError()).empty());
+  // A folder that cannot be written leaves the old file as it was.
+  chmod(dir.c_str(), 0500);
+  const Acad::ErrorStatus es = db.saveAs(wide(path).c_str());
+  chmod(dir.c_str(), 0700);
+  if (getuid() != 0) {
+    EXPECT_EQ(es, Acad::eFileAccessErr);
+    EXPECT_EQ(qortest::ReadFile(path), "old contents");
+  }
+  ASSERT_EQ(db.saveAs(wide(path).c_str()), Acad::eOk);
+  EXPECT_EQ(qortest::ReadFile(path).substr(0, 20), "  0\nSECTION\n  2\nHEAD");
+}
+
+}  // namespace

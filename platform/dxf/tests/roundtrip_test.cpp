@@ -1,0 +1,200 @@
+// Round trips of drawings written by an independent writer (ezdxf): read
+// into the database, write, and compare with ezdxf entity by entity.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "arx/db/db.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+const std::string kPython = "/usr/bin/python3";
+const std::string kScripts = QOR_DXF_TEST_SCRIPTS;
+
+std::wstring wide(const std::string& s) { return CString(s).ToStdWstring(); }
+
+// The fixtures, made once per test process.
+const std::string& fixtures() {
+  static const std::string dir = [] {
+    const std::string d = qortest::MakeTempSubdir("fixtures");
+    std::string out;
+    const int rc = qortest::RunCommand(kPython + " " + kScripts + "/make_fixtures.py " + d + " 2>&1", &out);
+    EXPECT_EQ(rc, 0) << out;
+    return d;
+  }();
+  return dir;
+}
+
+std::string headerValue(const std::string& dxf, const std::string& var) {
+  const size_t at = dxf.find("\n" + var + "\n");
+  if (at == std::string::npos) return "";
+  const size_t valueStart = dxf.find('\n', at + var.size() + 2) + 1;
+  return dxf.substr(valueStart, dxf.find('\n', valueStart) - valueStart);
+}
+
+struct Fixture {
+  const char* file;
+  const char* writtenAs;  // release of the copy
+  bool entitiesOnly;
+};
+
+class RoundTrip : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(RoundTrip, EzdxfFindsEverythingAgain) {
+  const Fixture& f = GetParam();
+  const std::string in = fixtures() + "/" + f.file;
+  const std::string out = qortest::MakeTempSubdir("rt") + "/copy.dxf";
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(wide(in).c_str()), Acad::eOk) << CString(db.lastFileError());
+  ASSERT_EQ(db.saveAs(wide(out).c_str()), Acad::eOk) << CString(db.lastFileError());
+  const std::string written = qortest::ReadFile(out);
+  EXPECT_EQ(headerValue(written, "$ACADVER"), f.writtenAs);
+  std::string report;
+  const int rc = qortest::RunCommand(kPython + " " + kScripts + "/compare.py " + in + " " + out +
+                                         (f.entitiesOnly ? " --entities-only" : "") + " 2>&1",
+                                     &report);
+  EXPECT_EQ(rc, 0) << report;
+  // Reading the copy and writing it again changes nothing.
+  AcDbDatabase again(false);
+  ASSERT_EQ(again.readDwgFile(wide(out).c_str()), Acad::eOk) << CString(again.lastFileError());
+  const std::string out2 = qortest::MakeTempSubdir("rt2") + "/copy2.dxf";
+  ASSERT_EQ(again.saveAs(wide(out2).c_str()), Acad::eOk);
+  const std::string rewritten = qortest::ReadFile(out2);
+  size_t at = 0;
+  while (at < rewritten.size() && at < written.size() && rewritten[at] == written[at]) ++at;
+  EXPECT_TRUE(at == written.size() && at == rewritten.size())
+      << "the second copy differs at byte " << at << ": \"" << written.substr(at > 80 ? at - 80 : 0, 160)
+      << "\" vs \"" << rewritten.substr(at > 80 ? at - 80 : 0, 160) << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, RoundTrip,
+                         ::testing::Values(Fixture{"r2018.dxf", "AC1032", false},
+                                           Fixture{"r2010.dxf", "AC1024", false},
+                                           Fixture{"r2000_gbk.dxf", "AC1015", false},
+                                           Fixture{"r2018_binary.dxf", "AC1032", false},
+                                           Fixture{"r12.dxf", "AC1015", true}),
+                         [](const auto& info) {
+                           std::string n = info.param.file;
+                           for (auto& c : n)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+// What the commands do to a drawing shows in the copy, and nothing else
+// changes: new handles above the old seed, the seed moved on.
+TEST(RoundTripEdits, NewObjectsAndChangedAttributes) {
+  const std::string in = fixtures() + "/r2018.dxf";
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(wide(in).c_str()), Acad::eOk);
+  const Adesk::UInt64 seed = db.handseed().value();
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0));
+  AcDbObjectId lineId;
+  ASSERT_EQ(ms->appendAcDbEntity(lineId, line), Acad::eOk);
+  line->close();
+  // Every attribute "图号" of the frames gets a new value.
+  int changed = 0;
+  for (AcDbObjectId id : ms->entityIds()) {
+    AcDbBlockReference* ref = nullptr;
+    if (acdbOpenObject(ref, id, AcDb::kForRead) != Acad::eOk) continue;
+    std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
+    for (; !it->done(); it->step()) {
+      AcDbAttribute* att = nullptr;
+      ASSERT_EQ(acdbOpenObject(att, it->objectId(), AcDb::kForWrite), Acad::eOk);
+      if (std::wstring(att->tagConst()) == L"图号") {
+        att->setTextString(L"新图号");
+        ++changed;
+      }
+      att->close();
+    }
+    ref->close();
+  }
+  ms->close();
+  EXPECT_EQ(changed, 3);
+  EXPECT_GE(lineId.handle().value(), seed);
+  const std::string out = qortest::MakeTempSubdir("edit") + "/edited.dxf";
+  ASSERT_EQ(db.saveAs(wide(out).c_str()), Acad::eOk);
+  char hex[17];
+  lineId.handle().getIntoAsciiBuffer(hex);
+  const std::string script =
+      "import ezdxf,sys\n"
+      "d=ezdxf.readfile(sys.argv[1])\n"
+      "line=d.entitydb[sys.argv[2]]\n"
+      "assert line.dxftype()=='LINE', line\n"
+      "assert int(d.header['$HANDSEED'],16) > int(sys.argv[2],16)\n"
+      "vals=[a.dxf.text for i in d.modelspace().query('INSERT') for a in i.attribs if a.dxf.tag=='图号']\n"
+      "assert vals==['新图号']*3, vals\n"
+      "assert len(d.audit().errors)==0\n";
+  const std::string scriptPath = qortest::WriteFile(qortest::MakeTempSubdir("py") + "/check.py", script);
+  std::string report;
+  EXPECT_EQ(qortest::RunCommand(kPython + " " + scriptPath + " " + out + " " + hex + " 2>&1", &report), 0) << report;
+}
+
+// A drawing made here from nothing is a 2018 drawing ezdxf reads.
+TEST(RoundTripEdits, NewDrawingWithChineseTexts) {
+  AcDbDatabase db;
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  auto* text = new AcDbText(AcGePoint3d(1, 2, 0), L"中文 ą 😀", AcDbObjectId::kNull, 3.5);
+  ms->appendAcDbEntity(text);
+  text->close();
+  auto* mtext = new AcDbMText;
+  mtext->setContents(L"第一行\\P第二行");
+  ms->appendAcDbEntity(mtext);
+  mtext->close();
+  ms->close();
+  const std::string out = qortest::MakeTempSubdir("new") + "/new.dxf";
+  ASSERT_EQ(db.saveAs(wide(out).c_str()), Acad::eOk);
+  const std::string written = qortest::ReadFile(out);
+  EXPECT_EQ(headerValue(written, "$ACADVER"), "AC1032");
+  const std::string script =
+      "import ezdxf,sys\n"
+      "d=ezdxf.readfile(sys.argv[1])\n"
+      "t=d.modelspace().query('TEXT').first\n"
+      "assert t.dxf.text=='中文 ą 😀', repr(t.dxf.text)\n"
+      "assert d.modelspace().query('MTEXT').first.text=='第一行\\\\P第二行'\n"
+      "assert [l.name for l in d.layouts]==['Model','Layout1'] or sorted(d.layouts.names())==['Layout1','Model']\n"
+      "assert len(d.audit().errors)==0, [e.message for e in d.audit().errors]\n";
+  const std::string scriptPath = qortest::WriteFile(qortest::MakeTempSubdir("py") + "/check.py", script);
+  std::string report;
+  EXPECT_EQ(qortest::RunCommand(kPython + " " + scriptPath + " " + out + " 2>&1", &report), 0) << report;
+}
+
+// A release before 2007 is written in its code page; what the code page
+// cannot hold is written as \U+XXXX.
+TEST(RoundTripEdits, GbkDrawingsEscapeWhatGbkCannotHold) {
+  const std::string in = fixtures() + "/r2000_gbk.dxf";
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(wide(in).c_str()), Acad::eOk);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  bool found = false;
+  for (AcDbObjectId id : ms->entityIds()) {
+    AcDbText* t = nullptr;
+    if (acdbOpenObject(t, id, AcDb::kForRead) != Acad::eOk) continue;
+    if (std::wstring(t->textStringConst()) == L"单行文字 TEXT") found = true;
+    t->close();
+  }
+  auto* text = new AcDbText(AcGePoint3d(), L"图ą", AcDbObjectId::kNull, 2);
+  ms->appendAcDbEntity(text);
+  text->close();
+  ms->close();
+  EXPECT_TRUE(found);
+  const std::string out = qortest::MakeTempSubdir("gbk") + "/gbk.dxf";
+  ASSERT_EQ(db.saveAs(wide(out).c_str()), Acad::eOk);
+  const std::string written = qortest::ReadFile(out);
+  EXPECT_NE(written.find("\xCD\xBC\\U+0105"), std::string::npos);  // 图 in GBK, then the escape
+  AcDbDatabase back(false);
+  ASSERT_EQ(back.readDwgFile(wide(out).c_str()), Acad::eOk);
+  AcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(acdbOpenObject(space, back.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  AcDbText* last = nullptr;
+  ASSERT_EQ(acdbOpenObject(last, space->entityIds().back(), AcDb::kForRead), Acad::eOk);
+  EXPECT_STREQ(last->textStringConst(), L"图ą");
+  last->close();
+  space->close();
+}
+
+}  // namespace
