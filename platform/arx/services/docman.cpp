@@ -13,6 +13,15 @@ AcRxClass* PlatformClass(const ACHAR* name, const ACHAR* parent) {
   return cls != nullptr ? cls : newAcRxClass(name, parent, 0, 0, 0, nullptr);
 }
 
+// Registered when the library loads, so that a module's class can name one
+// of them as its parent before anything asked for it.
+const bool g_registered = [] {
+  PlatformClass(L"AcApDocument", L"AcRxObject");
+  PlatformClass(L"AcApDocManagerReactor", L"AcRxObject");
+  PlatformClass(L"AcApDocManager", L"AcRxObject");
+  return true;
+}();
+
 }  // namespace
 
 AcRxClass* AcApDocument::desc() { return PlatformClass(L"AcApDocument", L"AcRxObject"); }

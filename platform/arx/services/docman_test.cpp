@@ -58,6 +58,15 @@ TEST(ArxDocManager, NotifiesReactorsInOrderAndToleratesRemovalDuringANotificatio
   EXPECT_EQ(m.reactorList(), (std::vector<AcApDocManagerReactor*>{&a}));
   EXPECT_TRUE(a.isKindOf(AcApDocManagerReactor::desc()));
   EXPECT_STREQ(AcApDocManagerReactor::desc()->name(), L"AcApDocManagerReactor");
+
+}
+
+TEST(ArxDocManager, AModuleReactorClassFindsItsParentByNameFromTheStart) {
+  // Nothing has asked for the reactor class yet in this process.
+  AcRxClass* own = newAcRxClass(L"TestOwnReactor", L"AcApDocManagerReactor", 0, 0, 0, nullptr);
+  ASSERT_NE(own->myParent(), nullptr);
+  EXPECT_STREQ(own->myParent()->name(), L"AcApDocManagerReactor");
+  deleteAcRxClass(own);
 }
 
 // The framework of a module's application.
