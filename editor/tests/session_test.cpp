@@ -274,7 +274,7 @@ TEST_F(EditorTest, SelectsByModeAndFilter) {
 }
 
 TEST_F(EditorTest, WindowSelectsWhatIsWhollyInsideAndCrossingWhatTouches) {
-  resbuf* lines = BuildFilter({{0, L"LINE", 0}});
+  resbuf* lines = acutBuildList(RTDXF0, L"LINE", RTNONE);
   ads_point a = {0, 0, 0};
   ads_point b = {100, 100, 0};
   ads_name ss;

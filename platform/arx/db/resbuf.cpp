@@ -73,7 +73,10 @@ resbuf* acutBuildList(int type, ...) {
   va_start(ap, type);
   resbuf* head = nullptr;
   resbuf* tail = nullptr;
-  while (type != 0) {
+  // RTNONE ends the list as 0 does; RTDXF0 stands for group code 0 (which
+  // itself would end it).
+  while (type != 0 && type != RTNONE) {
+    if (type == RTDXF0) type = 0;
     resbuf* rb = acutNewRb(type);
     switch (acdbGroupCodeToType(type)) {
       case RTSTR:

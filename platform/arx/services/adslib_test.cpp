@@ -47,6 +47,28 @@ TEST(ArxWildcard, MatchesAsTheEditorDoes) {
   EXPECT_EQ(acutWcMatch(L"WALL", L"X*"), RTERROR);
 }
 
+TEST(ArxResultBuffers, FilterListsBuildWithGroupCodeZeroAndEndAtRtnone) {
+  resbuf* list = acutBuildList(RTDXF0, L"LINE", 8, L"WALL*", -4, L">", 90, 3, 62, 1, RTNONE);
+  ASSERT_NE(list, nullptr);
+  const resbuf* rb = list;
+  ASSERT_EQ(rb->restype, 0);
+  EXPECT_STREQ(rb->resval.rstring, L"LINE");
+  rb = rb->rbnext;
+  ASSERT_EQ(rb->restype, 8);
+  EXPECT_STREQ(rb->resval.rstring, L"WALL*");
+  rb = rb->rbnext;
+  ASSERT_EQ(rb->restype, -4);
+  EXPECT_STREQ(rb->resval.rstring, L">");
+  rb = rb->rbnext;
+  ASSERT_EQ(rb->restype, 90);
+  EXPECT_EQ(rb->resval.rlong, 3);
+  rb = rb->rbnext;
+  ASSERT_EQ(rb->restype, 62);
+  EXPECT_EQ(rb->resval.rint, 1);
+  EXPECT_EQ(rb->rbnext, nullptr);
+  EXPECT_EQ(acutRelRb(list), RTNORM);
+}
+
 TEST(ArxMessageBox, TheDefaultButtonIsTheAnswer) {
   struct Case {
     unsigned type;
