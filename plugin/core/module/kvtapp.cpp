@@ -51,6 +51,18 @@ void ShowEditorMessage(HWND, const CString& text, const CString& caption) {
   acedMessageBox(text.wc_str(), caption.wc_str(), MB_OK | MB_ICONINFORMATION);
 }
 
+// A runtime class joins the registry below its parent, which must be known
+// by then.
+void InitDragEntityClass() {
+  AcDbEntity::desc();
+  KVDragEntity001::rxInit();
+}
+
+void InitDocReactorClass() {
+  AcApDocManagerReactor::desc();
+  CIxDocReactor::rxInit();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- CIxDocReactor
@@ -79,8 +91,8 @@ void CIxDocReactor::documentActivated(AcApDocument*) {}
 CKorvelApp::CKorvelApp() {
   m_bUnlockOnInit = true;
   m_bMDIAware = true;
-  AddClass(&KVDragEntity001::rxInit, &KVDragEntity001::desc);
-  AddClass(&CIxDocReactor::rxInit, &CIxDocReactor::desc);
+  AddClass(&InitDragEntityClass, &KVDragEntity001::desc);
+  AddClass(&InitDocReactorClass, &CIxDocReactor::desc);
   const KvtCommandEntry* table = KvtCommandTable();
   for (std::size_t i = 0; i < kKvtCommandCount; ++i) {
     AddCommand(kKvtCommandGroup, table[i].globalName, table[i].localName, ACRX_CMD_TRANSPARENT,

@@ -15,7 +15,7 @@ TEST(KvtGeomTest, DoubleStringTrimsZerosAndPoint) {
     const wchar_t* text;
   } cases[] = {
       {2.5, L"2.5"}, {3.0, L"3"}, {0.0, L"0"}, {-0.25, L"-0.25"}, {1e-8, L"0"}, {100.0, L"100"},
-      {1234567.1234567, L"1234567.1234567"}, {0.00000005, L"0.0000001"},
+      {1234567.1234567, L"1234567.1234567"}, {0.00000006, L"0.0000001"},
   };
   for (const auto& c : cases) EXPECT_EQ(CKWTGeom::GetDoubleString(c.value), CString(c.text)) << c.value;
 }

@@ -32,8 +32,13 @@ add_library(qor_module_core OBJECT
 # editor has the window libraries loaded anyway.
 target_link_libraries(qor_module_core PUBLIC qor_core_plugin qor_arx wx::core PRIVATE qor_warnings)
 # The module must really go away when the editor unloads it: no symbol of it
-# may be bound as unique.
+# may be bound as unique (a unique symbol pins a shared object in memory).
+# That holds for the static libraries that go into it, too (the standard
+# library's inline tables are unique symbols otherwise).
 target_compile_options(qor_module_core PUBLIC -fno-gnu-unique)
+foreach(library qor_afx qor_registry qor_core_plugin qor_formula_editor qor_clipboard_wx)
+  target_compile_options(${library} PRIVATE -fno-gnu-unique)
+endforeach()
 
 # The module's resources (its icon) as data in the module.
 set(QOR_MODULE_RESOURCES_CPP ${CMAKE_CURRENT_BINARY_DIR}/kvtresources.cpp)
@@ -59,7 +64,10 @@ target_include_directories(KVTools2017X PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 # The formula language's editor functions and the window system's clipboard
 # are wired to the editor when the module loads.
 target_link_libraries(KVTools2017X PRIVATE qor_module_core qor_formula_editor qor_clipboard_wx qor_warnings)
-target_link_options(KVTools2017X PRIVATE -Wl,--no-undefined)
+# Every reference the module makes to its own code and data stays inside it
+# (-Bsymbolic): the host carries copies of the same static libraries, and a
+# module that bound to those would share their state.
+target_link_options(KVTools2017X PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic)
 set_target_properties(KVTools2017X PROPERTIES
   PREFIX ""
   OUTPUT_NAME KVTools2017X

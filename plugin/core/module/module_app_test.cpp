@@ -2,6 +2,7 @@
 // the host loads it: the load and unload sequences, the command table, the
 // runtime classes, the document reactor and the main window's title and
 // icons.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -123,6 +124,10 @@ TEST_F(ModuleAppTest, LoadTakesOverAndUnloadGivesBackEveryTime) {
     }
     EXPECT_EQ(acrxFindClass(L"KVDragEntity001"), nullptr);
     EXPECT_EQ(acrxFindClass(L"CIxDocReactor"), nullptr);
+    // Really gone from memory, so that the next load starts afresh.
+    void* still = dlopen(QOR_KVTOOLS_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(still, nullptr);
+    if (still != nullptr) dlclose(still);
     qreg::WriteDword(HKEY_CURRENT_USER, kRunStatus, L"FileOpened", 0);
     m_session->Docs().New();
     EXPECT_EQ(FileOpened(), 0u);  // the reactor has gone with the module

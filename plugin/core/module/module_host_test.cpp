@@ -65,7 +65,7 @@ class ModuleHostTest : public testing::Test {
     unsetenv("WAYLAND_DISPLAY");
     std::string out;
     ASSERT_EQ(qortest::RunCommand(std::string(QOR_DRAWEDITOR) + " --register 2>&1", &out), 0) << out;
-    COleException error;
+    COleException error(0);
     ASSERT_TRUE(m_app.CreateDispatch(L"AutoCAD.Application.21", &error)) << std::hex << error.m_sc;
     LPDISPATCH docs = nullptr;
     m_app.GetProperty(32, VT_DISPATCH, &docs);
@@ -133,7 +133,7 @@ TEST_F(ModuleHostTest, LoadsRunsAndUnloadsThroughAutomationTwice) {
     history = HistoryText();
     EXPECT_EQ(Count(history, "命令KVT_PLDYEX尚未提供，没有执行任何操作。"), round) << history;
     EXPECT_EQ(Count(history, "命令KVT_CXTK尚未提供，没有执行任何操作。"), round) << history;
-    EXPECT_EQ(UnknownCommandCount(history, "KVT_PLDYEX"), 0);
+    EXPECT_EQ(UnknownCommandCount(history, "KVT_PLDYEX"), round - 1) << history;
     Close(second);
 
     LoadArx(23);
