@@ -189,6 +189,16 @@ TEST_F(HostTest, StartsThroughItsProgIdAndASecondClientAttaches) {
   EXPECT_EQ(DocumentCount(), 1);
 }
 
+TEST_F(HostTest, EndsWhenItsLastClientHasGoneAndNoDrawingIsOpen) {
+  COleDispatchDriver doc(Open(Fixtures() + "/small.dxf", true));
+  ASSERT_NE(doc.m_lpDispatch, nullptr);
+  Close(doc, false, "");
+  doc.ReleaseDispatch();
+  // No Quit: the clients just let go (TearDown checks that it ended).
+  m_docs.ReleaseDispatch();
+  m_app.ReleaseDispatch();
+}
+
 TEST_F(HostTest, OpensSendsCommandsSetsVariablesAndClosesWithAndWithoutSaving) {
   std::string original = Fixtures() + "/frames.dxf";
   std::string copy = qortest::MakeTempSubdir("out") + "/frames-saved.dxf";
