@@ -138,7 +138,8 @@ int hexValue(char c) {
   return -1;
 }
 
-// \U+XXXX and \M+nXXXX escapes in decoded text.
+}  // namespace
+
 void decodeEscapes(std::string& s) {
   if (s.find("\\U+") == std::string::npos && s.find("\\M+") == std::string::npos && s.find("\\u+") == std::string::npos)
     return;
@@ -203,6 +204,8 @@ void decodeEscapes(std::string& s) {
   s.swap(out);
 }
 
+namespace {
+
 void appendEscape(std::string& out, char32_t cp) {
   auto one = [&](unsigned v) {
     char buf[8];
@@ -227,7 +230,7 @@ void Codec::setCodePage(std::string_view codePage, bool utf8) {
   if (!m_utf8 && !converter("UTF-8", m_iconvName).ok()) m_iconvName = "CP1252";
 }
 
-void Codec::decode(std::string_view bytes, std::string& utf8) const {
+void Codec::decode(std::string_view bytes, std::string& utf8, bool escapes) const {
   utf8.clear();
   utf8.reserve(bytes.size());
   if (m_utf8) {
@@ -258,7 +261,7 @@ void Codec::decode(std::string_view bytes, std::string& utf8) const {
       }
     }
   }
-  decodeEscapes(utf8);
+  if (escapes) decodeEscapes(utf8);
 }
 
 void Codec::encode(std::string_view utf8, std::string& bytes) const {

@@ -39,7 +39,7 @@ void Writer::flush() {
 void Writer::text(int code, std::string_view utf8) {
   bool plain = true;
   for (char c : utf8)
-    if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20 || c == '^') {
+    if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20) {
       plain = false;
       break;
     }
@@ -49,14 +49,11 @@ void Writer::text(int code, std::string_view utf8) {
   }
   m_codec.encode(utf8, m_scratch);
   // Control characters would break the line structure: they are written
-  // with the drawing format's caret escape (^J a line feed), a caret as
-  // "^ ".
+  // with the drawing format's caret escape (^J a line feed).
   std::string value;
   value.reserve(m_scratch.size());
   for (char c : m_scratch) {
-    if (c == '^') {
-      value += "^ ";
-    } else if (static_cast<unsigned char>(c) < 0x20) {
+    if (static_cast<unsigned char>(c) < 0x20) {
       value.push_back('^');
       value.push_back(static_cast<char>(c + '@'));
     } else {
@@ -112,39 +109,16 @@ void AcDbDxfFiler::reset(std::vector<Tag>* tags, std::vector<std::string_view>* 
   m_used = used;
 }
 
-std::string AcDbDxfFiler::readUtf8(const Tag& t) const {
+std::string AcDbDxfFiler::readUtf8(const Tag& t, bool escapes) const {
   bool plain = true;
   for (char c : t.text)
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '\\' || c == '^') {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\\') {
       plain = false;
       break;
     }
   if (plain) return std::string(t.text);
   std::string out;
-  m_codec->decode(t.text, out);
-  // Caret escapes of control characters (^J a line feed, ^M a carriage
-  // return, "^ " a caret).
-  if (out.find('^') != std::string::npos) {
-    std::string un;
-    un.reserve(out.size());
-    for (size_t i = 0; i < out.size(); ++i) {
-      if (out[i] == '^' && i + 1 < out.size()) {
-        const char n = out[i + 1];
-        if (n == ' ') {
-          un.push_back('^');
-          ++i;
-          continue;
-        }
-        if (n >= '@' && n <= '_') {
-          un.push_back(static_cast<char>(n - '@'));
-          ++i;
-          continue;
-        }
-      }
-      un.push_back(out[i]);
-    }
-    out.swap(un);
-  }
+  m_codec->decode(t.text, out, escapes);
   return out;
 }
 

@@ -359,6 +359,11 @@ class Reader {
   bool readFile() {
     if (!advance()) return m_error.empty() ? fail("the file is empty") : false;
     while (true) {
+      if (m_cur.code == 999) {
+        // Comments between sections are kept for the copy's head.
+        if (!readComment()) return false;
+        continue;
+      }
       if (isZero("EOF")) return true;
       if (!isZero("SECTION")) return fail("\"0 SECTION\" expected, found group " + std::to_string(m_cur.code));
       if (!advance()) return m_error.empty() ? fail("the file ends after SECTION") : false;
@@ -379,6 +384,19 @@ class Reader {
         return m_error.empty();
       }
     }
+  }
+
+  bool readComment() {
+    if (m_impl.keptSections.empty() || m_impl.keptSections.front().first != "999")
+      m_impl.keptSections.emplace(m_impl.keptSections.begin(), "999", AcDbKeptData());
+    const AcDbKeptData& old = m_impl.keptSections.front().second;
+    KeptWriter all;
+    KeptReader r(old);
+    KeptRecord rec;
+    while (r.next(rec)) all.addString(rec.code, rec.text);
+    all.add(m_cur, m_codec);
+    all.storeInto(m_impl.keptSections.front().second);
+    return advance() || m_error.empty();
   }
 
   // ---- header ----

@@ -28,6 +28,8 @@ class DrawingWriter {
 
   void run() {
     prepare();
+    for (const auto& [name, kept] : m_impl.keptSections)
+      if (name == "999") writeKept(kept);  // comments before the first section
     writeHeader();
     writeClasses();
     writeTables();
@@ -250,7 +252,7 @@ class DrawingWriter {
 
   void writeKeptSections() {
     for (const auto& [name, kept] : m_impl.keptSections) {
-      if (name == "CLASSES" || name.rfind("TABLES:", 0) == 0) continue;
+      if (name == "CLASSES" || name == "999" || name.rfind("TABLES:", 0) == 0) continue;
       section(name.c_str());
       writeKept(kept);
       endSection();

@@ -38,7 +38,7 @@ class Codec {
   // File bytes to UTF-8: \U+XXXX and \M+nXXXX escapes decoded; bytes that do
   // not decode are kept as private-use characters so that they are written
   // back as they were.
-  void decode(std::string_view bytes, std::string& utf8) const;
+  void decode(std::string_view bytes, std::string& utf8, bool escapes = true) const;
   // UTF-8 to file bytes: characters the encoding cannot hold become \U+XXXX.
   void encode(std::string_view utf8, std::string& bytes) const;
 
@@ -47,6 +47,9 @@ class Codec {
   std::string m_iconvName = "CP1252";
   bool m_utf8 = false;
 };
+
+// \U+XXXX and \M+nXXXX escapes in decoded text, decoded.
+void decodeEscapes(std::string& utf8);
 
 // Kept data: a byte string of records, each the group code (2 bytes, little
 // endian) and its value: strings and handles a length (varint) and UTF-8
@@ -165,7 +168,9 @@ class AcDbDxfFiler {
   }
   bool hasMarkers() const { return m_markers; }
   std::string_view segmentName(unsigned segment) const { return (*m_segments)[segment]; }
-  std::string readUtf8(const qor::dxf::Tag& t) const;
+  // The text of a string group; escapes decoded unless asked not to (for
+  // texts split over several groups, decoded once joined).
+  std::string readUtf8(const qor::dxf::Tag& t, bool escapes = true) const;
   std::wstring readWide(const qor::dxf::Tag& t) const;
   // The id of the handle the tag holds (the object may come later in the
   // file); null for handle 0.

@@ -129,7 +129,7 @@ Acad::ErrorStatus AcDbDimension::dxfOutFields(AcDbDxfFiler* f) const {
   if (m_blockPosition != AcGePoint3d::kOrigin) f->writePoint(12, wcsToOcs(m_blockPosition, m_normal));
   f->writeInt(70, m_type);
   f->writeInt(71, m_attachment);
-  if (m_measurement != 0) f->writeDouble(42, m_measurement);
+  f->writeDouble(42, m_measurement);
   if (!m_text.empty()) f->writeWide(1, m_text);
   if (m_textRotation != 0) f->writeDouble(53, m_textRotation * 180 / kPi);
   dxfWriteNormal(f, m_normal);
@@ -376,7 +376,7 @@ AcGeMatrix3d AcDbViewport::modelToPaperTransform() const {
   const double s = customScale();
   return AcGeMatrix3d::translation(AcGeVector3d(m_center.x, m_center.y, 0)) * AcGeMatrix3d::scaling(s) *
          AcGeMatrix3d::translation(AcGeVector3d(-m_viewCenter.x, -m_viewCenter.y, 0)) *
-         AcGeMatrix3d::rotation(-m_twist, AcGeVector3d::kZAxis) * AcGeMatrix3d::worldToPlane(m_viewDirection) *
+         AcGeMatrix3d::rotation(-m_twist, AcGeVector3d::kZAxis) * AcGeMatrix3d::worldToPlane(m_viewDirection.normal()) *
          AcGeMatrix3d::translation(-m_viewTarget.asVector());
 }
 
@@ -413,7 +413,7 @@ Acad::ErrorStatus AcDbViewport::dxfInFields(AcDbDxfFiler* f) {
     }
   });
   m_viewCenter.set(viewCenter.x, viewCenter.y);
-  dxfFixNormal(m_viewDirection);
+  if (m_viewDirection.isZeroLength()) m_viewDirection = AcGeVector3d::kZAxis;
   return Acad::eOk;
 }
 

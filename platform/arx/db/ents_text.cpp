@@ -663,8 +663,8 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* f) {
   bool hasAngle = false;
   forEachTag(f, "AcDbMText", [&](const Tag& t) {
     switch (t.code) {
-      case 1: last = f->readUtf8(t); return true;
-      case 3: chunks += f->readUtf8(t); return true;
+      case 1: last = f->readUtf8(t, false); return true;
+      case 3: chunks += f->readUtf8(t, false); return true;
       case 7: f->readRecordName(t, &m_style, db->textStyleTableId()); return true;
       case 40: m_height = t.d; return true;
       case 41: m_width = t.d; return true;
@@ -677,8 +677,10 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* f) {
     }
   });
   m_contents = chunks + last;
+  qor::dxf::decodeEscapes(m_contents);  // an escape may span two chunks
   dxfFixNormal(m_normal);
   m_angleForm = hasAngle && !hasDirection;
+  m_angle = angle;
   if (!hasDirection || m_direction.isZeroLength())
     m_direction = ocsToWcs(AcGeVector3d(std::cos(hasAngle ? angle : 0), std::sin(hasAngle ? angle : 0), 0), m_normal);
   return Acad::eOk;
@@ -704,8 +706,14 @@ Acad::ErrorStatus AcDbMText::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeRecordName(7, m_style, L"Standard");
   dxfWriteNormal(f, m_normal);
   // The direction as the drawing gave it: an angle or a vector.
-  if (m_angleForm) f->writeDouble(50, rotation() * 180 / kPi);
-  else f->writeVector(11, m_direction);
-  if (m_spacing != 1.0) f->writeDouble(44, m_spacing);
+  if (m_angleForm) {
+    // The angle as read while the direction still is that angle's.
+    const double r = rotation();
+    const double a = std::fabs(normalizeAngle(m_angle) - r) < 1e-12 ? m_angle : r;
+    f->writeDouble(50, a * 180 / kPi);
+  } else {
+    f->writeVector(11, m_direction);
+  }
+  f->writeDouble(44, m_spacing);
   return Acad::eOk;
 }

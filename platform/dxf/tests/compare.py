@@ -10,6 +10,7 @@ usage: compare.py ORIGINAL COPY [--entities-only]
 Exit status 0 when equal; 1 with the differences on stdout.
 """
 import math
+import re
 import sys
 
 import ezdxf
@@ -18,13 +19,21 @@ NAME_ATTRIBS = {"layer", "linetype", "style", "dimstyle", "name", "text_style"}
 SKIP_ATTRIBS = {"owner"}
 
 
+ESCAPE = re.compile(r"\\U\+([0-9A-Fa-f]{4})")
+
+
+def unescape(text):
+    """\\U+XXXX escapes as the characters they stand for."""
+    return ESCAPE.sub(lambda m: chr(int(m.group(1), 16)), text)
+
+
 def same(a, b):
     if hasattr(a, "isclose"):
         return b is not None and a.isclose(b, abs_tol=1e-9)
     if isinstance(a, float):
         return isinstance(b, (float, int)) and math.isclose(a, b, rel_tol=1e-12, abs_tol=1e-9)
     if isinstance(a, str) and isinstance(b, str):
-        return a == b
+        return unescape(a) == unescape(b)
     return a == b
 
 
@@ -34,8 +43,24 @@ def diff_attribs(label, a, b, out, names_case_insensitive=True):
         if key in SKIP_ATTRIBS or key == "handle":
             continue
         other = db.get(key)
+        if other is None:
+            # A value left out of the copy because it is the default.
+            definition = a.DXFATTRIBS.get(key)
+            default = None if definition is None else definition.default
+            if isinstance(default, str) and isinstance(value, str):
+                default, value_cmp = default.upper(), value.upper()
+            else:
+                value_cmp = value
+            if default is not None and same(value_cmp, default):
+                continue
+        if key.endswith("_handle") and isinstance(value, str) and isinstance(other, str):
+            # Handles of objects the original file did not hold are made up
+            # by each reader: the kinds must agree.
+            ra, rb = a.doc.entitydb.get(value), b.doc.entitydb.get(other)
+            if (ra is None) == (rb is None) and (ra is None or ra.dxftype() == rb.dxftype()):
+                continue
         if key in NAME_ATTRIBS and isinstance(value, str) and isinstance(other, str):
-            value, other = value.upper(), other.upper()
+            value, other = unescape(value).upper(), unescape(other).upper()
         if not same(value, other):
             out.append("%s: %s is %r, copy has %r" % (label, key, value, other))
 
@@ -46,9 +71,6 @@ def main():
     a = ezdxf.readfile(original)
     b = ezdxf.readfile(copy)
     out = []
-    auditor = b.audit()
-    for err in auditor.errors:
-        out.append("audit: %s" % (err.message,))
 
     by_handle = {e.dxf.handle: e for e in b.entitydb.values() if e.dxf.hasattr("handle")}
 
@@ -76,10 +98,8 @@ def main():
         if e.dxftype() == "LWPOLYLINE":
             if list(e.get_points()) != list(other.get_points()):
                 out.append("%s: points differ" % label)
-        if e.dxftype() == "MTEXT" and e.text != other.text:
+        if e.dxftype() == "MTEXT" and unescape(e.text) != unescape(other.text):
             out.append("%s: contents %r, copy has %r" % (label, e.text, other.text))
-        if e.dxf.hasattr("handle") and e.has_xdata_list if False else False:
-            pass
         if e.xdata is not None:
             for app in e.xdata.data:
                 if not other.has_xdata(app) or list(e.get_xdata(app)) != list(other.get_xdata(app)):
@@ -100,12 +120,13 @@ def main():
     # Named records by name.
     for table_a, table_b in [(a.layers, b.layers), (a.styles, b.styles), (a.linetypes, b.linetypes),
                              (a.appids, b.appids)]:
+        names_b = {unescape(r.dxf.name).upper(): r for r in table_b}
         for rec in table_a:
             name = rec.dxf.name
-            if name not in table_b:
+            other = names_b.get(unescape(name).upper())
+            if other is None:
                 out.append("%s %s: missing in the copy" % (rec.dxftype(), name))
                 continue
-            other = table_b.get(name)
             if not entities_only:
                 diff_attribs("%s %s" % (rec.dxftype(), name), rec, other, out)
             else:
@@ -113,7 +134,10 @@ def main():
                     if rec.dxf.hasattr(key) and not same(rec.dxf.get(key), other.dxf.get(key)):
                         out.append("%s %s: %s differs" % (rec.dxftype(), name, key))
 
-    # Layouts with their plot settings.
+    # Layouts with their plot settings (a file without LAYOUT objects gets
+    # layouts made up by each reader).
+    with open(original, "rb") as raw:
+        layouts_in_file = b"LAYOUT" in raw.read()
     names_b = set(b.layouts.names())
     for name in a.layouts.names():
         if name not in names_b:
@@ -126,7 +150,7 @@ def main():
             if la.dxf_layout.dxf.hasattr(key) and not same(la.dxf_layout.dxf.get(key), lb.dxf_layout.dxf.get(key)):
                 out.append("layout %s: %s %r, copy has %r" % (name, key, la.dxf_layout.dxf.get(key),
                                                               lb.dxf_layout.dxf.get(key)))
-        if not entities_only and la.dxf_layout.dxf.handle != lb.dxf_layout.dxf.handle:
+        if not entities_only and layouts_in_file and la.dxf_layout.dxf.handle != lb.dxf_layout.dxf.handle:
             out.append("layout %s: handle %s, copy has %s" % (name, la.dxf_layout.dxf.handle,
                                                               lb.dxf_layout.dxf.handle))
 
@@ -142,6 +166,10 @@ def main():
         for var in ("$INSBASE", "$EXTMIN", "$EXTMAX", "$LIMMIN", "$LIMMAX", "$CLAYER", "$LUPREC", "$DWGCODEPAGE"):
             if var in a.header and not same(a.header[var], b.header.get(var)):
                 out.append("header %s: %r, copy has %r" % (var, a.header[var], b.header.get(var)))
+
+    # The audit goes last: it repairs what it finds in the loaded copy.
+    for err in b.audit().errors:
+        out.append("audit: %s" % (err.message,))
 
     for line in out[:60]:
         print(line)

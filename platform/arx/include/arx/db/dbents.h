@@ -563,6 +563,7 @@ class AcDbMText : public AcDbEntity {
   double m_spacing = 1.0;
   Adesk::Int16 m_attachment = kTopLeft;
   Adesk::Int16 m_flow = kLtoR;
+  double m_angle = 0.0;      // the direction as an angle, as the drawing gave it
   bool m_angleForm = false;  // the drawing gave the direction as an angle (50)
 };
 
