@@ -109,7 +109,8 @@ class HostTest : public ::testing::Test {
       m_app.ReleaseDispatch();
     }
     // Nothing is left behind: the process, its socket, its table entry.
-    for (int i = 0; i < 100 && !ProcessGone(m_pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // (A sanitizer build takes its time to end.)
+    for (int i = 0; i < 600 && !ProcessGone(m_pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(ProcessGone(m_pid));
     EXPECT_TRUE(ListFolder(afx::GetRuntimeFolder() + "/rot", ".json").empty());
     EXPECT_TRUE(ListFolder(afx::GetRuntimeFolder(), ".sock").empty());
@@ -455,7 +456,7 @@ TEST(HostWindowTest, ServesCallsFromItsWindowAndShowsItWhenMadeVisible) {
   app.ReleaseDispatch();
   int status = 0;
   bool ended = false;
-  for (int i = 0; i < 200 && !ended; ++i) {
+  for (int i = 0; i < 600 && !ended; ++i) {
     ended = waitpid(runner, &status, WNOHANG) == runner;
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
