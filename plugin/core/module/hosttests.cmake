@@ -24,5 +24,6 @@ qor_add_test(NAME module_host_test
   TIMEOUT 300)
 target_compile_definitions(module_host_test PRIVATE
   QOR_KVTOOLS_MODULE="$<TARGET_FILE:KVTools2017X>"
+  QOR_KVTOOLS_PART_TEST_MODULE="$<TARGET_FILE:KVToolsPartTest>"
   QOR_DRAWEDITOR="$<TARGET_FILE:draweditor>")
-add_dependencies(module_host_test KVTools2017X draweditor)
+add_dependencies(module_host_test KVTools2017X KVToolsPartTest draweditor)

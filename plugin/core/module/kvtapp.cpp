@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "autocadvar.h"
+#include "batchcommandinfo.h"
 #include "dragentity.h"
 #include "formula/autocadstringanalyse.h"
 #include "formula/clipboarddata.h"
@@ -18,6 +19,11 @@ ACRX_DXF_DEFINE_MEMBERS(CIxDocReactor, AcApDocManagerReactor, 0, 0, 0, , nullptr
 namespace {
 
 constexpr int kIconResource = 200;
+
+// The user-extension record is exported for the extensions built against
+// it, whether or not a command of the module makes one: this reference
+// keeps its code in the module.
+[[gnu::used]] const auto kExportedRecord = &CBatchCommandInfo::QORCopySet;
 
 // The editor's title as it was before the take-over, cut before " - ".
 CString g_strOldTitle;

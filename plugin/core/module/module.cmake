@@ -1,7 +1,7 @@
 # The module-only part of plugin/core and the drawing-editor module
 # KVTools2017X.arx itself.
 #
-# - qor_module_core (object library): application-independent module code:
+# - qor_module_core (static library): application-independent module code:
 #   command base, system variables, debug log, user-extension record,
 #   database operations, drag entity and jig, geometry and selection
 #   utilities, and the command table. The subsystems whose command objects
@@ -10,15 +10,14 @@
 #   application object and its entry points, built on qor_module_core.
 #
 # A subsystem plugs its command objects in (KVT_COMMAND_OBJECT, see
-# module/kvtcommands.h) and joins its library to the module with
+# module/kvtcommands.h) and joins its library (an OBJECT library that links
+# qor_module_core) to the module with
 #   qor_module_add_part(<library>)
-# An OBJECT library is linked as its objects; a STATIC library whole, so
-# that the registering lines are linked in although nothing refers to them.
 if(NOT TARGET qor_arx OR NOT TARGET qor_formula_editor)
   return()
 endif()
 
-add_library(qor_module_core OBJECT
+add_library(qor_module_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/autocadvar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/batchcommandinfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/debuglog.cpp
@@ -59,30 +58,49 @@ KvtResource KvtFindResource(int id) {
 ]] @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/res/kvtools.png)
 
-add_library(KVTools2017X MODULE ${CMAKE_CURRENT_LIST_DIR}/kvtapp.cpp ${QOR_MODULE_RESOURCES_CPP})
-target_include_directories(KVTools2017X PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-# The formula language's editor functions and the window system's clipboard
-# are wired to the editor when the module loads.
-target_link_libraries(KVTools2017X PRIVATE qor_module_core qor_formula_editor qor_clipboard_wx qor_warnings)
-# Every reference the module makes to its own code and data stays inside it
-# (-Bsymbolic): the host carries copies of the same static libraries, and a
-# module that bound to those would share their state.
-target_link_options(KVTools2017X PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic)
-set_target_properties(KVTools2017X PROPERTIES
-  PREFIX ""
-  OUTPUT_NAME KVTools2017X
-  SUFFIX ".arx"
-  LIBRARY_OUTPUT_DIRECTORY ${QOR_STAGE_BIN}
-  BUILD_RPATH "$ORIGIN"
-  INSTALL_RPATH "$ORIGIN")
+# qor_add_kvtools_module(<target> <folder>): the module built from the
+# application and qor_module_core, as <target>.arx in <folder>.
+function(qor_add_kvtools_module target folder)
+  add_library(${target} MODULE ${QOR_MODULE_SOURCE_DIR}/kvtapp.cpp ${QOR_MODULE_RESOURCES_CPP})
+  target_include_directories(${target} PRIVATE ${QOR_MODULE_SOURCE_DIR})
+  # The formula language's editor functions and the window system's
+  # clipboard are wired to the editor when the module loads.
+  target_link_libraries(${target} PRIVATE qor_module_core qor_formula_editor qor_clipboard_wx qor_warnings)
+  # Every reference the module makes to its own code and data stays inside
+  # it (-Bsymbolic): the host carries copies of the same static libraries,
+  # and a module that bound to those would share their state.
+  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic)
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${target}
+    SUFFIX ".arx"
+    LIBRARY_OUTPUT_DIRECTORY ${folder}
+    BUILD_RPATH "$ORIGIN;${QOR_STAGE_BIN}"
+    INSTALL_RPATH "$ORIGIN")
+endfunction()
+set(QOR_MODULE_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-function(qor_module_add_part library)
+# qor_module_link_part(<module> <library>): links a library of command
+# objects into a module, so that its KVT_COMMAND_OBJECT lines are linked in
+# although nothing refers to them. Make the library an OBJECT library (its
+# objects are linked once each); a STATIC one is linked whole, which works
+# only while no other part depends on it.
+function(qor_module_link_part module library)
   get_target_property(type ${library} TYPE)
   if(type STREQUAL "OBJECT_LIBRARY")
-    target_link_libraries(KVTools2017X PRIVATE ${library})
+    target_link_libraries(${module} PRIVATE ${library})
   else()
-    target_link_libraries(KVTools2017X PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+    target_link_libraries(${module} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+    set_property(TARGET ${module} PROPERTY LINK_LIBRARY_OVERRIDE_${library} WHOLE_ARCHIVE)
   endif()
+endfunction()
+
+qor_add_kvtools_module(KVTools2017X ${QOR_STAGE_BIN})
+
+# qor_module_add_part(<library>): a subsystem's command objects join
+# KVTools2017X.arx.
+function(qor_module_add_part library)
+  qor_module_link_part(KVTools2017X ${library})
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/tests.cmake)

@@ -134,4 +134,42 @@ TEST_F(ModuleAppTest, LoadTakesOverAndUnloadGivesBackEveryTime) {
   }
 }
 
+TEST(ModuleExportsTest, EntryPointsAndTheUserExtensionRecord) {
+  void* module = dlopen(QOR_KVTOOLS_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  for (const char* name : {"acrxEntryPoint", "acrxGetApiVersion",
+                           "_ZN17CBatchCommandInfoC1Ev",                  // default constructor
+                           "_ZN17CBatchCommandInfoC1ERKS_",               // copy constructor
+                           "_ZN17CBatchCommandInfoD1Ev", "_ZN17CBatchCommandInfoD0Ev",
+                           "_ZN17CBatchCommandInfoaSERKS_",               // assignment
+                           "_ZN17CBatchCommandInfo8QORClearEv", "_ZN17CBatchCommandInfo10QORCopySetERKS_",
+                           "_ZTV17CBatchCommandInfo"}) {
+    EXPECT_NE(dlsym(module, name), nullptr) << name;
+  }
+  dlclose(module);
+}
+
+TEST_F(ModuleAppTest, APluggedInCommandObjectRunsOncePerCommand) {
+  const wxString module = wxString::FromUTF8(QOR_KVTOOLS_PART_TEST_MODULE);
+  wxString why;
+  ASSERT_TRUE(m_session->Modules().Load(module, &why)) << why;
+  m_session->Log().ClearHistory();
+  m_session->Execute(L"kvt_cxtk kvt_cxtk KVT_CXQY ");
+  const wxString history = History();
+  int plugged = 0;
+  for (size_t at = history.find(L"plugged in, mode 0"); at != wxString::npos;
+       at = history.find(L"plugged in, mode 0", at + 1)) {
+    ++plugged;
+  }
+  EXPECT_EQ(plugged, 2) << history;
+  EXPECT_TRUE(history.Contains(L"命令KVT_CXQY尚未提供，没有执行任何操作。")) << history;
+  EXPECT_FALSE(history.Contains(L"命令KVT_CXTK尚未提供")) << history;
+  DWORD runs = 0;
+  ASSERT_EQ(qreg::ReadDword(HKEY_CURRENT_USER, L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSoftProf\\KVT_CXTK", L"Runs",
+                            runs),
+            ERROR_SUCCESS);
+  EXPECT_EQ(runs, 2u);  // built, run and destroyed once per command
+  ASSERT_TRUE(m_session->Modules().Unload(module, &why)) << why;
+}
+
 }  // namespace

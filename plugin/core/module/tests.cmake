@@ -15,6 +15,13 @@ qor_add_test(NAME module_unit_test
     ${CMAKE_CURRENT_LIST_DIR}/debuglog_test.cpp
   LIBS qor_module_core)
 
+# A test build of the module with one command object plugged in by a
+# library of its own, as a subsystem does.
+add_library(qor_module_testpart OBJECT ${CMAKE_CURRENT_LIST_DIR}/testpart/testpart.cpp)
+target_link_libraries(qor_module_testpart PUBLIC qor_module_core PRIVATE qor_warnings)
+qor_add_kvtools_module(KVToolsPartTest ${CMAKE_CURRENT_BINARY_DIR})
+qor_module_link_part(KVToolsPartTest qor_module_testpart)
+
 # The editor comes later in the build than plugin/core: the tests that need
 # it are defined once every folder has been read.
 # (Arguments of a deferred call are expanded when it runs, hence EVAL.)
