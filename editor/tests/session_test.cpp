@@ -306,6 +306,88 @@ TEST_F(EditorTest, WindowSelectsWhatIsWhollyInsideAndCrossingWhatTouches) {
   acutRelRb(lines);
 }
 
+// Prompts for an entity, a selection with prompts of its own, a keyword,
+// and checks the user break, as the interactive commands do.
+struct Answers {
+  int entSel = 0;
+  AcDbObjectId picked;
+  int ssget = 0;
+  Adesk::Int32 selected = 0;
+  int kword = 0;
+  std::wstring keyword;
+  int usrBrk = -1;
+};
+Answers g_answers;
+
+void AskEverything() {
+  g_answers = Answers{};
+  ads_name ent;
+  ads_point at;
+  g_answers.entSel = acedEntSel(L"Pick: ", ent, at);
+  if (g_answers.entSel == RTNORM) acdbGetObjectId(g_answers.picked, ent);
+  const ACHAR* prompts[2] = {L"选择图框实体：", L"删除实体："};
+  ads_name ss;
+  g_answers.ssget = acedSSGet(L":$", prompts, nullptr, nullptr, ss);
+  if (g_answers.ssget == RTNORM) {
+    acedSSLength(ss, &g_answers.selected);
+    acedSSFree(ss);
+  }
+  acedInitGet(0, L"Yes No");
+  ACHAR word[32] = {0};
+  g_answers.kword = acedGetKword(L"Sure? [Yes/No]: ", word, 32);
+  g_answers.keyword = word;
+  g_answers.usrBrk = acedUsrBrk();
+}
+
+std::wstring HandleOf(AcDbObjectId id) {
+  ACHAR text[20];
+  id.handle().getIntoAsciiBuffer(text, 20);
+  return text;
+}
+
+TEST_F(EditorTest, PromptsTakeHandlesPointsKeywordsAndEsc) {
+  ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_ASK", L"QT_ASK", 0, AskEverything), Acad::eOk);
+  resbuf* lines = acutBuildList(RTDXF0, L"LINE", 8, L"WALL", RTNONE);
+  ads_name ss;
+  ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, lines, ss), RTNORM);
+  acutRelRb(lines);
+  ads_name e0;
+  ads_name e1;
+  acedSSName(ss, 0, e0);
+  acedSSName(ss, 1, e1);
+  AcDbObjectId id0;
+  AcDbObjectId id1;
+  acdbGetObjectId(id0, e0);
+  acdbGetObjectId(id1, e1);
+  acedSSFree(ss);
+  wxString h0 = HandleOf(id0);
+  wxString h1 = HandleOf(id1);
+
+  // An entity by handle; a selection of two by handle, one removed and
+  // added again, ended by Enter; an abbreviated keyword; Esc for the break.
+  m_session->Execute(L"QT_ASK #" + h0 + L" #" + h0 + L" #" + h1 + L" R #" + h1 + L" A #" + h1 + L"  n ^C ");
+  EXPECT_EQ(g_answers.entSel, RTNORM);
+  EXPECT_EQ(g_answers.picked, id0);
+  EXPECT_EQ(g_answers.ssget, RTNORM);
+  EXPECT_EQ(g_answers.selected, 2);
+  EXPECT_EQ(g_answers.kword, RTNORM);
+  EXPECT_EQ(g_answers.keyword, L"No");
+  EXPECT_EQ(g_answers.usrBrk, 1);
+  EXPECT_TRUE(History().Contains(L"选择图框实体：")) << History();
+
+  // A point picks what lies under it (the wall from (10,10) to (90,10)).
+  m_session->Execute(L"QT_ASK 50,10 ^C");
+  EXPECT_EQ(g_answers.entSel, RTNORM);
+  AcDbLine* line = nullptr;
+  ASSERT_EQ(acdbOpenObject(line, g_answers.picked, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(line->startPoint().isEqualTo(AcGePoint3d(10, 10, 0)));
+  line->close();
+  EXPECT_EQ(g_answers.ssget, RTCAN);
+  EXPECT_EQ(g_answers.kword, RTCAN);  // no input left
+  EXPECT_EQ(g_answers.usrBrk, 0);
+  acedRegCmds->removeCmd(L"QTESTS", L"QT_ASK");
+}
+
 // ------------------------------------------------------------ coordinates
 
 TEST_F(EditorTest, TransConvertsBetweenWorldUserAndDisplay) {
