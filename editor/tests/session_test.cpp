@@ -388,6 +388,34 @@ TEST_F(EditorTest, PromptsTakeHandlesPointsKeywordsAndEsc) {
   acedRegCmds->removeCmd(L"QTESTS", L"QT_ASK");
 }
 
+TEST_F(EditorTest, WindowsAreTakenInTheCurrentUserSystem) {
+  // A user system turned a quarter left: user (x, y) is world (-y, x).
+  AcDbDatabase* db = m_doc->database();
+  ASSERT_TRUE(m_doc->SetHeaderVariable(L"UCSXDIR", editor::VarValue::Point(0, 1, 0)));
+  ASSERT_TRUE(m_doc->SetHeaderVariable(L"UCSYDIR", editor::VarValue::Point(-1, 0, 0)));
+  ASSERT_TRUE(db->ucsxdir().isEqualTo(AcGeVector3d(0, 1, 0)));
+  resbuf* lines = acutBuildList(RTDXF0, L"LINE", RTNONE);
+  ads_point a = {5, -95, 0};
+  ads_point b = {25, -5, 0};
+  ads_name ss;
+  ASSERT_EQ(acedSSGet(L"W", a, b, lines, ss), RTNORM);
+  Adesk::Int32 n = 0;
+  acedSSLength(ss, &n);
+  EXPECT_EQ(n, 2);
+  acedSSFree(ss);
+  acutRelRb(lines);
+  resbuf world{};
+  world.restype = RTSHORT;
+  world.resval.rint = 0;
+  resbuf user = world;
+  user.resval.rint = 1;
+  ads_point p = {10, -90, 0};
+  ads_point q;
+  ASSERT_EQ(acedTrans(p, &user, &world, 0, q), RTNORM);
+  EXPECT_NEAR(q[0], 90, 1e-9);
+  EXPECT_NEAR(q[1], 10, 1e-9);
+}
+
 // ------------------------------------------------------------ coordinates
 
 TEST_F(EditorTest, TransConvertsBetweenWorldUserAndDisplay) {
