@@ -29,6 +29,7 @@ struct DocLink {
 struct Shared {
   EditorSession* session = nullptr;
   std::function<void()> quit;
+  std::function<void()> shown;
   bool quitRequested = false;
   std::map<EditorDocument*, std::weak_ptr<DocLink>> links;
 
@@ -472,6 +473,7 @@ class ApplicationObject : public com::CServedObject {
           HRESULT hr = com::ArgToBool(args.back(), &visible);
           if (FAILED(hr)) return hr;
           session->Ui().SetVisible(visible);
+          if (visible && m_shared->shown) m_shared->shown();
           return S_OK;
         }
         if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
@@ -545,9 +547,11 @@ struct Automation::Impl {
   std::unique_ptr<CloseWatcher> watcher;
 };
 
-Automation::Automation(EditorSession& session, std::function<void()> quit) : m_impl(std::make_unique<Impl>()) {
+Automation::Automation(EditorSession& session, std::function<void()> quit, std::function<void()> shown)
+    : m_impl(std::make_unique<Impl>()) {
   m_impl->shared->session = &session;
   m_impl->shared->quit = std::move(quit);
+  m_impl->shared->shown = std::move(shown);
   m_impl->application = new ApplicationObject(m_impl->shared);
   m_impl->watcher = std::make_unique<CloseWatcher>(m_impl->shared);
   session.Docs().addReactor(m_impl->watcher.get());

@@ -25,8 +25,8 @@ class EditorSession;
 class Automation {
  public:
   // quit: called (after the Quit call has been answered) when the editor
-  // is to end.
-  Automation(EditorSession& session, std::function<void()> quit);
+  // is to end; shown: called when a client makes the editor visible.
+  Automation(EditorSession& session, std::function<void()> quit, std::function<void()> shown = nullptr);
   ~Automation();
   Automation(const Automation&) = delete;
   Automation& operator=(const Automation&) = delete;

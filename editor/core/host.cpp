@@ -11,7 +11,8 @@ Host::Host(const Options& options) : m_options(options) {
   so.hostFolder = options.folder;
   if (afx::EnsurePrivateFolder(afx::GetRuntimeFolder())) so.logPath = HistoryFilePath();
   m_session = std::make_unique<EditorSession>(so);
-  m_automation = std::make_unique<Automation>(*m_session, [this] { RequestQuit(); });
+  m_automation = std::make_unique<Automation>(
+      *m_session, [this] { RequestQuit(); }, [this] { m_userControl = true; });
   m_server = std::make_unique<com::CAutomationServer>(
       std::vector<CLSID>{ApplicationClassId()}, [this](REFCLSID, IDispatch** object) {
         m_clientSeen = true;
@@ -52,8 +53,10 @@ void Host::RequestQuit() {
 
 void Host::QuitIfUnused() {
   // Started for a client: it ends when its clients have gone and left no
-  // drawing open. Started by a user, it stays.
-  if (!m_options.startedByAutomation || !m_clientSeen) return;
+  // drawing open, unless a client made it visible (then it is the user's,
+  // as on the original platform, and a program that lets it go without
+  // Quit leaves it running). Started by a user, it stays.
+  if (!m_options.startedByAutomation || !m_clientSeen || m_userControl) return;
   if (m_session->Docs().documentCount() == 0 && m_server->ClientCount() == 0) RequestQuit();
 }
 

@@ -53,6 +53,9 @@ class Host {
   std::unique_ptr<com::CAutomationServer> m_server;
   std::atomic<bool> m_quit{false};
   bool m_clientSeen = false;
+  // Made visible by a client: the user's now, it no longer ends with its
+  // clients.
+  bool m_userControl = false;
   std::function<void()> m_onQuit;
 };
 

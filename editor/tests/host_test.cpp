@@ -200,6 +200,23 @@ TEST_F(HostTest, EndsWhenItsLastClientHasGoneAndNoDrawingIsOpen) {
   m_app.ReleaseDispatch();
 }
 
+TEST_F(HostTest, StaysWhenAClientMadeItVisible) {
+  m_app.SetProperty(1, VT_BOOL, TRUE);
+  m_docs.ReleaseDispatch();
+  m_app.ReleaseDispatch();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(ProcessGone(m_pid));
+  // Attached again, it is told to quit (TearDown).
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(L"AutoCAD.Application", &clsid), S_OK);
+  IUnknown* unknown = nullptr;
+  ASSERT_EQ(GetActiveObject(clsid, nullptr, &unknown), S_OK);
+  IDispatch* app = nullptr;
+  unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app));
+  unknown->Release();
+  m_app.AttachDispatch(app);
+}
+
 TEST_F(HostTest, OpensSendsCommandsSetsVariablesAndClosesWithAndWithoutSaving) {
   std::string original = Fixtures() + "/frames.dxf";
   std::string copy = qortest::MakeTempSubdir("out") + "/frames-saved.dxf";
