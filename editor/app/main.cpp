@@ -117,21 +117,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   editor::Host host(options);
-  wxString why;
-  if (!editor::RegisterHost(wxString::FromUTF8(folder.c_str()), &why)) {
-    host.Session().PrintLine(L"Registration failed: " + why);
-  }
-  std::string startWhy;
-  if (!host.Start(&startWhy)) {
-    std::fprintf(stderr, "draweditor: cannot serve automation calls: %s\n", startWhy.c_str());
+  std::string why;
+  if (!host.Begin(drawings, &why)) {
+    std::fprintf(stderr, "draweditor: cannot serve automation calls: %s\n", why.c_str());
     return 1;
   }
   g_host.store(&host);
-  if (!options.startedByAutomation && drawings.empty()) host.Session().Docs().New();
-  for (const wxString& d : drawings) {
-    wxString reason;
-    if (host.Session().Docs().Open(d, false, &reason) == nullptr) host.Session().PrintLine(reason);
-  }
   host.RunConsole();
   g_host.store(nullptr);
   host.Stop();

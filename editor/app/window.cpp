@@ -14,7 +14,6 @@
 #include <cmath>
 #include <functional>
 
-#include "registration.h"
 #include "viewcoords.h"
 
 namespace editor {
@@ -280,25 +279,16 @@ class EditorApp final : public wxApp {
     wxInitAllImageHandlers();
     m_host = std::make_unique<Host>(m_options);
     EditorSession& session = m_host->Session();
-    wxString why;
-    if (!RegisterHost(wxString::FromUTF8(m_options.folder.c_str()), &why)) {
-      session.PrintLine(L"Registration failed: " + why);
-    }
     m_frame = new EditorFrame(*m_host);
     session.SetUi(m_frame);
     m_host->Server().SetWakeCallback([this] { CallAfter([this] { ServeCalls(); }); });
     m_host->SetQuitCallback([this] { CallAfter([this] { EndEditor(); }); });
-    std::string startWhy;
-    if (!m_host->Start(&startWhy)) {
-      session.PrintLine(wxString::FromUTF8(("Cannot serve automation calls: " + startWhy).c_str()));
+    std::string why;
+    if (!m_host->Begin(m_drawings, &why)) {
+      session.PrintLine(wxString::FromUTF8(("Cannot serve automation calls: " + why).c_str()));
       return false;
     }
     m_slot.store(m_host.get());
-    if (!m_options.startedByAutomation && m_drawings.empty()) session.Docs().New();
-    for (const wxString& d : m_drawings) {
-      wxString reason;
-      if (session.Docs().Open(d, false, &reason) == nullptr) session.PrintLine(reason);
-    }
     if (m_visible) m_frame->SetVisible(true);
     return true;
   }

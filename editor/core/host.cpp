@@ -1,6 +1,7 @@
 #include "host.h"
 
 #include "afx/folders.h"
+#include "registration.h"
 
 namespace editor {
 
@@ -40,6 +41,19 @@ Host::~Host() {
 }
 
 bool Host::Start(std::string* why) { return m_server->Start(why); }
+
+bool Host::Begin(const std::vector<wxString>& drawings, std::string* why) {
+  wxString reason;
+  if (!RegisterHost(wxString::FromUTF8(m_options.folder.c_str()), &reason)) {
+    m_session->PrintLine(L"Registration failed: " + reason);
+  }
+  if (!Start(why)) return false;
+  if (!m_options.startedByAutomation && drawings.empty()) m_session->Docs().New();
+  for (const wxString& d : drawings) {
+    if (m_session->Docs().Open(d, false, &reason) == nullptr) m_session->PrintLine(reason);
+  }
+  return true;
+}
 
 void Host::Stop() {
   if (m_server) m_server->Shutdown();

@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <wx/string.h>
 
 #include "automation.h"
 #include "session.h"
@@ -30,6 +33,10 @@ class Host {
   // Starts serving (and announces the application in the running object
   // table). False with the reason.
   bool Start(std::string* why);
+  // What every start does: registers the host again (a failure goes to the
+  // history), starts serving, and opens the drawings named on the command
+  // line, or a new drawing when a user started it without any.
+  bool Begin(const std::vector<wxString>& drawings, std::string* why);
   // Asks the host to end; callable from any thread. The loop that runs the
   // host (RunConsole, or the window's) sees it through QuitRequested and
   // the quit callback.
