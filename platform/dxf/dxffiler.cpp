@@ -230,10 +230,32 @@ void Codec::setCodePage(std::string_view codePage, bool utf8) {
   if (!m_utf8 && !converter("UTF-8", m_iconvName).ok()) m_iconvName = "CP1252";
 }
 
+namespace {
+// Valid UTF-8 throughout (ASCII runs checked a word at a time).
+bool validUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (i + 8 <= s.size()) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      if (!(w & 0x8080808080808080ull)) {
+        i += 8;
+        continue;
+      }
+    }
+    char32_t cp;
+    if (!nextUtf8(s, i, cp)) return false;
+  }
+  return true;
+}
+}  // namespace
+
 void Codec::decode(std::string_view bytes, std::string& utf8, bool escapes) const {
   utf8.clear();
-  utf8.reserve(bytes.size());
-  if (m_utf8) {
+  if (m_utf8 && validUtf8(bytes)) {
+    utf8.assign(bytes.data(), bytes.size());
+  } else if (m_utf8) {
+    utf8.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size();) {
       char32_t cp;
       if (nextUtf8(bytes, i, cp)) {
@@ -244,6 +266,7 @@ void Codec::decode(std::string_view bytes, std::string& utf8, bool escapes) cons
       }
     }
   } else {
+    utf8.reserve(bytes.size());
     // The converter runs up to the first byte that does not decode; that
     // byte stands for itself and the conversion goes on after it.
     Converter& c = converter("UTF-8", m_iconvName);

@@ -126,11 +126,7 @@ std::wstring AcDbDxfFiler::readWide(const Tag& t) const { return qorWide(readUtf
 
 AcDbObjectId AcDbDxfFiler::readId(const Tag& t) {
   Adesk::UInt64 h = 0;
-  std::string_view s = t.text;
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), h, 16);
-  if (ec != std::errc() || p != s.data() + s.size() || h == 0) return AcDbObjectId();
+  if (!qorParseHandle(t.text, h) || h == 0) return AcDbObjectId();
   return AcDbObjectId(m_db->impl()->stubForHandle(h));
 }
 

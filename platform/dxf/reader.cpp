@@ -1,4 +1,10 @@
 // Reading DXF files (ASCII and binary, R12 to 2018) into the database.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -50,14 +56,11 @@ ReaderState* ReaderState::current() { return g_state; }
 void ReaderState::activate(bool on) { g_state = on ? this : nullptr; }
 
 void ReaderState::resolveName(AcDbDxfFiler& f, const Tag& t, AcDbObjectId* target, AcDbObjectId table) {
-  std::string key;
-  key.reserve(t.text.size() + 17);
-  char buf[17];
-  table.handle().getIntoAsciiBuffer(buf);
-  key += buf;
-  key.push_back('|');
-  key.append(t.text.data(), t.text.size());
-  if (auto it = m_cache.find(key); it != m_cache.end()) {
+  NameCache* cache = nullptr;
+  for (auto& [tableId, names] : m_cache)
+    if (tableId == table) cache = &names;
+  if (!cache) cache = &m_cache.emplace_back(table, NameCache()).second;
+  if (auto it = cache->find(t.text); it != cache->end()) {
     *target = it->second;
     return;
   }
@@ -65,7 +68,7 @@ void ReaderState::resolveName(AcDbDxfFiler& f, const Tag& t, AcDbObjectId* targe
   auto* tab = qorPeekAs<AcDbSymbolTable>(table);
   AcDbObjectId id;
   if (tab && tab->getAt(name.c_str(), id) == Acad::eOk) {
-    m_cache.emplace(std::move(key), id);
+    cache->emplace(std::string(t.text), id);
     *target = id;
     return;
   }
@@ -130,6 +133,19 @@ class Source {
   }
 
   bool binary() const { return m_binary; }
+  size_t size() const { return m_data.size(); }
+  // Everything before the current position is read: a mapped file gives
+  // those pages back.
+  void release() {
+    if (!m_mapped) return;
+    const size_t page = 1 << 16;
+    const size_t upTo = (m_pos > page ? m_pos - page : 0) & ~(page - 1);
+    if (upTo > m_released + 4 * page) {
+      madvise(const_cast<char*>(m_data.data()) + m_released, upTo - m_released, MADV_DONTNEED);
+      m_released = upTo;
+    }
+  }
+  void setMapped(bool mapped) { m_mapped = mapped; }
   bool atEnd() const { return m_pos >= m_data.size(); }
   // Where the next group starts, for messages.
   std::string where() const {
@@ -152,8 +168,12 @@ class Source {
   bool readLine(std::string_view& line) {
     if (m_pos >= m_data.size()) return false;
     const char* start = m_data.data() + m_pos;
-    const void* nl = std::memchr(start, '\n', m_data.size() - m_pos);
-    size_t len = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : m_data.size() - m_pos;
+    const char* end = m_data.data() + m_data.size();
+    // Lines are short: a plain scan beats a library call.
+    const char* p = start;
+    while (p < end && *p != '\n') ++p;
+    const bool nl = p < end;
+    size_t len = static_cast<size_t>(p - start);
     m_pos += len + (nl ? 1 : 0);
     if (len > 0 && start[len - 1] == '\r') --len;
     line = std::string_view(start, len);
@@ -311,6 +331,8 @@ class Source {
 
   std::string_view m_data;
   size_t m_pos = 0;
+  size_t m_released = 0;
+  bool m_mapped = false;
   unsigned m_line = 0;
   bool m_binary = false;
   bool m_shortCodes = false;
@@ -320,10 +342,14 @@ class Source {
 
 class Reader {
  public:
-  Reader(AcDbDatabase& db, std::string_view data) : m_db(db), m_impl(*db.impl()), m_src(data) {}
+  Reader(AcDbDatabase& db, std::string_view data, bool mapped) : m_db(db), m_impl(*db.impl()), m_src(data) {
+    m_src.setMapped(mapped);
+  }
 
   Acad::ErrorStatus run(std::string& why) {
     m_impl.deferHandles = true;
+    m_impl.byHandle.reserve(m_src.size() / 100);
+    m_impl.order.reserve(m_src.size() / 100);
     m_state.activate(true);
     const bool ok = readFile();
     m_state.activate(false);
@@ -338,7 +364,7 @@ class Reader {
  private:
   // The current group (the lookahead of every step).
   bool advance() {
-    m_arena.clear();
+    if (!m_arena.empty()) m_arena.clear();
     if (!m_src.next(m_cur, m_error, m_arena)) return false;
     return true;
   }
@@ -439,6 +465,7 @@ class Reader {
 
   // Collects the groups of the object whose "0 TYPE" is current.
   bool collectObject() {
+    m_src.release();
     m_type.assign(m_cur.text.data(), m_cur.text.size());
     m_objLine = m_cur.line;
     m_tags.clear();
@@ -447,7 +474,7 @@ class Reader {
     m_markers = false;
     unsigned segment = 0;
     bool xdata = false;
-    m_keepArena.clear();
+    if (!m_keepArena.empty()) m_keepArena.clear();
     while (true) {
       if (!advance()) {
         if (m_error.empty()) fail("the file ends inside " + m_type);
@@ -483,11 +510,8 @@ class Reader {
     for (size_t i = 0; i < m_tags.size(); ++i) {
       const Tag& t = m_tags[i];
       if ((t.code == 5 || t.code == 105) && (t.segment == 0 || !m_markers)) {
-        std::string_view s = t.text;
-        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), handle, 16);
-        if (ec != std::errc() || p != s.data() + s.size()) {
+        if (!qorParseHandle(t.text, handle)) {
+          std::string_view s = t.text;
           m_error = (m_src.binary() ? "" : "line " + std::to_string(t.line + 1) + ": ") + "\"" +
                     std::string(s.substr(0, 40)) + "\" is not a handle";
           return false;
@@ -507,8 +531,7 @@ class Reader {
       return false;
     }
     if (handle) {
-      auto it = m_impl.byHandle.find(handle);
-      if (it != m_impl.byHandle.end() && it->second->object) {
+      if (AcDbStub* found = m_impl.byHandle.find(handle); found && found->object) {
         delete obj;
         char buf[17];
         AcDbHandle(handle).getIntoAsciiBuffer(buf);
@@ -538,6 +561,15 @@ class Reader {
   }
 
   void keepRest(AcDbObject* obj) {
+    // Markers alone are written again from the classes: kept only with
+    // groups of their own.
+    bool anyLeft = false;
+    for (size_t i = 0; i < m_tags.size() && !anyLeft; ++i)
+      anyLeft = !m_used[i] && m_tags[i].code != 100 && m_tags[i].code != 101;
+    if (!anyLeft) {
+      obj->keptData().clear();
+      return;
+    }
     KeptWriter w;
     bool any = false;
     const bool markers = m_markers;
@@ -783,10 +815,9 @@ class Reader {
     for (const auto& t : m_tags) {
       if (t.code == 330 && (t.segment == 0 || !m_markers)) {
         Adesk::UInt64 h = 0;
-        std::from_chars(t.text.data(), t.text.data() + t.text.size(), h, 16);
-        auto it = m_impl.byHandle.find(h);
-        if (it != m_impl.byHandle.end() && it->second->object && AcDbBlockTableRecord::cast(it->second->object))
-          return AcDbObjectId(it->second);
+        qorParseHandle(t.text, h);
+        AcDbStub* found = m_impl.byHandle.find(h);
+        if (found && found->object && AcDbBlockTableRecord::cast(found->object)) return AcDbObjectId(found);
         break;
       }
     }
@@ -848,9 +879,9 @@ class Reader {
     for (const auto& t : m_tags)
       if (t.code == 330 && t.segment == 0) {
         Adesk::UInt64 h = 0;
-        std::from_chars(t.text.data(), t.text.data() + t.text.size(), h, 16);
-        auto it = m_impl.byHandle.find(h);
-        if (it != m_impl.byHandle.end() && AcDbBlockTableRecord::cast(it->second->object)) btrId = AcDbObjectId(it->second);
+        qorParseHandle(t.text, h);
+        AcDbStub* found = m_impl.byHandle.find(h);
+        if (found && AcDbBlockTableRecord::cast(found->object)) btrId = AcDbObjectId(found);
         break;
       }
     if (!place(begin, btrId)) return false;
@@ -976,12 +1007,13 @@ class Reader {
 
 }  // namespace
 
-Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes, std::string& why) {
+namespace {
+Acad::ErrorStatus readBytes(AcDbDatabase& db, std::string_view bytes, bool mapped, std::string& why) {
   AcDbDatabaseImpl* impl = db.impl();
   impl->clear();
   Acad::ErrorStatus es;
   {
-    Reader reader(db, bytes);
+    Reader reader(db, bytes, mapped);
     es = reader.run(why);
   }
   if (es != Acad::eOk) {
@@ -993,17 +1025,47 @@ Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes
   }
   return es;
 }
+}  // namespace
+
+Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes, std::string& why) {
+  return readBytes(db, bytes, false, why);
+}
 
 Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::string& why) {
-  std::string bytes, reason;
-  if (!afx::ReadWholeFile(path, bytes, &reason)) {
-    why = path + ": " + reason;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return errno == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
-    std::fclose(f);
+  // The file is mapped, and its pages are given back as the reading goes
+  // on, so that a large drawing never sits in memory twice.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    why = path + ": " + std::strerror(err);
+    return err == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    why = path + ": not a regular file";
     return Acad::eFileAccessErr;
   }
-  const Acad::ErrorStatus es = readDrawingFromMemory(db, bytes, why);
+  Acad::ErrorStatus es;
+  if (st.st_size == 0) {
+    close(fd);
+    es = readBytes(db, std::string_view(), false, why);
+  } else {
+    void* map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) {
+      std::string bytes, reason;
+      if (!afx::ReadWholeFile(path, bytes, &reason)) {
+        why = path + ": " + reason;
+        return Acad::eFileAccessErr;
+      }
+      es = readBytes(db, bytes, false, why);
+    } else {
+      madvise(map, static_cast<size_t>(st.st_size), MADV_SEQUENTIAL);
+      es = readBytes(db, std::string_view(static_cast<const char*>(map), static_cast<size_t>(st.st_size)), true, why);
+      munmap(map, static_cast<size_t>(st.st_size));
+    }
+  }
   if (es != Acad::eOk) why = path + ": " + why;
   return es;
 }

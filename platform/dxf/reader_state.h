@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,7 +29,13 @@ class ReaderState {
     AcDbObjectId table;
     std::wstring name;
   };
-  std::unordered_map<std::string, AcDbObjectId> m_cache;  // table handle + raw name
+  // Names already found, by table, looked up without copying the name.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  using NameCache = std::unordered_map<std::string, AcDbObjectId, NameHash, std::equal_to<>>;
+  std::vector<std::pair<AcDbObjectId, NameCache>> m_cache;
   std::vector<Pending> m_pending;
 };
 

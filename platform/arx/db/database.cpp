@@ -50,7 +50,7 @@ AcDbStub* AcDbDatabaseImpl::newStub(Adesk::UInt64 handle) {
   AcDbStub* s = &stubs.back();
   s->db = self;
   s->handle = handle;
-  byHandle[handle] = s;
+  byHandle.set(handle, s);
   return s;
 }
 
@@ -58,22 +58,21 @@ void AcDbDatabaseImpl::assignDeferredHandles() {
   deferHandles = false;
   for (AcDbStub* s : unhandled) {
     s->handle = handseed++;
-    byHandle[s->handle] = s;
+    byHandle.set(s->handle, s);
   }
   unhandled.clear();
 }
 
 AcDbStub* AcDbDatabaseImpl::stubForHandle(Adesk::UInt64 handle) {
   if (handle == 0) return nullptr;
-  auto it = byHandle.find(handle);
-  if (it != byHandle.end()) return it->second;
+  if (AcDbStub* found = byHandle.find(handle)) return found;
   // A reference to an object not read yet (or never): the stub waits for it
   // without moving the seed, so that new objects never take the handle.
   stubs.emplace_back();
   AcDbStub* s = &stubs.back();
   s->db = self;
   s->handle = handle;
-  byHandle[handle] = s;
+  byHandle.set(handle, s);
   if (handle >= handseed) handseed = handle + 1;
   return s;
 }
@@ -84,10 +83,9 @@ Acad::ErrorStatus AcDbDatabaseImpl::addObject(AcDbObject* obj, AcDbObjectId owne
   if (AcDbOpenAccess::stub(obj)) return Acad::eAlreadyInDb;
   AcDbStub* s = nullptr;
   if (handle) {
-    auto it = byHandle.find(handle);
-    if (it != byHandle.end()) {
-      if (it->second->object) return Acad::eHandleInUse;
-      s = it->second;
+    if (AcDbStub* found = byHandle.find(handle)) {
+      if (found->object) return Acad::eHandleInUse;
+      s = found;
     }
   }
   if (!s) s = newStub(handle);
@@ -615,9 +613,9 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfN
                                                 Adesk::UInt32) {
   id.setNull();
   if (handle.isNull()) return Acad::eNullHandle;
-  auto it = m_impl->byHandle.find(handle.value());
-  if (it != m_impl->byHandle.end() && (it->second->object || createIfNotFound)) {
-    id = AcDbObjectId(it->second);
+  AcDbStub* found = m_impl->byHandle.find(handle.value());
+  if (found && (found->object || createIfNotFound)) {
+    id = AcDbObjectId(found);
     return Acad::eOk;
   }
   if (!createIfNotFound) return Acad::eUnknownHandle;

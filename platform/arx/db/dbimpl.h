@@ -18,6 +18,58 @@ struct AcDbStub {
   bool erased = false;
 };
 
+// Handles to stubs: open addressing, no allocation per object (a drawing
+// holds hundreds of thousands). Handle 0 is never a key.
+class AcDbHandleMap {
+ public:
+  AcDbStub* find(Adesk::UInt64 handle) const {
+    if (m_slots.empty()) return nullptr;
+    for (size_t i = slot(handle);; i = (i + 1) & m_mask) {
+      if (m_slots[i].handle == handle) return m_slots[i].stub;
+      if (m_slots[i].handle == 0) return nullptr;
+    }
+  }
+  void set(Adesk::UInt64 handle, AcDbStub* stub) {
+    if ((m_count + 1) * 2 > m_slots.size()) grow(m_slots.empty() ? 1024 : m_slots.size() * 2);
+    size_t i = slot(handle);
+    while (m_slots[i].handle != 0 && m_slots[i].handle != handle) i = (i + 1) & m_mask;
+    if (m_slots[i].handle == 0) ++m_count;
+    m_slots[i] = {handle, stub};
+  }
+  void reserve(size_t n) {
+    size_t want = 1024;
+    while (want < n * 2) want *= 2;
+    if (want > m_slots.size()) grow(want);
+  }
+  void clear() {
+    m_slots.clear();
+    m_mask = 0;
+    m_count = 0;
+  }
+  size_t size() const { return m_count; }
+
+ private:
+  struct Slot {
+    Adesk::UInt64 handle;
+    AcDbStub* stub;
+  };
+  // Handles of a drawing are mostly consecutive: neighbouring slots keep
+  // the table's walk through memory short.
+  size_t slot(Adesk::UInt64 h) const { return static_cast<size_t>(h ^ (h >> 23)) & m_mask; }
+  void grow(size_t n) {
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.assign(n, Slot{0, nullptr});
+    m_mask = n - 1;
+    m_count = 0;
+    for (const Slot& s : old)
+      if (s.handle) set(s.handle, s.stub);
+  }
+  std::vector<Slot> m_slots;
+  size_t m_mask = 0;
+  size_t m_count = 0;
+};
+
 // Open-state bits of AcDbObject::m_state.
 namespace qor::db {
 constexpr Adesk::UInt8 kOpenWrite = 1;
@@ -39,7 +91,7 @@ struct AcDbDatabaseImpl {
 
   AcDbDatabase* self;
   std::deque<AcDbStub> stubs;
-  std::unordered_map<Adesk::UInt64, AcDbStub*> byHandle;
+  AcDbHandleMap byHandle;
   std::unordered_set<AcDbStub*> open;
   // Objects in the order they joined (the file's order for a drawing read).
   std::vector<AcDbStub*> order;
@@ -153,6 +205,24 @@ inline AcDbObject* qorPeek(AcDbObjectId id) {
 template <class T>
 inline T* qorPeekAs(AcDbObjectId id) {
   return T::cast(qorPeek(id));
+}
+
+// A handle from its hexadecimal text (spaces around allowed); false when
+// the text is no handle.
+inline bool qorParseHandle(std::string_view s, Adesk::UInt64& h) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
+  h = 0;
+  if (s.empty() || s.size() > 16) return false;
+  for (char c : s) {
+    unsigned d;
+    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+    else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+    else return false;
+    h = (h << 4) | d;
+  }
+  return true;
 }
 
 // Upper-case form of a symbol name for comparisons without case.

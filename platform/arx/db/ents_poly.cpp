@@ -313,9 +313,15 @@ Acad::ErrorStatus AcDbPolyline::subExplode(AcDbVoidPtrArray& set) const {
 
 Acad::ErrorStatus AcDbPolyline::dxfInFields(AcDbDxfFiler* f) {
   if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
-  bool anyBulge = false, anyWidth = false;
-  std::vector<double> bulges;
-  std::vector<std::pair<double, double>> widths;
+  // Bulges and widths are stored only once one is not 0.
+  auto bulgeSlot = [&]() -> double& {
+    m_bulges.resize(m_points.size(), 0.0);
+    return m_bulges.back();
+  };
+  auto widthSlot = [&]() -> std::pair<double, double>& {
+    m_widths.resize(m_points.size(), {m_constantWidth, m_constantWidth});
+    return m_widths.back();
+  };
   for (size_t i = 0; i < f->numTags(); ++i) {
     if (f->isUsed(i)) continue;
     const Tag& t = f->tag(i);
@@ -326,22 +332,27 @@ Acad::ErrorStatus AcDbPolyline::dxfInFields(AcDbDxfFiler* f) {
       case 70: m_closed = (t.i & 1) != 0; m_plinegen = (t.i & 128) != 0; break;
       case 43: m_constantWidth = t.d; break;
       case 38: m_elevation = t.d; break;
-      case 10:
-        m_points.emplace_back(t.d, 0.0);
-        bulges.push_back(0.0);
-        widths.emplace_back(m_constantWidth, m_constantWidth);
-        break;
+      case 10: m_points.emplace_back(t.d, 0.0); break;
       case 20: if (m_points.empty()) used = false; else m_points.back().y = t.d; break;
-      case 40: if (widths.empty()) used = false; else { widths.back().first = t.d; anyWidth = true; } break;
-      case 41: if (widths.empty()) used = false; else { widths.back().second = t.d; anyWidth = true; } break;
-      case 42: if (bulges.empty()) used = false; else { bulges.back() = t.d; anyBulge |= t.d != 0; } break;
+      case 40:
+        if (m_points.empty()) used = false;
+        else if (t.d != 0 || !m_widths.empty()) widthSlot().first = t.d;
+        break;
+      case 41:
+        if (m_points.empty()) used = false;
+        else if (t.d != 0 || !m_widths.empty()) widthSlot().second = t.d;
+        break;
+      case 42:
+        if (m_points.empty()) used = false;
+        else if (t.d != 0 || !m_bulges.empty()) bulgeSlot() = t.d;
+        break;
       case 91: break;  // vertex identifiers are not kept
       default: used = dxfReadPlanar(t, m_planar);
     }
     if (used) f->use(i);
   }
-  if (anyBulge) m_bulges = std::move(bulges);
-  if (anyWidth) m_widths = std::move(widths);
+  if (!m_bulges.empty()) m_bulges.resize(m_points.size(), 0.0);
+  if (!m_widths.empty()) m_widths.resize(m_points.size(), {m_constantWidth, m_constantWidth});
   dxfFixNormal(m_planar.normal);
   return Acad::eOk;
 }
