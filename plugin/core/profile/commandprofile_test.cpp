@@ -4,6 +4,14 @@
 
 #include "registry/winreg.h"
 
+// One suite name per build, so that both test binaries' cases have names of
+// their own.
+#if defined(QOR_MAIN_BUILD)
+#define CommandProfile MainCommandProfile
+#else
+#define CommandProfile PluginCommandProfile
+#endif
+
 namespace {
 
 const wchar_t kProfiles[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSoftProf\\";
