@@ -159,8 +159,6 @@ class EditorFrame final : public wxFrame, public EditorUi {
     SetTitle(session.Frame().GetWindowText());
   }
 
-  ~EditorFrame() override { m_host.Session().Log().SetListener(nullptr); }
-
   // ---- EditorUi
   bool IsVisible() const override { return IsShown(); }
   void SetVisible(bool visible) override {
@@ -296,6 +294,9 @@ class EditorApp final : public wxApp {
   int OnExit() override {
     m_slot.store(nullptr);
     if (m_host) {
+      // The frame may outlive the host until wxWidgets deletes it: nothing
+      // of the session may call it any more.
+      m_host->Session().Log().SetListener(nullptr);
       m_host->Session().SetUi(nullptr);
       m_host->Stop();
       m_host.reset();
