@@ -3,6 +3,7 @@
 // drawing opened (FileOpened), the command line sent with SendCommand,
 // UnloadArx, and a second load. What the editor printed is read from its
 // command-line history file.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -33,6 +34,28 @@ std::string Fixtures() {
     return d;
   }();
   return dir;
+}
+
+// The pid of the announced editor, from its entry in the running object
+// table (named after the application's class and the pid).
+int AnnouncedPid() {
+  const std::string prefix = "{1365A45F-0C8F-4806-A26A-6B22AD37EC66}-";
+  int pid = 0;
+  if (DIR* d = opendir((afx::GetRuntimeFolder() + "/rot").c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.rfind(prefix, 0) == 0) pid = std::atoi(name.c_str() + prefix.size());
+    }
+    closedir(d);
+  }
+  return pid;
+}
+
+bool ProcessGone(int pid) {
+  if (pid <= 0 || kill(pid, 0) != 0) return true;
+  const std::string stat = qortest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
 std::string HistoryText() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
@@ -67,6 +90,7 @@ class ModuleHostTest : public testing::Test {
     ASSERT_EQ(qortest::RunCommand(std::string(QOR_DRAWEDITOR) + " --register 2>&1", &out), 0) << out;
     COleException error(0);
     ASSERT_TRUE(m_app.CreateDispatch(L"AutoCAD.Application.21", &error)) << std::hex << error.m_sc;
+    m_pid = AnnouncedPid();
     LPDISPATCH docs = nullptr;
     m_app.GetProperty(32, VT_DISPATCH, &docs);
     m_docs.AttachDispatch(docs);
@@ -80,6 +104,9 @@ class ModuleHostTest : public testing::Test {
       }
       m_app.ReleaseDispatch();
     }
+    // The editor ends with the test: nothing keeps running behind it.
+    for (int i = 0; i < 200 && !ProcessGone(m_pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(ProcessGone(m_pid));
   }
 
   LPDISPATCH Open(const std::string& path) {
@@ -104,6 +131,7 @@ class ModuleHostTest : public testing::Test {
 
   COleDispatchDriver m_app;
   COleDispatchDriver m_docs;
+  int m_pid = 0;
 };
 
 TEST_F(ModuleHostTest, LoadsRunsAndUnloadsThroughAutomationTwice) {
