@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "arx/services/arxapp.h"
 #include "session.h"
@@ -24,6 +25,18 @@ wxString CanonicalPath(const wxString& path) {
   char resolved[PATH_MAX];
   if (::realpath(path.utf8_str().data(), resolved) == nullptr) return wxString();
   return wxString::FromUTF8(resolved);
+}
+
+// A message to a module; an exception thrown out of it counts as a refusal.
+AcRx::AppRetCode Send(AcRxEntryPointFunc entry, AcRx::AppMsgCode msg, void* pkt, wxString* error = nullptr) {
+  try {
+    return entry(msg, pkt);
+  } catch (const std::exception& e) {
+    if (error) *error = wxString::FromUTF8(e.what());
+  } catch (...) {
+    if (error) *error = L"unknown exception";
+  }
+  return AcRx::kRetError;
 }
 
 void* MappedBase(const void* address) {
@@ -85,14 +98,15 @@ bool ModuleLoader::Load(const wxString& path, wxString* why) {
   module->base = MappedBase(reinterpret_cast<const void*>(entry));
   Module& m = *module;
   m_modules.push_back(std::move(module));
-  if (m.entry(AcRx::kInitAppMsg, &m) != AcRx::kRetOK) {
-    if (why) *why = canonical + L": the module refused to initialise";
+  wxString error;
+  if (Send(m.entry, AcRx::kInitAppMsg, &m, &error) != AcRx::kRetOK) {
+    if (why) *why = canonical + L": the module refused to initialise" + (error.empty() ? L"" : L": " + error);
     Release(m);
     m_modules.pop_back();
     return false;
   }
   // The module learns of the drawings that are open already.
-  for (const auto& doc : m_session.Docs().Documents()) m.entry(AcRx::kLoadDwgMsg, doc.get());
+  for (const auto& doc : m_session.Docs().Documents()) Send(m.entry, AcRx::kLoadDwgMsg, doc.get());
   return true;
 }
 
@@ -109,7 +123,7 @@ bool ModuleLoader::Unload(const wxString& path, wxString* why) {
     if (why) *why = canonical + L": the module is locked and cannot be unloaded";
     return false;
   }
-  m.entry(AcRx::kUnloadAppMsg, &m);
+  Send(m.entry, AcRx::kUnloadAppMsg, &m);
   Release(m);
   m_modules.erase(it);
   return true;
@@ -118,8 +132,8 @@ bool ModuleLoader::Unload(const wxString& path, wxString* why) {
 void ModuleLoader::UnloadAll() {
   while (!m_modules.empty()) {
     Module& m = *m_modules.back();
-    m.entry(AcRx::kQuitMsg, &m);
-    m.entry(AcRx::kUnloadAppMsg, &m);
+    Send(m.entry, AcRx::kQuitMsg, &m);
+    Send(m.entry, AcRx::kUnloadAppMsg, &m);
     Release(m);
     m_modules.pop_back();
   }

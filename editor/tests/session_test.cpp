@@ -604,6 +604,17 @@ TEST_F(EditorTest, ModulesLoadRegisterAndReallyUnload) {
   }
   EXPECT_FALSE(modules.Unload(module, &why));
   EXPECT_FALSE(modules.Load(wxString::FromUTF8(FixtureFolder().c_str()) + L"/small.dxf", &why));
+  // A module whose initialisation fails is unloaded again, and what it had
+  // registered goes with it.
+  qreg::WriteDword(HKEY_CURRENT_USER, L"Software\\QORTest\\Module", L"FailInit", 1);
+  EXPECT_FALSE(modules.Load(module, &why));
+  EXPECT_TRUE(why.Contains(L"initialisation failed on purpose")) << why;
+  EXPECT_FALSE(modules.IsLoaded(module));
+  EXPECT_EQ(acedRegCmds->lookupTypedName(L"qthello"), nullptr);
+  EXPECT_EQ(acDocManager->reactorCount(), 0);
+  qreg::WriteDword(HKEY_CURRENT_USER, L"Software\\QORTest\\Module", L"FailInit", 0);
+  ASSERT_TRUE(modules.Load(module, &why)) << why;
+  ASSERT_TRUE(modules.Unload(module, &why)) << why;
   EXPECT_FALSE(modules.Load(L"/no/such/module.arx", &why));
 }
 

@@ -7,7 +7,10 @@
 //   DocumentCreated  documentCreated notifications seen
 //   Selected         "count:handle,handle…" of the last QTEST_SELECT
 //   Jig              "x,y;x,y" of the last QTEST_JIG
+// and, set by a test, FailInit = 1 makes its initialisation throw after it
+// registered its commands and its reactor.
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -168,6 +171,9 @@ class TestModuleApp final : public AcRxArxApp {
     ++g_loadCount;
     WriteDword(L"LoadCount", static_cast<DWORD>(g_loadCount));
     m_reactor = new TestReactor;
+    DWORD fail = 0;
+    qreg::ReadDword(HKEY_CURRENT_USER, kKey, L"FailInit", fail);
+    if (fail != 0) throw std::runtime_error("initialisation failed on purpose");
     return rc;
   }
   AcRx::AppRetCode On_kUnloadAppMsg(void* pkt) override {
