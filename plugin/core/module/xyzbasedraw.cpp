@@ -434,41 +434,42 @@ BOOL CXYZBaseDraw::TextStyleExists(const CString& name) {
   return GetTextStyleId(id, name);
 }
 
-BOOL CXYZBaseDraw::GetLayerNameById(AcDbObjectId id, CString& name) {
-  Opened<AcDbLayerTable> table;
-  if (m_pDb == nullptr || m_pDb->getLayerTable(table.out(), AcDb::kForRead) != Acad::eOk) {
-    ShowError(kNoLayerTable, 1);
-    return FALSE;
+BOOL CXYZBaseDraw::OpenLayerById(AcDbObjectId id, kvt::Opened<AcDbLayerTableRecord>& layer) {
+  {
+    Opened<AcDbLayerTable> table;
+    if (m_pDb == nullptr || m_pDb->getLayerTable(table.out(), AcDb::kForRead) != Acad::eOk) {
+      ShowError(kNoLayerTable, 1);
+      return FALSE;
+    }
+    if (id.isNull() || !table->has(id)) {
+      ShowError(kNoSuchLayer, 1);
+      return FALSE;
+    }
   }
-  if (id.isNull() || !table->has(id)) {
-    ShowError(kNoSuchLayer, 1);
-    return FALSE;
-  }
-  Opened<AcDbLayerTableRecord> layer;
   if (!layer.open(id, AcDb::kForRead)) {
     ShowError(kLayerNotOpened, 1);
     return FALSE;
   }
-  name = CString(layer->name());
   SetSuccessMessage();
+  return TRUE;
+}
+
+BOOL CXYZBaseDraw::GetLayerNameById(AcDbObjectId id, CString& name) {
+  Opened<AcDbLayerTableRecord> layer;
+  if (!OpenLayerById(id, layer)) return FALSE;
+  name = CString(layer->name());
   return TRUE;
 }
 
 int CXYZBaseDraw::GetLayerColorById(AcDbObjectId id) {
   Opened<AcDbLayerTableRecord> layer;
-  if (!layer.open(id, AcDb::kForRead)) {
-    ShowError(kLayerNotOpened, 1);
-    return 0;
-  }
+  if (!OpenLayerById(id, layer)) return 0;
   return layer->color().colorIndex();
 }
 
 int CXYZBaseDraw::GetLayerLineWeightById(AcDbObjectId id) {
   Opened<AcDbLayerTableRecord> layer;
-  if (!layer.open(id, AcDb::kForRead)) {
-    ShowError(kLayerNotOpened, 1);
-    return CAutoCADVar::GetLwDefault();
-  }
+  if (!OpenLayerById(id, layer)) return CAutoCADVar::GetLwDefault();
   const AcDb::LineWeight weight = layer->lineWeight();
   if (weight == AcDb::kLnWtByLwDefault) return CAutoCADVar::GetLwDefault();
   return static_cast<int>(weight);

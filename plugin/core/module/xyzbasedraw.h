@@ -13,6 +13,7 @@
 #include "afx/cstring.h"
 #include "arx/db/db.h"
 #include "arx/services/aced.h"
+#include "dbopen.h"
 
 class CXYZBaseObject {
  public:
@@ -103,10 +104,10 @@ class CXYZBaseDraw : public CXYZBaseObject {
   BOOL TextStyleExists(const CString& name);
 
   BOOL GetLayerNameById(AcDbObjectId id, CString& name);
-  // The colour index; 0 when the layer cannot be opened.
+  // The colour index; 0 when there is no such layer.
   int GetLayerColorById(AcDbObjectId id);
-  // The lineweight; LWDEFAULT for "by default" or a layer that cannot be
-  // opened.
+  // The lineweight; LWDEFAULT for "by default" or when there is no such
+  // layer.
   int GetLayerLineWeightById(AcDbObjectId id);
   BOOL GetTextStyleSize(const CString& name, double& height, double& widthFactor);
   int GetTextStyleTypefaceLength(AcDbObjectId styleId);
@@ -134,6 +135,8 @@ class CXYZBaseDraw : public CXYZBaseObject {
 
  private:
   BOOL OpenModelSpace(AcDbBlockTableRecord*& record);
+  // The layer of that id, with the messages of the lookups by id.
+  BOOL OpenLayerById(AcDbObjectId id, kvt::Opened<AcDbLayerTableRecord>& layer);
   AcDbDatabase* m_pDb;
 };
 

@@ -106,6 +106,10 @@ TEST_F(DatabaseOperationsTest, LayersAreMadeOnceWithTheirColour) {
   EXPECT_FALSE(draw.GetLayerNameById(AcDbObjectId::kNull, name));
   EXPECT_EQ(draw.GetMessage(), CString(L"指定层不存在"));
   EXPECT_EQ(draw.GetLayerLineWeightById(draw.GetLayerId(L"WALL")), CAutoCADVar::GetLwDefault());
+  const AcDbObjectId notALayer = draw.GetModelSpaceId();
+  EXPECT_EQ(draw.GetLayerColorById(notALayer), 0);
+  EXPECT_EQ(draw.GetMessage(), CString(L"指定层不存在"));
+  EXPECT_EQ(draw.GetLayerLineWeightById(notALayer), CAutoCADVar::GetLwDefault());
 
   const std::string saved = SaveCopy("layers.dxf");
   EXPECT_EQ(Ezdxf(saved, "[d.layers.get(n).color for n in ('NEW3', 'NEW0', 'NEW256', 'WALL', '新图层')]"),
