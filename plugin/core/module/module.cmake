@@ -75,8 +75,12 @@ function(qor_add_kvtools_module target folder)
     OUTPUT_NAME ${target}
     SUFFIX ".arx"
     LIBRARY_OUTPUT_DIRECTORY ${folder}
-    BUILD_RPATH "$ORIGIN;${QOR_STAGE_BIN}"
     INSTALL_RPATH "$ORIGIN")
+  # Staged beside libqor_arx.so, the module finds it through $ORIGIN alone,
+  # so the staged folder can move; a build elsewhere keeps the build path.
+  if(folder STREQUAL QOR_STAGE_BIN)
+    set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+  endif()
 endfunction()
 set(QOR_MODULE_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
