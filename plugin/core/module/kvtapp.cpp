@@ -12,7 +12,6 @@
 #include "kvtcommands.h"
 #include "kvtresources.h"
 #include "settings/productkey.h"
-#include "registry/winreg.h"
 #include "settings/regeditbase.h"
 
 ACRX_DXF_DEFINE_MEMBERS(CIxDocReactor, AcApDocManagerReactor, 0, 0, 0, , nullptr)
@@ -129,8 +128,6 @@ AcRx::AppRetCode CKorvelApp::On_kUnloadAppMsg(void* pkt) {
   CQORClipboardData::SetBackend(nullptr);
   qorformula::SetMessageHandler(nullptr);
   CQORAutoCADStringAnalyse::SetEditorQuery(nullptr);
-  // The module's own connections to the registry store go with it.
-  qreg::CloseStores();
   return result;
 }
 

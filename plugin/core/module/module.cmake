@@ -35,7 +35,7 @@ target_link_libraries(qor_module_core PUBLIC qor_core_plugin qor_arx wx::core PR
 # That holds for the static libraries that go into it, too (the standard
 # library's inline tables are unique symbols otherwise).
 target_compile_options(qor_module_core PUBLIC -fno-gnu-unique)
-foreach(library qor_afx qor_registry qor_core_plugin qor_formula_editor qor_clipboard_wx)
+foreach(library qor_afx qor_core_plugin qor_formula_editor qor_clipboard_wx)
   target_compile_options(${library} PRIVATE -fno-gnu-unique)
 endforeach()
 
