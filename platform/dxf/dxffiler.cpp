@@ -372,7 +372,7 @@ void KeptWriter::addInt(int code, std::int64_t v) {
 }
 
 bool KeptReader::next(KeptRecord& r) {
-  if (m_p + 2 > m_end) return false;
+  if (!m_p || m_end - m_p < 2) return false;
   r.code = m_p[0] | (m_p[1] << 8);
   m_p += 2;
   switch (kindOfCode(r.code)) {

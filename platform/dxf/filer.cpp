@@ -18,6 +18,18 @@ using qor::dxf::kindOfCode;
 namespace qor::dxf {
 
 void Writer::tag(int code, std::string_view value) {
+  // A value never holds a line break, whatever it came from: the break
+  // would end the value and start a group of its own.
+  if (value.find_first_of("\r\n") != std::string_view::npos) {
+    std::string escaped;
+    for (char c : value) {
+      if (c == '\n') escaped += "^J";
+      else if (c == '\r') escaped += "^M";
+      else escaped.push_back(c);
+    }
+    tag(code, escaped);
+    return;
+  }
   char buf[16];
   auto [p, ec] = std::to_chars(buf, buf + sizeof buf, code);
   (void)ec;

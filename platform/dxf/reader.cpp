@@ -117,6 +117,8 @@ void ReaderState::finish(AcDbDatabase& db) {
 namespace {
 
 constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
+// Group codes run from 0 to 1071.
+constexpr int kLastGroupCode = 1071;
 
 class Source {
  public:
@@ -211,8 +213,12 @@ class Source {
     std::int64_t code = 0;
     const std::string_view c = trim(codeLine);
     auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
-    if (c.empty() || ec != std::errc() || p != c.data() + c.size() || code < -9999 || code > 9999) {
+    if (c.empty() || ec != std::errc() || p != c.data() + c.size()) {
       error = "line " + std::to_string(t.line) + ": group code \"" + std::string(c.substr(0, 40)) + "\" is not a number";
+      return false;
+    }
+    if (code < 0 || code > kLastGroupCode) {
+      error = "line " + std::to_string(t.line) + ": " + std::to_string(code) + " is not a group code";
       return false;
     }
     t.code = static_cast<int>(code);
@@ -274,6 +280,10 @@ class Source {
     } else {
       if (!need(2, error)) return false;
       t.code = readRaw<std::int16_t>();
+    }
+    if (t.code < 0 || t.code > kLastGroupCode) {
+      error = "offset " + std::to_string(t.line) + ": " + std::to_string(t.code) + " is not a group code";
+      return false;
     }
     switch (kindOfCode(t.code)) {
       case Kind::String:

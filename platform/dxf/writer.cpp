@@ -13,7 +13,7 @@ namespace {
 class DrawingWriter {
  public:
   DrawingWriter(AcDbDatabase& db, AcDb::AcDbDwgVersion version)
-      : m_db(db), m_impl(*db.impl()), m_version(version), m_writer(m_codec, version),
+      : m_impl(*db.impl()), m_version(version), m_writer(m_codec, version),
         m_filer(&db, m_writer, version) {
     std::string page = "ANSI_1252";
     if (const AcDbHeaderVar* v = m_impl.findVar("DWGCODEPAGE")) {
@@ -59,7 +59,7 @@ class DrawingWriter {
     }
   }
 
-  void section(const char* name) {
+  void section(std::string_view name) {
     m_writer.tag(0, "SECTION");
     m_writer.tag(2, name);
   }
@@ -253,13 +253,12 @@ class DrawingWriter {
   void writeKeptSections() {
     for (const auto& [name, kept] : m_impl.keptSections) {
       if (name == "CLASSES" || name == "999" || name.rfind("TABLES:", 0) == 0) continue;
-      section(name.c_str());
+      section(name);
       writeKept(kept);
       endSection();
     }
   }
 
-  AcDbDatabase& m_db;
   AcDbDatabaseImpl& m_impl;
   AcDb::AcDbDwgVersion m_version;
   Codec m_codec;

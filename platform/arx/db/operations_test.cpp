@@ -217,6 +217,17 @@ TEST(Operations, ExplodeTable) {
   explodeInto(pl2, r3);
   EXPECT_EQ(r3.lines, 1);
   EXPECT_EQ(r3.arcs, 1);
+  // A dimension: the contents of the block it draws with.
+  const AcDbObjectId dimBlock = newBlock(d.db, L"*D1");
+  appendTo(dimBlock, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(50, 0, 0)));
+  appendTo(dimBlock, new AcDbText(AcGePoint3d(20, 2, 0), L"50", AcDbObjectId::kNull, 2.5));
+  AcDbDimension dim;
+  dim.setDimBlockId(dimBlock);
+  Result r5;
+  explodeInto(dim, r5);
+  EXPECT_EQ(r5.lines, 1);
+  EXPECT_EQ(r5.texts, 1);
+  EXPECT_EQ(r5.strings.front(), L"50");
   // A multiline text: one single-line text per line.
   AcDbMText mt;
   mt.setContents(L"第一行\\P{\\H2x;second}");

@@ -150,6 +150,11 @@ def main():
     populate(doc)
     doc.saveas(os.path.join(folder, "r2018_binary.dxf"), fmt="bin")
     made.append("r2018_binary.dxf")
+    doc = ezdxf.new("R12", setup=True)
+    doc.encoding = "gbk"
+    populate(doc)
+    doc.saveas(os.path.join(folder, "r12_binary.dxf"), fmt="bin")  # one-byte group codes
+    made.append("r12_binary.dxf")
     print("\n".join(made))
 
 

@@ -2,6 +2,7 @@
 // the line, escapes decode, kept groups come back, saving is atomic.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include "arx/db/db.h"
@@ -166,6 +167,34 @@ TEST(Reader, R12WithoutHandlesGetsHandlesAndIsWrittenAs2000) {
       "assert len(d.audit().errors)==0\n";
   const std::string sp = qortest::WriteFile(qortest::MakeTempSubdir("py") + "/c.py", script);
   EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 " + sp + " " + out + " 2>&1", &report), 0) << report;
+}
+
+// Inputs the fuzzer found: each reads or gives a clear error, and what
+// reads is written and reads again.
+TEST(Reader, FuzzerFindingsStayFixed) {
+  const std::string dir = std::string(QOR_DXF_TEST_SCRIPTS) + "/../fuzz/regressions";
+  DIR* d = opendir(dir.c_str());
+  ASSERT_NE(d, nullptr) << dir;
+  int files = 0;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".dxf") continue;
+    ++files;
+    AcDbDatabase db(false);
+    const Acad::ErrorStatus es = db.readDwgFile(wide(dir + "/" + name).c_str());
+    if (es != Acad::eOk) {
+      EXPECT_EQ(es, Acad::eInvalidDxfFile) << name;
+      EXPECT_NE(std::wstring(db.lastFileError()), L"") << name;
+      continue;
+    }
+    db.updateExt();
+    const std::string out = qortest::MakeTempSubdir("fuzzed") + "/copy.dxf";
+    ASSERT_EQ(db.saveAs(wide(out).c_str()), Acad::eOk) << name;
+    AcDbDatabase again(false);
+    EXPECT_EQ(again.readDwgFile(wide(out).c_str()), Acad::eOk) << name << ": " << CString(again.lastFileError());
+  }
+  closedir(d);
+  EXPECT_GT(files, 0);
 }
 
 TEST(Writer, SavingIsAtomic) {

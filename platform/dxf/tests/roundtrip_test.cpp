@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Releases, RoundTrip,
                                            Fixture{"r2010.dxf", "AC1024", false},
                                            Fixture{"r2000_gbk.dxf", "AC1015", false},
                                            Fixture{"r2018_binary.dxf", "AC1032", false},
-                                           Fixture{"r12.dxf", "AC1015", true}),
+                                           Fixture{"r12.dxf", "AC1015", true},
+                                           Fixture{"r12_binary.dxf", "AC1015", true}),
                          [](const auto& info) {
                            std::string n = info.param.file;
                            for (auto& c : n)
