@@ -6,6 +6,13 @@ if(QOR_WERROR)
   target_compile_options(qor_warnings INTERFACE -Werror)
 endif()
 
+# Modules loaded into the editor must really go away when it unloads them; a
+# symbol bound as unique (the standard library's inline statics are, by
+# default) pins a shared object in memory. So nothing is built with them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fno-gnu-unique)
+endif()
+
 # wxWidgets as imported targets (wx::base for the non-window code, wx::core
 # for windows) with SYSTEM includes, so that its headers never trip our
 # warning flags.

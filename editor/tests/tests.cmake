@@ -1,10 +1,8 @@
 # The host's tests: the session in-process, and the program driven through
 # automation over the real socket, with a small test module.
 
-# A module with the editor's entry points; -fno-gnu-unique so that unloading
-# it really unloads it.
+# A module with the editor's entry points.
 add_library(qor_testmodule MODULE ${CMAKE_CURRENT_LIST_DIR}/testmodule/testmodule.cpp)
-target_compile_options(qor_testmodule PRIVATE -fno-gnu-unique)
 # Its copies of the static libraries stay its own (the host has others).
 target_link_options(qor_testmodule PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic)
 target_link_libraries(qor_testmodule PRIVATE qor_arx qor_registry qor_afx qor_warnings)

@@ -8,19 +8,32 @@
 
 namespace {
 
+// Owns a locale object and frees it when this copy of the library goes away
+// (a module that links it is unloaded and loaded again many times).
+class OwnedLocale {
+ public:
+  OwnedLocale(int mask, const char* name) : m_loc(newlocale(mask, name, static_cast<locale_t>(nullptr))) {}
+  ~OwnedLocale() {
+    if (m_loc) freelocale(m_loc);
+  }
+  OwnedLocale(const OwnedLocale&) = delete;
+  OwnedLocale& operator=(const OwnedLocale&) = delete;
+  locale_t get() const { return m_loc; }
+
+ private:
+  locale_t m_loc;
+};
+
 locale_t CLocale() {
-  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return loc;
+  static const OwnedLocale loc(LC_ALL_MASK, "C");
+  return loc.get();
 }
 
 // C.UTF-8 gives towupper_l Unicode's simple case mapping; the plain C locale
 // would fold ASCII only.
 locale_t UnicodeCaseLocale() {
-  static locale_t loc = [] {
-    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return l ? l : CLocale();
-  }();
-  return loc;
+  static const OwnedLocale loc(LC_CTYPE_MASK, "C.UTF-8");
+  return loc.get() ? loc.get() : CLocale();
 }
 
 }  // namespace

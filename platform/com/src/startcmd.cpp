@@ -49,10 +49,15 @@ void SplitArguments(const std::string& s, size_t pos, std::vector<std::string>* 
   }
 }
 
-std::mutex g_endedMutex;
+// Reaper threads are detached and may still run while the process exits, so
+// what they touch is never destroyed.
+std::mutex& EndedMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
 std::map<int, bool>& Ended() {
-  static std::map<int, bool> ended;
-  return ended;
+  static auto* ended = new std::map<int, bool>;
+  return *ended;
 }
 
 }  // namespace
@@ -133,21 +138,21 @@ int SpawnDetached(const std::vector<std::string>& argv, std::string* why) {
     return -1;
   }
   {
-    std::lock_guard<std::mutex> lock(g_endedMutex);
+    std::lock_guard<std::mutex> lock(EndedMutex());
     Ended()[pid] = false;
   }
   std::thread([pid] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    std::lock_guard<std::mutex> lock(g_endedMutex);
+    std::lock_guard<std::mutex> lock(EndedMutex());
     Ended()[pid] = true;
   }).detach();
   return pid;
 }
 
 bool SpawnedProcessEnded(int pid) {
-  std::lock_guard<std::mutex> lock(g_endedMutex);
+  std::lock_guard<std::mutex> lock(EndedMutex());
   auto it = Ended().find(pid);
   return it == Ended().end() || it->second;
 }

@@ -30,14 +30,6 @@ add_library(qor_module_core STATIC
 # wx::core for the desktop's default program that shows the debug log; the
 # editor has the window libraries loaded anyway.
 target_link_libraries(qor_module_core PUBLIC qor_core_plugin qor_arx wx::core PRIVATE qor_warnings)
-# The module must really go away when the editor unloads it: no symbol of it
-# may be bound as unique (a unique symbol pins a shared object in memory).
-# That holds for the static libraries that go into it, too (the standard
-# library's inline tables are unique symbols otherwise).
-target_compile_options(qor_module_core PUBLIC -fno-gnu-unique)
-foreach(library qor_afx qor_core_plugin qor_formula_editor qor_clipboard_wx)
-  target_compile_options(${library} PRIVATE -fno-gnu-unique)
-endforeach()
 
 # The module's resources (its icon) as data in the module.
 set(QOR_MODULE_RESOURCES_CPP ${CMAKE_CURRENT_BINARY_DIR}/kvtresources.cpp)
