@@ -41,10 +41,8 @@ int acedCmdS(const resbuf* args);
 // current viewport's display coordinates, 3 paper-space display; or an
 // RT3DPOINT extrusion direction (entity coordinate system).
 int acedTrans(const ads_point pt, const resbuf* from, const resbuf* to, int disp, ads_point result);
-// Between the current user coordinate system and world coordinates; vec
-// non-zero converts a vector (no translation). RTNORM.
-int acdbUcs2Wcs(const ads_point p, ads_point q, int vec);
-int acdbWcs2Ucs(const ads_point p, ads_point q, int vec);
+// Between the current user coordinate system and world coordinates:
+// acdbUcs2Wcs/acdbWcs2Ucs of the database (arx/db/dbmain.h).
 
 // ------------------------------------------------------------ user feedback
 // 1 when the user asked to stop (Esc) since the last check, else 0.
