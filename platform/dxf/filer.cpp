@@ -114,8 +114,9 @@ AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, qor::dxf::Writer& writer, AcDb::AcD
     : m_db(db), m_codec(&writer.codec()), m_writer(&writer), m_version(version) {}
 
 void AcDbDxfFiler::reset(std::vector<Tag>* tags, std::vector<std::string_view>* segments, std::vector<bool>* used,
-                         bool markers) {
+                         bool markers, const std::vector<unsigned>* segmentStarts) {
   m_markers = markers;
+  m_segmentStarts = segmentStarts;
   m_tags = tags;
   m_segments = segments;
   m_used = used;

@@ -511,6 +511,11 @@ class Reader {
       if (t.segment == 0xFFFFu) t.segment = static_cast<unsigned>(m_segments.size());
     if (xdata) m_segments.push_back(std::string_view("\x02XDATA"));
     m_used.assign(m_tags.size(), false);
+    // Where each segment starts (tags stand in segment order).
+    m_segmentStarts.assign(m_segments.size() + 1, static_cast<unsigned>(m_tags.size()));
+    for (size_t i = m_tags.size(); i-- > 0;) m_segmentStarts[m_tags[i].segment] = static_cast<unsigned>(i);
+    for (size_t seg = m_segments.size(); seg-- > 0;)
+      if (m_segmentStarts[seg] > m_segmentStarts[seg + 1]) m_segmentStarts[seg] = m_segmentStarts[seg + 1];
     return true;
   }
 
@@ -549,7 +554,7 @@ class Reader {
       }
     }
     AcDbDxfFiler filer(&m_db, m_codec, m_version);
-    filer.reset(&m_tags, &m_segments, &m_used, m_markers);
+    filer.reset(&m_tags, &m_segments, &m_used, m_markers, &m_segmentStarts);
     // The object joins the database first, so that references to it that
     // it holds itself resolve.
     if (m_impl.addObject(obj, owner, false, handle) != Acad::eOk) {
@@ -1010,6 +1015,7 @@ class Reader {
   std::vector<Tag> m_tags;
   std::vector<std::string_view> m_segments;
   std::vector<bool> m_used;
+  std::vector<unsigned> m_segmentStarts;
   bool m_markers = false;
   AcDbComplexEntity* m_complex = nullptr;
   AcDbObjectId m_block;

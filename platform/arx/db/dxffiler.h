@@ -156,7 +156,7 @@ class AcDbDxfFiler {
   // markers: whether the object has subclass markers (files before R13
   // have none).
   void reset(std::vector<qor::dxf::Tag>* tags, std::vector<std::string_view>* segments, std::vector<bool>* used,
-             bool markers);
+             bool markers, const std::vector<unsigned>* segmentStarts = nullptr);
   size_t numTags() const { return m_tags->size(); }
   const qor::dxf::Tag& tag(size_t i) const { return (*m_tags)[i]; }
   bool isUsed(size_t i) const { return (*m_used)[i]; }
@@ -167,6 +167,24 @@ class AcDbDxfFiler {
     return !m_markers ? t.code < 1000 : (*m_segments)[t.segment] == marker;
   }
   bool hasMarkers() const { return m_markers; }
+  // Calls take(tag) for every tag not yet taken in the named subclass (every
+  // tag but extended data in a file without markers); a tag is taken when
+  // take answers true.
+  template <class F>
+  void forEachTag(std::string_view marker, F&& take) {
+    std::vector<qor::dxf::Tag>& tags = *m_tags;
+    if (!m_markers || !m_segmentStarts) {
+      for (size_t i = 0; i < tags.size(); ++i)
+        if (!(*m_used)[i] && inSubclass(tags[i], marker) && take(tags[i])) (*m_used)[i] = true;
+      return;
+    }
+    const std::vector<unsigned>& starts = *m_segmentStarts;
+    for (size_t seg = 1; seg + 1 < starts.size(); ++seg) {
+      if ((*m_segments)[seg] != marker) continue;
+      for (size_t i = starts[seg]; i < starts[seg + 1]; ++i)
+        if (!(*m_used)[i] && take(tags[i])) (*m_used)[i] = true;
+    }
+  }
   std::string_view segmentName(unsigned segment) const { return (*m_segments)[segment]; }
   // The text of a string group; escapes decoded unless asked not to (for
   // texts split over several groups, decoded once joined).
@@ -221,6 +239,7 @@ class AcDbDxfFiler {
   std::vector<std::string_view>* m_segments = nullptr;
   std::vector<bool>* m_used = nullptr;
   bool m_markers = false;
+  const std::vector<unsigned>* m_segmentStarts = nullptr;  // first tag of each segment, and the end
   std::string m_failure;
   unsigned m_failureLine = 0;
 

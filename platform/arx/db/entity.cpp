@@ -190,26 +190,22 @@ const ACHAR* AcDbEntity::dxfTypeName() const { return isA()->dxfName(); }
 Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* f) {
   if (Acad::ErrorStatus es = AcDbObject::dxfInFields(f); es != Acad::eOk) return es;
   AcDbDatabase* db = f->database();
-  for (size_t i = 0; i < f->numTags(); ++i) {
-    if (f->isUsed(i)) continue;
-    const Tag& t = f->tag(i);
-    if (!f->inSubclass(t, "AcDbEntity")) continue;
+  f->forEachTag("AcDbEntity", [&](const Tag& t) {
     switch (t.code) {
-      case 8: f->readRecordName(t, &m_layer, db->layerTableId()); break;
-      case 6: f->readRecordName(t, &m_linetype, db->linetypeTableId()); break;
+      case 8: f->readRecordName(t, &m_layer, db->layerTableId()); return true;
+      case 6: f->readRecordName(t, &m_linetype, db->linetypeTableId()); return true;
       case 62:
         // A negative index marks a layer that is off, never an entity colour.
         m_colorIndex = static_cast<Adesk::Int16>(std::abs(t.i) > 257 ? 256 : std::abs(t.i));
-        break;
-      case 420: m_trueColor = 0x01000000u | static_cast<Adesk::UInt32>(t.i & 0xFFFFFF); break;
-      case 370: m_lineWeight = static_cast<Adesk::Int16>(t.i); break;
-      case 48: m_linetypeScale = t.d; break;
-      case 60: m_invisible = t.i != 0; break;
-      case 67: m_paperSpace = t.i != 0; break;
-      default: continue;
+        return true;
+      case 420: m_trueColor = 0x01000000u | static_cast<Adesk::UInt32>(t.i & 0xFFFFFF); return true;
+      case 370: m_lineWeight = static_cast<Adesk::Int16>(t.i); return true;
+      case 48: m_linetypeScale = t.d; return true;
+      case 60: m_invisible = t.i != 0; return true;
+      case 67: m_paperSpace = t.i != 0; return true;
+      default: return false;
     }
-    f->use(i);
-  }
+  });
   return Acad::eOk;
 }
 

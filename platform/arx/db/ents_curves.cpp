@@ -76,15 +76,6 @@ bool readVector(const Tag& t, int code, AcGeVector3d& v) {
   return true;
 }
 
-template <class F>
-void forEachTag(AcDbDxfFiler* f, std::string_view marker, F&& handle) {
-  for (size_t i = 0; i < f->numTags(); ++i) {
-    if (f->isUsed(i)) continue;
-    const Tag& t = f->tag(i);
-    if (!f->inSubclass(t, marker)) continue;
-    if (handle(t)) f->use(i);
-  }
-}
 
 }  // namespace
 
@@ -146,7 +137,7 @@ Acad::ErrorStatus AcDbLine::subGetGeomExtents(AcDbExtents& ext) const {
 
 Acad::ErrorStatus AcDbLine::dxfInFields(AcDbDxfFiler* f) {
   if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
-  forEachTag(f, "AcDbLine", [&](const Tag& t) {
+  f->forEachTag("AcDbLine", [&](const Tag& t) {
     return readPoint(t, 10, m_start) || readPoint(t, 11, m_end) || readPlanar(t, m_planar);
   });
   fixNormal(m_planar.normal);
@@ -214,7 +205,7 @@ Acad::ErrorStatus AcDbCircle::subGetGeomExtents(AcDbExtents& ext) const {
 Acad::ErrorStatus AcDbCircle::dxfInFields(AcDbDxfFiler* f) {
   if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
   AcGePoint3d ocs;
-  forEachTag(f, "AcDbCircle", [&](const Tag& t) {
+  f->forEachTag("AcDbCircle", [&](const Tag& t) {
     if (t.code == 40) { m_radius = t.d; return true; }
     return readPoint(t, 10, ocs) || readPlanar(t, m_planar);
   });
@@ -313,11 +304,11 @@ Acad::ErrorStatus AcDbArc::subGetGeomExtents(AcDbExtents& ext) const {
 Acad::ErrorStatus AcDbArc::dxfInFields(AcDbDxfFiler* f) {
   if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
   AcGePoint3d ocs;
-  forEachTag(f, "AcDbCircle", [&](const Tag& t) {
+  f->forEachTag("AcDbCircle", [&](const Tag& t) {
     if (t.code == 40) { m_radius = t.d; return true; }
     return readPoint(t, 10, ocs) || readPlanar(t, m_planar);
   });
-  forEachTag(f, "AcDbArc", [&](const Tag& t) {
+  f->forEachTag("AcDbArc", [&](const Tag& t) {
     if (t.code == 50) m_start = t.d * kPi / 180;
     else if (t.code == 51) m_end = t.d * kPi / 180;
     else return false;
@@ -413,7 +404,7 @@ Acad::ErrorStatus AcDbEllipse::subGetGeomExtents(AcDbExtents& ext) const {
 
 Acad::ErrorStatus AcDbEllipse::dxfInFields(AcDbDxfFiler* f) {
   if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
-  forEachTag(f, "AcDbEllipse", [&](const Tag& t) {
+  f->forEachTag("AcDbEllipse", [&](const Tag& t) {
     switch (t.code) {
       case 40: m_ratio = t.d; return true;
       case 41: m_start = t.d; return true;
@@ -473,7 +464,7 @@ Acad::ErrorStatus AcDbSpline::subGetGeomExtents(AcDbExtents& ext) const {
 
 Acad::ErrorStatus AcDbSpline::dxfInFields(AcDbDxfFiler* f) {
   if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
-  forEachTag(f, "AcDbSpline", [&](const Tag& t) {
+  f->forEachTag("AcDbSpline", [&](const Tag& t) {
     switch (t.code) {
       case 70: m_flags = static_cast<Adesk::Int16>(t.i); return true;
       case 71: m_degree = static_cast<Adesk::Int16>(t.i); return true;
@@ -560,7 +551,7 @@ Acad::ErrorStatus AcDbPoint::subGetGeomExtents(AcDbExtents& ext) const {
 
 Acad::ErrorStatus AcDbPoint::dxfInFields(AcDbDxfFiler* f) {
   if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
-  forEachTag(f, "AcDbPoint", [&](const Tag& t) {
+  f->forEachTag("AcDbPoint", [&](const Tag& t) {
     if (t.code == 50) { m_rotation = t.d * kPi / 180; return true; }
     return readPoint(t, 10, m_position) || readPlanar(t, m_planar);
   });
@@ -625,7 +616,7 @@ Acad::ErrorStatus AcDbSolid::dxfInFields(AcDbDxfFiler* f) {
   if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
   AcGePoint3d ocs[4];
   bool has3 = false;
-  forEachTag(f, "AcDbTrace", [&](const Tag& t) {
+  f->forEachTag("AcDbTrace", [&](const Tag& t) {
     if (t.code == 13 || t.code == 23 || t.code == 33) has3 = true;
     return readPoint(t, 10, ocs[0]) || readPoint(t, 11, ocs[1]) || readPoint(t, 12, ocs[2]) ||
            readPoint(t, 13, ocs[3]) || readPlanar(t, m_planar);
@@ -673,7 +664,7 @@ Acad::ErrorStatus AcDbFace::subGetGeomExtents(AcDbExtents& ext) const {
 Acad::ErrorStatus AcDbFace::dxfInFields(AcDbDxfFiler* f) {
   if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
   bool has3 = false;
-  forEachTag(f, "AcDbFace", [&](const Tag& t) {
+  f->forEachTag("AcDbFace", [&](const Tag& t) {
     if (t.code == 70) { m_edges = static_cast<Adesk::Int16>(t.i); return true; }
     if (t.code == 13 || t.code == 23 || t.code == 33) has3 = true;
     return readPoint(t, 10, m_points[0]) || readPoint(t, 11, m_points[1]) || readPoint(t, 12, m_points[2]) ||
@@ -750,7 +741,7 @@ Acad::ErrorStatus AcDbLeader::subExplode(AcDbVoidPtrArray& set) const {
 Acad::ErrorStatus AcDbLeader::dxfInFields(AcDbDxfFiler* f) {
   if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
   AcDbDatabase* db = f->database();
-  forEachTag(f, "AcDbLeader", [&](const Tag& t) {
+  f->forEachTag("AcDbLeader", [&](const Tag& t) {
     switch (t.code) {
       case 3: f->readRecordName(t, &m_style, db->dimStyleTableId()); return true;
       case 71: m_arrow = t.i != 0; return true;

@@ -16,15 +16,6 @@ void addBlockExtents(AcDbObjectId blockId, const AcGeMatrix3d& m, AcDbExtents& e
 }  // namespace qor::db
 
 namespace {
-template <class F>
-void forEachTag(AcDbDxfFiler* f, std::string_view marker, F&& handle) {
-  for (size_t i = 0; i < f->numTags(); ++i) {
-    if (f->isUsed(i)) continue;
-    const Tag& t = f->tag(i);
-    if (!f->inSubclass(t, marker)) continue;
-    if (handle(t)) f->use(i);
-  }
-}
 
 // The definition points of a dimension's own kind (13-16) are world points.
 bool isDimensionPoint(int code, std::string_view segment) {
@@ -100,7 +91,7 @@ Acad::ErrorStatus AcDbDimension::dxfInFields(AcDbDxfFiler* f) {
   if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
   AcDbDatabase* db = f->database();
   AcGePoint3d text, block;
-  forEachTag(f, "AcDbDimension", [&](const Tag& t) {
+  f->forEachTag("AcDbDimension", [&](const Tag& t) {
     switch (t.code) {
       case 1: m_text = f->readWide(t); return true;
       case 2: f->readRecordName(t, &m_block, db->blockTableId()); return true;
@@ -225,8 +216,6 @@ Acad::ErrorStatus AcDbHatch::subTransformBy(const AcGeMatrix3d& m) {
   bool inBoundary = false, inSeeds = false, ellipseEdge = false, arcEdge = false;
   double x = 0;
   const double rot = std::atan2(inPlane.entry[1][0], inPlane.entry[0][0]);
-  std::string scratch;
-  std::vector<std::pair<int, double>> held;
   while (r.next(rec)) {
     const qor::dxf::Kind kind = qor::dxf::kindOfCode(rec.code);
     auto emit = [&](int code, double d) { out.addDouble(code, d); };
@@ -397,7 +386,7 @@ Acad::ErrorStatus AcDbViewport::subGetGeomExtents(AcDbExtents& ext) const {
 Acad::ErrorStatus AcDbViewport::dxfInFields(AcDbDxfFiler* f) {
   if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
   AcGePoint3d viewCenter;
-  forEachTag(f, "AcDbViewport", [&](const Tag& t) {
+  f->forEachTag("AcDbViewport", [&](const Tag& t) {
     switch (t.code) {
       case 40: m_width = t.d; return true;
       case 41: m_height = t.d; return true;

@@ -322,35 +322,30 @@ Acad::ErrorStatus AcDbPolyline::dxfInFields(AcDbDxfFiler* f) {
     m_widths.resize(m_points.size(), {m_constantWidth, m_constantWidth});
     return m_widths.back();
   };
-  for (size_t i = 0; i < f->numTags(); ++i) {
-    if (f->isUsed(i)) continue;
-    const Tag& t = f->tag(i);
-    if (!f->inSubclass(t, "AcDbPolyline")) continue;
-    bool used = true;
+  f->forEachTag("AcDbPolyline", [&](const Tag& t) {
     switch (t.code) {
-      case 90: m_points.reserve(static_cast<size_t>(std::clamp<std::int64_t>(t.i, 0, 1 << 20))); break;
-      case 70: m_closed = (t.i & 1) != 0; m_plinegen = (t.i & 128) != 0; break;
-      case 43: m_constantWidth = t.d; break;
-      case 38: m_elevation = t.d; break;
-      case 10: m_points.emplace_back(t.d, 0.0); break;
-      case 20: if (m_points.empty()) used = false; else m_points.back().y = t.d; break;
+      case 90: m_points.reserve(static_cast<size_t>(std::clamp<std::int64_t>(t.i, 0, 1 << 20))); return true;
+      case 70: m_closed = (t.i & 1) != 0; m_plinegen = (t.i & 128) != 0; return true;
+      case 43: m_constantWidth = t.d; return true;
+      case 38: m_elevation = t.d; return true;
+      case 10: m_points.emplace_back(t.d, 0.0); return true;
+      case 20: if (m_points.empty()) return false; m_points.back().y = t.d; return true;
       case 40:
-        if (m_points.empty()) used = false;
-        else if (t.d != 0 || !m_widths.empty()) widthSlot().first = t.d;
-        break;
+        if (m_points.empty()) return false;
+        if (t.d != 0 || !m_widths.empty()) widthSlot().first = t.d;
+        return true;
       case 41:
-        if (m_points.empty()) used = false;
-        else if (t.d != 0 || !m_widths.empty()) widthSlot().second = t.d;
-        break;
+        if (m_points.empty()) return false;
+        if (t.d != 0 || !m_widths.empty()) widthSlot().second = t.d;
+        return true;
       case 42:
-        if (m_points.empty()) used = false;
-        else if (t.d != 0 || !m_bulges.empty()) bulgeSlot() = t.d;
-        break;
-      case 91: break;  // vertex identifiers are not kept
-      default: used = dxfReadPlanar(t, m_planar);
+        if (m_points.empty()) return false;
+        if (t.d != 0 || !m_bulges.empty()) bulgeSlot() = t.d;
+        return true;
+      case 91: return true;  // vertex identifiers are not kept
+      default: return dxfReadPlanar(t, m_planar);
     }
-    if (used) f->use(i);
-  }
+  });
   if (!m_bulges.empty()) m_bulges.resize(m_points.size(), 0.0);
   if (!m_widths.empty()) m_widths.resize(m_points.size(), {m_constantWidth, m_constantWidth});
   dxfFixNormal(m_planar.normal);

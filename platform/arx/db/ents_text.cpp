@@ -44,18 +44,6 @@ StyleFont styleFont(AcDbObjectId styleId) {
   return s;
 }
 
-// Reads handled codes of a text's first subclass; shared by TEXT, ATTDEF
-// and ATTRIB.
-template <class F>
-void forEachTag(AcDbDxfFiler* f, std::string_view marker, F&& handle) {
-  for (size_t i = 0; i < f->numTags(); ++i) {
-    if (f->isUsed(i)) continue;
-    const Tag& t = f->tag(i);
-    if (!f->inSubclass(t, marker)) continue;
-    if (handle(t)) f->use(i);
-  }
-}
-
 }  // namespace
 
 // ---- single-line text -----------------------------------------------------------
@@ -311,7 +299,7 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* f) {
   // In attributes the vertical mode is group 74 of their own subclass;
   // group 73 there is the field length.
   const bool plainText = isA() == AcDbText::desc();
-  forEachTag(f, "AcDbText", [&](const Tag& t) {
+  f->forEachTag("AcDbText", [&](const Tag& t) {
     switch (t.code) {
       case 1: m_text = f->readUtf8(t); return true;
       case 7: f->readRecordName(t, &m_style, db->textStyleTableId()); return true;
@@ -404,7 +392,7 @@ namespace {
 template <class Att>
 void readAttributeFields(AcDbDxfFiler* f, std::string_view marker, std::wstring& tag, Adesk::Int16& flags,
                          Adesk::UInt16& fieldLength, Adesk::Int8& vert, std::wstring* prompt, bool& mtext) {
-  forEachTag(f, marker, [&](const Tag& t) {
+  f->forEachTag(marker, [&](const Tag& t) {
     switch (t.code) {
       case 2: tag = f->readWide(t); return true;
       case 3: if (!prompt) return false; *prompt = f->readWide(t); return true;
@@ -661,7 +649,7 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* f) {
   bool hasDirection = false;
   double angle = 0;
   bool hasAngle = false;
-  forEachTag(f, "AcDbMText", [&](const Tag& t) {
+  f->forEachTag("AcDbMText", [&](const Tag& t) {
     switch (t.code) {
       case 1: last = f->readUtf8(t, false); return true;
       case 3: chunks += f->readUtf8(t, false); return true;
