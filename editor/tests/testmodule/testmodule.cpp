@@ -55,11 +55,11 @@ void Select() {
                  acedGetPoint(nullptr, L"Other corner: ", p2) != RTNORM)) {
     return;
   }
-  ACHAR spec[512];
-  if (acedGetString(1, L"Filter: ", spec, 512) != RTNORM) return;
+  ACHAR filterText[512];
+  if (acedGetString(1, L"Filter: ", filterText, 512) != RTNORM) return;
   resbuf* filter = nullptr;
   resbuf* tail = nullptr;
-  CString text(spec);
+  CString text(filterText);
   int pos = 0;
   for (CString item = text.Tokenize(L"|", pos); !item.IsEmpty(); item = text.Tokenize(L"|", pos)) {
     int eq = item.Find(L'=');

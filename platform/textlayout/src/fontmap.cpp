@@ -78,11 +78,11 @@ bool IsTypefaceName(const std::wstring& name) {
 
 }  // namespace
 
-ResolvedFont ResolveFont(const FontSpec& spec) {
-  std::wstring typeface = Normalize(spec.typeface);
+ResolvedFont ResolveFont(const FontSpec& fontSpec) {
+  std::wstring typeface = Normalize(fontSpec.typeface);
   if (!typeface.empty()) return {Classify(typeface), Metrics::TrueType};
 
-  std::wstring file = Normalize(Leaf(spec.fileName));
+  std::wstring file = Normalize(Leaf(fontSpec.fileName));
   std::wstring_view ext = Extension(file);
   if (ext == L".ttf" || ext == L".ttc" || ext == L".otf") {
     return {Classify(std::wstring(file.substr(0, file.size() - ext.size()))), Metrics::TrueType};

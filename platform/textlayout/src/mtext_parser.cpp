@@ -222,7 +222,7 @@ class Parser {
       case U'F': {
         std::u32string_view name = value.substr(0, value.find(U'|'));
         if (name.empty()) return false;
-        FontSpec spec;
+        FontSpec fontSpec;
         std::u32string_view big;
         if (size_t comma = name.find(U','); comma != std::u32string_view::npos) {
           big = name.substr(comma + 1);
@@ -232,11 +232,11 @@ class Parser {
         std::wstring lower = wname;
         for (wchar_t& ch : lower) ch = (ch >= L'A' && ch <= L'Z') ? ch - L'A' + L'a' : ch;
         const bool fileName = code == U'F' || (lower.size() > 4 && lower.ends_with(L".shx"));
-        (fileName ? spec.fileName : spec.typeface) = wname;
-        spec.bigFontFileName.assign(big.begin(), big.end());
+        (fileName ? fontSpec.fileName : fontSpec.typeface) = wname;
+        fontSpec.bigFontFileName.assign(big.begin(), big.end());
         MTextFormat& f = Change();
-        f.chars.font = ResolveFont(spec);
-        f.chars.fontOverride = std::move(spec);
+        f.chars.font = ResolveFont(fontSpec);
+        f.chars.fontOverride = std::move(fontSpec);
         return true;
       }
       case U'H':

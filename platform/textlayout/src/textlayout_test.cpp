@@ -123,8 +123,8 @@ TEST(TextLayoutFonts, StyleFontsMapToFaces) {
       {L"txt.shx", L"", L"宋体", kSong},  // the typeface decides
   };
   for (const Case& c : cases) {
-    FontSpec spec{c.file, c.big, c.typeface};
-    const ResolvedFont got = ResolveFont(spec);
+    FontSpec fontSpec{c.file, c.big, c.typeface};
+    const ResolvedFont got = ResolveFont(fontSpec);
     EXPECT_EQ(got, c.expected) << "file '" << Utf8(c.file) << "' typeface '"
                                << Utf8(c.typeface) << "'";
   }

@@ -89,7 +89,7 @@ struct ResolvedFont {
 //   SHX stand-in on Face::Sans.
 // Names compare without regard to case; "@" (vertical variants) and
 // "_GB2312" are ignored.
-ResolvedFont ResolveFont(const FontSpec& spec);
+ResolvedFont ResolveFont(const FontSpec& fontSpec);
 
 // Whether both Noto faces were found and opened; on false, error (when
 // given) says which file is missing and where it was looked for. Layout
