@@ -170,10 +170,10 @@ class TestModuleApp final : public AcRxArxApp {
     AcRx::AppRetCode rc = AcRxArxApp::On_kInitAppMsg(pkt);
     ++g_loadCount;
     WriteDword(L"LoadCount", static_cast<DWORD>(g_loadCount));
-    m_reactor = new TestReactor;
     DWORD fail = 0;
     qreg::ReadDword(HKEY_CURRENT_USER, kKey, L"FailInit", fail);
     if (fail != 0) throw std::runtime_error("initialisation failed on purpose");
+    m_reactor = new TestReactor;
     return rc;
   }
   AcRx::AppRetCode On_kUnloadAppMsg(void* pkt) override {
