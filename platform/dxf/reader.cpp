@@ -94,16 +94,7 @@ void ReaderState::finish(AcDbDatabase& db) {
         continue;
       }
       AcDbTableAccess::appendRecord(tab, rec->objectId());
-      if (auto* btr = AcDbBlockTableRecord::cast(rec)) {
-        auto* begin = new AcDbBlockBegin;
-        impl->addObject(begin, btr->objectId(), false);
-        begin->setLayer(impl->layerZero);
-        AcDbBlockAccess::setBegin(btr, begin->objectId());
-        auto* end = new AcDbBlockEnd;
-        impl->addObject(end, btr->objectId(), false);
-        end->setLayer(impl->layerZero);
-        AcDbBlockAccess::setEnd(btr, end->objectId());
-      }
+      impl->addBlockEnds(AcDbBlockTableRecord::cast(rec));
       id = rec->objectId();
     }
     *p.target = id;

@@ -42,8 +42,12 @@ class DrawingWriter {
   }
 
  private:
-  // Complex entities that need an end marker get one before writing.
+  // Block records without their BLOCK and ENDBLK, and complex entities
+  // that need an end marker, get them before writing.
   void prepare() {
+    if (auto* table = qorPeekAs<AcDbBlockTable>(m_impl.blockTable))
+      for (AcDbObjectId id : table->recordIds())
+        if (!id.isErased()) m_impl.addBlockEnds(qorPeekAs<AcDbBlockTableRecord>(id));
     std::vector<AcDbComplexEntity*> missing;
     for (auto& s : m_impl.stubs) {
       auto* c = dynamic_cast<AcDbComplexEntity*>(s.object);

@@ -100,24 +100,13 @@ class CrossCopier {
     copy->mapReferences([this](AcDbObjectId& id) { id = target(id); });
     if (block) {
       auto* targetBlock = static_cast<AcDbBlockTableRecord*>(copy);
-      addBlockEnds(targetBlock);
+      m_target->impl()->addBlockEnds(targetBlock);
       // The contents follow; a block that contains itself maps to the copy
       // already registered above, so the copying stops there.
       for (AcDbObjectId id : block->entityIds())
         if (!id.isErased()) copyEntity(id, targetBlock, false);
     }
     return copy->objectId();
-  }
-
-  void addBlockEnds(AcDbBlockTableRecord* block) {
-    auto* begin = new AcDbBlockBegin;
-    m_target->impl()->addObject(begin, block->objectId(), false);
-    begin->setLayer(m_target->layerZero());
-    AcDbBlockAccess::setBegin(block, begin->objectId());
-    auto* end = new AcDbBlockEnd;
-    m_target->impl()->addObject(end, block->objectId(), false);
-    end->setLayer(m_target->layerZero());
-    AcDbBlockAccess::setEnd(block, end->objectId());
   }
 
   AcDbObjectId tableFor(AcDbSymbolTableRecord* rec) const {
@@ -253,14 +242,7 @@ Acad::ErrorStatus AcDbDatabase::insert(AcDbObjectId& blockId, const ACHAR* name,
   block->setOrigin(source->insbase());
   m_impl->addObject(block, table->objectId(), false);
   AcDbTableAccess::appendRecord(table, block->objectId());
-  auto* begin = new AcDbBlockBegin;
-  m_impl->addObject(begin, block->objectId(), false);
-  begin->setLayer(layerZero());
-  AcDbBlockAccess::setBegin(block, begin->objectId());
-  auto* end = new AcDbBlockEnd;
-  m_impl->addObject(end, block->objectId(), false);
-  end->setLayer(layerZero());
-  AcDbBlockAccess::setEnd(block, end->objectId());
+  m_impl->addBlockEnds(block);
   auto* sourceSpace = qorPeekAs<AcDbBlockTableRecord>(source->modelSpaceId());
   AcDbIdMapping map;
   map.setDeepCloneContext(AcDb::kDcInsert);

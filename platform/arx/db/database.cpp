@@ -130,6 +130,29 @@ void AcDbDatabaseImpl::adoptPending(AcDbObject* obj) {
   }
 }
 
+void AcDbDatabaseImpl::addBlockEnds(AcDbBlockTableRecord* btr) {
+  if (!btr || AcDbOpenAccess::stub(btr) == nullptr) return;
+  // Their layer is set before they join: once in, they are not open.
+  if (btr->blockBeginId().isNull()) {
+    auto* begin = new AcDbBlockBegin;
+    begin->setLayer(layerZero);
+    if (addObject(begin, btr->objectId(), false) != Acad::eOk) {
+      delete begin;
+      return;
+    }
+    AcDbBlockAccess::setBegin(btr, begin->objectId());
+  }
+  if (btr->blockEndId().isNull()) {
+    auto* end = new AcDbBlockEnd;
+    end->setLayer(layerZero);
+    if (addObject(end, btr->objectId(), false) != Acad::eOk) {
+      delete end;
+      return;
+    }
+    AcDbBlockAccess::setEnd(btr, end->objectId());
+  }
+}
+
 void AcDbDatabaseImpl::noteOpen(AcDbStub* stub, bool isOpen) {
   if (isOpen) open.insert(stub);
   else open.erase(stub);
@@ -318,12 +341,6 @@ AcDbObjectId recordByName(AcDbObjectId tableId, const std::string& utf8) {
 
 namespace {
 
-template <class T>
-T* addOwned(AcDbDatabaseImpl& impl, T* obj, AcDbObjectId owner) {
-  impl.addObject(obj, owner, false);
-  return obj;
-}
-
 template <class Record>
 AcDbObjectId ensureRecord(AcDbDatabaseImpl& impl, AcDbObjectId tableId, const ACHAR* name,
                           void (*init)(Record*) = nullptr) {
@@ -354,17 +371,7 @@ AcDbObjectId ensureDictionaryEntry(AcDbDatabaseImpl& impl, AcDbObjectId dictId, 
 // A block record with its BLOCK and ENDBLK.
 AcDbObjectId ensureBlock(AcDbDatabaseImpl& impl, const ACHAR* name) {
   AcDbObjectId id = ensureRecord<AcDbBlockTableRecord>(impl, impl.blockTable, name);
-  auto* btr = qorPeekAs<AcDbBlockTableRecord>(id);
-  if (btr && btr->blockBeginId().isNull()) {
-    auto* begin = addOwned(impl, new AcDbBlockBegin, id);
-    begin->setLayer(impl.layerZero);
-    AcDbBlockAccess::setBegin(btr, begin->objectId());
-  }
-  if (btr && btr->blockEndId().isNull()) {
-    auto* end = addOwned(impl, new AcDbBlockEnd, id);
-    end->setLayer(impl.layerZero);
-    AcDbBlockAccess::setEnd(btr, end->objectId());
-  }
+  impl.addBlockEnds(qorPeekAs<AcDbBlockTableRecord>(id));
   return id;
 }
 

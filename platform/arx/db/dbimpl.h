@@ -135,6 +135,10 @@ struct AcDbDatabaseImpl {
   void noteOpen(AcDbStub* stub, bool isOpen);
   // Everything the object and its pending children need when it joins.
   void adoptPending(AcDbObject* obj);
+  // The BLOCK and ENDBLK (on layer 0) that a block record of this database
+  // lacks: the drawing file writes its entities between them, and without
+  // them the block's base point and contents would be lost on saving.
+  void addBlockEnds(AcDbBlockTableRecord* btr);
 
   // Header variables.
   AcDbHeaderVar* findVar(std::string_view name);

@@ -116,14 +116,7 @@ Acad::ErrorStatus AcDbLayoutManager::createLayout(const ACHAR* name, AcDbObjectI
   btr->setName(blockName.c_str());
   impl->addObject(btr, table->objectId(), false);
   AcDbTableAccess::appendRecord(table, btr->objectId());
-  auto* begin = new AcDbBlockBegin;
-  impl->addObject(begin, btr->objectId(), false);
-  begin->setLayer(db->layerZero());
-  AcDbBlockAccess::setBegin(btr, begin->objectId());
-  auto* end = new AcDbBlockEnd;
-  impl->addObject(end, btr->objectId(), false);
-  end->setLayer(db->layerZero());
-  AcDbBlockAccess::setEnd(btr, end->objectId());
+  impl->addBlockEnds(btr);
   auto* layout = new AcDbLayout;
   layout->setLayoutName(name);
   layout->setTabOrder(countLayouts(db));

@@ -84,6 +84,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
   if (auto es = db->impl()->addObject(record, objectId(), true); es != Acad::eOk) return es;
   m_records.push_back(record->objectId());
   m_indexValid = false;
+  db->impl()->addBlockEnds(AcDbBlockTableRecord::cast(record));
   id = record->objectId();
   return Acad::eOk;
 }

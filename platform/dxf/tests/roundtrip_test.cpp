@@ -163,6 +163,92 @@ TEST(RoundTripEdits, NewDrawingWithChineseTexts) {
   EXPECT_EQ(qortest::RunCommand(kPython + " " + scriptPath + " " + out + " 2>&1", &report), 0) << report;
 }
 
+// Appends e to the block and closes it.
+void appendTo(AcDbObjectId blockId, AcDbEntity* e) {
+  AcDbBlockTableRecord* btr = nullptr;
+  ASSERT_EQ(acdbOpenObject(btr, blockId, AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(btr->appendAcDbEntity(e), Acad::eOk);
+  e->close();
+  btr->close();
+}
+
+// Blocks that come to be in the drawing rather than from a file are saved
+// with their BLOCK, base point, entities and ENDBLK, whichever way they
+// were made: a record added to the block table (with entities appended
+// before and after it joined), a new layout's block, a drawing inserted as
+// a block and the anonymous block that the insert copies along with it.
+TEST(RoundTripEdits, BlocksMadeInTheDrawingKeepBasePointAndContents) {
+  AcDbDatabase db;
+  AcDbBlockTable* table = nullptr;
+  ASSERT_EQ(db.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+  auto* made = new AcDbBlockTableRecord;
+  made->setName(L"NEWBLK");
+  made->setOrigin(AcGePoint3d(10, 20, 0));
+  auto* early = new AcDbLine(AcGePoint3d(10, 20, 0), AcGePoint3d(30, 20, 0));
+  ASSERT_EQ(made->appendAcDbEntity(early), Acad::eOk);
+  AcDbObjectId madeId;
+  ASSERT_EQ(table->add(madeId, made), Acad::eOk);
+  table->close();
+  auto* late = new AcDbCircle(AcGePoint3d(20, 20, 0), AcGeVector3d::kZAxis, 5);
+  ASSERT_EQ(made->appendAcDbEntity(late), Acad::eOk);
+  late->close();
+  made->close();
+
+  AcDbObjectId layoutId, sheetId;
+  ASSERT_EQ(acdbHostApplicationServices()->layoutManager()->createLayout(L"新布局", layoutId, sheetId, &db), Acad::eOk);
+  appendTo(sheetId, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(297, 210, 0)));
+
+  AcDbDatabase side;
+  side.setInsbase(AcGePoint3d(5, 5, 0));
+  ASSERT_EQ(side.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+  auto* anonymous = new AcDbBlockTableRecord;
+  anonymous->setName(L"*U7");
+  AcDbObjectId anonymousId;
+  ASSERT_EQ(table->add(anonymousId, anonymous), Acad::eOk);
+  anonymous->close();
+  table->close();
+  appendTo(anonymousId, new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 2));
+  appendTo(side.modelSpaceId(), new AcDbLine(AcGePoint3d(5, 5, 0), AcGePoint3d(15, 5, 0)));
+  appendTo(side.modelSpaceId(), new AcDbBlockReference(AcGePoint3d(8, 8, 0), anonymousId));
+  AcDbObjectId sideId;
+  ASSERT_EQ(db.insert(sideId, L"SIDE", &side), Acad::eOk);
+
+  const std::string out = qortest::MakeTempSubdir("blocks") + "/blocks.dxf";
+  ASSERT_EQ(db.saveAs(wide(out).c_str()), Acad::eOk) << CString(db.lastFileError());
+  const std::string script =
+      "import ezdxf,sys\n"
+      "d=ezdxf.readfile(sys.argv[1])\n"
+      "kinds=lambda b: [e.dxftype() for e in b]\n"
+      "b=d.blocks.get('NEWBLK')\n"
+      "assert b is not None\n"
+      "assert tuple(b.block.dxf.base_point)==(10.0,20.0,0.0), b.block.dxf.base_point\n"
+      "assert kinds(b)==['LINE','CIRCLE'], kinds(b)\n"
+      "assert kinds(d.layouts.get('新布局'))==['LINE'], kinds(d.layouts.get('新布局'))\n"
+      "s=d.blocks.get('SIDE')\n"
+      "assert tuple(s.block.dxf.base_point)==(5.0,5.0,0.0), s.block.dxf.base_point\n"
+      "assert kinds(s)==['LINE','INSERT'], kinds(s)\n"
+      "a=d.blocks.get(s.query('INSERT').first.dxf.name)\n"
+      "assert a is not None and a.name.startswith('*U') and a.block.is_anonymous, a\n"
+      "assert kinds(a)==['CIRCLE'], kinds(a)\n"
+      "assert len(d.audit().errors)==0, [e.message for e in d.audit().errors]\n";
+  const std::string scriptPath = qortest::WriteFile(qortest::MakeTempSubdir("py") + "/check.py", script);
+  std::string report;
+  EXPECT_EQ(qortest::RunCommand(kPython + " " + scriptPath + " " + out + " 2>&1", &report), 0) << report;
+
+  // Our own reader finds the same.
+  AcDbDatabase back(false);
+  ASSERT_EQ(back.readDwgFile(wide(out).c_str()), Acad::eOk) << CString(back.lastFileError());
+  AcDbBlockTable* backTable = nullptr;
+  ASSERT_EQ(back.getBlockTable(backTable, AcDb::kForRead), Acad::eOk);
+  AcDbBlockTableRecord* backBlock = nullptr;
+  EXPECT_EQ(backTable->getAt(L"NEWBLK", backBlock, AcDb::kForRead), Acad::eOk);
+  backTable->close();
+  ASSERT_NE(backBlock, nullptr);
+  EXPECT_EQ(backBlock->origin(), AcGePoint3d(10, 20, 0));
+  EXPECT_EQ(backBlock->entityIds().size(), 2u);
+  backBlock->close();
+}
+
 // A release before 2007 is written in its code page; what the code page
 // cannot hold is written as \U+XXXX.
 TEST(RoundTripEdits, GbkDrawingsEscapeWhatGbkCannotHold) {

@@ -203,9 +203,8 @@ TEST_F(DatabaseOperationsTest, GroupsBlocksAndClonesIntoASpace) {
   EXPECT_EQ(Ezdxf(saved, "len(d.layouts.get('Sheet1').query('LINE'))"), "1");
 }
 
-// Enabled once the drawing writer writes the BLOCK and ENDBLK of a block
-// record made through the database interface (it writes only the record).
-TEST_F(DatabaseOperationsTest, DISABLED_BlockMadeInTheDrawingIsSaved) {
+// A block made here is saved with its base point and the copies in it.
+TEST_F(DatabaseOperationsTest, BlockMadeInTheDrawingIsSaved) {
   AcDbObjectId block;
   CXYZBaseDraw draw;
   ASSERT_TRUE(draw.CreateBlock(L"NEWBLK", block, AcGePoint3d(10, 10, 0), AcDbObjectIdArray{FirstOf(m_doc->database(), L"LINE")}));
