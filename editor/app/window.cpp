@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "viewcoords.h"
 
@@ -20,8 +22,58 @@ namespace editor {
 
 namespace {
 
+// What an entity draws through its worldDraw, onto the canvas: each
+// primitive in the palette colour set for it (by block and by layer in the
+// pen the caller chose).
+class CanvasWorldDraw final : public AcGiWorldDraw, AcGiWorldGeometry, AcGiSubEntityTraits {
+ public:
+  using ToPixel = std::function<wxPoint(const AcGePoint3d&)>;
+  CanvasWorldDraw(wxDC& dc, ToPixel px, double scale)
+      : m_dc(dc), m_px(std::move(px)), m_scale(scale), m_pen(dc.GetPen()) {}
+
+  // How many primitives were drawn.
+  int Count() const { return m_count; }
+
+  AcGiWorldGeometry& geometry() const override { return const_cast<CanvasWorldDraw&>(*this); }
+  AcGiSubEntityTraits& subEntityTraits() const override { return const_cast<CanvasWorldDraw&>(*this); }
+
+  void setColor(Adesk::UInt16 color) override {
+    m_color = color;
+    if (color == 0 || color > 255) {
+      m_dc.SetPen(m_pen);
+      return;
+    }
+    const Adesk::UInt32 rgb = AcCmColor::lookUpRGB(static_cast<Adesk::UInt8>(color));
+    m_dc.SetPen(wxPen(wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF)));
+  }
+  Adesk::UInt16 color() const override { return m_color; }
+
+  Adesk::Boolean circle(const AcGePoint3d& center, double radius, const AcGeVector3d&) const override {
+    ++m_count;
+    m_dc.DrawCircle(m_px(center), static_cast<int>(std::lround(radius * m_scale)));
+    return Adesk::kFalse;
+  }
+  Adesk::Boolean polyline(Adesk::UInt32 n, const AcGePoint3d* points, const AcGeVector3d*,
+                          Adesk::LongPtr) const override {
+    ++m_count;
+    std::vector<wxPoint> pixels;
+    for (Adesk::UInt32 i = 0; i < n; ++i) pixels.push_back(m_px(points[i]));
+    if (pixels.size() >= 2) m_dc.DrawLines(static_cast<int>(pixels.size()), pixels.data());
+    return Adesk::kFalse;
+  }
+
+ private:
+  wxDC& m_dc;
+  ToPixel m_px;
+  double m_scale;
+  wxPen m_pen;
+  Adesk::UInt16 m_color = 256;
+  mutable int m_count = 0;
+};
+
 // The drawing of the current document: lines, polylines, circles and arcs of
-// the current space, the rest as their extents; clicks answer point prompts.
+// the current space, the rest as their extents; while a jig runs, its entity
+// as the entity draws itself. Clicks answer point prompts.
 class DrawingCanvas final : public wxPanel {
  public:
   DrawingCanvas(wxWindow* parent, EditorSession& session) : wxPanel(parent), m_session(session) {
@@ -114,7 +166,15 @@ class DrawingCanvas final : public wxPanel {
     }
     if (dragged != nullptr) {
       dc.SetPen(wxPen(wxColour(255, 200, 0)));
-      DrawEntity(dc, dragged, toDisplay, view, scale, cx, cy);
+      CanvasWorldDraw draw(
+          dc, [&](const AcGePoint3d& p) { return ToPixel(p, toDisplay, view, scale, cx, cy); }, scale);
+      dragged->worldDraw(&draw);
+      // An entity that draws nothing of its own is shown as the canvas
+      // shows the drawing's entities.
+      if (draw.Count() == 0) {
+        dc.SetPen(wxPen(wxColour(255, 200, 0)));
+        DrawEntity(dc, dragged, toDisplay, view, scale, cx, cy);
+      }
     }
   }
 

@@ -122,6 +122,8 @@ bool EditorSession::DispatchToken(const InputItem& item) {
 void EditorSession::RunModuleCommand(const wxString& typed, AcEdCommand* command) {
   wxString global = command->globalName();
   AcRxFunctionPtr function = command->functionAddr();
+  AcDbObjectIdArray openBefore;
+  acdbGetOpenObjects(openBefore);
   BeginCommand(global);
   try {
     function();
@@ -132,7 +134,7 @@ void EditorSession::RunModuleCommand(const wxString& typed, AcEdCommand* command
   } catch (...) {
     PrintLine(wxString::Format(L"; error: %s failed", global));
   }
-  CloseObjectsLeftOpen(global);
+  CloseObjectsLeftOpen(global, openBefore);
   EndCommand();
   (void)typed;
 }
@@ -249,22 +251,18 @@ void EditorSession::EvaluateLisp(const wxString& expression) {
   PrintLine(L"LISP not available");
 }
 
-void EditorSession::CloseObjectsLeftOpen(const wxString& command) {
+void EditorSession::CloseObjectsLeftOpen(const wxString& command, const AcDbObjectIdArray& openBefore) {
   AcDbObjectIdArray open;
   acdbGetOpenObjects(open);
   for (int i = 0; i < open.length(); ++i) {
     AcDbObjectId id = open[i];
+    // What a command that called this one holds open stays open.
+    if (openBefore.contains(id)) continue;
     AcDbHandle handle = id.handle();
     wchar_t text[20] = {0};
     handle.getIntoAsciiBuffer(text, 20);
-    AcDbObject* obj = nullptr;
-    // Opened once more for read, it can be closed as often as it was opened.
-    if (acdbOpenAcDbObject(obj, id, AcDb::kForRead, true) == Acad::eOk) {
-      while (obj->numReaders() > 0) obj->close();
+    if (acdbCloseOpenObject(id) == Acad::eOk)
       PrintLine(wxString::Format(L"Warning: %s left object %s open; it was closed", command, text));
-    } else {
-      PrintLine(wxString::Format(L"Warning: %s left object %s open for write", command, text));
-    }
   }
 }
 

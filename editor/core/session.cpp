@@ -43,6 +43,17 @@ LRESULT EditorMainFrame::SendMessage(unsigned message, WPARAM wParam, LPARAM lPa
   return reinterpret_cast<LRESULT>(previous);
 }
 
+// ---------------------------------------------------------------- host services
+
+EditorHostServices::EditorHostServices() { acdbSetHostApplicationServices(this); }
+
+EditorHostServices::~EditorHostServices() {
+  if (acdbHostApplicationServices() == this) acdbSetHostApplicationServices(nullptr);
+}
+
+const ACHAR* EditorHostServices::product() const { return qarx::kProduct; }
+const ACHAR* EditorHostServices::companyName() const { return qarx::kCompanyName; }
+
 // ---------------------------------------------------------------- session
 
 EditorSession::EditorSession(const Options& options)

@@ -49,6 +49,18 @@ class EditorMainFrame final : public CAcadMainFrame {
   HICON m_small = nullptr;
 };
 
+// The host's application services, installed while the session lives:
+// the working database (kept by the base) and who the host is.
+class EditorHostServices final : public AcDbHostApplicationServices {
+ public:
+  EditorHostServices();
+  ~EditorHostServices() override;
+  EditorHostServices(const EditorHostServices&) = delete;
+  EditorHostServices& operator=(const EditorHostServices&) = delete;
+  const ACHAR* product() const override;
+  const ACHAR* companyName() const override;
+};
+
 // Thrown through a command that keeps prompting after its input ran out.
 struct CommandRunaway {};
 
@@ -144,7 +156,9 @@ class EditorSession final : public qarx::EditorHost {
   void RunModuleCommand(const wxString& typed, AcEdCommand* command);
   void RunBuiltin(const wxString& name, const Builtin& builtin);
   void RunVariableCommand(const VarDef& def);
-  void CloseObjectsLeftOpen(const wxString& command);
+  // Closes what the command left open (anything not open before it
+  // started), with one warning line per object.
+  void CloseObjectsLeftOpen(const wxString& command, const AcDbObjectIdArray& openBefore);
   void BeginCommand(const wxString& name);
   void EndCommand();
   void EvaluateLisp(const wxString& expression);
@@ -177,6 +191,8 @@ class EditorSession final : public qarx::EditorHost {
   EditorUi* m_ui;
   CommandLog m_log;
   SysVars m_vars;
+  // Before the documents: it holds the working database while they live.
+  EditorHostServices m_services;
   EditorDocManager m_docs;
   SelectionSets m_sets;
   EditorMainFrame m_frame;

@@ -467,15 +467,34 @@ class TestJig final : public AcEdJig {
     ++updates;
     return true;
   }
+  AcDbEntity* entity() const override { return const_cast<AcDbLine*>(&line); }
   AcGePoint3d point;
   int updates = 0;
+  AcDbLine line;
 };
 
 std::vector<int> g_drags;
 std::vector<AcGePoint3d> g_points;
+const AcDbEntity* g_jigEntity = nullptr;
+
+// A window that only notes which entities it was given to show.
+class DragShownUi final : public editor::EditorUi {
+ public:
+  bool IsVisible() const override { return true; }
+  void SetVisible(bool) override {}
+  void TitleChanged(const wxString&) override {}
+  void IconsChanged(const std::string&, const std::string&) override {}
+  void ProgressChanged(const wxString&, int, int, int, bool) override {}
+  void DocumentsChanged() override {}
+  bool WaitForUserInput(const wxString&) override { return false; }
+  bool TakeUserBreak() override { return false; }
+  void ShowDragEntity(AcDbEntity* entity) override { shown.push_back(entity); }
+  std::vector<const AcDbEntity*> shown;
+};
 
 void RunJig() {
   TestJig jig;
+  g_jigEntity = jig.entity();
   jig.setDispPrompt(L"Pick: ");
   for (int i = 0; i < 3; ++i) {
     g_drags.push_back(jig.drag());
@@ -487,7 +506,13 @@ TEST_F(EditorTest, JigTakesScriptedPointsAndEsc) {
   ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_JIG", L"QT_JIG", 0, RunJig), Acad::eOk);
   g_drags.clear();
   g_points.clear();
+  DragShownUi ui;
+  m_session->SetUi(&ui);
   m_session->Execute(L"QT_JIG 10,20 10,20 ^C ");
+  m_session->SetUi(nullptr);
+  // The entity is shown after a move and taken away when each drag ends,
+  // before the jig that owns it goes.
+  EXPECT_EQ(ui.shown, (std::vector<const AcDbEntity*>{g_jigEntity, nullptr, nullptr, nullptr}));
   ASSERT_EQ(g_drags.size(), 3u);
   EXPECT_EQ(g_drags[0], AcEdJig::kNormal);
   EXPECT_EQ(g_drags[1], AcEdJig::kNormal);  // the same point again: no change, still picked
@@ -522,23 +547,67 @@ TEST_F(EditorTest, MainFrameKeepsTitleAndIcons) {
   acedDestroyIcon(icon);
 }
 
+TEST_F(EditorTest, HostServicesNameTheProductAndHoldTheWorkingDatabase) {
+  const AcDbHostApplicationServices* services = acdbHostApplicationServices();
+  EXPECT_STREQ(services->product(), L"AutoCAD");
+  EXPECT_STREQ(services->companyName(), L"Autodesk");
+  EXPECT_EQ(services->workingDatabase(), m_doc->database());
+  // Without the session the defaults answer again.
+  m_session.reset();
+  EXPECT_STREQ(acdbHostApplicationServices()->product(), L"");
+  EXPECT_EQ(acdbHostApplicationServices()->workingDatabase(), nullptr);
+}
+
 // ------------------------------------------------------------ open objects
 
-AcDbObjectId g_leftOpen;
+AcDbObjectId g_leftOpenForRead;
+AcDbObjectId g_leftOpenForWrite;
 
+// Leaves model space open for read twice and its first entity open for
+// write with a new colour.
 void LeaveOpen() {
   AcDbBlockTableRecord* ms = nullptr;
-  acdbOpenObject(ms, acdbHostApplicationServices()->workingDatabase()->modelSpaceId(), AcDb::kForRead);
-  g_leftOpen = ms->objectId();
+  const AcDbObjectId space = acdbHostApplicationServices()->workingDatabase()->modelSpaceId();
+  ASSERT_EQ(acdbOpenObject(ms, space, AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(ms, space, AcDb::kForRead), Acad::eOk);
+  g_leftOpenForRead = ms->objectId();
+  g_leftOpenForWrite = ms->entityIds().front();
+  AcDbEntity* e = nullptr;
+  ASSERT_EQ(acdbOpenAcDbEntity(e, g_leftOpenForWrite, AcDb::kForWrite), Acad::eOk);
+  e->setColorIndex(5);
 }
 
 TEST_F(EditorTest, ObjectsLeftOpenByACommandAreClosedWithAWarning) {
   ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_LEAVEOPEN", L"QT_LEAVEOPEN", 0, LeaveOpen), Acad::eOk);
+  // What was open before the command is not the command's to close.
+  AcDbObject* before = nullptr;
+  ASSERT_EQ(acdbOpenAcDbObject(before, m_doc->database()->layerTableId(), AcDb::kForRead), Acad::eOk);
   m_session->Execute(L"QT_LEAVEOPEN ");
-  EXPECT_TRUE(History().Contains(L"left object")) << History();
+  EXPECT_EQ(before->numReaders(), 1);
+  before->close();
+  // One line per object, naming it.
+  const wxString history = History();
+  size_t lines = 0;
+  for (size_t at = history.find(L"left object"); at != wxString::npos; at = history.find(L"left object", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u) << history;
+  for (AcDbObjectId id : {g_leftOpenForRead, g_leftOpenForWrite}) {
+    wchar_t handle[20] = {0};
+    id.handle().getIntoAsciiBuffer(handle, 20);
+    EXPECT_TRUE(history.Contains(wxString::Format(L"QT_LEAVEOPEN left object %s open; it was closed", handle)))
+        << history;
+  }
+  AcDbObjectIdArray open;
+  acdbGetOpenObjects(open);
+  EXPECT_TRUE(open.isEmpty());
+  // Both open for write again; the change made while open is kept.
   AcDbObject* obj = nullptr;
-  ASSERT_EQ(acdbOpenAcDbObject(obj, g_leftOpen, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(acdbOpenAcDbObject(obj, g_leftOpenForRead, AcDb::kForWrite), Acad::eOk);
   obj->close();
+  AcDbEntity* e = nullptr;
+  ASSERT_EQ(acdbOpenAcDbEntity(e, g_leftOpenForWrite, AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(e->colorIndex(), 5);
+  e->close();
 }
 
 // ------------------------------------------------------------ documents

@@ -72,6 +72,29 @@ TEST(DbOpen, ReadersAndOneWriter) {
   EXPECT_FALSE(id.isErased());
 }
 
+// What the editor does with objects a command left open: every open ends,
+// the writer's with its changes kept.
+TEST(DbOpen, ClosingWhatWasLeftOpen) {
+  AcDbDatabase db;
+  const AcDbObjectId id = addToModelSpace(db, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
+  EXPECT_EQ(acdbCloseOpenObject(id), Acad::eNotOpenForRead);
+  EXPECT_EQ(acdbCloseOpenObject(AcDbObjectId::kNull), Acad::eNullObjectId);
+  AcDbEntity* e = nullptr;
+  ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForWrite), Acad::eOk);
+  e->setColorIndex(4);
+  EXPECT_EQ(acdbCloseOpenObject(id), Acad::eOk);
+  EXPECT_FALSE(e->isWriteEnabled());
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(e->colorIndex(), 4);
+  EXPECT_EQ(acdbCloseOpenObject(id), Acad::eOk);
+  EXPECT_EQ(e->numReaders(), 0);
+  AcDbObjectIdArray open;
+  acdbGetOpenObjects(open);
+  EXPECT_FALSE(open.contains(id));
+  ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForWrite), Acad::eOk);
+  e->close();
+}
+
 TEST(DbOpen, WrongClassNullIdsAndUpgrade) {
   AcDbDatabase db;
   const AcDbObjectId id = addToModelSpace(db, new AcDbCircle(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, 2));

@@ -160,7 +160,16 @@ Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents& extents) const {
 
 Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray& entitySet) const { return subExplode(entitySet); }
 
-Adesk::Boolean AcDbEntity::worldDraw(AcGiWorldDraw* mode) { return subWorldDraw(mode); }
+AcGiSubEntityTraits::~AcGiSubEntityTraits() = default;
+AcGiWorldGeometry::~AcGiWorldGeometry() = default;
+AcGiWorldDraw::~AcGiWorldDraw() = default;
+
+Adesk::Boolean AcDbEntity::worldDraw(AcGiWorldDraw* mode) {
+  if (!mode) return Adesk::kFalse;
+  // What the entity draws is in its own colour until it says otherwise.
+  mode->subEntityTraits().setColor(colorIndex());
+  return subWorldDraw(mode);
+}
 void AcDbEntity::viewportDraw(AcGiViewportDraw* mode) { subViewportDraw(mode); }
 
 Acad::ErrorStatus AcDbEntity::subTransformBy(const AcGeMatrix3d&) { return Acad::eNotApplicable; }

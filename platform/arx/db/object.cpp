@@ -414,6 +414,16 @@ void acdbGetOpenObjects(AcDbObjectIdArray& ids) {
   }
 }
 
+Acad::ErrorStatus acdbCloseOpenObject(AcDbObjectId id) {
+  AcDbStub* stub = id;
+  if (!stub) return Acad::eNullObjectId;
+  AcDbObject* o = stub->object;
+  if (!o || !stub->db) return Acad::eKeyNotFound;
+  if (!AcDbOpenAccess::isOpenForWrite(o) && o->numReaders() == 0) return Acad::eNotOpenForRead;
+  AcDbOpenAccess::markClosed(o);
+  return Acad::eOk;
+}
+
 Acad::ErrorStatus acdbGetAdsName(ads_name& name, AcDbObjectId id) {
   if (id.isNull()) return Acad::eNullObjectId;
   name[0] = static_cast<Adesk::LongPtr>(id.asOldId());
@@ -476,6 +486,9 @@ Acad::ErrorStatus AcDbHostApplicationServices::findFile(ACHAR* out, int length, 
   }
   return Acad::eFileNotFound;
 }
+
+const ACHAR* AcDbHostApplicationServices::product() const { return L""; }
+const ACHAR* AcDbHostApplicationServices::companyName() const { return L""; }
 
 AcDbHostApplicationServices* acdbHostApplicationServices() {
   static AcDbHostApplicationServices fallback;

@@ -21,6 +21,10 @@ AcEdJig::~AcEdJig() = default;
 AcEdJig::DragStatus AcEdJig::drag() {
   qarx::EditorHost* host = qarx::GetEditorHost();
   if (host == nullptr) return kCancel;
+  struct HideAtEnd {
+    qarx::EditorHost* host;
+    ~HideAtEnd() { host->ShowDragEntity(nullptr); }
+  } hide{host};
   for (;;) {
     m_impl->acquired = false;
     m_impl->finalSample = false;

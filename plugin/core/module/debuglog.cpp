@@ -10,8 +10,8 @@
 
 #include "afx/encoding.h"
 #include "afx/folders.h"
+#include "arx/db/db.h"
 #include "arx/services/acdocman.h"
-#include "autocadvar.h"
 #include "profile/commandprofile.h"
 #include "settings/commandcontrol.h"
 
@@ -101,9 +101,8 @@ int OpenDebugLog(int newFile, const CString& commandName) {
   WriteLine(t, wxString::Format(L"**调试时间：%d年%d月%d日 %d:%d:%d", t.year, t.month, t.day, t.hour, t.minute, t.second),
             0);
   WriteLine(t, wxString::Format(L"**文件名称：%s", CurrentDrawingName()), 0);
-  WriteLine(t, wxString::Format(L"**图形平台：%s，%s", CAutoCADVar::GetStringVar(L"ACADVER"),
-                                CAutoCADVar::GetAcadPrefix()),
-            0);
+  const AcDbHostApplicationServices* host = acdbHostApplicationServices();
+  WriteLine(t, wxString::Format(L"**图形平台：%s，%s", host->product(), host->companyName()), 0);
   WriteLine(t, wxString::Format(L"**批量处理：%s（%s）", QORFormatFixed(5.5, 2), L"0225"), 0);
   WriteLine(t, wxString::Format(L"**命令名称：%s", commandName), 0);
   WriteLine(t, wxString(), 0);

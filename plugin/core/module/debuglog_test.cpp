@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "afx/encoding.h"
+#include "arx/db/db.h"
 #include "settings/commandcontrol.h"
 #include "testsupport/testenv.h"
 
@@ -101,6 +102,26 @@ TEST_F(DebugLogTest, HeaderAndLinesInGbkWithCrLfFlushedAsWritten) {
   EXPECT_EQ(g_shown.size(), 1u);
   WriteDebugLog(L"after close", 0);
   EXPECT_EQ(Lines(LogBytes()).size(), 10u);
+}
+
+// The platform line names the host application as its services give it.
+class NamedHost final : public AcDbHostApplicationServices {
+ public:
+  const ACHAR* product() const override { return L"制图平台"; }
+  const ACHAR* companyName() const override { return L"Maker"; }
+};
+
+TEST_F(DebugLogTest, PlatformLineComesFromTheHostServices) {
+  NamedHost host;
+  acdbSetHostApplicationServices(&host);
+  CCommandControl().SetCmdDebug(1);
+  const int opened = OpenDebugLog(1, L"x");
+  CloseDebugLog(0);
+  acdbSetHostApplicationServices(nullptr);
+  ASSERT_EQ(opened, 1);
+  const std::vector<std::string> lines = Lines(LogBytes());
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_TRUE(FromGbk(lines[2]).EndsWith(L"  **图形平台：制图平台，Maker")) << FromGbk(lines[2]);
 }
 
 TEST_F(DebugLogTest, NewFileReplacesAndAppendKeeps) {

@@ -16,22 +16,8 @@ constexpr double kFullTurn = 6.283185307;
 // jigs of the module.
 AcGePoint3d g_lastSample(0, 0, 0);
 
-KVDragPrimitive Circle(int color, const AcGePoint3d& center, double radius) {
-  KVDragPrimitive p;
-  p.kind = KVDragPrimitive::kCircle;
-  p.color = color;
-  p.center = center;
-  p.radius = radius;
-  return p;
-}
-
-KVDragPrimitive Polyline(int color, std::initializer_list<AcGePoint3d> points) {
-  KVDragPrimitive p;
-  p.kind = KVDragPrimitive::kPolyline;
-  p.color = color;
-  for (const AcGePoint3d& point : points) p.points.append(point);
-  return p;
-}
+// The circles the entity draws lie in the x-y plane.
+const AcGeVector3d kNormal(0, 0, 1);
 
 }  // namespace
 
@@ -123,18 +109,22 @@ Acad::ErrorStatus KVDragEntity001::setRegionFlag(int flag) {
   return Acad::eOk;
 }
 
-std::vector<KVDragPrimitive> KVDragEntity001::Primitives() const {
-  std::vector<KVDragPrimitive> drawn;
-  drawn.push_back(Circle(3, m_ptCenter, m_dOuterRadius));
-  drawn.push_back(Circle(1, m_ptCenter, m_dInnerRadius));
+Adesk::Boolean KVDragEntity001::subWorldDraw(AcGiWorldDraw* mode) {
+  AcGiWorldGeometry& geometry = mode->geometry();
+  AcGiSubEntityTraits& traits = mode->subEntityTraits();
+  traits.setColor(3);
+  geometry.circle(m_ptCenter, m_dOuterRadius, kNormal);
+  traits.setColor(1);
+  geometry.circle(m_ptCenter, m_dInnerRadius, kNormal);
+  traits.setColor(2);
   for (int i = 0; i < m_nSpokes; ++i) {
     const double angle = i * kFullTurn / m_nSpokes;
     const double c = std::cos(angle);
     const double s = std::sin(angle);
-    drawn.push_back(Polyline(2, {AcGePoint3d(m_ptCenter.x + m_dOuterRadius * c, m_ptCenter.y + m_dOuterRadius * s,
-                                             m_ptCenter.z),
-                                 AcGePoint3d(m_ptCenter.x + m_dInnerRadius * c, m_ptCenter.y + m_dInnerRadius * s,
-                                             m_ptCenter.z)}));
+    const AcGePoint3d spoke[2] = {
+        AcGePoint3d(m_ptCenter.x + m_dOuterRadius * c, m_ptCenter.y + m_dOuterRadius * s, m_ptCenter.z),
+        AcGePoint3d(m_ptCenter.x + m_dInnerRadius * c, m_ptCenter.y + m_dInnerRadius * s, m_ptCenter.z)};
+    geometry.polyline(2, spoke);
   }
   if (m_nRegionFlag != 0) {
     AcGePoint3d c1(m_ptRegionStart.x, m_ptRegionStart.y, 0);
@@ -142,15 +132,18 @@ std::vector<KVDragPrimitive> KVDragEntity001::Primitives() const {
     AcGePoint3d c2(c3.x, c1.y, 0);
     AcGePoint3d c4(c1.x, c3.y, 0);
     for (AcGePoint3d* c : {&c1, &c2, &c3, &c4}) CKWTCmdBase::UcsToWcs(*c);
-    for (const AcGePoint3d& c : {c1, c2, c3, c4}) drawn.push_back(Circle(3, c, m_dOuterRadius / 2));
-    drawn.push_back(Polyline(4, {c1, c2, c3, c4, c1}));
-    drawn.push_back(Polyline(4, {c1, c3}));
-    drawn.push_back(Polyline(4, {c4, c2}));
+    traits.setColor(3);
+    for (const AcGePoint3d& c : {c1, c2, c3, c4}) geometry.circle(c, m_dOuterRadius / 2, kNormal);
+    traits.setColor(4);
+    const AcGePoint3d outline[5] = {c1, c2, c3, c4, c1};
+    geometry.polyline(5, outline);
+    const AcGePoint3d diagonal1[2] = {c1, c3};
+    geometry.polyline(2, diagonal1);
+    const AcGePoint3d diagonal2[2] = {c4, c2};
+    geometry.polyline(2, diagonal2);
   }
-  return drawn;
+  return AcDbEntity::subWorldDraw(mode);
 }
-
-Adesk::Boolean KVDragEntity001::subWorldDraw(AcGiWorldDraw* mode) { return AcDbEntity::subWorldDraw(mode); }
 
 // ---------------------------------------------------------------- jig
 

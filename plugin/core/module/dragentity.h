@@ -7,21 +7,9 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "arx/db/db.h"
 #include "arx/services/dbjig.h"
-
-// One thing KVDragEntity001 draws: a circle (centre, radius, normal
-// (0,0,1)) or an open polyline through points, in a colour index.
-struct KVDragPrimitive {
-  enum Kind { kCircle, kPolyline };
-  Kind kind = kCircle;
-  int color = 0;
-  AcGePoint3d center;
-  double radius = 0;
-  AcGePoint3dArray points;
-};
 
 class KVDragEntity001 : public AcDbEntity {
  public:
@@ -45,14 +33,12 @@ class KVDragEntity001 : public AcDbEntity {
   int regionFlag() const;
   Acad::ErrorStatus setRegionFlag(int flag);
 
-  // What the entity draws, in drawing order: the outer circle (colour 3),
-  // the inner circle (colour 1), the spokes (colour 2), and with the region
-  // flag set a circle of half the outer radius at each region corner
-  // (colour 3), the region's outline and its two diagonals (colour 4). The
-  // region corners are taken in user coordinates and drawn in world ones.
-  std::vector<KVDragPrimitive> Primitives() const;
-
  protected:
+  // Draws, in this order: the outer circle (colour 3), the inner circle
+  // (colour 1), the spokes (colour 2), and with the region flag set a circle
+  // of half the outer radius at each region corner (colour 3), the region's
+  // outline and its two diagonals (colour 4). The region corners are taken
+  // in user coordinates and drawn in world ones.
   Adesk::Boolean subWorldDraw(AcGiWorldDraw* mode) override;
 
  private:

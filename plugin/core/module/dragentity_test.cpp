@@ -4,9 +4,60 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "module_testutil.h"
 
 namespace {
+
+// What an entity drew: circles and lines in the order drawn, each with the
+// colour set at the time.
+struct Drawn {
+  enum Kind { kCircle, kPolyline };
+  Kind kind = kCircle;
+  int color = 0;
+  AcGePoint3d center;
+  double radius = 0;
+  AcGeVector3d normal;
+  AcGePoint3dArray points;
+};
+
+class RecordingDraw final : public AcGiWorldDraw, AcGiWorldGeometry, AcGiSubEntityTraits {
+ public:
+  AcGiWorldGeometry& geometry() const override { return const_cast<RecordingDraw&>(*this); }
+  AcGiSubEntityTraits& subEntityTraits() const override { return const_cast<RecordingDraw&>(*this); }
+  void setColor(Adesk::UInt16 color) override { m_color = color; }
+  Adesk::UInt16 color() const override { return m_color; }
+  Adesk::Boolean circle(const AcGePoint3d& center, double radius, const AcGeVector3d& normal) const override {
+    Drawn d;
+    d.color = m_color;
+    d.center = center;
+    d.radius = radius;
+    d.normal = normal;
+    drawn.push_back(d);
+    return Adesk::kFalse;
+  }
+  Adesk::Boolean polyline(Adesk::UInt32 n, const AcGePoint3d* points, const AcGeVector3d*,
+                          Adesk::LongPtr) const override {
+    Drawn d;
+    d.kind = Drawn::kPolyline;
+    d.color = m_color;
+    for (Adesk::UInt32 i = 0; i < n; ++i) d.points.append(points[i]);
+    drawn.push_back(d);
+    return Adesk::kFalse;
+  }
+  mutable std::vector<Drawn> drawn;
+
+ private:
+  Adesk::UInt16 m_color = 0;
+};
+
+std::vector<Drawn> DrawingOf(AcDbEntity* entity) {
+  RecordingDraw recorder;
+  EXPECT_TRUE(entity->worldDraw(&recorder));
+  return recorder.drawn;
+}
 
 class FramePointJigTest : public kvttest::SessionTest {
  protected:
@@ -46,22 +97,34 @@ TEST_F(FramePointJigTest, ThreeModesWithScriptedPicks) {
         EXPECT_EQ(entity->regionEnd(), AcGePoint3d(300, 200, 0));
         EXPECT_EQ(entity, jig.entity());  // one entity for all drags of the jig
 
-        const std::vector<KVDragPrimitive> drawn = entity->Primitives();
+        const std::vector<Drawn> drawn = DrawingOf(entity);
         ASSERT_EQ(drawn.size(), 2u + 10u + 4u + 3u);
+        EXPECT_EQ(drawn[0].kind, Drawn::kCircle);
         EXPECT_EQ(drawn[0].color, 3);
+        EXPECT_EQ(drawn[0].center, AcGePoint3d(420, 0, 0));
         EXPECT_EQ(drawn[0].radius, 10.0);
+        EXPECT_EQ(drawn[0].normal, AcGeVector3d(0, 0, 1));
+        EXPECT_EQ(drawn[1].kind, Drawn::kCircle);
         EXPECT_EQ(drawn[1].color, 1);
         EXPECT_EQ(drawn[1].radius, 20.0);
-        EXPECT_EQ(drawn[2].color, 2);
+        for (int i = 2; i < 12; ++i) {
+          EXPECT_EQ(drawn[i].kind, Drawn::kPolyline) << i;
+          EXPECT_EQ(drawn[i].color, 2) << i;
+          EXPECT_EQ(drawn[i].points.length(), 2) << i;
+        }
         EXPECT_TRUE(drawn[2].points[0].isEqualTo(AcGePoint3d(430, 0, 0)));
         EXPECT_TRUE(drawn[2].points[1].isEqualTo(AcGePoint3d(440, 0, 0)));
+        // The third spoke points at 72 degrees.
+        EXPECT_TRUE(drawn[4].points[0].isEqualTo(AcGePoint3d(420 + 10 * std::cos(1.2566370614), 10 * std::sin(1.2566370614), 0)));
         const AcGePoint3d corners[] = {{100, 100, 0}, {300, 100, 0}, {300, 200, 0}, {100, 200, 0}};
         for (int i = 0; i < 4; ++i) {
-          EXPECT_EQ(drawn[12 + i].kind, KVDragPrimitive::kCircle);
+          EXPECT_EQ(drawn[12 + i].kind, Drawn::kCircle);
           EXPECT_EQ(drawn[12 + i].color, 3);
           EXPECT_EQ(drawn[12 + i].radius, 5.0);
           EXPECT_TRUE(drawn[12 + i].center.isEqualTo(corners[i])) << i;
         }
+        EXPECT_EQ(drawn[16].kind, Drawn::kPolyline);
+        EXPECT_EQ(drawn[16].color, 4);
         EXPECT_EQ(drawn[16].points, (AcGePoint3dArray{corners[0], corners[1], corners[2], corners[3], corners[0]}));
         EXPECT_EQ(drawn[17].points, (AcGePoint3dArray{corners[0], corners[2]}));
         EXPECT_EQ(drawn[18].points, (AcGePoint3dArray{corners[3], corners[1]}));
@@ -112,9 +175,12 @@ TEST(DragEntity, DefaultsAndNoSpokes) {
   EXPECT_EQ(entity.innerRadius(), 5.0);
   EXPECT_EQ(entity.spokes(), 10);
   EXPECT_EQ(entity.regionFlag(), 0);
-  EXPECT_EQ(entity.Primitives().size(), 12u);
+  EXPECT_EQ(DrawingOf(&entity).size(), 12u);
   entity.setSpokes(0);
-  EXPECT_EQ(entity.Primitives().size(), 2u);
+  const std::vector<Drawn> drawn = DrawingOf(&entity);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].kind, Drawn::kCircle);
+  EXPECT_EQ(drawn[1].kind, Drawn::kCircle);
 }
 
 }  // namespace

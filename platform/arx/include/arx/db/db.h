@@ -3,6 +3,7 @@
 #pragma once
 
 #include "arx/db/acadstrc.h"
+#include "arx/db/acgi.h"
 #include "arx/db/accmcolor.h"
 #include "arx/db/acstring.h"
 #include "arx/db/adesk.h"

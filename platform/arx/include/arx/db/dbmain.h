@@ -293,6 +293,8 @@ class AcDbEntity : public AcDbObject {
   // New entities (not in a database) that together draw this one; the
   // caller appends or deletes them.
   Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const;
+  // Draws the entity onto mode (see acgi.h), its colour set first; the
+  // entities of the database draw nothing of their own yet.
   Adesk::Boolean worldDraw(AcGiWorldDraw* mode);
   void viewportDraw(AcGiViewportDraw* mode);
 
@@ -351,6 +353,10 @@ Acad::ErrorStatus acdbOpenObject(T*& obj, AcDbObjectId id, AcDb::OpenMode mode, 
 
 // Every object of every database that is open now (read or write).
 void acdbGetOpenObjects(AcDbObjectIdArray& ids);
+// Ends every open of an object, its writer's or all its readers', as the
+// editor does with what a command left open; what was changed stays.
+// eNotOpenForRead when the object is not open.
+Acad::ErrorStatus acdbCloseOpenObject(AcDbObjectId id);
 
 // ads names of entities (as selection sets carry them) and ids.
 Acad::ErrorStatus acdbGetAdsName(ads_name& name, AcDbObjectId id);
@@ -371,6 +377,10 @@ class AcDbHostApplicationServices {
                                      AcDbDatabase* db = nullptr);
   // The folders searched for support files, in order.
   std::vector<std::wstring>& supportPath() { return m_supportPath; }
+  // Who the host application is: its product and its maker, as the host
+  // supplies them (empty texts without a host).
+  virtual const ACHAR* product() const;
+  virtual const ACHAR* companyName() const;
 
  private:
   AcDbDatabase* m_working = nullptr;

@@ -71,7 +71,8 @@ class EditorHost {
   // The jig loop: one input per call (prompt and keywords as the jig
   // set them; base point when given).
   virtual JigInput AcquireJigInput(const wxString& prompt, const wxString& keywords, const AcGePoint3d* base) = 0;
-  // Shows the dragged entity while the jig runs (nothing headless).
+  // Shows the dragged entity while the jig runs (nothing headless); nullptr
+  // when the drag has ended, after which the jig may delete the entity.
   virtual void ShowDragEntity(AcDbEntity* entity) = 0;
   // Repaints the drawing (nothing headless).
   virtual void UpdateDisplay() = 0;

@@ -12,6 +12,7 @@ inline constexpr const wchar_t* kProductKey = L"ACAD-1001:804";
 inline constexpr const wchar_t* kProductRegistryKey = L"Software\\Autodesk\\AutoCAD\\R21.0\\ACAD-1001:804";
 inline constexpr const wchar_t* kProductName = L"AutoCAD 2017 - 简体中文 (Simplified Chinese)";
 inline constexpr const wchar_t* kProduct = L"AutoCAD";
+inline constexpr const wchar_t* kCompanyName = L"Autodesk";
 inline constexpr const wchar_t* kRelease = L"21.0.52.0";
 inline constexpr const wchar_t* kLanguage = L"简体中文 (Simplified Chinese)";
 // The version the application object reports; its first four characters
