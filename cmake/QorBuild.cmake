@@ -13,6 +13,17 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-fno-gnu-unique)
 endif()
 
+# Link options of the modules the editor loads: every symbol resolved at
+# link time (a missing one shows there, not when the editor loads the
+# module), and the module's references to its own code bound inside it
+# (-Bsymbolic: the host carries copies of the same static libraries). Clang
+# puts its sanitizer runtimes into the executable only, so with sanitizers
+# their symbols stay for the program to resolve.
+set(QOR_MODULE_LINK_OPTIONS -Wl,--no-undefined -Wl,-Bsymbolic)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  set(QOR_MODULE_LINK_OPTIONS -Wl,-Bsymbolic)
+endif()
+
 # wxWidgets as imported targets (wx::base for the non-window code, wx::core
 # for windows) with SYSTEM includes, so that its headers never trip our
 # warning flags.

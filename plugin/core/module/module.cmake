@@ -61,7 +61,7 @@ function(qor_add_kvtools_module target folder)
   # Every reference the module makes to its own code and data stays inside
   # it (-Bsymbolic): the host carries copies of the same static libraries,
   # and a module that bound to those would share their state.
-  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic)
+  target_link_options(${target} PRIVATE ${QOR_MODULE_LINK_OPTIONS})
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     OUTPUT_NAME ${target}

@@ -135,6 +135,9 @@ class COleVariant : public tagVARIANT {
 
   bool operator==(const VARIANT& other) const;
   bool operator!=(const VARIANT& other) const { return !(*this == other); }
+  // Two COleVariants: without it, C++20's reversed candidate of the VARIANT
+  // form makes the comparison ambiguous (clang warns).
+  bool operator==(const COleVariant& other) const { return *this == static_cast<const VARIANT&>(other); }
 
   void Clear();
   // Converts in place (or from src); throws COleException on failure.
