@@ -28,19 +28,19 @@ struct StyleFont {
 
 StyleFont styleFont(AcDbObjectId styleId) {
   StyleFont s;
-  textlayout::FontSpec spec;
+  textlayout::FontSpec fontSpec;
   if (auto* style = qorPeekAs<AcDbTextStyleTableRecord>(styleId)) {
     const ACHAR* file = nullptr;
     const ACHAR* big = nullptr;
     style->fileName(file);
     style->bigFontFileName(big);
-    spec.fileName = file ? file : L"";
-    spec.bigFontFileName = big ? big : L"";
-    spec.typeface = style->typeface();
+    fontSpec.fileName = file ? file : L"";
+    fontSpec.bigFontFileName = big ? big : L"";
+    fontSpec.typeface = style->typeface();
     s.widthFactor = style->xScale();
     s.oblique = style->obliquingAngle();
   }
-  s.font = textlayout::ResolveFont(spec);
+  s.font = textlayout::ResolveFont(fontSpec);
   return s;
 }
 
