@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 
+#include "afx/encoding.h"
+
 namespace qor::dxf {
 
 Kind kindOfCode(int c) {
@@ -35,47 +37,6 @@ namespace {
 // Bytes that do not decode stand for themselves as these characters, so
 // that writing them back gives the same bytes.
 constexpr char32_t kRawByteBase = 0xF700;
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// Decodes one UTF-8 character; false on a malformed sequence.
-bool nextUtf8(std::string_view s, size_t& i, char32_t& cp) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) {
-    cp = b;
-    ++i;
-    return true;
-  }
-  const int extra = b >= 0xF0 && b < 0xF5 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
-  if (extra == 0 || i + static_cast<size_t>(extra) >= s.size()) return false;
-  char32_t v = b & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-    if ((c & 0xC0) != 0x80) return false;
-    v = (v << 6) | (c & 0x3F);
-  }
-  if ((extra == 2 && v < 0x800) || (extra == 3 && (v < 0x10000 || v > 0x10FFFF)) || (v >= 0xD800 && v <= 0xDFFF))
-    return false;
-  cp = v;
-  i += static_cast<size_t>(extra) + 1;
-  return true;
-}
 
 std::string iconvName(std::string_view codePage) {
   std::string upper(codePage);
@@ -173,7 +134,7 @@ void decodeEscapes(std::string& s) {
           }
         }
         if (cp >= 0xD800 && cp < 0xE000) cp = 0xFFFD;
-        appendUtf8(out, cp == 0 ? 0xFFFD : cp);
+        afx::AppendUtf8(out, cp == 0 ? 0xFFFD : cp);
         i += used;
         continue;
       }
@@ -244,7 +205,7 @@ bool validUtf8(std::string_view s) {
       }
     }
     char32_t cp;
-    if (!nextUtf8(s, i, cp)) return false;
+    if (!afx::NextUtf8(s, i, cp)) return false;
   }
   return true;
 }
@@ -258,10 +219,10 @@ void Codec::decode(std::string_view bytes, std::string& utf8, bool escapes) cons
     utf8.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size();) {
       char32_t cp;
-      if (nextUtf8(bytes, i, cp)) {
-        appendUtf8(utf8, cp);
+      if (afx::NextUtf8(bytes, i, cp)) {
+        afx::AppendUtf8(utf8, cp);
       } else {
-        appendUtf8(utf8, kRawByteBase + static_cast<unsigned char>(bytes[i]));
+        afx::AppendUtf8(utf8, kRawByteBase + static_cast<unsigned char>(bytes[i]));
         ++i;
       }
     }
@@ -279,7 +240,7 @@ void Codec::decode(std::string_view bytes, std::string& utf8, bool escapes) cons
       if (i >= bytes.size()) break;
       i += c.run(bytes.data() + i, bytes.size() - i, utf8);
       if (i < bytes.size()) {
-        appendUtf8(utf8, kRawByteBase + static_cast<unsigned char>(bytes[i]));
+        afx::AppendUtf8(utf8, kRawByteBase + static_cast<unsigned char>(bytes[i]));
         ++i;
       }
     }
@@ -294,7 +255,7 @@ void Codec::encode(std::string_view utf8, std::string& bytes) const {
   for (size_t i = 0; i < utf8.size();) {
     const size_t start = i;
     char32_t cp;
-    if (!nextUtf8(utf8, i, cp)) {
+    if (!afx::NextUtf8(utf8, i, cp)) {
       ++i;
       bytes += "?";
       continue;

@@ -88,42 +88,24 @@ bool Utf8Decode(std::string_view bytes, CString& text, size_t* badOffset) {
   std::wstring out;
   out.reserve(bytes.size());
   size_t i = 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   while (i < bytes.size()) {
-    const unsigned c = p[i];
-    int extra = 0;
     char32_t cp = 0;
-    char32_t min = 0;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1, cp = c & 0x1F, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2, cp = c & 0x0F, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3, cp = c & 0x07, min = 0x10000;
-    } else {
-      extra = -1;
-    }
-    bool ok = extra >= 0;
-    for (int k = 1; ok && k <= extra; ++k) {
-      if (i + static_cast<size_t>(k) >= bytes.size() || (p[i + k] & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (!ok) {
+    if (!NextUtf8(bytes, i, cp)) {
       if (badOffset) *badOffset = i;
       text = CString(out);
       return false;
     }
     out.push_back(static_cast<wchar_t>(cp));
-    i += static_cast<size_t>(extra) + 1;
   }
   text = CString(out);
   return true;
+}
+
+std::string Utf8Encode(std::wstring_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (wchar_t wc : text) AppendUtf8(out, static_cast<char32_t>(wc));
+  return out;
 }
 
 CString Utf16LeDecode(std::string_view bytes) {

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <set>
 
+#include "afx/encoding.h"
 #include "dbimpl.h"
 
 // ---- text helpers ------------------------------------------------------------
@@ -44,31 +45,7 @@ std::wstring qorWide(std::string_view utf8) {
   return out;
 }
 
-std::string qorUtf8(std::wstring_view wide) {
-  std::string out;
-  out.reserve(wide.size());
-  for (wchar_t wc : wide) {
-    auto cp = static_cast<char32_t>(wc);
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x110000) {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out += "\xEF\xBF\xBD";
-    }
-  }
-  return out;
-}
+std::string qorUtf8(std::wstring_view wide) { return afx::Utf8Encode(wide); }
 
 ACHAR* qorNewString(std::wstring_view s) {
   auto* out = new ACHAR[s.size() + 1];

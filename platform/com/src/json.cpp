@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "afx/encoding.h"
+
 namespace com::json {
 
 const Value* Value::Find(std::string_view key) const {
@@ -13,24 +15,6 @@ const Value* Value::Find(std::string_view key) const {
 }
 
 namespace {
-
-void AppendUtf8(std::string* out, char32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 bool IsScalarValue(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
 
@@ -52,41 +36,7 @@ void AppendEscapedCodePoint(std::string* out, char32_t c) {
     out->append(buf, 6);
     return;
   }
-  AppendUtf8(out, c);
-}
-
-// Decodes one UTF-8 sequence at s[pos]; false for a bad one.
-bool DecodeUtf8(std::string_view s, size_t* pos, char32_t* out) {
-  const unsigned char c0 = static_cast<unsigned char>(s[*pos]);
-  int n = 0;
-  char32_t c = 0;
-  if (c0 < 0x80) {
-    *out = c0;
-    ++*pos;
-    return true;
-  } else if ((c0 & 0xE0) == 0xC0) {
-    n = 1;
-    c = c0 & 0x1F;
-  } else if ((c0 & 0xF0) == 0xE0) {
-    n = 2;
-    c = c0 & 0x0F;
-  } else if ((c0 & 0xF8) == 0xF0) {
-    n = 3;
-    c = c0 & 0x07;
-  } else {
-    return false;
-  }
-  if (*pos + static_cast<size_t>(n) >= s.size()) return false;
-  for (int k = 1; k <= n; ++k) {
-    const unsigned char ck = static_cast<unsigned char>(s[*pos + k]);
-    if ((ck & 0xC0) != 0x80) return false;
-    c = (c << 6) | (ck & 0x3F);
-  }
-  static const char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-  if (c < kMin[n] || !IsScalarValue(c)) return false;
-  *pos += static_cast<size_t>(n) + 1;
-  *out = c;
-  return true;
+  afx::AppendUtf8(*out, c);
 }
 
 class Parser {
@@ -220,7 +170,7 @@ class Parser {
               else
                 m_pos = save;
             }
-            AppendUtf8(out, IsScalarValue(cp) ? cp : 0xFFFD);
+            afx::AppendUtf8(*out, IsScalarValue(cp) ? cp : 0xFFFD);
             break;
           }
           default: return Fail("bad escape");
@@ -229,7 +179,7 @@ class Parser {
       }
       const size_t start = m_pos;
       char32_t cp = 0;
-      if (!DecodeUtf8(m_s, &m_pos, &cp)) return Fail("bad UTF-8");
+      if (!afx::NextUtf8(m_s, m_pos, cp)) return Fail("bad UTF-8");
       out->append(m_s.data() + start, m_pos - start);
     }
   }
@@ -310,7 +260,7 @@ void AppendString(std::string* out, std::string_view utf8) {
   size_t pos = 0;
   while (pos < utf8.size()) {
     char32_t c = 0;
-    if (!DecodeUtf8(utf8, &pos, &c)) {
+    if (!afx::NextUtf8(utf8, pos, c)) {
       c = 0xFFFD;
       ++pos;
     }
@@ -355,7 +305,7 @@ std::wstring Widen(std::string_view utf8) {
   size_t pos = 0;
   while (pos < utf8.size()) {
     char32_t c = 0;
-    if (!DecodeUtf8(utf8, &pos, &c)) {
+    if (!afx::NextUtf8(utf8, pos, c)) {
       c = 0xFFFD;
       ++pos;
     }

@@ -23,6 +23,57 @@ bool GbkCanHold(const wxString& text);
 // UTF-8 with validation: false on a malformed sequence.
 bool Utf8Decode(std::string_view bytes, CString& text, size_t* badOffset = nullptr);
 
+// Appends the UTF-8 form of one code point. Past U+10FFFF there is no
+// character, and U+FFFD takes its place. (Inline: the drawing reader calls
+// it for every character it converts.)
+inline void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x110000) {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out += "\xEF\xBF\xBD";
+  }
+}
+
+// Wide text (one code point a unit) to UTF-8.
+std::string Utf8Encode(std::wstring_view text);
+
+// Decodes the well-formed UTF-8 character at s[i] and steps i past it.
+// False, with i unchanged, for a truncated, overlong or surrogate sequence or
+// one past U+10FFFF.
+inline bool NextUtf8(std::string_view s, size_t& i, char32_t& cp) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    cp = b;
+    ++i;
+    return true;
+  }
+  const int extra = b >= 0xF0 && b < 0xF5 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
+  if (extra == 0 || i + static_cast<size_t>(extra) >= s.size()) return false;
+  char32_t v = b & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+    if ((c & 0xC0) != 0x80) return false;
+    v = (v << 6) | (c & 0x3F);
+  }
+  if ((extra == 2 && v < 0x800) || (extra == 3 && (v < 0x10000 || v > 0x10FFFF)) || (v >= 0xD800 && v <= 0xDFFF))
+    return false;
+  cp = v;
+  i += static_cast<size_t>(extra) + 1;
+  return true;
+}
+
 // UTF-16LE bytes (an even count) to text and back.
 CString Utf16LeDecode(std::string_view bytes);
 std::string Utf16LeEncode(const wxString& text);

@@ -1,0 +1,53 @@
+#include "afx/encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Utf8, EachLengthEncodesAsWxWidgetsDoesAndDecodesBack) {
+  for (const char32_t cp : {0x0u, 0x41u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0x6807u, 0xFFFDu, 0xFFFFu, 0x10000u, 0x10FFFFu}) {
+    std::string bytes;
+    afx::AppendUtf8(bytes, cp);
+    const wxString one(static_cast<wchar_t>(cp), 1);
+    EXPECT_EQ(bytes, std::string(one.utf8_str().data(), one.utf8_str().length())) << std::hex << static_cast<unsigned>(cp);
+    size_t i = 0;
+    char32_t back = 0;
+    ASSERT_TRUE(afx::NextUtf8(bytes, i, back)) << std::hex << static_cast<unsigned>(cp);
+    EXPECT_EQ(back, cp);
+    EXPECT_EQ(i, bytes.size());
+  }
+  std::string beyond;
+  afx::AppendUtf8(beyond, 0x110000);
+  EXPECT_EQ(beyond, "\xEF\xBF\xBD");
+  EXPECT_EQ(afx::Utf8Encode(L"A标\U0001F600"), "A\xE6\xA0\x87\xF0\x9F\x98\x80");
+}
+
+TEST(Utf8, MalformedSequencesAreRefusedWhereTheyStart) {
+  const char* const bad[] = {
+      "\x80",              // a continuation byte alone
+      "\xC0\x80",          // overlong forms
+      "\xC1\xBF",
+      "\xE0\x9F\xBF",
+      "\xF0\x8F\xBF\xBF",
+      "\xED\xA0\x80",      // a surrogate
+      "\xF4\x90\x80\x80",  // past U+10FFFF
+      "\xF5\x80\x80\x80",
+      "\xE6\xA0",          // cut short
+      "\xE6\x41\x87",      // a continuation missing
+      "\xFF",
+  };
+  for (const char* b : bad) {
+    const std::string s = std::string("ab") + b;
+    size_t i = 2;
+    char32_t cp = 0;
+    EXPECT_FALSE(afx::NextUtf8(s, i, cp)) << s;
+    EXPECT_EQ(i, 2u);
+    CString text;
+    size_t at = 0;
+    EXPECT_FALSE(afx::Utf8Decode(s, text, &at)) << s;
+    EXPECT_EQ(at, 2u);
+    EXPECT_EQ(text, CString(L"ab"));
+  }
+}
+
+}  // namespace
