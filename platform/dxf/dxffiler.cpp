@@ -2,13 +2,9 @@
 // one object.
 #include "../arx/db/dxffiler.h"
 
-#include <iconv.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <mutex>
 
 #include "afx/encoding.h"
 
@@ -51,45 +47,6 @@ std::string iconvName(std::string_view codePage) {
   if (upper.rfind("DOS", 0) == 0) return "CP" + upper.substr(3);
   if (upper == "UTF8" || upper == "UTF-8") return "UTF-8";
   return "CP1252";
-}
-
-// One converter per thread and direction and code page.
-class Converter {
- public:
-  Converter(const std::string& to, const std::string& from) : m_cd(iconv_open(to.c_str(), from.c_str())) {}
-  ~Converter() {
-    if (ok()) iconv_close(m_cd);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-  // Converts as much as possible; answers the input bytes consumed.
-  size_t run(const char* in, size_t n, std::string& out) {
-    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-    char* src = const_cast<char*>(in);
-    size_t left = n;
-    char buf[1024];
-    while (left > 0) {
-      char* dst = buf;
-      size_t room = sizeof buf;
-      const size_t r = iconv(m_cd, &src, &left, &dst, &room);
-      out.append(buf, static_cast<size_t>(dst - buf));
-      if (r == static_cast<size_t>(-1) && errno != E2BIG) break;
-    }
-    return n - left;
-  }
-
- private:
-  iconv_t m_cd;
-};
-
-Converter& converter(const std::string& to, const std::string& from) {
-  thread_local std::vector<std::pair<std::string, std::unique_ptr<Converter>>> cache;
-  const std::string key = to + "<" + from;
-  for (auto& e : cache)
-    if (e.first == key) return *e.second;
-  cache.emplace_back(key, std::make_unique<Converter>(to, from));
-  return *cache.back().second;
 }
 
 int hexValue(char c) {
@@ -152,8 +109,8 @@ void decodeEscapes(std::string& s) {
         static const char* const pages[] = {"CP932", "CP950", "CP949", "JOHAB", "CP936"};
         const char bytes[2] = {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
         std::string decoded;
-        Converter& c = converter("UTF-8", pages[s[i + 3] - '1']);
-        if (c.ok() && c.run(bytes, 2, decoded) == 2 && !decoded.empty()) {
+        auto& c = afx::CharsetConverter::ForThread("UTF-8", pages[s[i + 3] - '1']);
+        if (c.IsOpen() && c.Convert(std::string_view(bytes, 2), decoded) == 2 && !decoded.empty()) {
           out += decoded;
           i += 8;
           continue;
@@ -188,7 +145,7 @@ void Codec::setCodePage(std::string_view codePage, bool utf8) {
   m_codePage = std::string(codePage.empty() ? "ANSI_1252" : codePage);
   m_iconvName = iconvName(m_codePage);
   m_utf8 = utf8 || m_iconvName == "UTF-8";
-  if (!m_utf8 && !converter("UTF-8", m_iconvName).ok()) m_iconvName = "CP1252";
+  if (!m_utf8 && !afx::CharsetConverter::ForThread("UTF-8", m_iconvName).IsOpen()) m_iconvName = "CP1252";
 }
 
 namespace {
@@ -230,7 +187,7 @@ void Codec::decode(std::string_view bytes, std::string& utf8, bool escapes) cons
     utf8.reserve(bytes.size());
     // The converter runs up to the first byte that does not decode; that
     // byte stands for itself and the conversion goes on after it.
-    Converter& c = converter("UTF-8", m_iconvName);
+    auto& c = afx::CharsetConverter::ForThread("UTF-8", m_iconvName);
     size_t i = 0;
     while (i < bytes.size()) {
       size_t j = i;
@@ -238,7 +195,7 @@ void Codec::decode(std::string_view bytes, std::string& utf8, bool escapes) cons
       utf8.append(bytes.data() + i, j - i);
       i = j;
       if (i >= bytes.size()) break;
-      i += c.run(bytes.data() + i, bytes.size() - i, utf8);
+      i += c.Convert(bytes.substr(i), utf8);
       if (i < bytes.size()) {
         afx::AppendUtf8(utf8, kRawByteBase + static_cast<unsigned char>(bytes[i]));
         ++i;
@@ -251,7 +208,7 @@ void Codec::decode(std::string_view bytes, std::string& utf8, bool escapes) cons
 void Codec::encode(std::string_view utf8, std::string& bytes) const {
   bytes.clear();
   bytes.reserve(utf8.size());
-  Converter* c = m_utf8 ? nullptr : &converter(m_iconvName, "UTF-8");
+  afx::CharsetConverter* c = m_utf8 ? nullptr : &afx::CharsetConverter::ForThread(m_iconvName, "UTF-8");
   for (size_t i = 0; i < utf8.size();) {
     const size_t start = i;
     char32_t cp;
@@ -268,7 +225,7 @@ void Codec::encode(std::string_view utf8, std::string& bytes) const {
       bytes.append(utf8.data() + start, i - start);
     } else {
       std::string one;
-      if (c->ok() && c->run(utf8.data() + start, i - start, one) == i - start && !one.empty()) bytes += one;
+      if (c->IsOpen() && c->Convert(utf8.substr(start, i - start), one) == i - start && !one.empty()) bytes += one;
       else appendEscape(bytes, cp);
     }
   }

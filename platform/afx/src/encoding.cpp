@@ -5,78 +5,79 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace afx {
 namespace {
 
-// One iconv descriptor per thread and direction: opening one is costly and a
-// descriptor must not be shared between threads.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {
-    if (m_cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-  }
-  ~Converter() { iconv_close(m_cd); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
+iconv_t Descriptor(void* cd) { return static_cast<iconv_t>(cd); }
+const auto kNotOpen = reinterpret_cast<iconv_t>(-1);
 
-  // Converts all of in; on an invalid or unconvertible sequence answers false
-  // and sets failAt to the input offset where it stopped.
-  bool Run(const char* in, size_t inLen, std::string& out, size_t& failAt) {
-    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-    out.clear();
-    char* src = const_cast<char*>(in);
-    size_t left = inLen;
-    char buf[4096];
-    while (left > 0) {
-      char* dst = buf;
-      size_t room = sizeof buf;
-      const size_t r = iconv(m_cd, &src, &left, &dst, &room);
-      out.append(buf, static_cast<size_t>(dst - buf));
-      if (r == static_cast<size_t>(-1)) {
-        if (errno == E2BIG) continue;
-        failAt = static_cast<size_t>(src - in);
-        return false;
-      }
-    }
-    char* dst = buf;
-    size_t room = sizeof buf;
-    iconv(m_cd, nullptr, nullptr, &dst, &room);
-    out.append(buf, static_cast<size_t>(dst - buf));
-    return true;
-  }
-
- private:
-  iconv_t m_cd;
-};
-
-Converter& GbkToWide() {
-  thread_local Converter c("WCHAR_T", "CP936");
-  return c;
-}
-
-Converter& WideToGbk() {
-  thread_local Converter c("CP936", "WCHAR_T");
+CharsetConverter& GbkConverter(const char* to, const char* from) {
+  CharsetConverter& c = CharsetConverter::ForThread(to, from);
+  if (!c.IsOpen()) throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
   return c;
 }
 
 }  // namespace
 
+CharsetConverter::CharsetConverter(const std::string& to, const std::string& from)
+    : m_cd(iconv_open(to.c_str(), from.c_str())) {}
+
+CharsetConverter::~CharsetConverter() {
+  if (IsOpen()) iconv_close(Descriptor(m_cd));
+}
+
+bool CharsetConverter::IsOpen() const { return Descriptor(m_cd) != kNotOpen; }
+
+size_t CharsetConverter::Convert(std::string_view in, std::string& out) {
+  const iconv_t cd = Descriptor(m_cd);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* src = const_cast<char*>(in.data());
+  size_t left = in.size();
+  char buf[4096];
+  while (left > 0) {
+    char* dst = buf;
+    size_t room = sizeof buf;
+    const size_t r = iconv(cd, &src, &left, &dst, &room);
+    out.append(buf, static_cast<size_t>(dst - buf));
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) return in.size() - left;
+  }
+  // A stateful target ends in its initial shift state.
+  char* dst = buf;
+  size_t room = sizeof buf;
+  iconv(cd, nullptr, nullptr, &dst, &room);
+  out.append(buf, static_cast<size_t>(dst - buf));
+  return in.size();
+}
+
+CharsetConverter& CharsetConverter::ForThread(const std::string& to, const std::string& from) {
+  struct Entry {
+    std::string to, from;
+    std::unique_ptr<CharsetConverter> converter;
+  };
+  thread_local std::vector<Entry> cache;
+  for (auto& e : cache)
+    if (e.to == to && e.from == from) return *e.converter;
+  cache.push_back({to, from, std::make_unique<CharsetConverter>(to, from)});
+  return *cache.back().converter;
+}
+
 bool GbkDecode(std::string_view bytes, CString& text, size_t* badOffset) {
   std::string out;
-  size_t failAt = 0;
-  const bool ok = GbkToWide().Run(bytes.data(), bytes.size(), out, failAt);
+  const size_t converted = GbkConverter("WCHAR_T", "CP936").Convert(bytes, out);
   text = CString(std::wstring(reinterpret_cast<const wchar_t*>(out.data()), out.size() / sizeof(wchar_t)));
-  if (!ok && badOffset) *badOffset = failAt;
-  return ok;
+  if (converted < bytes.size() && badOffset) *badOffset = converted;
+  return converted == bytes.size();
 }
 
 bool GbkEncode(const wxString& text, std::string& bytes, size_t* badIndex) {
   const std::wstring w = text.ToStdWstring();
-  size_t failAt = 0;
-  const bool ok = WideToGbk().Run(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t), bytes, failAt);
-  if (!ok && badIndex) *badIndex = failAt / sizeof(wchar_t);
-  return ok;
+  const std::string_view in(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
+  bytes.clear();
+  const size_t converted = GbkConverter("CP936", "WCHAR_T").Convert(in, bytes);
+  if (converted < in.size() && badIndex) *badIndex = converted / sizeof(wchar_t);
+  return converted == in.size();
 }
 
 bool GbkCanHold(const wxString& text) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 TEST(Utf8, EachLengthEncodesAsWxWidgetsDoesAndDecodesBack) {
@@ -48,6 +50,41 @@ TEST(Utf8, MalformedSequencesAreRefusedWhereTheyStart) {
     EXPECT_EQ(at, 2u);
     EXPECT_EQ(text, CString(L"ab"));
   }
+}
+
+TEST(CharsetConverter, ConvertsUpToTheFirstBadSequenceAndStartsAfreshEachTime) {
+  auto& gbk = afx::CharsetConverter::ForThread("UTF-8", "CP936");
+  ASSERT_TRUE(gbk.IsOpen());
+  std::string out = "kept ";
+  EXPECT_EQ(gbk.Convert("\xB1\xEA\xCC\xE2\xFF\x30\xC0\xB8", out), 4u);
+  EXPECT_EQ(out, "kept \xE6\xA0\x87\xE9\xA2\x98");
+  // A lead byte cut off at the end of one call does not carry into the next.
+  EXPECT_EQ(gbk.Convert("a\xB1", out), 1u);
+  EXPECT_EQ(gbk.Convert("\xEA", out), 0u);
+  EXPECT_EQ(gbk.Convert("", out), 0u);
+
+  CString text;
+  size_t at = 0;
+  EXPECT_FALSE(afx::GbkDecode("\xB1\xEA\xCC\xE2\xFF\x30", text, &at));
+  EXPECT_EQ(at, 4u);
+  EXPECT_EQ(text, CString(L"标题"));
+  std::string bytes;
+  size_t index = 0;
+  EXPECT_FALSE(afx::GbkEncode(L"标题\uD55C", bytes, &index));
+  EXPECT_EQ(index, 2u);
+}
+
+TEST(CharsetConverter, EachThreadKeepsItsOwnAndAnUnknownEncodingStaysClosed) {
+  auto* mine = &afx::CharsetConverter::ForThread("UTF-8", "CP932");
+  EXPECT_EQ(&afx::CharsetConverter::ForThread("UTF-8", "CP932"), mine);
+  EXPECT_NE(&afx::CharsetConverter::ForThread("CP932", "UTF-8"), mine);
+  const afx::CharsetConverter* theirs = nullptr;
+  std::thread([&] { theirs = &afx::CharsetConverter::ForThread("UTF-8", "CP932"); }).join();
+  EXPECT_NE(theirs, mine);
+  auto& unknown = afx::CharsetConverter::ForThread("UTF-8", "NO-SUCH-CODE-PAGE");
+  EXPECT_FALSE(unknown.IsOpen());
+  std::string out;
+  EXPECT_EQ(unknown.Convert("abc", out), 0u);
 }
 
 }  // namespace

@@ -20,6 +20,32 @@ bool GbkEncode(const wxString& text, std::string& bytes, size_t* badIndex = null
 // True when every character of text has a GBK form.
 bool GbkCanHold(const wxString& text);
 
+// An iconv conversion between two encodings (iconv's names: "CP936",
+// "UTF-8", "WCHAR_T" ...). Opening one is costly and one must not be shared
+// between threads, so callers take this thread's through ForThread.
+class CharsetConverter {
+ public:
+  CharsetConverter(const std::string& to, const std::string& from);
+  ~CharsetConverter();
+  CharsetConverter(const CharsetConverter&) = delete;
+  CharsetConverter& operator=(const CharsetConverter&) = delete;
+
+  // False when iconv knows no such conversion.
+  bool IsOpen() const;
+
+  // Converts in from its start up to the first sequence that is invalid,
+  // cut short or has no form in the target, appending to out; answers the
+  // input bytes consumed (in.size() when all of it converted).
+  size_t Convert(std::string_view in, std::string& out);
+
+  // This thread's converter for the pair, opened on first use and kept
+  // (also when it could not be opened).
+  static CharsetConverter& ForThread(const std::string& to, const std::string& from);
+
+ private:
+  void* m_cd;  // an iconv_t; the header leaves <iconv.h> to the source
+};
+
 // UTF-8 with validation: false on a malformed sequence.
 bool Utf8Decode(std::string_view bytes, CString& text, size_t* badOffset = nullptr);
 
