@@ -61,25 +61,8 @@ bool ProcessGone(int pid) {
 }
 
 std::string Fixtures() {
-  static std::string dir = [] {
-    std::string d = qortest::MakeTempSubdir("fixtures");
-    std::string out;
-    EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 " + qortest::SourceDir() + "/editor/tests/make_fixtures.py " + d,
-                                  &out),
-              0)
-        << out;
-    return d;
-  }();
+  static const std::string dir = qortest::MakeFixtures(qortest::SourceDir() + "/editor/tests/make_fixtures.py");
   return dir;
-}
-
-// Runs a Python expression on a drawing with ezdxf; answers what it printed.
-std::string Ezdxf(const std::string& file, const std::string& expression) {
-  std::string out;
-  qortest::RunCommand("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); print(" + expression +
-                          ")\" " + file + " 2>&1",
-                      &out);
-  return out;
 }
 
 class HostTest : public ::testing::Test {
@@ -233,9 +216,9 @@ TEST_F(HostTest, OpensSendsCommandsSetsVariablesAndClosesWithAndWithoutSaving) {
   Close(doc, true, copy);
   EXPECT_EQ(DocumentCount(), 0);
   EXPECT_THROW(SendCommand(doc, L"REGEN "), COleDispatchException);  // the drawing is gone
-  EXPECT_EQ(Ezdxf(copy, "d.header.get('\\$PDMODE')"), "3\n");
-  EXPECT_EQ(Ezdxf(copy, "len(d.modelspace().query('LINE'))"), "4\n");
-  EXPECT_EQ(Ezdxf(original, "d.header.get('\\$PDMODE', 0)"), "0\n");
+  EXPECT_EQ(qortest::Ezdxf(copy, "d.header.get('\\$PDMODE')"), "3");
+  EXPECT_EQ(qortest::Ezdxf(copy, "len(d.modelspace().query('LINE'))"), "4");
+  EXPECT_EQ(qortest::Ezdxf(original, "d.header.get('\\$PDMODE', 0)"), "0");
 
   // Without saving the file stays as it was.
   std::string before = qortest::ReadFile(copy);

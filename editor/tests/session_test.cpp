@@ -24,14 +24,7 @@ using editor::EditorDocument;
 using editor::EditorSession;
 
 std::string FixtureFolder() {
-  static std::string folder = [] {
-    std::string dir = qortest::MakeTempSubdir("fixtures");
-    std::string out;
-    int rc = qortest::RunCommand("/usr/bin/python3 " + qortest::SourceDir() + "/editor/tests/make_fixtures.py " + dir,
-                                 &out);
-    EXPECT_EQ(rc, 0) << out;
-    return dir;
-  }();
+  static const std::string folder = qortest::MakeFixtures(qortest::SourceDir() + "/editor/tests/make_fixtures.py");
   return folder;
 }
 
@@ -639,10 +632,7 @@ TEST_F(EditorTest, DocumentsOpenCloseSaveAndNotify) {
   std::string copy = qortest::MakeTempSubdir("saved") + "/copy.dxf";
   ASSERT_TRUE(ro->SaveAs(wxString::FromUTF8(copy.c_str()), &why)) << why;
   EXPECT_FALSE(ro->isReadOnly());  // saved under a new name, it is that file now
-  std::string out;
-  EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
-                                "print(len(d.modelspace().query('LINE')))\" " + copy, &out), 0) << out;
-  EXPECT_EQ(out, "10\n");
+  EXPECT_EQ(qortest::Ezdxf(copy, "len(d.modelspace().query('LINE'))"), "10");
   EditorDocument* fresh = docs.New();
   EXPECT_EQ(counter.created, 2);
   EXPECT_TRUE(fresh->IsNew());

@@ -55,6 +55,22 @@ int RunCommand(const std::string& command, std::string* output) {
 std::string StageDir() { return QOR_TEST_STAGE_DIR; }
 std::string SourceDir() { return QOR_TEST_SOURCE_DIR; }
 
+std::string MakeFixtures(const std::string& script) {
+  const std::string dir = MakeTempSubdir("fixtures");
+  std::string out;
+  EXPECT_EQ(RunCommand("/usr/bin/python3 '" + script + "' '" + dir + "'", &out), 0) << script << "\n" << out;
+  return dir;
+}
+
+std::string Ezdxf(const std::string& file, const std::string& expression) {
+  std::string out;
+  RunCommand("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); print(" + expression + ")\" '" +
+                 file + "'",
+             &out);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 }  // namespace qortest
 
 int main(int argc, char** argv) {

@@ -16,13 +16,7 @@ std::wstring wide(const std::string& s) { return CString(s).ToStdWstring(); }
 
 // The fixtures, made once per test process.
 const std::string& fixtures() {
-  static const std::string dir = [] {
-    const std::string d = qortest::MakeTempSubdir("fixtures");
-    std::string out;
-    const int rc = qortest::RunCommand(kPython + " " + kScripts + "/make_fixtures.py " + d + " 2>&1", &out);
-    EXPECT_EQ(rc, 0) << out;
-    return d;
-  }();
+  static const std::string dir = qortest::MakeFixtures(kScripts + "/make_fixtures.py");
   return dir;
 }
 

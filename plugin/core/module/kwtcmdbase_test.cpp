@@ -15,11 +15,12 @@
 #include "registry/winreg.h"
 #include "settings/commandcontrol.h"
 #include "settings/productkey.h"
+#include "testsupport/testenv.h"
 
 namespace {
 
 using kvt::Opened;
-using kvttest::Ezdxf;
+using qortest::Ezdxf;
 
 struct TestCommand : CKWTCmdBase {
   explicit TestCommand(const CString& name) { SetCommandName(name); }

@@ -23,16 +23,7 @@ namespace {
 const wchar_t kRunStatus[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\RunStatus";
 
 std::string Fixtures() {
-  static const std::string dir = [] {
-    const std::string d = qortest::MakeTempSubdir("fixtures");
-    std::string out;
-    EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 " + qortest::SourceDir() + "/plugin/core/module/make_fixtures.py " +
-                                      d + " 2>&1",
-                                  &out),
-              0)
-        << out;
-    return d;
-  }();
+  static const std::string dir = qortest::MakeFixtures(qortest::SourceDir() + "/plugin/core/module/make_fixtures.py");
   return dir;
 }
 

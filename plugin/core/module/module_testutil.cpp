@@ -15,14 +15,7 @@ void RunBody() {
 }  // namespace
 
 std::string FixtureFolder() {
-  static const std::string folder = [] {
-    const std::string dir = qortest::MakeTempSubdir("fixtures");
-    std::string out;
-    const int rc = qortest::RunCommand(
-        "/usr/bin/python3 " + qortest::SourceDir() + "/plugin/core/module/make_fixtures.py " + dir + " 2>&1", &out);
-    EXPECT_EQ(rc, 0) << out;
-    return dir;
-  }();
+  static const std::string folder = qortest::MakeFixtures(qortest::SourceDir() + "/plugin/core/module/make_fixtures.py");
   return folder;
 }
 
@@ -30,15 +23,6 @@ std::string FixtureCopy(const std::string& name) {
   const std::string copy = qortest::MakeTempSubdir("drawing") + "/" + name;
   qortest::WriteFile(copy, qortest::ReadFile(FixtureFolder() + "/" + name));
   return copy;
-}
-
-std::string Ezdxf(const std::string& file, const std::string& expression) {
-  std::string out;
-  qortest::RunCommand("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); print(" + expression +
-                          ")\" '" + file + "' 2>&1",
-                      &out);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
 }
 
 void SessionTest::SetUp() {

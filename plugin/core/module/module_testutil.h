@@ -1,7 +1,7 @@
 // What the module's tests against the editor share: the fixture drawings
 // (written by make_fixtures.py with ezdxf), an editor session in the test
-// process with one of them open, running test code inside an editor command,
-// and reading saved drawings back with ezdxf.
+// process with one of them open, and running test code inside an editor
+// command.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,10 +19,6 @@ namespace kvttest {
 std::string FixtureFolder();
 // A private copy of a fixture, which a test may change and save.
 std::string FixtureCopy(const std::string& name);
-
-// Runs a Python expression on a drawing with ezdxf (as d); answers what it
-// printed, without the final line end.
-std::string Ezdxf(const std::string& file, const std::string& expression);
 
 class SessionTest : public testing::Test {
  protected:

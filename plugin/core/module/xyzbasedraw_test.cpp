@@ -13,7 +13,7 @@
 namespace {
 
 using kvt::Opened;
-using kvttest::Ezdxf;
+using qortest::Ezdxf;
 
 const CString kSuccess = L"操作成功返回";
 

@@ -29,4 +29,13 @@ std::string StageDir();
 // The source tree's root.
 std::string SourceDir();
 
+// Runs a fixture script (the path of a Python script that takes the folder
+// to write into) with /usr/bin/python3, the Python with ezdxf, into a fresh
+// sub-folder; answers the folder. A script that fails fails the test.
+std::string MakeFixtures(const std::string& script);
+
+// Runs a Python expression on a drawing read with ezdxf (as d); answers what
+// it printed, without the final line end.
+std::string Ezdxf(const std::string& file, const std::string& expression);
+
 }  // namespace qortest
