@@ -267,7 +267,18 @@ Store::Check Store::TryOpen(std::string* why) {
     // one, those names belong to the new store.
     int persist = 1;
     sqlite3_file_control(raw, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-    db_->Exec("PRAGMA journal_mode=WAL");
+    // Switching to the log needs the file to itself, and SQLite answers busy
+    // at once, without the busy handler, while another process sets up the
+    // same new store: it is tried again, as a busy transaction is.
+    for (const auto deadline = Clock::now() + kBusyLimit;;) {
+      try {
+        db_->Exec("PRAGMA journal_mode=WAL");
+        break;
+      } catch (const SqlFailure& f) {
+        if ((f.code & 0xFF) != SQLITE_BUSY || Clock::now() >= deadline) throw;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
     db_->Exec("PRAGMA synchronous=NORMAL");
     db_->Exec("PRAGMA journal_size_limit=1048576");
     if (readInt("PRAGMA application_id") != kApplicationId) {
