@@ -4,7 +4,6 @@
 // variables set, device lists read, drawings closed with and without
 // saving (read back with ezdxf), the test module loaded and unloaded, calls
 // rejected while a command runs, and no process, socket or table entry left.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -20,6 +19,7 @@
 
 #include "afx/folders.h"
 #include "com/afxdisp.h"
+#include "hostsession.h"
 #include "registry/winreg.h"
 #include "testsupport/testenv.h"
 
@@ -27,94 +27,16 @@ namespace {
 
 const wchar_t* const kModuleKey = L"Software\\QORTest\\Module";
 
-std::vector<std::string> ListFolder(const std::string& dir, const std::string& suffix) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() >= suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        names.push_back(n);
-      }
-    }
-    closedir(d);
-  }
-  return names;
-}
-
-// The pid of the announced editor, from its entry in the running object table.
-int AnnouncedPid() {
-  for (const std::string& n : ListFolder(afx::GetRuntimeFolder() + "/rot", ".json")) {
-    if (n.rfind("{1365A45F-0C8F-4806-A26A-6B22AD37EC66}-", 0) == 0) {
-      return std::atoi(n.c_str() + 39);
-    }
-  }
-  return 0;
-}
-
-bool ProcessGone(int pid) {
-  if (pid <= 0) return true;
-  if (kill(pid, 0) != 0) return true;
-  // A zombie waiting for its reaper counts as gone.
-  std::string stat = qortest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-}
+using qortest::ListFolder;
+using qortest::ProcessGone;
 
 std::string Fixtures() {
   static const std::string dir = qortest::MakeFixtures(qortest::SourceDir() + "/editor/tests/make_fixtures.py");
   return dir;
 }
 
-class HostTest : public ::testing::Test {
+class HostTest : public qortest::HostSessionTest {
  protected:
-  void SetUp() override {
-    // The host runs headless, whatever display the tests have.
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    std::string out;
-    ASSERT_EQ(qortest::RunCommand(std::string(QOR_DRAWEDITOR) + " --register", &out), 0) << out;
-    COleException error(S_OK);
-    ASSERT_TRUE(m_app.CreateDispatch(L"AutoCAD.Application.21", &error)) << std::hex << error.m_sc;
-    m_pid = AnnouncedPid();
-    ASSERT_GT(m_pid, 0);
-    LPDISPATCH docs = nullptr;
-    m_app.GetProperty(32, VT_DISPATCH, &docs);
-    m_docs.AttachDispatch(docs);
-  }
-
-  void TearDown() override {
-    m_docs.ReleaseDispatch();
-    if (m_app.m_lpDispatch != nullptr) {
-      try {
-        m_app.InvokeHelper(25, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
-      } catch (const std::exception&) {
-      }
-      m_app.ReleaseDispatch();
-    }
-    // Nothing is left behind: the process, its socket, its table entry.
-    // (A sanitizer build takes its time to end.)
-    for (int i = 0; i < 600 && !ProcessGone(m_pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(ProcessGone(m_pid));
-    EXPECT_TRUE(ListFolder(afx::GetRuntimeFolder() + "/rot", ".json").empty());
-    EXPECT_TRUE(ListFolder(afx::GetRuntimeFolder(), ".sock").empty());
-  }
-
-  LPDISPATCH Open(const std::string& path, bool readOnly) {
-    LPDISPATCH doc = nullptr;
-    m_docs.InvokeHelper(0x60020005, DISPATCH_METHOD, VT_DISPATCH, &doc, VTS_BSTR VTS_VARIANT,
-                        CString(path).wc_str(), COleVariant(readOnly ? 1L : 0L));
-    return doc;
-  }
-
-  static void SendCommand(COleDispatchDriver& doc, const wchar_t* text) {
-    doc.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, text);
-  }
-
-  static void Close(COleDispatchDriver& doc, bool save, const std::string& name) {
-    doc.InvokeHelper(58, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_VARIANT VTS_VARIANT, COleVariant(save ? 1L : 0L),
-                     COleVariant(CString(name)));
-  }
-
   LONG DocumentCount() {
     LONG n = -1;
     m_docs.GetProperty(0x60020002, VT_I4, &n);
@@ -137,10 +59,6 @@ class HostTest : public ::testing::Test {
     VariantClear(&v);
     return items;
   }
-
-  COleDispatchDriver m_app;
-  COleDispatchDriver m_docs;
-  int m_pid = 0;
 };
 
 TEST_F(HostTest, StartsThroughItsProgIdAndASecondClientAttaches) {
@@ -209,10 +127,8 @@ TEST_F(HostTest, OpensSendsCommandsSetsVariablesAndClosesWithAndWithoutSaving) {
   doc.GetProperty(38, VT_BOOL, &readOnly);
   EXPECT_FALSE(readOnly);
   SendCommand(doc, L"ZOOM E ");
-  doc.InvokeHelper(52, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR VTS_VARIANT, L"PDMODE", COleVariant(short(3)));
-  EXPECT_THROW(doc.InvokeHelper(52, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR VTS_VARIANT, L"NOSUCHVAR",
-                                COleVariant(short(3))),
-               COleDispatchException);
+  SetVariable(doc, L"PDMODE", 3);
+  EXPECT_THROW(SetVariable(doc, L"NOSUCHVAR", 3), COleDispatchException);
   Close(doc, true, copy);
   EXPECT_EQ(DocumentCount(), 0);
   EXPECT_THROW(SendCommand(doc, L"REGEN "), COleDispatchException);  // the drawing is gone
@@ -224,7 +140,7 @@ TEST_F(HostTest, OpensSendsCommandsSetsVariablesAndClosesWithAndWithoutSaving) {
   std::string before = qortest::ReadFile(copy);
   COleDispatchDriver again(Open(copy, false));
   ASSERT_NE(again.m_lpDispatch, nullptr);
-  again.InvokeHelper(52, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR VTS_VARIANT, L"PDMODE", COleVariant(short(1)));
+  SetVariable(again, L"PDMODE", 1);
   Close(again, false, copy);
   EXPECT_EQ(qortest::ReadFile(copy), before);
 

@@ -15,11 +15,16 @@ qor_add_test(NAME editor_session_test
 target_compile_definitions(editor_session_test PRIVATE QOR_TEST_MODULE="$<TARGET_FILE:qor_testmodule>")
 add_dependencies(editor_session_test qor_testmodule)
 
+# The host started through automation, as a test fixture; the plug-in's
+# host tests use it too.
+add_library(qor_host_session STATIC ${CMAKE_CURRENT_LIST_DIR}/hostsession.cpp)
+target_include_directories(qor_host_session PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(qor_host_session PUBLIC qor_com qor_test_support GTest::gtest PRIVATE qor_warnings)
+target_compile_definitions(qor_host_session PUBLIC QOR_DRAWEDITOR="$<TARGET_FILE:draweditor>")
+
 qor_add_test(NAME editor_host_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_test.cpp
-  LIBS qor_com qor_registry
+  LIBS qor_host_session qor_registry
   TIMEOUT 300)
-target_compile_definitions(editor_host_test PRIVATE
-  QOR_TEST_MODULE="$<TARGET_FILE:qor_testmodule>"
-  QOR_DRAWEDITOR="$<TARGET_FILE:draweditor>")
+target_compile_definitions(editor_host_test PRIVATE QOR_TEST_MODULE="$<TARGET_FILE:qor_testmodule>")
 add_dependencies(editor_host_test qor_testmodule draweditor)

@@ -1,6 +1,6 @@
 # The module's tests that need the editor (see tests.cmake); read at the end
 # of the top-level folder, after editor/.
-if(NOT TARGET draweditor_core OR NOT TARGET draweditor)
+if(NOT TARGET draweditor_core OR NOT TARGET draweditor OR NOT TARGET qor_host_session)
   return()
 endif()
 
@@ -20,10 +20,9 @@ qor_add_test(NAME module_host_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/module_app_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/module_host_test.cpp
-  LIBS qor_module_core qor_module_testutil qor_com
+  LIBS qor_module_core qor_module_testutil qor_host_session
   TIMEOUT 300)
 target_compile_definitions(module_host_test PRIVATE
   QOR_KVTOOLS_MODULE="$<TARGET_FILE:KVTools2017X>"
-  QOR_KVTOOLS_PART_TEST_MODULE="$<TARGET_FILE:KVToolsPartTest>"
-  QOR_DRAWEDITOR="$<TARGET_FILE:draweditor>")
+  QOR_KVTOOLS_PART_TEST_MODULE="$<TARGET_FILE:KVToolsPartTest>")
 add_dependencies(module_host_test KVTools2017X KVToolsPartTest draweditor)
