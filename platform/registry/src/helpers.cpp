@@ -8,6 +8,28 @@ namespace {
 // keeps the process's own view.
 REGSAM ViewFlag(REGSAM view) { return view & (KEY_WOW64_64KEY | KEY_WOW64_32KEY); }
 
+// One value of the key at path, read whole.
+LONG ReadValue(HKEY root, const wchar_t* path, const wchar_t* name, REGSAM view, DWORD& type, std::string& data) {
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE | ViewFlag(view), &key);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = QueryValue(key, name, type, data);
+  RegCloseKey(key);
+  return rc;
+}
+
+// Writes one value; the key at path is made when it is missing.
+LONG WriteValue(HKEY root, const wchar_t* path, const wchar_t* name, REGSAM view, DWORD type, const BYTE* data,
+                DWORD size) {
+  HKEY key = nullptr;
+  LONG rc = RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | ViewFlag(view), nullptr,
+                            &key, nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = RegSetValueExW(key, name, 0, type, data, size);
+  RegCloseKey(key);
+  return rc;
+}
+
 }  // namespace
 
 CString DecodeRegSz(const BYTE* data, DWORD size) {
@@ -52,39 +74,24 @@ LONG QueryValue(HKEY key, const wchar_t* name, DWORD& type, std::string& data) {
 }
 
 LONG ReadString(HKEY root, const wchar_t* path, const wchar_t* name, CString& value, REGSAM view) {
-  HKEY key = nullptr;
-  LONG rc = RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE | ViewFlag(view), &key);
-  if (rc != ERROR_SUCCESS) return rc;
   DWORD type = 0;
   std::string data;
-  rc = QueryValue(key, name, type, data);
-  RegCloseKey(key);
-  if (rc != ERROR_SUCCESS) return rc;
+  if (const LONG rc = ReadValue(root, path, name, view, type, data); rc != ERROR_SUCCESS) return rc;
   if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_UNSUPPORTED_TYPE;
   value = DecodeRegSz(data);
   return ERROR_SUCCESS;
 }
 
 LONG WriteString(HKEY root, const wchar_t* path, const wchar_t* name, const CString& value, REGSAM view) {
-  HKEY key = nullptr;
-  LONG rc = RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | ViewFlag(view), nullptr,
-                            &key, nullptr);
-  if (rc != ERROR_SUCCESS) return rc;
   const std::string data = EncodeRegSz(value, true);
-  rc = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
-  RegCloseKey(key);
-  return rc;
+  return WriteValue(root, path, name, view, REG_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                    static_cast<DWORD>(data.size()));
 }
 
 LONG ReadDword(HKEY root, const wchar_t* path, const wchar_t* name, DWORD& value, REGSAM view) {
-  HKEY key = nullptr;
-  LONG rc = RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE | ViewFlag(view), &key);
-  if (rc != ERROR_SUCCESS) return rc;
   DWORD type = 0;
   std::string data;
-  rc = QueryValue(key, name, type, data);
-  RegCloseKey(key);
-  if (rc != ERROR_SUCCESS) return rc;
+  if (const LONG rc = ReadValue(root, path, name, view, type, data); rc != ERROR_SUCCESS) return rc;
   if (type != REG_DWORD || data.size() != 4) return ERROR_UNSUPPORTED_TYPE;
   const auto* b = reinterpret_cast<const BYTE*>(data.data());
   value = static_cast<DWORD>(b[0]) | (static_cast<DWORD>(b[1]) << 8) | (static_cast<DWORD>(b[2]) << 16) |
@@ -93,15 +100,9 @@ LONG ReadDword(HKEY root, const wchar_t* path, const wchar_t* name, DWORD& value
 }
 
 LONG WriteDword(HKEY root, const wchar_t* path, const wchar_t* name, DWORD value, REGSAM view) {
-  HKEY key = nullptr;
-  LONG rc = RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | ViewFlag(view), nullptr,
-                            &key, nullptr);
-  if (rc != ERROR_SUCCESS) return rc;
   const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
                          static_cast<BYTE>(value >> 24)};
-  rc = RegSetValueExW(key, name, 0, REG_DWORD, bytes, 4);
-  RegCloseKey(key);
-  return rc;
+  return WriteValue(root, path, name, view, REG_DWORD, bytes, 4);
 }
 
 }  // namespace qreg
