@@ -184,42 +184,44 @@ class Parser {
     }
   }
 
-  bool ParseArray(Value* v, int depth) {
-    v->type = Value::Array;
+  // The items of an array or an object, each read by parseItem, up to the
+  // closing bracket.
+  template <typename ParseItem>
+  bool ParseItems(char close, const char* unterminated, const char* expected, ParseItem parseItem) {
     ++m_pos;
     SkipSpace();
-    if (m_pos < m_s.size() && m_s[m_pos] == ']') {
+    if (m_pos < m_s.size() && m_s[m_pos] == close) {
       ++m_pos;
       return true;
     }
     while (true) {
-      v->items.emplace_back();
       SkipSpace();
-      if (!ParseValue(&v->items.back(), depth + 1)) return false;
+      if (!parseItem()) return false;
       SkipSpace();
-      if (m_pos >= m_s.size()) return Fail("unterminated array");
+      if (m_pos >= m_s.size()) return Fail(unterminated);
       if (m_s[m_pos] == ',') {
         ++m_pos;
         continue;
       }
-      if (m_s[m_pos] == ']') {
+      if (m_s[m_pos] == close) {
         ++m_pos;
         return true;
       }
-      return Fail("expected , or ]");
+      return Fail(expected);
     }
+  }
+
+  bool ParseArray(Value* v, int depth) {
+    v->type = Value::Array;
+    return ParseItems(']', "unterminated array", "expected , or ]", [&] {
+      v->items.emplace_back();
+      return ParseValue(&v->items.back(), depth + 1);
+    });
   }
 
   bool ParseObject(Value* v, int depth) {
     v->type = Value::Object;
-    ++m_pos;
-    SkipSpace();
-    if (m_pos < m_s.size() && m_s[m_pos] == '}') {
-      ++m_pos;
-      return true;
-    }
-    while (true) {
-      SkipSpace();
+    return ParseItems('}', "unterminated object", "expected , or }", [&] {
       if (m_pos >= m_s.size() || m_s[m_pos] != '"') return Fail("expected a member name");
       v->members.emplace_back();
       if (!ParseString(&v->members.back().first)) return false;
@@ -227,19 +229,8 @@ class Parser {
       if (m_pos >= m_s.size() || m_s[m_pos] != ':') return Fail("expected :");
       ++m_pos;
       SkipSpace();
-      if (!ParseValue(&v->members.back().second, depth + 1)) return false;
-      SkipSpace();
-      if (m_pos >= m_s.size()) return Fail("unterminated object");
-      if (m_s[m_pos] == ',') {
-        ++m_pos;
-        continue;
-      }
-      if (m_s[m_pos] == '}') {
-        ++m_pos;
-        return true;
-      }
-      return Fail("expected , or }");
-    }
+      return ParseValue(&v->members.back().second, depth + 1);
+    });
   }
 
   std::string_view m_s;
