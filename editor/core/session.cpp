@@ -335,7 +335,8 @@ int EditorSession::GetPoint(const ads_real* base, const wxString& prompt, bool c
   }
 }
 
-int EditorSession::GetInt(const wxString& prompt, int* result) {
+template <typename T, typename Value>
+int EditorSession::GetNumber(const wxString& prompt, const wchar_t* invalid, Value value, T* result) {
   Keywords kw = TakeInitGet();
   for (;;) {
     std::optional<InputItem> item = ReadInput(prompt, false);
@@ -344,32 +345,7 @@ int EditorSession::GetInt(const wxString& prompt, int* result) {
       if (kw.flags & RSG_NONULL) continue;
       return RTNONE;
     }
-    std::optional<long> v = item->kind == InputItem::Number ? std::optional<long>(static_cast<long>(item->number))
-                                                            : ParseInteger(item->text);
-    if (v && *v >= -32768 && *v <= 32767 && !((kw.flags & RSG_NOZERO) && *v == 0) &&
-        !((kw.flags & RSG_NONEG) && *v < 0)) {
-      *result = static_cast<int>(*v);
-      return RTNORM;
-    }
-    if (std::optional<wxString> word = MatchKeyword(kw, item->text)) {
-      m_lastKeyword = *word;
-      return RTKWORD;
-    }
-    PrintLine(L"Requires an integer value.");
-  }
-}
-
-int EditorSession::GetReal(const wxString& prompt, double* result) {
-  Keywords kw = TakeInitGet();
-  for (;;) {
-    std::optional<InputItem> item = ReadInput(prompt, false);
-    if (!item) return RTCAN;
-    if (item->IsEnter()) {
-      if (kw.flags & RSG_NONULL) continue;
-      return RTNONE;
-    }
-    std::optional<double> v = item->kind == InputItem::Number ? std::optional<double>(item->number)
-                                                              : ParseReal(item->text);
+    std::optional<T> v = value(*item);
     if (v && !((kw.flags & RSG_NOZERO) && *v == 0) && !((kw.flags & RSG_NONEG) && *v < 0)) {
       *result = *v;
       return RTNORM;
@@ -378,8 +354,29 @@ int EditorSession::GetReal(const wxString& prompt, double* result) {
       m_lastKeyword = *word;
       return RTKWORD;
     }
-    PrintLine(L"Requires a numeric value.");
+    PrintLine(invalid);
   }
+}
+
+int EditorSession::GetInt(const wxString& prompt, int* result) {
+  return GetNumber(
+      prompt, L"Requires an integer value.",
+      [](const InputItem& item) -> std::optional<int> {
+        std::optional<long> v = item.kind == InputItem::Number ? std::optional<long>(static_cast<long>(item.number))
+                                                               : ParseInteger(item.text);
+        if (!v || *v < -32768 || *v > 32767) return std::nullopt;
+        return static_cast<int>(*v);
+      },
+      result);
+}
+
+int EditorSession::GetReal(const wxString& prompt, double* result) {
+  return GetNumber(
+      prompt, L"Requires a numeric value.",
+      [](const InputItem& item) {
+        return item.kind == InputItem::Number ? std::optional<double>(item.number) : ParseReal(item.text);
+      },
+      result);
 }
 
 int EditorSession::GetString(bool cronly, const wxString& prompt, wxString& result) {

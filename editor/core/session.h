@@ -173,6 +173,10 @@ class EditorSession final : public qarx::EditorHost {
   };
   Keywords TakeInitGet();
   static std::optional<wxString> MatchKeyword(const Keywords& kw, const wxString& text);
+  // The prompt of GetInt and GetReal; value reads a number from an input
+  // item (or none), the RSG_NOZERO and RSG_NONEG rules apply to it.
+  template <typename T, typename Value>
+  int GetNumber(const wxString& prompt, const wchar_t* invalid, Value value, T* result);
   std::optional<AcGePoint3d> PointFromItem(const InputItem& item);
   std::optional<AcDbObjectId> EntityFromItem(const InputItem& item);
   int InteractiveSelection(const wxString& selectPrompt, const wxString& removePrompt, const EntityFilter& filter,

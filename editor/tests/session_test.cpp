@@ -381,6 +381,52 @@ TEST_F(EditorTest, PromptsTakeHandlesPointsKeywordsAndEsc) {
   acedRegCmds->removeCmd(L"QTESTS", L"QT_ASK");
 }
 
+// Number prompts with the acedInitGet rules: what they refuse is asked again.
+struct NumberAnswers {
+  std::vector<int> codes;
+  int count = 0;
+  std::wstring keyword;
+  double scale = 0;
+};
+NumberAnswers g_numbers;
+
+void AskNumbers() {
+  g_numbers = NumberAnswers{};
+  acedInitGet(RSG_NONULL | RSG_NOZERO | RSG_NONEG, L"Default");
+  g_numbers.codes.push_back(acedGetInt(L"Count: ", &g_numbers.count));
+  int unused = 0;
+  acedInitGet(0, L"Default");
+  g_numbers.codes.push_back(acedGetInt(L"Count: ", &unused));
+  ACHAR word[32] = {0};
+  acedGetInput(word, 32);
+  g_numbers.keyword = word;
+  acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);
+  g_numbers.codes.push_back(acedGetReal(L"Scale: ", &g_numbers.scale));
+  double none = 0;
+  g_numbers.codes.push_back(acedGetReal(L"Scale: ", &none));
+}
+
+TEST_F(EditorTest, NumberPromptsAskAgainForWhatTheirRulesRefuse) {
+  ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_NUMBERS", L"QT_NUMBERS", 0, AskNumbers), Acad::eOk);
+  // Enter, zero, a negative, a value beyond 16 bits and a word are refused
+  // before 12; then a keyword; for the real a negative and zero before 2.5;
+  // last Enter.
+  m_session->Execute(L"QT_NUMBERS  0 -3 40000 abc 12 d -1.5 0 2.5  ");
+  EXPECT_EQ(g_numbers.codes, (std::vector<int>{RTNORM, RTKWORD, RTNORM, RTNONE}));
+  EXPECT_EQ(g_numbers.count, 12);
+  EXPECT_EQ(g_numbers.keyword, L"Default");
+  EXPECT_EQ(g_numbers.scale, 2.5);
+  const wxString h = History();
+  auto count = [&h](const wchar_t* line) {
+    int n = 0;
+    for (size_t at = h.find(line); at != wxString::npos; at = h.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(L"Requires an integer value."), 4) << h;
+  EXPECT_EQ(count(L"Requires a numeric value."), 2) << h;
+  acedRegCmds->removeCmd(L"QTESTS", L"QT_NUMBERS");
+}
+
 TEST_F(EditorTest, WindowsAreTakenInTheCurrentUserSystem) {
   // A user system turned a quarter left: user (x, y) is world (-y, x).
   AcDbDatabase* db = m_doc->database();
