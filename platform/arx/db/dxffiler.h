@@ -255,3 +255,15 @@ class AcDbDxfFiler {
   const unsigned char* m_xdataEnd = nullptr;
   int m_pending = -1;  // kept segment to put after the current subclass's fields
 };
+
+// Group codes that many entity classes share (defined with the curves):
+// thickness (39) and normal (210) of planar entities, points and vectors
+// (x code c, y c+10, z c+20).
+namespace qor::db {
+bool dxfReadPlanar(const qor::dxf::Tag& t, AcDbPlanarData& p);
+void dxfFixNormal(AcGeVector3d& n);
+void dxfWriteThickness(AcDbDxfFiler* f, const AcDbPlanarData& p);
+void dxfWriteNormal(AcDbDxfFiler* f, const AcGeVector3d& n);
+bool dxfReadPoint(const qor::dxf::Tag& t, int code, AcGePoint3d& p);
+bool dxfReadVector(const qor::dxf::Tag& t, int code, AcGeVector3d& v);
+}  // namespace qor::db

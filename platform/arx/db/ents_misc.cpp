@@ -8,10 +8,6 @@ using qor::dxf::Tag;
 using namespace qor::db;
 
 namespace qor::db {
-bool dxfReadPoint(const Tag& t, int code, AcGePoint3d& p);
-bool dxfReadVector(const Tag& t, int code, AcGeVector3d& v);
-void dxfFixNormal(AcGeVector3d& n);
-void dxfWriteNormal(AcDbDxfFiler* f, const AcGeVector3d& n);
 void addBlockExtents(AcDbObjectId blockId, const AcGeMatrix3d& m, AcDbExtents& ext);
 }  // namespace qor::db
 

@@ -9,15 +9,6 @@
 using qor::dxf::Tag;
 using namespace qor::db;
 
-namespace qor::db {
-bool dxfReadPlanar(const Tag& t, AcDbPlanarData& p);
-void dxfFixNormal(AcGeVector3d& n);
-void dxfWriteThickness(AcDbDxfFiler* f, const AcDbPlanarData& p);
-void dxfWriteNormal(AcDbDxfFiler* f, const AcGeVector3d& n);
-bool dxfReadPoint(const Tag& t, int code, AcGePoint3d& p);
-bool dxfReadVector(const Tag& t, int code, AcGeVector3d& v);
-}  // namespace qor::db
-
 namespace {
 
 struct StyleFont {
