@@ -89,6 +89,12 @@ void CQORBaseStringAnalyse::SetLastErrorInfo(const CString& text) {
   if (m_bShowError) ShowLastError();
 }
 
+bool CQORBaseStringAnalyse::FindQuoteEnd(const std::wstring& text, size_t open, size_t& close) {
+  if (FindStringEnd(text, open, close)) return true;
+  SetLastErrorInfo(L"引号不匹配");
+  return false;
+}
+
 int CQORBaseStringAnalyse::AppendNode(const CQOROperateVar& node) {
   const int index = m_arrVar.Add(node);
   m_evaluated.push_back(0);
@@ -190,10 +196,7 @@ int CQORBaseStringAnalyse::GetStringMark(int& start, int& end, const CString& te
   const size_t open = s.find(L'"', from < 0 ? 0 : static_cast<size_t>(from));
   if (open == std::wstring::npos || open >= stop) return AEC_SUCCESS;
   size_t close = 0;
-  if (!FindStringEnd(s, open, close)) {
-    SetLastErrorInfo(L"引号不匹配");
-    return AEC_QUOTE;
-  }
+  if (!FindQuoteEnd(s, open, close)) return AEC_QUOTE;
   start = static_cast<int>(open);
   end = static_cast<int>(close);
   return AEC_SUCCESS;
@@ -206,10 +209,7 @@ int CQORBaseStringAnalyse::DoWithSpace(CString& text) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == L'"') {
       size_t close = 0;
-      if (!FindStringEnd(s, i, close)) {
-        SetLastErrorInfo(L"引号不匹配");
-        return AEC_QUOTE;
-      }
+      if (!FindQuoteEnd(s, i, close)) return AEC_QUOTE;
       out.append(s, i, close - i + 1);
       i = close;
     } else if (s[i] != L' ') {
@@ -233,10 +233,7 @@ int CQORBaseStringAnalyse::DoWithBracket(CString& text) {
     const wchar_t c = s[i];
     if (c == L'"') {
       size_t close = 0;
-      if (!FindStringEnd(s, i, close)) {
-        SetLastErrorInfo(L"引号不匹配");
-        return AEC_QUOTE;
-      }
+      if (!FindQuoteEnd(s, i, close)) return AEC_QUOTE;
       out.append(s, i, close - i + 1);
       i = close;
       continue;
@@ -301,10 +298,7 @@ int CQORBaseStringAnalyse::CalChildString(CString& text) {
       const wchar_t c = s[i];
       if (c == L'"') {
         size_t close = 0;
-        if (!FindStringEnd(s, i, close)) {
-          SetLastErrorInfo(L"引号不匹配");
-          return AEC_QUOTE;
-        }
+        if (!FindQuoteEnd(s, i, close)) return AEC_QUOTE;
         quoteStarts.push_back(out.size());
         out.append(s, i, close - i + 1);
         i = close + 1;
@@ -325,10 +319,7 @@ int CQORBaseStringAnalyse::CalChildString(CString& text) {
       }
       if (s[i + 1] == L'"') {
         size_t close = 0;
-        if (!FindStringEnd(s, i + 1, close)) {
-          SetLastErrorInfo(L"引号不匹配");
-          return AEC_QUOTE;
-        }
+        if (!FindQuoteEnd(s, i + 1, close)) return AEC_QUOTE;
         right = s.substr(i + 1, close - i);
         rightEnd = close;
       } else {
@@ -423,10 +414,7 @@ int CQORBaseStringAnalyse::GetFunValue(const CString& name, const CString& argum
     for (size_t i = 0; i <= a.size(); ++i) {
       if (i < a.size() && a[i] == L'"') {
         size_t close = 0;
-        if (!FindStringEnd(a, i, close)) {
-          SetLastErrorInfo(L"引号不匹配");
-          return AEC_QUOTE;
-        }
+        if (!FindQuoteEnd(a, i, close)) return AEC_QUOTE;
         i = close;
         continue;
       }

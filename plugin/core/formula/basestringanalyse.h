@@ -130,6 +130,9 @@ class CQORBaseStringAnalyse {
   BOOL CheckParamAtLeastOne(const CQOROperateVar& node);
   static BOOL IsOperateCode(wchar_t c);
   void SetLastErrorInfo(const CString& text);
+  // The end of the quoted string that opens at open; false, with the text of
+  // an unmatched quote set, when nothing ends it.
+  bool FindQuoteEnd(const std::wstring& text, size_t open, size_t& close);
   static int Base_fact(int n);
 
   // Stores a computed text or real number in a node, holding the text budget
