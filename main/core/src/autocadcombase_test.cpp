@@ -133,6 +133,19 @@ struct RunTest : ::testing::Test {
   std::string Drawing(const std::string& name, const std::string& content = "0\nSECTION\n") {
     return qortest::WriteFile(dir + "/" + name, content);
   }
+  // The test command over files, shown in the view, attached to the editor.
+  bool AttachTestCommand(CAutoCADComBase& cmd, CDwgFileArray& files) {
+    cmd.SetProfileName(L"KVT_FAKETEST");
+    cmd.SetFileList(&files);
+    cmd.SetView(&view);
+    return cmd.AttachApplication(&app);
+  }
+  static CBatchRunSettings TestCommandSettings() {
+    CBatchRunSettings settings;
+    settings.m_strTitle = L"测试命令";
+    settings.m_bDxfTest = FALSE;
+    return settings;
+  }
 
   std::string dir;
   std::string plugIn;
@@ -176,13 +189,8 @@ TEST_F(RunTest, SkeletonOverAListWithMissingAndUnreadableDrawings) {
   files.Add(Entry(saved));
 
   CAutoCADComBase cmd;
-  cmd.SetProfileName(L"KVT_FAKETEST");
-  cmd.SetFileList(&files);
-  cmd.SetView(&view);
-  ASSERT_TRUE(cmd.AttachApplication(&app));
-  CBatchRunSettings settings;
-  settings.m_strTitle = L"测试命令";
-  settings.m_bDxfTest = FALSE;
+  ASSERT_TRUE(AttachTestCommand(cmd, files));
+  CBatchRunSettings settings = TestCommandSettings();
   ASSERT_TRUE(cmd.RunBatchFiles(settings, [&cmd](CBatchDrawing& d) { FakeTestStep(cmd, d); }));
 
   EXPECT_EQ(view.State(0), kFileStateDone);
@@ -218,13 +226,8 @@ TEST_F(RunTest, AFailingCallEndsOnlyItsDrawing) {
   CDwgFileArray files;
   for (const char* name : {"a.dxf", "fail.dxf", "c.dxf"}) files.Add(Entry(Drawing(name)));
   CAutoCADComBase cmd;
-  cmd.SetProfileName(L"KVT_FAKETEST");
-  cmd.SetFileList(&files);
-  cmd.SetView(&view);
-  ASSERT_TRUE(cmd.AttachApplication(&app));
-  CBatchRunSettings settings;
-  settings.m_strTitle = L"测试命令";
-  settings.m_bDxfTest = FALSE;
+  ASSERT_TRUE(AttachTestCommand(cmd, files));
+  CBatchRunSettings settings = TestCommandSettings();
   ASSERT_TRUE(cmd.RunBatchFiles(settings, [&cmd](CBatchDrawing& d) {
     if (d.m_strPath.EndsWith(L"fail.dxf")) CAutoCADComBase::SendCommand(*d.m_pDocument, L"FAKE_FAIL ");
     FakeTestStep(cmd, d);
@@ -242,13 +245,8 @@ TEST_F(RunTest, AnEditorThatDiesEndsTheRunAndTheRowsSayWhy) {
   CDwgFileArray files;
   for (const char* name : {"a.dxf", "die.dxf", "c.dxf", "d.dxf"}) files.Add(Entry(Drawing(name)));
   CAutoCADComBase cmd;
-  cmd.SetProfileName(L"KVT_FAKETEST");
-  cmd.SetFileList(&files);
-  cmd.SetView(&view);
-  ASSERT_TRUE(cmd.AttachApplication(&app));
-  CBatchRunSettings settings;
-  settings.m_strTitle = L"测试命令";
-  settings.m_bDxfTest = FALSE;
+  ASSERT_TRUE(AttachTestCommand(cmd, files));
+  CBatchRunSettings settings = TestCommandSettings();
   ASSERT_TRUE(cmd.RunBatchFiles(settings, [&cmd](CBatchDrawing& d) {
     if (d.m_strPath.EndsWith(L"die.dxf")) CAutoCADComBase::SendCommand(*d.m_pDocument, L"FAKE_DIE ");
     FakeTestStep(cmd, d);
@@ -276,13 +274,8 @@ TEST_F(RunTest, EscHeldStopsTheRunBeforeTheNextDrawing) {
     return w;
   });
   CAutoCADComBase cmd;
-  cmd.SetProfileName(L"KVT_FAKETEST");
-  cmd.SetFileList(&files);
-  cmd.SetView(&view);
-  ASSERT_TRUE(cmd.AttachApplication(&app));
-  CBatchRunSettings settings;
-  settings.m_strTitle = L"测试命令";
-  settings.m_bDxfTest = FALSE;
+  ASSERT_TRUE(AttachTestCommand(cmd, files));
+  CBatchRunSettings settings = TestCommandSettings();
   settings.m_makeSummary = [](const CBatchRunTally& t) {
     return CString(wxString::Format(L"处理%d个，取消%d", t.m_nDone, t.m_bCancelled));
   };
