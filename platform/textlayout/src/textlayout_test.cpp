@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "afx/encoding.h"
 #include "fontstore.h"
 #include "testsupport/testenv.h"
 
@@ -18,26 +19,6 @@ constexpr ResolvedFont kShx{Face::Sans, Metrics::Shx};
 constexpr ResolvedFont kSong{Face::Serif, Metrics::TrueType};
 constexpr ResolvedFont kHei{Face::Sans, Metrics::TrueType};
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
-
-// Test messages in UTF-8 whatever the locale.
-std::string Utf8(std::wstring_view text) {
-  std::string out;
-  for (wchar_t wc : text) {
-    const auto c = static_cast<uint32_t>(wc);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
-    } else if (c < 0x10000) {
-      out += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-              static_cast<char>(0x80 | (c & 0x3F))};
-    } else {
-      out += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
-              static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    }
-  }
-  return out;
-}
 
 TextParams Params(double height, double widthFactor = 1, double oblique = 0) {
   TextParams p;
@@ -125,8 +106,8 @@ TEST(TextLayoutFonts, StyleFontsMapToFaces) {
   for (const Case& c : cases) {
     FontSpec fontSpec{c.file, c.big, c.typeface};
     const ResolvedFont got = ResolveFont(fontSpec);
-    EXPECT_EQ(got, c.expected) << "file '" << Utf8(c.file) << "' typeface '"
-                               << Utf8(c.typeface) << "'";
+    EXPECT_EQ(got, c.expected) << "file '" << afx::Utf8Encode(c.file) << "' typeface '"
+                               << afx::Utf8Encode(c.typeface) << "'";
   }
 }
 
@@ -285,7 +266,7 @@ TEST(TextLayoutText, SpecialCodes) {
       {L"", L""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DecodeTextCodes(c.text), c.shown) << Utf8(c.text);
+    EXPECT_EQ(DecodeTextCodes(c.text), c.shown) << afx::Utf8Encode(c.text);
     TextParams p = Params(1);
     const TextLayout layout = LayoutText(std::wstring_view(c.text), kShx, p);
     EXPECT_EQ(Glyphs(layout).size(), std::wstring(c.shown).size());
@@ -312,7 +293,7 @@ TEST(TextLayoutText, SpecialCodes) {
 
 TEST(TextLayoutText, EscapedPlainTextShowsAsWritten) {
   for (const wchar_t* plain : {L"50%", L"%%d", L"a%%b%", L"%%%", L"%", L"%%c", L"no codes"}) {
-    EXPECT_EQ(DecodeTextCodes(EscapeTextCodes(plain)), plain) << Utf8(plain);
+    EXPECT_EQ(DecodeTextCodes(EscapeTextCodes(plain)), plain) << afx::Utf8Encode(plain);
   }
   EXPECT_EQ(EscapeTextCodes(L"50%"), L"50%");
 }
