@@ -56,6 +56,17 @@ int hexValue(char c) {
   return -1;
 }
 
+// The four hex digits at s[at] as a number; -1 when they are not.
+int hex4(const std::string& s, size_t at) {
+  int v = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    const int h = hexValue(s[at + k]);
+    if (h < 0) return -1;
+    v = v * 16 + h;
+  }
+  return v;
+}
+
 }  // namespace
 
 void decodeEscapes(std::string& s) {
@@ -65,27 +76,14 @@ void decodeEscapes(std::string& s) {
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     if (s[i] == '\\' && i + 7 <= s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
-      int v = 0;
-      bool ok = true;
-      for (int k = 0; ok && k < 4; ++k) {
-        const int h = hexValue(s[i + 3 + static_cast<size_t>(k)]);
-        if (h < 0) ok = false;
-        else v = v * 16 + h;
-      }
-      if (ok) {
+      if (const int v = hex4(s, i + 3); v >= 0) {
         char32_t cp = static_cast<char32_t>(v);
         size_t used = 7;
         // A surrogate pair written as two escapes.
         if (cp >= 0xD800 && cp < 0xDC00 && i + 14 <= s.size() && s[i + 7] == '\\' &&
             (s[i + 8] == 'U' || s[i + 8] == 'u') && s[i + 9] == '+') {
-          int lo = 0;
-          bool okLo = true;
-          for (int k = 0; k < 4; ++k) {
-            const int h = hexValue(s[i + 10 + static_cast<size_t>(k)]);
-            if (h < 0) okLo = false;
-            else lo = lo * 16 + h;
-          }
-          if (okLo && lo >= 0xDC00 && lo < 0xE000) {
+          const int lo = hex4(s, i + 10);
+          if (lo >= 0xDC00 && lo < 0xE000) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(lo) - 0xDC00);
             used = 14;
           }
@@ -98,14 +96,7 @@ void decodeEscapes(std::string& s) {
     }
     if (s[i] == '\\' && i + 8 <= s.size() && (s[i + 1] == 'M' || s[i + 1] == 'm') && s[i + 2] == '+' &&
         s[i + 3] >= '1' && s[i + 3] <= '5') {
-      int v = 0;
-      bool ok = true;
-      for (int k = 0; k < 4; ++k) {
-        const int h = hexValue(s[i + 4 + static_cast<size_t>(k)]);
-        if (h < 0) ok = false;
-        else v = v * 16 + h;
-      }
-      if (ok) {
+      if (const int v = hex4(s, i + 4); v >= 0) {
         static const char* const pages[] = {"CP932", "CP950", "CP949", "JOHAB", "CP936"};
         const char bytes[2] = {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
         std::string decoded;

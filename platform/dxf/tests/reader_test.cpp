@@ -83,8 +83,9 @@ TEST(Reader, MissingFilesAndDwg) {
 }
 
 TEST(Reader, EscapesAndCodePages) {
-  // GBK bytes, a \U+ escape and a \M+ escape (5: GB2312, D6D0 is 中).
-  const std::string text = "\xD6\xD0\xCE\xC4 \\U+00E9 \\M+5D6D0";
+  // GBK bytes, a \U+ escape and a \M+ escape (5: GB2312, D6D0 is 中), a
+  // surrogate pair as two escapes, one that is no escape, a lone surrogate.
+  const std::string text = "\xD6\xD0\xCE\xC4 \\U+00E9 \\M+5D6D0 \\U+D83D\\u+DE00 \\U+12G4 \\U+D800x";
   const std::string path =
       writeTemp("gbk.dxf", kHeader2000 + entities(dxf({"0", "TEXT", "5", "B0", "8", "0", "10", "0", "20", "0", "30",
                                                         "0", "40", "2.5", "1", text.c_str()})));
@@ -94,7 +95,7 @@ TEST(Reader, EscapesAndCodePages) {
   ASSERT_EQ(db.getAcDbObjectId(id, false, AcDbHandle(0xB0)), Acad::eOk);
   AcDbText* t = nullptr;
   ASSERT_EQ(acdbOpenObject(t, id, AcDb::kForRead), Acad::eOk);
-  EXPECT_STREQ(t->textStringConst(), L"中文 é 中");
+  EXPECT_STREQ(t->textStringConst(), L"中文 é 中 \U0001F600 \\U+12G4 \uFFFDx");
   t->close();
   EXPECT_EQ(db.originalFileVersion(), AcDb::kDHL_1015);
   EXPECT_EQ(db.dwgCodePage(), AcString(L"ANSI_936"));
