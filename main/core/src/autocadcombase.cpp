@@ -380,13 +380,12 @@ BOOL CAutoCADComBase::GetFirstLayout(COleDispatchDriver& layout) {
   return TRUE;
 }
 
-BOOL CAutoCADComBase::GetPlotDeviceNames(CStringArray& names) {
+BOOL CAutoCADComBase::GetFirstLayoutNames(DISPID method, CStringArray& names) {
   try {
     COleDispatchDriver layout;
     if (!GetFirstLayout(layout)) return FALSE;
     COleVariant result;
-    layout.InvokeHelper(acad::kLayoutPlotDeviceNames, DISPATCH_METHOD, VT_VARIANT, static_cast<VARIANT*>(&result),
-                        VTS_NONE);
+    layout.InvokeHelper(method, DISPATCH_METHOD, VT_VARIANT, static_cast<VARIANT*>(&result), VTS_NONE);
     VariantToStringArray(names, result);
     return TRUE;
   } catch (const std::exception&) {
@@ -394,18 +393,12 @@ BOOL CAutoCADComBase::GetPlotDeviceNames(CStringArray& names) {
   }
 }
 
+BOOL CAutoCADComBase::GetPlotDeviceNames(CStringArray& names) {
+  return GetFirstLayoutNames(acad::kLayoutPlotDeviceNames, names);
+}
+
 BOOL CAutoCADComBase::GetPlotStyleTableNames(CStringArray& names) {
-  try {
-    COleDispatchDriver layout;
-    if (!GetFirstLayout(layout)) return FALSE;
-    COleVariant result;
-    layout.InvokeHelper(acad::kLayoutPlotStyleTableNames, DISPATCH_METHOD, VT_VARIANT,
-                        static_cast<VARIANT*>(&result), VTS_NONE);
-    VariantToStringArray(names, result);
-    return TRUE;
-  } catch (const std::exception&) {
-    return FALSE;
-  }
+  return GetFirstLayoutNames(acad::kLayoutPlotStyleTableNames, names);
 }
 
 BOOL CAutoCADComBase::GetMediaNames(const CString& device, CStringArray* canonical, CStringArray& displayed) {

@@ -153,4 +153,6 @@ class CAutoCADComBase : public CKWTComCmdBase {
   void SendFileResult(int row, const CString& text) const;
   // The first layout of an open (or a new) drawing, for the plot queries.
   BOOL GetFirstLayout(COleDispatchDriver& layout);
+  // The list of names a method of the first layout answers.
+  BOOL GetFirstLayoutNames(DISPID method, CStringArray& names);
 };
