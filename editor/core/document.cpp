@@ -125,26 +125,14 @@ ViewState& EditorDocument::CurrentView() {
 }
 
 void EditorDocument::InitializeView(ViewState& view, bool modelSpace) const {
-  AcGePoint3d lo;
-  AcGePoint3d hi;
-  if (modelSpace) {
-    lo = m_db->extmin();
-    hi = m_db->extmax();
-    if (!(lo.x <= hi.x && lo.y <= hi.y)) {
-      AcGePoint2d a = m_db->limmin();
-      AcGePoint2d b = m_db->limmax();
-      lo.set(a.x, a.y, 0);
-      hi.set(b.x, b.y, 0);
-    }
-  } else {
-    lo = m_db->pextmin();
-    hi = m_db->pextmax();
-    if (!(lo.x <= hi.x && lo.y <= hi.y)) {
-      AcGePoint2d a = m_db->plimmin();
-      AcGePoint2d b = m_db->plimmax();
-      lo.set(a.x, a.y, 0);
-      hi.set(b.x, b.y, 0);
-    }
+  // The space's extents, or its limits while it has none.
+  AcGePoint3d lo = modelSpace ? m_db->extmin() : m_db->pextmin();
+  AcGePoint3d hi = modelSpace ? m_db->extmax() : m_db->pextmax();
+  if (!(lo.x <= hi.x && lo.y <= hi.y)) {
+    const AcGePoint2d a = modelSpace ? m_db->limmin() : m_db->plimmin();
+    const AcGePoint2d b = modelSpace ? m_db->limmax() : m_db->plimmax();
+    lo.set(a.x, a.y, 0);
+    hi.set(b.x, b.y, 0);
   }
   view.center.set((lo.x + hi.x) / 2, (lo.y + hi.y) / 2);
   double h = std::max(hi.y - lo.y, 1e-6);
