@@ -31,8 +31,12 @@ CharsetConverter::~CharsetConverter() {
 bool CharsetConverter::IsOpen() const { return Descriptor(m_cd) != kNotOpen; }
 
 size_t CharsetConverter::Convert(std::string_view in, std::string& out) {
+  if (!IsOpen()) return 0;
   const iconv_t cd = Descriptor(m_cd);
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  // A conversion that stopped early may have left a shift state behind; one
+  // that ran to the end has put the descriptor back already.
+  if (m_stoppedEarly) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  m_stoppedEarly = false;
   char* src = const_cast<char*>(in.data());
   size_t left = in.size();
   char buf[4096];
@@ -41,7 +45,10 @@ size_t CharsetConverter::Convert(std::string_view in, std::string& out) {
     size_t room = sizeof buf;
     const size_t r = iconv(cd, &src, &left, &dst, &room);
     out.append(buf, static_cast<size_t>(dst - buf));
-    if (r == static_cast<size_t>(-1) && errno != E2BIG) return in.size() - left;
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      m_stoppedEarly = true;
+      return in.size() - left;
+    }
   }
   // A stateful target ends in its initial shift state.
   char* dst = buf;

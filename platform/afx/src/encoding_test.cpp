@@ -74,6 +74,20 @@ TEST(CharsetConverter, ConvertsUpToTheFirstBadSequenceAndStartsAfreshEachTime) {
   EXPECT_EQ(index, 2u);
 }
 
+TEST(CharsetConverter, AStatefulTargetEndsInItsInitialStateAndAStopDoesNotCarryOver) {
+  auto& jis = afx::CharsetConverter::ForThread("ISO-2022-JP", "UTF-8");
+  ASSERT_TRUE(jis.IsOpen());
+  std::string out;
+  EXPECT_EQ(jis.Convert("\xE6\x97\xA5", out), 3u);  // 日
+  EXPECT_EQ(out, "\x1B$BF|\x1B(B");
+  out.clear();
+  EXPECT_EQ(jis.Convert("\xE6\x97\xA5\xFF", out), 3u);
+  EXPECT_EQ(out, "\x1B$BF|");
+  out.clear();
+  EXPECT_EQ(jis.Convert("a", out), 1u);
+  EXPECT_EQ(out, "a");
+}
+
 TEST(CharsetConverter, EachThreadKeepsItsOwnAndAnUnknownEncodingStaysClosed) {
   auto* mine = &afx::CharsetConverter::ForThread("UTF-8", "CP932");
   EXPECT_EQ(&afx::CharsetConverter::ForThread("UTF-8", "CP932"), mine);

@@ -44,6 +44,7 @@ class CharsetConverter {
 
  private:
   void* m_cd;  // an iconv_t; the header leaves <iconv.h> to the source
+  bool m_stoppedEarly = false;
 };
 
 // UTF-8 with validation: false on a malformed sequence.
