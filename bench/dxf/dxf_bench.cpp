@@ -3,15 +3,23 @@
 // for read and write, peak memory of reading against the file size, and
 // the same file read by ezdxf for comparison.
 //
-// usage: dxf_bench [--entities N] [--dir FOLDER] [--no-ezdxf]
+// The machine this runs on is shared and noisy: our read and write are
+// timed several times and reported as the best run (what the code can do)
+// and the median run (what one usually gets). Each read runs in a fresh
+// process, so that its peak memory is the reading's own; the peak reported
+// is the highest of all runs. ezdxf is slow and is timed once.
+//
+// usage: dxf_bench [--entities N] [--runs N] [--dir FOLDER] [--no-ezdxf]
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "arx/db/db.h"
 
@@ -20,6 +28,24 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The best and the median of several timings of the same work.
+struct Timings {
+  std::vector<double> runs;
+  double best() const { return *std::min_element(runs.begin(), runs.end()); }
+  double median() const {
+    std::vector<double> sorted = runs;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  }
+};
+
+void printRate(const char* what, const Timings& t, double mb, int entities) {
+  std::printf("%s best %.3f s  %.1f MB/s  %.0f entities/s;  median %.3f s  %.1f MB/s  %.0f entities/s  (%zu runs)\n",
+              what, t.best(), mb / t.best(), entities / t.best(), t.median(), mb / t.median(), entities / t.median(),
+              t.runs.size());
+}
 
 std::wstring wide(const std::string& s) { return CString(s).ToStdWstring(); }
 
@@ -148,12 +174,14 @@ double ezdxfSeconds(const std::string& path) {
 
 int main(int argc, char** argv) {
   int entities = 200000;
+  int runs = 5;
   std::string dir = "/tmp";
   if (const char* t = std::getenv("QOR_TEMP_DIR")) dir = t;
   bool ezdxf = true;
   if (argc == 3 && !std::strcmp(argv[1], "--read-only")) return readOnly(argv[2]);
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--entities") && i + 1 < argc) entities = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) dir = argv[++i];
     else if (!std::strcmp(argv[i], "--no-ezdxf")) ezdxf = false;
   }
@@ -174,30 +202,46 @@ int main(int argc, char** argv) {
   // Entities as the file holds them: attributes count as entities.
   const int inFile = entities / 4 * 6;
 
-  const ReadResult read = readInFreshProcess(argv[0], path);
-  if (!read.ok) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
-    return 1;
+  Timings read;
+  long peakKb = 0, baseKb = 0;
+  for (int run = 0; run < runs; ++run) {
+    const ReadResult r = readInFreshProcess(argv[0], path);
+    if (!r.ok) {
+      std::fprintf(stderr, "cannot read %s\n", path.c_str());
+      return 1;
+    }
+    read.runs.push_back(r.seconds);
+    if (r.peakKb - r.baseKb > peakKb - baseKb) peakKb = r.peakKb, baseKb = r.baseKb;
   }
   AcDbDatabase back(false);
   back.readDwgFile(wide(path).c_str());
-  t = Clock::now();
-  back.saveAs(wide(copy).c_str());
-  const double write = seconds(t);
+  Timings write;
+  for (int run = 0; run < runs; ++run) {
+    t = Clock::now();
+    if (back.saveAs(wide(copy).c_str()) != Acad::eOk) {
+      std::fprintf(stderr, "cannot write %s: %ls\n", copy.c_str(), back.lastFileError());
+      return 1;
+    }
+    write.runs.push_back(seconds(t));
+  }
 
   std::printf("drawing: %d entities generated (%d in the file with attributes), %.1f MB, generated in %.2f s\n",
               entities, inFile, mb, genSeconds);
-  std::printf("read:  %.3f s  %.1f MB/s  %.0f entities/s\n", read.seconds, mb / read.seconds,
-              inFile / read.seconds);
-  std::printf("write: %.3f s  %.1f MB/s  %.0f entities/s (a new drawing: %.3f s)\n", write, mb / write,
-              inFile / write, firstWrite);
-  const double peakMb = read.peakKb / 1024.0, baseMb = read.baseKb / 1024.0;
-  std::printf("peak memory of reading: %.1f MB (%.1f MB above the %.1f MB before): %.2f x the file size\n", peakMb,
-              peakMb - baseMb, baseMb, (peakMb - baseMb) * 1.048576 / mb);
+  printRate("read: ", read, mb, inFile);
+  printRate("write:", write, mb, inFile);
+  std::printf("       a new drawing written once: %.3f s\n", firstWrite);
+  const double peakMb = peakKb / 1024.0, baseMb = baseKb / 1024.0;
+  std::printf("peak memory of reading (highest run): %.1f MB (%.1f MB above the %.1f MB before): %.2f x the file size\n",
+              peakMb, peakMb - baseMb, baseMb, (peakMb - baseMb) * 1.048576 / mb);
   if (ezdxf) {
     const double ez = ezdxfSeconds(path);
-    if (ez > 0)
-      std::printf("ezdxf read: %.3f s  %.1f MB/s  -> this reader is %.1f x faster\n", ez, mb / ez, ez / read.seconds);
+    if (ez > 0) {
+      std::printf("ezdxf read (one run, it is slow): %.3f s  %.1f MB/s\n", ez, mb / ez);
+      std::printf("this reader is %.1f x faster than ezdxf by our median run, %.1f x by our best run\n",
+                  ez / read.median(), ez / read.best());
+    } else {
+      std::printf("ezdxf read: not measured (/usr/bin/python3 with ezdxf did not run)\n");
+    }
   }
   std::remove(copy.c_str());
   return 0;
