@@ -10,7 +10,8 @@
 
 namespace qor::dxf {
 
-Kind kindOfCode(int c) {
+namespace {
+constexpr Kind kindByRange(int c) {
   if (c == 5 || c == 105 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || (c >= 480 && c <= 481) || c == 1005)
     return Kind::Handle;
   if ((c >= 310 && c <= 319) || c == 1004) return Kind::Binary;
@@ -25,6 +26,15 @@ Kind kindOfCode(int c) {
   if (c >= 290 && c <= 299) return Kind::Bool;
   return Kind::String;
 }
+
+constexpr std::array<Kind, kLastGroupCode + 1> kindTable() {
+  std::array<Kind, kLastGroupCode + 1> kinds{};
+  for (int c = 0; c <= kLastGroupCode; ++c) kinds[static_cast<size_t>(c)] = kindByRange(c);
+  return kinds;
+}
+}  // namespace
+
+const std::array<Kind, kLastGroupCode + 1> kKindOfCode = kindTable();
 
 // ---- text encodings --------------------------------------------------------------------
 

@@ -113,13 +113,12 @@ AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, const qor::dxf::Codec& codec, AcDb:
 AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, qor::dxf::Writer& writer, AcDb::AcDbDwgVersion version)
     : m_db(db), m_codec(&writer.codec()), m_writer(&writer), m_version(version) {}
 
-void AcDbDxfFiler::reset(std::vector<Tag>* tags, std::vector<std::string_view>* segments, std::vector<bool>* used,
-                         bool markers, const std::vector<unsigned>* segmentStarts) {
+void AcDbDxfFiler::reset(std::vector<Tag>* tags, std::vector<std::string_view>* segments, bool markers,
+                         const std::vector<unsigned>* segmentStarts) {
   m_markers = markers;
   m_segmentStarts = segmentStarts;
   m_tags = tags;
   m_segments = segments;
-  m_used = used;
 }
 
 std::string AcDbDxfFiler::readUtf8(const Tag& t, bool escapes) const {

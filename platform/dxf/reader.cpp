@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -108,8 +109,6 @@ void ReaderState::finish(AcDbDatabase& db) {
 namespace {
 
 constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
-// Group codes run from 0 to 1071.
-constexpr int kLastGroupCode = 1071;
 
 class Source {
  public:
@@ -158,13 +157,32 @@ class Source {
     return s;
   }
 
+  static bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+  // Where the line that starts at p ends (its '\n', or the end of the
+  // data). Lines are short: eight bytes are looked at a time, without a
+  // library call.
+  static const char* lineEnd(const char* p, const char* end) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      w ^= kOnes * '\n';
+      // The lowest byte that was '\n' is the lowest with its high bit set.
+      if (const std::uint64_t found = (w - kOnes) & ~w & (kOnes << 7))
+        return p + (std::countr_zero(found) >> 3);
+      p += 8;
+    }
+    while (p < end && *p != '\n') ++p;
+    return p;
+  }
+
   bool readLine(std::string_view& line) {
     if (m_pos >= m_data.size()) return false;
     const char* start = m_data.data() + m_pos;
     const char* end = m_data.data() + m_data.size();
-    // Lines are short: a plain scan beats a library call.
-    const char* p = start;
-    while (p < end && *p != '\n') ++p;
+    const char* p = lineEnd(start, end);
     const bool nl = p < end;
     size_t len = static_cast<size_t>(p - start);
     m_pos += len + (nl ? 1 : 0);
@@ -174,7 +192,75 @@ class Source {
     return true;
   }
 
+  // A group code line as writers put it: spaces, the code's digits, the
+  // line end. Anything else (a sign, tabs, a code out of range, no code at
+  // all) goes the general way, which words the errors.
+  bool readPlainCode(int& code) {
+    const char* p = m_data.data() + m_pos;
+    const char* end = m_data.data() + m_data.size();
+    while (p < end && *p == ' ') ++p;
+    const char* digits = p;
+    int v = 0;
+    while (p < end && p - digits < 4 && isDigit(*p)) v = v * 10 + (*p++ - '0');
+    if (p == digits || v > kLastGroupCode) return false;
+    if (p < end && *p == '\r') ++p;
+    if (p == end || *p != '\n') return false;
+    m_pos = static_cast<size_t>(p + 1 - m_data.data());
+    ++m_line;
+    code = v;
+    return true;
+  }
+
+  // A number with at most 19 digits, an optional minus and an optional
+  // decimal point, as writers put reals: read exactly without the general
+  // parser when its digits make an integer of at most 2^53 and it has at
+  // most 22 decimals (both sides of the division are then exact doubles,
+  // and the division rounds as std::from_chars does). False for anything
+  // else, which the general parser reads.
+  static bool parsePlainDecimal(std::string_view s, double& v) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = s.data();
+    const char* end = p + s.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    const char* first = p;
+    std::uint64_t mantissa = 0;
+    while (p < end && p - first < 20 && isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p == first) return false;
+    const char* point = p;
+    if (p < end && *p == '.') {
+      ++p;
+      while (p < end && p - first < 21 && isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+      if (p == point + 1) return false;
+    }
+    const auto decimals = point == p ? 0 : p - point - 1;
+    const auto digits = p - first - (point == p ? 0 : 1);
+    if (p != end || digits > 19 || mantissa > (std::uint64_t(1) << 53)) return false;
+    const double d = static_cast<double>(mantissa) / kPowersOfTen[decimals];
+    v = negative ? -d : d;
+    return true;
+  }
+
+  // An integer of at most 18 digits with an optional minus; false for
+  // anything else, which the general parser reads.
+  static bool parsePlainInteger(std::string_view s, std::int64_t& v) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    if (p == end || end - p > 18) return false;
+    std::int64_t n = 0;
+    for (; p < end; ++p) {
+      if (!isDigit(*p)) return false;
+      n = n * 10 + (*p - '0');
+    }
+    v = negative ? -n : n;
+    return true;
+  }
+
   static bool parseDouble(std::string_view s, double& v) {
+    if (parsePlainDecimal(s, v)) return true;
     s = trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
@@ -183,6 +269,7 @@ class Source {
   }
 
   static bool parseInt(std::string_view s, std::int64_t& v) {
+    if (parsePlainInteger(s, v)) return true;
     s = trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
@@ -198,21 +285,9 @@ class Source {
   }
 
   bool nextAscii(Tag& t, std::string& error) {
-    std::string_view codeLine;
-    if (!readLine(codeLine)) return false;
+    if (m_pos >= m_data.size()) return false;
+    if (!readPlainCode(t.code) && !readCode(t, error)) return false;
     t.line = m_line;
-    std::int64_t code = 0;
-    const std::string_view c = trim(codeLine);
-    auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
-    if (c.empty() || ec != std::errc() || p != c.data() + c.size()) {
-      error = "line " + std::to_string(t.line) + ": group code \"" + std::string(c.substr(0, 40)) + "\" is not a number";
-      return false;
-    }
-    if (code < 0 || code > kLastGroupCode) {
-      error = "line " + std::to_string(t.line) + ": " + std::to_string(code) + " is not a group code";
-      return false;
-    }
-    t.code = static_cast<int>(code);
     std::string_view value;
     if (!readLine(value)) {
       error = "line " + std::to_string(t.line) + ": the file ends after a group code, without its value";
@@ -220,6 +295,25 @@ class Source {
     }
     t.text = value;
     return parseValue(t, error);
+  }
+
+  // The group code line, read the general way.
+  bool readCode(Tag& t, std::string& error) {
+    std::string_view codeLine;
+    readLine(codeLine);
+    std::int64_t code = 0;
+    const std::string_view c = trim(codeLine);
+    auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
+    if (c.empty() || ec != std::errc() || p != c.data() + c.size()) {
+      error = "line " + std::to_string(m_line) + ": group code \"" + std::string(c.substr(0, 40)) + "\" is not a number";
+      return false;
+    }
+    if (code < 0 || code > kLastGroupCode) {
+      error = "line " + std::to_string(m_line) + ": " + std::to_string(code) + " is not a group code";
+      return false;
+    }
+    t.code = static_cast<int>(code);
+    return true;
   }
 
   bool parseValue(Tag& t, std::string& error) {
@@ -340,6 +434,63 @@ class Source {
 };
 
 // ---- the reader -------------------------------------------------------------------------------
+
+// The object types the reader tells apart, known by name once per object.
+enum class Type : std::uint8_t {
+  Other,
+  // entities
+  Line, Circle, Arc, Ellipse, Spline, Point, Solid, Trace, Face, Text, AttributeDefinition, Attribute, MText,
+  Insert, LwPolyline, Polyline, Vertex, SequenceEnd, Dimension, Hatch, Leader, Viewport,
+  // the bounds of a block's entities
+  Block, BlockEnd,
+  // objects
+  Dictionary, DictionaryWithDefault, Xrecord, Group, Layout, PlotSettings,
+};
+
+struct TypeName {
+  std::string_view name;
+  Type type;
+};
+
+// The most frequent first.
+constexpr TypeName kTypeNames[] = {
+    {"LINE", Type::Line},
+    {"LWPOLYLINE", Type::LwPolyline},
+    {"TEXT", Type::Text},
+    {"INSERT", Type::Insert},
+    {"ATTRIB", Type::Attribute},
+    {"SEQEND", Type::SequenceEnd},
+    {"POLYLINE", Type::Polyline},
+    {"VERTEX", Type::Vertex},
+    {"CIRCLE", Type::Circle},
+    {"ARC", Type::Arc},
+    {"MTEXT", Type::MText},
+    {"DIMENSION", Type::Dimension},
+    {"HATCH", Type::Hatch},
+    {"SOLID", Type::Solid},
+    {"POINT", Type::Point},
+    {"ELLIPSE", Type::Ellipse},
+    {"SPLINE", Type::Spline},
+    {"TRACE", Type::Trace},
+    {"3DFACE", Type::Face},
+    {"ATTDEF", Type::AttributeDefinition},
+    {"LEADER", Type::Leader},
+    {"VIEWPORT", Type::Viewport},
+    {"BLOCK", Type::Block},
+    {"ENDBLK", Type::BlockEnd},
+    {"DICTIONARY", Type::Dictionary},
+    {"ACDBDICTIONARYWDFLT", Type::DictionaryWithDefault},
+    {"XRECORD", Type::Xrecord},
+    {"GROUP", Type::Group},
+    {"LAYOUT", Type::Layout},
+    {"PLOTSETTINGS", Type::PlotSettings},
+};
+
+Type typeNamed(std::string_view name) {
+  for (const TypeName& t : kTypeNames)
+    if (t.name == name) return t.type;
+  return Type::Other;
+}
 
 class Reader {
  public:
@@ -468,6 +619,7 @@ class Reader {
   bool collectObject() {
     m_src.release();
     m_type.assign(m_cur.text.data(), m_cur.text.size());
+    m_typeId = typeNamed(m_type);
     m_objLine = m_cur.line;
     m_tags.clear();
     m_segments.clear();
@@ -501,7 +653,6 @@ class Reader {
     for (auto& t : m_tags)
       if (t.segment == 0xFFFFu) t.segment = static_cast<unsigned>(m_segments.size());
     if (xdata) m_segments.push_back(std::string_view("\x02XDATA"));
-    m_used.assign(m_tags.size(), false);
     // Where each segment starts (tags stand in segment order).
     m_segmentStarts.assign(m_segments.size() + 1, static_cast<unsigned>(m_tags.size()));
     for (size_t i = m_tags.size(); i-- > 0;) m_segmentStarts[m_tags[i].segment] = static_cast<unsigned>(i);
@@ -522,7 +673,7 @@ class Reader {
                     std::string(s.substr(0, 40)) + "\" is not a handle";
           return false;
         }
-        m_used[i] = true;
+        m_tags[i].used = true;
         return true;
       }
     }
@@ -545,10 +696,10 @@ class Reader {
       }
     }
     AcDbDxfFiler filer(&m_db, m_codec, m_version);
-    filer.reset(&m_tags, &m_segments, &m_used, m_markers, &m_segmentStarts);
+    filer.reset(&m_tags, &m_segments, m_markers, &m_segmentStarts);
     // The object joins the database first, so that references to it that
     // it holds itself resolve.
-    if (m_impl.addObject(obj, owner, false, handle) != Acad::eOk) {
+    if (m_impl.attachObject(obj, owner, handle) != Acad::eOk) {
       delete obj;
       return failAt(m_objLine, "the object cannot be added");
     }
@@ -571,7 +722,7 @@ class Reader {
     // groups of their own.
     bool anyLeft = false;
     for (size_t i = 0; i < m_tags.size() && !anyLeft; ++i)
-      anyLeft = !m_used[i] && m_tags[i].code != 100 && m_tags[i].code != 101;
+      anyLeft = !m_tags[i].used && m_tags[i].code != 100 && m_tags[i].code != 101;
     if (!anyLeft) {
       obj->keptData().clear();
       return;
@@ -590,7 +741,7 @@ class Reader {
         }
         continue;
       }
-      if (m_used[i]) continue;
+      if (t.used) continue;
       if (!markers && t.code < 1000 && !leftoverMarker) {
         // Groups of a file without subclass markers: after the written
         // subclasses.
@@ -618,7 +769,7 @@ class Reader {
       for (size_t i = 0; i < m_tags.size(); ++i)
         if (m_tags[i].code == 2 && name.empty()) {
           name = std::string(m_tags[i].text);
-          m_used[i] = true;
+          m_tags[i].used = true;
         }
       AcDbObjectId* slot = tableSlot(name);
       AcDbSymbolTable* table = nullptr;
@@ -747,48 +898,51 @@ class Reader {
   }
 
   AcDbEntity* makeEntity() {
-    const std::string& n = m_type;
-    if (n == "LINE") return new AcDbLine;
-    if (n == "CIRCLE") return new AcDbCircle;
-    if (n == "ARC") return new AcDbArc;
-    if (n == "ELLIPSE") return new AcDbEllipse;
-    if (n == "SPLINE") return new AcDbSpline;
-    if (n == "POINT") return new AcDbPoint;
-    if (n == "SOLID" || n == "TRACE") {
-      auto* s = new AcDbSolid;
-      s->setTrace(n == "TRACE");
-      return s;
+    switch (m_typeId) {
+      case Type::Line: return new AcDbLine;
+      case Type::Circle: return new AcDbCircle;
+      case Type::Arc: return new AcDbArc;
+      case Type::Ellipse: return new AcDbEllipse;
+      case Type::Spline: return new AcDbSpline;
+      case Type::Point: return new AcDbPoint;
+      case Type::Solid:
+      case Type::Trace: {
+        auto* s = new AcDbSolid;
+        s->setTrace(m_typeId == Type::Trace);
+        return s;
+      }
+      case Type::Face: return new AcDbFace;
+      case Type::Text: return new AcDbText;
+      case Type::AttributeDefinition: return new AcDbAttributeDefinition;
+      case Type::Attribute: return new AcDbAttribute;
+      case Type::MText: return new AcDbMText;
+      case Type::Insert: {
+        const bool array = hasMarker("AcDbMInsertBlock") || hasCountAbove(70, 1) || hasCountAbove(71, 1);
+        if (array) return new AcDbMInsertBlock;
+        return new AcDbBlockReference;
+      }
+      case Type::LwPolyline: return new AcDbPolyline;
+      case Type::Polyline: {
+        const int flags = polylineFlags();
+        if (flags & (16 | 64)) return new AcDbPolyMesh;
+        if (flags & 8) return new AcDb3dPolyline;
+        return new AcDb2dPolyline;
+      }
+      case Type::Vertex:
+        if (m_complex && AcDb3dPolyline::cast(m_complex)) return new AcDb3dPolylineVertex;
+        if (m_complex && AcDbPolyMesh::cast(m_complex)) return new AcDbPolyMeshVertex;
+        return new AcDb2dVertex;
+      case Type::SequenceEnd: return new AcDbSequenceEnd;
+      case Type::Dimension: return new AcDbDimension;
+      case Type::Hatch: return new AcDbHatch;
+      case Type::Leader: return new AcDbLeader;
+      case Type::Viewport: return new AcDbViewport;
+      default: {
+        auto* proxy = new AcDbProxyEntity;
+        proxy->setOriginalDxfName(qorWide(m_type).c_str());
+        return proxy;
+      }
     }
-    if (n == "3DFACE") return new AcDbFace;
-    if (n == "TEXT") return new AcDbText;
-    if (n == "ATTDEF") return new AcDbAttributeDefinition;
-    if (n == "ATTRIB") return new AcDbAttribute;
-    if (n == "MTEXT") return new AcDbMText;
-    if (n == "INSERT") {
-      const bool array = hasMarker("AcDbMInsertBlock") || hasCountAbove(70, 1) || hasCountAbove(71, 1);
-      if (array) return new AcDbMInsertBlock;
-      return new AcDbBlockReference;
-    }
-    if (n == "LWPOLYLINE") return new AcDbPolyline;
-    if (n == "POLYLINE") {
-      const int flags = polylineFlags();
-      if (flags & (16 | 64)) return new AcDbPolyMesh;
-      if (flags & 8) return new AcDb3dPolyline;
-      return new AcDb2dPolyline;
-    }
-    if (n == "VERTEX") {
-      if (m_complex && AcDb3dPolyline::cast(m_complex)) return new AcDb3dPolylineVertex;
-      if (m_complex && AcDbPolyMesh::cast(m_complex)) return new AcDbPolyMeshVertex;
-      return new AcDb2dVertex;
-    }
-    if (n == "SEQEND") return new AcDbSequenceEnd;
-    if (n == "DIMENSION") return new AcDbDimension;
-    if (n == "HATCH") return new AcDbHatch;
-    if (n == "LEADER") return new AcDbLeader;
-    if (n == "VIEWPORT") return new AcDbViewport;
-    auto* proxy = new AcDbProxyEntity;
-    proxy->setOriginalDxfName(qorWide(n).c_str());
-    return proxy;
   }
 
   bool hasCountAbove(int code, std::int64_t limit) const {
@@ -838,11 +992,11 @@ class Reader {
     while (m_cur.code == 0 && !isZero("ENDSEC")) {
       if (sectionNotClosed()) return false;
       if (!collectObject()) return false;
-      if (inBlocks && m_type == "BLOCK") {
+      if (inBlocks && m_typeId == Type::Block) {
         if (!readBlockBegin()) return false;
         continue;
       }
-      if (inBlocks && m_type == "ENDBLK") {
+      if (inBlocks && m_typeId == Type::BlockEnd) {
         if (!readBlockEnd()) return false;
         continue;
       }
@@ -853,8 +1007,8 @@ class Reader {
   }
 
   bool readEntity(bool inBlocks) {
-    const bool sub = m_type == "ATTRIB" || m_type == "VERTEX";
-    const bool seqend = m_type == "SEQEND";
+    const bool sub = m_typeId == Type::Attribute || m_typeId == Type::Vertex;
+    const bool seqend = m_typeId == Type::SequenceEnd;
     if (m_complex && !sub && !seqend) m_complex = nullptr;  // a complex entity without SEQEND ends here
     if (seqend && !m_complex) return true;                  // a stray SEQEND: nothing to end
     AcDbEntity* e = makeEntity();
@@ -873,7 +1027,7 @@ class Reader {
     if (!place(e, owner)) return false;
     auto* btr = qorPeekAs<AcDbBlockTableRecord>(owner);
     if (btr) AcDbBlockAccess::entities(btr).push_back(e->objectId());
-    if (m_type == "POLYLINE" || (m_type == "INSERT" && hasTag(66, 1)))
+    if (m_typeId == Type::Polyline || (m_typeId == Type::Insert && hasTag(66, 1)))
       m_complex = dynamic_cast<AcDbComplexEntity*>(e);
     return true;
   }
@@ -922,16 +1076,19 @@ class Reader {
 
   // ---- objects section ----
   AcDbObject* makeObject() {
-    const std::string& n = m_type;
-    if (n == "DICTIONARY") return new AcDbDictionary;
-    if (n == "ACDBDICTIONARYWDFLT") return new AcDbDictionaryWithDefault;
-    if (n == "XRECORD") return new AcDbXrecord;
-    if (n == "GROUP") return new AcDbGroup;
-    if (n == "LAYOUT") return new AcDbLayout;
-    if (n == "PLOTSETTINGS") return new AcDbPlotSettings;
-    auto* proxy = new AcDbProxyObject;
-    proxy->setOriginalDxfName(qorWide(n).c_str());
-    return proxy;
+    switch (m_typeId) {
+      case Type::Dictionary: return new AcDbDictionary;
+      case Type::DictionaryWithDefault: return new AcDbDictionaryWithDefault;
+      case Type::Xrecord: return new AcDbXrecord;
+      case Type::Group: return new AcDbGroup;
+      case Type::Layout: return new AcDbLayout;
+      case Type::PlotSettings: return new AcDbPlotSettings;
+      default: {
+        auto* proxy = new AcDbProxyObject;
+        proxy->setOriginalDxfName(qorWide(m_type).c_str());
+        return proxy;
+      }
+    }
   }
 
   bool readObjects() {
@@ -1002,10 +1159,10 @@ class Reader {
   std::deque<std::string> m_keepArena;
   std::string m_error;
   std::string m_type;
+  Type m_typeId = Type::Other;
   unsigned m_objLine = 0;
   std::vector<Tag> m_tags;
   std::vector<std::string_view> m_segments;
-  std::vector<bool> m_used;
   std::vector<unsigned> m_segmentStarts;
   bool m_markers = false;
   AcDbComplexEntity* m_complex = nullptr;

@@ -77,8 +77,7 @@ AcDbStub* AcDbDatabaseImpl::stubForHandle(Adesk::UInt64 handle) {
   return s;
 }
 
-Acad::ErrorStatus AcDbDatabaseImpl::addObject(AcDbObject* obj, AcDbObjectId owner, bool openForWrite,
-                                              Adesk::UInt64 handle) {
+Acad::ErrorStatus AcDbDatabaseImpl::attachObject(AcDbObject* obj, AcDbObjectId owner, Adesk::UInt64 handle) {
   if (!obj) return Acad::eNullObjectPointer;
   if (AcDbOpenAccess::stub(obj)) return Acad::eAlreadyInDb;
   AcDbStub* s = nullptr;
@@ -93,8 +92,17 @@ Acad::ErrorStatus AcDbDatabaseImpl::addObject(AcDbObject* obj, AcDbObjectId owne
   order.push_back(s);
   AcDbOpenAccess::setStub(obj, s);
   AcDbOpenAccess::setOwnerDirect(obj, owner);
-  AcDbOpenAccess::setState(obj, openForWrite ? (qor::db::kOpenWrite | qor::db::kNew) : 0);
-  if (openForWrite) open.insert(s);
+  AcDbOpenAccess::setState(obj, 0);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabaseImpl::addObject(AcDbObject* obj, AcDbObjectId owner, bool openForWrite,
+                                              Adesk::UInt64 handle) {
+  if (Acad::ErrorStatus es = attachObject(obj, owner, handle); es != Acad::eOk) return es;
+  if (openForWrite) {
+    AcDbOpenAccess::setState(obj, qor::db::kOpenWrite | qor::db::kNew);
+    open.insert(AcDbOpenAccess::stub(obj));
+  }
   adoptPending(obj);
   return Acad::eOk;
 }

@@ -132,6 +132,10 @@ struct AcDbDatabaseImpl {
   // Gives obj an id and handle (a new one above the seed when handle is 0)
   // and makes the database its owner; open for write when openForWrite.
   Acad::ErrorStatus addObject(AcDbObject* obj, AcDbObjectId owner, bool openForWrite, Adesk::UInt64 handle = 0);
+  // Its first part: the id, handle and owner, the object closed. The
+  // drawing-file reader adds the objects it makes with this alone, since
+  // they have no pending children to adopt.
+  Acad::ErrorStatus attachObject(AcDbObject* obj, AcDbObjectId owner, Adesk::UInt64 handle);
   void noteOpen(AcDbStub* stub, bool isOpen);
   // Everything the object and its pending children need when it joins.
   void adoptPending(AcDbObject* obj);

@@ -4,6 +4,7 @@
 // data put back where it stood). Internal to the library.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,13 +17,20 @@ namespace qor::dxf {
 
 // The value kinds of group codes, by the drawing format's code ranges.
 enum class Kind : std::uint8_t { String, Double, Int16, Int32, Int64, Bool, Handle, Binary };
-Kind kindOfCode(int code);
+// Group codes run from 0 to 1071; the kind of every one, looked up for
+// each group read.
+constexpr int kLastGroupCode = 1071;
+extern const std::array<Kind, kLastGroupCode + 1> kKindOfCode;
+inline Kind kindOfCode(int code) {
+  return code >= 0 && code <= kLastGroupCode ? kKindOfCode[static_cast<size_t>(code)] : Kind::String;
+}
 
 // One group: its code, where it stood, and its value.
 struct Tag {
   int code = 0;
   unsigned segment = 0;     // subclass segment: 0 before the first marker
   unsigned line = 0;        // line of the group code (ASCII) or byte offset (binary)
+  bool used = false;        // taken by a class of the object being read
   std::string_view text;    // strings and handles, in the file's encoding
   double d = 0.0;           // Double kinds
   std::int64_t i = 0;       // integer kinds
@@ -155,12 +163,12 @@ class AcDbDxfFiler {
   // Reading: the object's tags, in order.
   // markers: whether the object has subclass markers (files before R13
   // have none).
-  void reset(std::vector<qor::dxf::Tag>* tags, std::vector<std::string_view>* segments, std::vector<bool>* used,
-             bool markers, const std::vector<unsigned>* segmentStarts = nullptr);
+  void reset(std::vector<qor::dxf::Tag>* tags, std::vector<std::string_view>* segments, bool markers,
+             const std::vector<unsigned>* segmentStarts = nullptr);
   size_t numTags() const { return m_tags->size(); }
   const qor::dxf::Tag& tag(size_t i) const { return (*m_tags)[i]; }
-  bool isUsed(size_t i) const { return (*m_used)[i]; }
-  void use(size_t i) { (*m_used)[i] = true; }
+  bool isUsed(size_t i) const { return (*m_tags)[i].used; }
+  void use(size_t i) { (*m_tags)[i].used = true; }
   // True when the tag stands in the named subclass segment, or anywhere
   // when the file has no subclass markers (R12).
   bool inSubclass(const qor::dxf::Tag& t, std::string_view marker) const {
@@ -175,14 +183,14 @@ class AcDbDxfFiler {
     std::vector<qor::dxf::Tag>& tags = *m_tags;
     if (!m_markers || !m_segmentStarts) {
       for (size_t i = 0; i < tags.size(); ++i)
-        if (!(*m_used)[i] && inSubclass(tags[i], marker) && take(tags[i])) (*m_used)[i] = true;
+        if (!tags[i].used && inSubclass(tags[i], marker) && take(tags[i])) tags[i].used = true;
       return;
     }
     const std::vector<unsigned>& starts = *m_segmentStarts;
     for (size_t seg = 1; seg + 1 < starts.size(); ++seg) {
       if ((*m_segments)[seg] != marker) continue;
       for (size_t i = starts[seg]; i < starts[seg + 1]; ++i)
-        if (!(*m_used)[i] && take(tags[i])) (*m_used)[i] = true;
+        if (!tags[i].used && take(tags[i])) tags[i].used = true;
     }
   }
   std::string_view segmentName(unsigned segment) const { return (*m_segments)[segment]; }
@@ -237,7 +245,6 @@ class AcDbDxfFiler {
   AcDb::AcDbDwgVersion m_version;
   std::vector<qor::dxf::Tag>* m_tags = nullptr;
   std::vector<std::string_view>* m_segments = nullptr;
-  std::vector<bool>* m_used = nullptr;
   bool m_markers = false;
   const std::vector<unsigned>* m_segmentStarts = nullptr;  // first tag of each segment, and the end
   std::string m_failure;
