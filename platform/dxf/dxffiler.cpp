@@ -80,6 +80,7 @@ int hex4(const std::string& s, size_t at) {
 }  // namespace
 
 void decodeEscapes(std::string& s) {
+  if (s.find('\\') == std::string::npos) return;
   if (s.find("\\U+") == std::string::npos && s.find("\\M+") == std::string::npos && s.find("\\u+") == std::string::npos)
     return;
   std::string out;

@@ -57,23 +57,29 @@ ReaderState* ReaderState::current() { return g_state; }
 void ReaderState::activate(bool on) { g_state = on ? this : nullptr; }
 
 void ReaderState::resolveName(AcDbDxfFiler& f, const Tag& t, AcDbObjectId* target, AcDbObjectId table) {
-  NameCache* cache = nullptr;
-  for (auto& [tableId, names] : m_cache)
-    if (tableId == table) cache = &names;
-  if (!cache) cache = &m_cache.emplace_back(table, NameCache()).second;
-  if (auto it = cache->find(t.text); it != cache->end()) {
-    *target = it->second;
+  TableNames* cache = nullptr;
+  for (TableNames& names : m_cache)
+    if (names.table == table) cache = &names;
+  if (!cache) cache = &m_cache.emplace_back(TableNames{table, {}, {}, {}});
+  if (!cache->lastId.isNull() && t.text == cache->lastName) {
+    *target = cache->lastId;
     return;
   }
-  const std::wstring name = f.readWide(t);
-  auto* tab = qorPeekAs<AcDbSymbolTable>(table);
   AcDbObjectId id;
-  if (tab && tab->getAt(name.c_str(), id) == Acad::eOk) {
-    cache->emplace(std::string(t.text), id);
-    *target = id;
-    return;
+  if (auto it = cache->names.find(t.text); it != cache->names.end()) {
+    id = it->second;
+  } else {
+    const std::wstring name = f.readWide(t);
+    auto* tab = qorPeekAs<AcDbSymbolTable>(table);
+    if (!tab || tab->getAt(name.c_str(), id) != Acad::eOk) {
+      m_pending.push_back({target, table, name});
+      return;
+    }
+    cache->names.emplace(std::string(t.text), id);
   }
-  m_pending.push_back({target, table, name});
+  cache->lastName.assign(t.text);
+  cache->lastId = id;
+  *target = id;
 }
 
 void ReaderState::finish(AcDbDatabase& db) {
@@ -194,73 +200,91 @@ class Source {
 
   // A group code line as writers put it: spaces, the code's digits, the
   // line end. Anything else (a sign, tabs, a code out of range, no code at
-  // all) goes the general way, which words the errors.
+  // all, the file's last line) goes the general way, which words the
+  // errors.
   bool readPlainCode(int& code) {
     const char* p = m_data.data() + m_pos;
     const char* end = m_data.data() + m_data.size();
     while (p < end && *p == ' ') ++p;
-    const char* digits = p;
-    int v = 0;
-    while (p < end && p - digits < 4 && isDigit(*p)) v = v * 10 + (*p++ - '0');
-    if (p == digits || v > kLastGroupCode) return false;
+    std::uint64_t v = 0;
+    const char* digitsEnd = scanDigits(p, end, v);
+    if (digitsEnd == p || digitsEnd - p > 4 || v > kLastGroupCode) return false;
+    if (!endLine(digitsEnd, end)) return false;
+    code = static_cast<int>(v);
+    return true;
+  }
+
+  // The value of a real or integer group as writers put it, read in one
+  // pass with its line. False, with nothing read, for anything else.
+  bool readPlainNumber(Tag& t, Kind kind) {
+    const char* start = m_data.data() + m_pos;
+    const char* end = m_data.data() + m_data.size();
+    const char* numberEnd =
+        kind == Kind::Double ? scanPlainDecimal(start, end, t.d) : scanPlainInteger(start, end, t.i);
+    if (!numberEnd || !endLine(numberEnd, end)) return false;
+    t.text = std::string_view(start, static_cast<size_t>(numberEnd - start));
+    return true;
+  }
+
+  // When p is the end of the line ("\n" or "\r\n"), moves past it.
+  bool endLine(const char* p, const char* end) {
     if (p < end && *p == '\r') ++p;
     if (p == end || *p != '\n') return false;
     m_pos = static_cast<size_t>(p + 1 - m_data.data());
     ++m_line;
-    code = v;
     return true;
   }
 
-  // A number with at most 19 digits, an optional minus and an optional
-  // decimal point, as writers put reals: read exactly without the general
-  // parser when its digits make an integer of at most 2^53 and it has at
-  // most 22 decimals (both sides of the division are then exact doubles,
-  // and the division rounds as std::from_chars does). False for anything
-  // else, which the general parser reads.
-  static bool parsePlainDecimal(std::string_view s, double& v) {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = s.data();
-    const char* end = p + s.size();
+  // The decimal digits at p added to v; where they end.
+  static const char* scanDigits(const char* p, const char* end, std::uint64_t& v) {
+    // Summed in a local: a char read may alias v, which would otherwise
+    // be stored and loaded again for every digit.
+    std::uint64_t sum = v;
+    for (; p < end && isDigit(*p); ++p) sum = sum * 10 + static_cast<unsigned>(*p - '0');
+    v = sum;
+    return p;
+  }
+
+  // A real as writers put it: an optional minus, digits, optionally a
+  // decimal point and more digits, at most 19 digits in all. It is read
+  // without the general parser when its digits make an integer of at most
+  // 2^53: that integer and the power of ten of its decimals are then exact
+  // doubles, and their quotient rounds as std::from_chars rounds. Where the
+  // number ends, or nullptr for anything else (the general parser's work).
+  static const char* scanPlainDecimal(const char* p, const char* end, double& v) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                              1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
-    const char* first = p;
     std::uint64_t mantissa = 0;
-    while (p < end && p - first < 20 && isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-    if (p == first) return false;
-    const char* point = p;
-    if (p < end && *p == '.') {
-      ++p;
-      while (p < end && p - first < 21 && isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-      if (p == point + 1) return false;
+    const char* point = scanDigits(p, end, mantissa);
+    if (point == p) return nullptr;
+    const char* q = point;
+    if (q < end && *q == '.') {
+      q = scanDigits(point + 1, end, mantissa);
+      if (q == point + 1) return nullptr;
     }
-    const auto decimals = point == p ? 0 : p - point - 1;
-    const auto digits = p - first - (point == p ? 0 : 1);
-    if (p != end || digits > 19 || mantissa > (std::uint64_t(1) << 53)) return false;
+    const auto decimals = q == point ? 0 : q - point - 1;
+    const auto digits = (point - p) + decimals;
+    if (digits > 19 || mantissa > (std::uint64_t(1) << 53)) return nullptr;
     const double d = static_cast<double>(mantissa) / kPowersOfTen[decimals];
     v = negative ? -d : d;
-    return true;
+    return q;
   }
 
-  // An integer of at most 18 digits with an optional minus; false for
-  // anything else, which the general parser reads.
-  static bool parsePlainInteger(std::string_view s, std::int64_t& v) {
-    const char* p = s.data();
-    const char* end = p + s.size();
+  // An integer as writers put it: an optional minus and at most 18 digits.
+  // Where it ends, or nullptr for anything else.
+  static const char* scanPlainInteger(const char* p, const char* end, std::int64_t& v) {
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
-    if (p == end || end - p > 18) return false;
-    std::int64_t n = 0;
-    for (; p < end; ++p) {
-      if (!isDigit(*p)) return false;
-      n = n * 10 + (*p - '0');
-    }
-    v = negative ? -n : n;
-    return true;
+    std::uint64_t n = 0;
+    const char* q = scanDigits(p, end, n);
+    if (q == p || q - p > 18) return nullptr;
+    v = negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
+    return q;
   }
 
   static bool parseDouble(std::string_view s, double& v) {
-    if (parsePlainDecimal(s, v)) return true;
     s = trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
@@ -269,7 +293,6 @@ class Source {
   }
 
   static bool parseInt(std::string_view s, std::int64_t& v) {
-    if (parsePlainInteger(s, v)) return true;
     s = trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
@@ -284,21 +307,22 @@ class Source {
     return false;
   }
 
+  static bool isNumber(Kind kind) { return kind != Kind::String && kind != Kind::Handle && kind != Kind::Binary; }
+
   bool nextAscii(Tag& t, std::string& error) {
     if (m_pos >= m_data.size()) return false;
     if (!readPlainCode(t.code) && !readCode(t, error)) return false;
     t.line = m_line;
+    const Kind kind = kindOfCode(t.code);
+    if (isNumber(kind) && readPlainNumber(t, kind)) return true;
     std::string_view value;
-    if (!readLine(value)) {
-      error = "line " + std::to_string(t.line) + ": the file ends after a group code, without its value";
-      return false;
-    }
+    if (!readLine(value)) return endsWithoutValue(t, error);
     t.text = value;
-    return parseValue(t, error);
+    return parseValue(t, kind, error);
   }
 
   // The group code line, read the general way.
-  bool readCode(Tag& t, std::string& error) {
+  [[gnu::noinline]] bool readCode(Tag& t, std::string& error) {
     std::string_view codeLine;
     readLine(codeLine);
     std::int64_t code = 0;
@@ -316,8 +340,13 @@ class Source {
     return true;
   }
 
-  bool parseValue(Tag& t, std::string& error) {
-    switch (kindOfCode(t.code)) {
+  [[gnu::noinline]] static bool endsWithoutValue(const Tag& t, std::string& error) {
+    error = "line " + std::to_string(t.line) + ": the file ends after a group code, without its value";
+    return false;
+  }
+
+  bool parseValue(Tag& t, Kind kind, std::string& error) {
+    switch (kind) {
       case Kind::Double:
         if (!parseDouble(t.text, t.d)) return badNumber(t, error);
         break;
@@ -624,6 +653,10 @@ class Reader {
     m_tags.clear();
     m_segments.clear();
     m_segments.push_back(std::string_view());
+    // Tags stand in segment order: each segment starts where its marker
+    // stands, extended data where its first group stands.
+    m_segmentStarts.clear();
+    m_segmentStarts.push_back(0);
     m_markers = false;
     unsigned segment = 0;
     bool xdata = false;
@@ -634,30 +667,29 @@ class Reader {
         return false;
       }
       if (m_cur.code == 0) break;
-      Tag t = m_cur;
+      const auto index = static_cast<unsigned>(m_tags.size());
+      Tag& t = m_tags.emplace_back(m_cur);
       if (!t.text.empty() && m_src.binary()) {
         // Binary texts live in the arena of one group: keep them.
         m_keepArena.emplace_back(t.text);
         t.text = m_keepArena.back();
       }
-      if (t.code >= 1000) xdata = true;
+      if (t.code >= 1000 && !xdata) {
+        // Extended data stands in a segment of its own, one past the others.
+        xdata = true;
+        ++segment;
+        m_segmentStarts.push_back(index);
+      }
       if (!xdata && (t.code == 100 || t.code == 101)) {
         m_segments.push_back(t.text);
         ++segment;
+        m_segmentStarts.push_back(index);
         m_markers = true;
       }
-      t.segment = xdata ? 0xFFFFu : segment;
-      m_tags.push_back(t);
+      t.segment = segment;
     }
-    // Extended data stands in a segment of its own, one past the others.
-    for (auto& t : m_tags)
-      if (t.segment == 0xFFFFu) t.segment = static_cast<unsigned>(m_segments.size());
     if (xdata) m_segments.push_back(std::string_view("\x02XDATA"));
-    // Where each segment starts (tags stand in segment order).
-    m_segmentStarts.assign(m_segments.size() + 1, static_cast<unsigned>(m_tags.size()));
-    for (size_t i = m_tags.size(); i-- > 0;) m_segmentStarts[m_tags[i].segment] = static_cast<unsigned>(i);
-    for (size_t seg = m_segments.size(); seg-- > 0;)
-      if (m_segmentStarts[seg] > m_segmentStarts[seg + 1]) m_segmentStarts[seg] = m_segmentStarts[seg + 1];
+    m_segmentStarts.push_back(static_cast<unsigned>(m_tags.size()));
     return true;
   }
 

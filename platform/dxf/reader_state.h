@@ -35,7 +35,15 @@ class ReaderState {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
   using NameCache = std::unordered_map<std::string, AcDbObjectId, NameHash, std::equal_to<>>;
-  std::vector<std::pair<AcDbObjectId, NameCache>> m_cache;
+  struct TableNames {
+    AcDbObjectId table;
+    NameCache names;
+    // The last name found, tried first: entities mostly name the layer
+    // and style their neighbours name.
+    std::string lastName;
+    AcDbObjectId lastId;
+  };
+  std::vector<TableNames> m_cache;
   std::vector<Pending> m_pending;
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
 #include <mutex>
@@ -16,7 +17,10 @@ std::wstring qorUpper(std::wstring_view s) {
 
 std::wstring qorWide(std::string_view utf8) {
   std::wstring out;
-  out.reserve(utf8.size());
+  // Valid UTF-8 gives one character for each byte that does not continue
+  // one: short names stay in the string itself, without an allocation.
+  out.reserve(static_cast<size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; })));
   size_t i = 0;
   const size_t n = utf8.size();
   while (i < n) {
