@@ -741,6 +741,7 @@ class Reader {
     // The owner comes from where the object stands in the file.
     if (!ownerRead.isNull()) AcDbOpenAccess::setOwnerDirect(obj, ownerRead);
     keepRest(obj);
+    if (auto* e = AcDbEntity::cast(obj); e && e->layerId().isNull()) m_withoutLayer.push_back(e);
     return true;
   }
 
@@ -1152,6 +1153,7 @@ class Reader {
   // ---- after the last group ----
   void finish() {
     ensureSpaces();
+    const size_t objectsRead = m_impl.order.size();
     m_impl.originalVersion = m_version;
     m_impl.readFromFile = true;
     // Standard records and dictionaries the file may lack, then the names.
@@ -1160,9 +1162,14 @@ class Reader {
     // The spaces by name (a file may list them in any order).
     m_impl.modelSpace = blockNamed(ACDB_MODEL_SPACE, true);
     m_impl.paperSpace = blockNamed(ACDB_PAPER_SPACE, true);
-    // Entities without a layer are on layer 0.
-    for (auto& s : m_impl.stubs)
-      if (auto* e = AcDbEntity::cast(s.object); e && e->layerId().isNull()) {
+    // Entities without a layer are on layer 0: those read without one
+    // (a name that resolved since has given them one), and any made since.
+    // Only these are looked at: a pass over every object would bring each
+    // back into the cache.
+    for (size_t i = objectsRead; i < m_impl.order.size(); ++i)
+      if (auto* e = AcDbEntity::cast(m_impl.order[i]->object)) m_withoutLayer.push_back(e);
+    for (AcDbEntity* e : m_withoutLayer)
+      if (e->layerId().isNull()) {
         AcDbOpenAccess::ScopedWrite w(e);
         e->setLayer(m_impl.layerZero);
       }
@@ -1199,6 +1206,8 @@ class Reader {
   bool m_markers = false;
   AcDbComplexEntity* m_complex = nullptr;
   AcDbObjectId m_block;
+  // Entities read without a layer, put on layer 0 when the file is complete.
+  std::vector<AcDbEntity*> m_withoutLayer;
 };
 
 }  // namespace
