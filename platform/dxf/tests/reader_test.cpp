@@ -5,6 +5,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
 #include "arx/db/db.h"
 #include "testsupport/testenv.h"
 
@@ -71,6 +75,52 @@ TEST(Reader, BrokenFilesGiveTheLine) {
     ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk) << c.what;
     EXPECT_TRUE(ms->entityIds().empty()) << c.what;
     ms->close();
+  }
+}
+
+// Reals and integers as writers put them are read by a quick path; every
+// spelling, quick or not, gives the value the general parser gives, to the
+// last bit.
+TEST(Reader, NumbersReadAsTheGeneralParserReadsThem) {
+  struct Real {
+    const char* spelling;
+    double value;
+  };
+  const Real reals[] = {
+      {"0.0", 0.0}, {"-0.0", -0.0}, {"7.5", 7.5}, {"-3.25", -3.25}, {"0.1", 0.1}, {"12", 12.0},
+      {"0.30000000000000004", 0.30000000000000004}, {"123456.789", 123456.789},
+      {"9007199254740992", 9007199254740992.0},       // 2^53: the largest exact mantissa
+      {"9007199254740993", 9007199254740993.0},       // one more: rounded by the general parser
+      {"1234567890123456789", 1234567890123456789.0}, // 19 digits
+      {"455747.3123881087232", 455747.3123881087232}, // a mantissa past 2^53: dividing would round twice
+      {"12345678901234567890.5", 12345678901234567890.5},
+      {"0.0000000000000000001", 1e-19}, {"0.00000000000000000000001", 1e-23},
+      {"1.7976931348623157e308", 1.7976931348623157e308}, {"4.9e-324", 4.9e-324}, {"1e3", 1000.0},
+      {" 2.5", 2.5}, {"2.5 ", 2.5}, {"+3.5", 3.5}, {"5.", 5.0}, {".5", 0.5}, {"00012.5000", 12.5},
+      {"2.5\r", 2.5}};
+  std::string body;
+  const char* codeSpellings[] = {" 10", "10", "010", " 10 ", "  10\r"};
+  for (size_t i = 0; i < std::size(reals); ++i) {
+    char handle[16];
+    std::snprintf(handle, sizeof handle, "%zX", 0x100 + i);
+    body += std::string("0\nLINE\n5\n") + handle + "\n8\n0\n";
+    body += std::string(codeSpellings[i % std::size(codeSpellings)]) + "\n" + reals[i].spelling + "\n";
+    // Integers too: the colour, in quick and general spellings.
+    body += std::string(" 62\n") + (i % 3 == 0 ? "5" : i % 3 == 1 ? " 5" : "5.0") + "\n";
+  }
+  const std::string path = writeTemp("numbers.dxf", kHeader2000 + entities(body));
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(wide(path).c_str()), Acad::eOk) << CString(db.lastFileError());
+  for (size_t i = 0; i < std::size(reals); ++i) {
+    AcDbObjectId id;
+    ASSERT_EQ(db.getAcDbObjectId(id, false, AcDbHandle(0x100 + i)), Acad::eOk) << reals[i].spelling;
+    AcDbLine* line = nullptr;
+    ASSERT_EQ(acdbOpenObject(line, id, AcDb::kForRead), Acad::eOk);
+    const double x = line->startPoint().x;
+    EXPECT_EQ(std::signbit(x), std::signbit(reals[i].value)) << reals[i].spelling;
+    EXPECT_EQ(x, reals[i].value) << reals[i].spelling;
+    EXPECT_EQ(line->colorIndex(), 5) << reals[i].spelling;
+    line->close();
   }
 }
 
