@@ -151,8 +151,9 @@ class Source {
   }
 
   // Reads the next group; false with the reason at the end of the data or
-  // on a broken group.
-  bool next(Tag& t, std::string& error, std::deque<std::string>& arena) {
+  // on a broken group. Inline: it runs for every group, and a call costs
+  // as much as reading a short group.
+  [[gnu::always_inline]] bool next(Tag& t, std::string& error, std::deque<std::string>& arena) {
     return m_binary ? nextBinary(t, error, arena) : nextAscii(t, error);
   }
 
@@ -309,7 +310,7 @@ class Source {
 
   static bool isNumber(Kind kind) { return kind != Kind::String && kind != Kind::Handle && kind != Kind::Binary; }
 
-  bool nextAscii(Tag& t, std::string& error) {
+  [[gnu::always_inline]] bool nextAscii(Tag& t, std::string& error) {
     if (m_pos >= m_data.size()) return false;
     if (!readPlainCode(t.code) && !readCode(t, error)) return false;
     t.line = m_line;
@@ -543,11 +544,13 @@ class Reader {
   }
 
  private:
-  // The current group (the lookahead of every step).
-  bool advance() {
+  // The current group (the lookahead of every step). Collecting an
+  // object's groups, where nearly all groups are read, has the reading
+  // inline; the other steps share this one copy of it.
+  [[gnu::noinline]] bool advance() { return readGroup(m_cur); }
+  [[gnu::always_inline]] bool readGroup(Tag& t) {
     if (!m_arena.empty()) m_arena.clear();
-    if (!m_src.next(m_cur, m_error, m_arena)) return false;
-    return true;
+    return m_src.next(t, m_error, m_arena);
   }
 
   bool fail(const std::string& what) {
@@ -662,7 +665,7 @@ class Reader {
     bool xdata = false;
     if (!m_keepArena.empty()) m_keepArena.clear();
     while (true) {
-      if (!advance()) {
+      if (!readGroup(m_cur)) {
         if (m_error.empty()) fail("the file ends inside " + m_type);
         return false;
       }
@@ -719,22 +722,17 @@ class Reader {
       delete obj;
       return false;
     }
-    if (handle) {
-      if (AcDbStub* found = m_impl.byHandle.find(handle); found && found->object) {
-        delete obj;
-        char buf[17];
-        AcDbHandle(handle).getIntoAsciiBuffer(buf);
-        return failAt(m_objLine, std::string("the handle ") + buf + " is used twice");
-      }
+    // The object joins the database first, so that references to it that
+    // it holds itself resolve.
+    if (const Acad::ErrorStatus es = m_impl.attachObject(obj, owner, handle); es != Acad::eOk) {
+      delete obj;
+      if (es != Acad::eHandleInUse) return failAt(m_objLine, "the object cannot be added");
+      char buf[17];
+      AcDbHandle(handle).getIntoAsciiBuffer(buf);
+      return failAt(m_objLine, std::string("the handle ") + buf + " is used twice");
     }
     AcDbDxfFiler filer(&m_db, m_codec, m_version);
     filer.reset(&m_tags, &m_segments, m_markers, &m_segmentStarts);
-    // The object joins the database first, so that references to it that
-    // it holds itself resolve.
-    if (m_impl.attachObject(obj, owner, handle) != Acad::eOk) {
-      delete obj;
-      return failAt(m_objLine, "the object cannot be added");
-    }
     const AcDbObjectId ownerRead = owner;
     obj->dxfInFields(&filer);
     if (!filer.failure().empty()) return failAt(filer.failureLine(), filer.failure());
