@@ -2,6 +2,7 @@
 // one object.
 #include "../arx/db/dxffiler.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -169,6 +170,12 @@ bool validUtf8(std::string_view s) {
   return true;
 }
 }  // namespace
+
+bool Codec::passesThrough(std::string_view bytes, bool escapes) const {
+  if (escapes && bytes.find('\\') != std::string_view::npos) return false;
+  if (m_utf8) return validUtf8(bytes);
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 void Codec::decode(std::string_view bytes, std::string& utf8, bool escapes) const {
   utf8.clear();

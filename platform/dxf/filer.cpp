@@ -122,19 +122,15 @@ void AcDbDxfFiler::reset(std::vector<Tag>* tags, std::vector<std::string_view>* 
 }
 
 std::string AcDbDxfFiler::readUtf8(const Tag& t, bool escapes) const {
-  bool plain = true;
-  for (char c : t.text)
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '\\') {
-      plain = false;
-      break;
-    }
-  if (plain) return std::string(t.text);
+  if (m_codec->passesThrough(t.text, escapes)) return std::string(t.text);
   std::string out;
   m_codec->decode(t.text, out, escapes);
   return out;
 }
 
-std::wstring AcDbDxfFiler::readWide(const Tag& t) const { return qorWide(readUtf8(t)); }
+std::wstring AcDbDxfFiler::readWide(const Tag& t) const {
+  return m_codec->passesThrough(t.text) ? qorWide(t.text) : qorWide(readUtf8(t));
+}
 
 AcDbObjectId AcDbDxfFiler::readId(const Tag& t) {
   Adesk::UInt64 h = 0;

@@ -47,6 +47,9 @@ class Codec {
   // not decode are kept as private-use characters so that they are written
   // back as they were.
   void decode(std::string_view bytes, std::string& utf8, bool escapes = true) const;
+  // True when decoding gives the bytes themselves (the common case: ASCII,
+  // or valid UTF-8 in a UTF-8 file, with no escape to decode).
+  bool passesThrough(std::string_view bytes, bool escapes = true) const;
   // UTF-8 to file bytes: characters the encoding cannot hold become \U+XXXX.
   void encode(std::string_view utf8, std::string& bytes) const;
 

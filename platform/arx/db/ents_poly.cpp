@@ -307,12 +307,15 @@ Acad::ErrorStatus AcDbPolyline::subExplode(AcDbVoidPtrArray& set) const {
 
 Acad::ErrorStatus AcDbPolyline::dxfInFields(AcDbDxfFiler* f) {
   if (auto es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
-  // Bulges and widths are stored only once one is not 0.
+  // Bulges and widths are stored only once one is not 0, then for every
+  // vertex the count (group 90) announced.
   auto bulgeSlot = [&]() -> double& {
+    if (m_bulges.empty()) m_bulges.reserve(m_points.capacity());
     m_bulges.resize(m_points.size(), 0.0);
     return m_bulges.back();
   };
   auto widthSlot = [&]() -> std::pair<double, double>& {
+    if (m_widths.empty()) m_widths.reserve(m_points.capacity());
     m_widths.resize(m_points.size(), {m_constantWidth, m_constantWidth});
     return m_widths.back();
   };
