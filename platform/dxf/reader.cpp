@@ -650,7 +650,7 @@ class Reader {
   // Collects the groups of the object whose "0 TYPE" is current.
   bool collectObject() {
     m_src.release();
-    m_type.assign(m_cur.text.data(), m_cur.text.size());
+    m_type = m_cur.text;
     m_typeId = typeNamed(m_type);
     m_objLine = m_cur.line;
     m_tags.clear();
@@ -666,7 +666,7 @@ class Reader {
     if (!m_keepArena.empty()) m_keepArena.clear();
     while (true) {
       if (!readGroup(m_cur)) {
-        if (m_error.empty()) fail("the file ends inside " + m_type);
+        if (m_error.empty()) fail("the file ends inside " + std::string(m_type));
         return false;
       }
       if (m_cur.code == 0) break;
@@ -1195,7 +1195,7 @@ class Reader {
   std::deque<std::string> m_arena;
   std::deque<std::string> m_keepArena;
   std::string m_error;
-  std::string m_type;
+  std::string_view m_type;  // in the file's data, which outlives the reading
   Type m_typeId = Type::Other;
   unsigned m_objLine = 0;
   std::vector<Tag> m_tags;
