@@ -231,7 +231,8 @@ int main(int argc, char** argv) {
   printRate("write:", write, mb, inFile);
   std::printf("       a new drawing written once: %.3f s\n", firstWrite);
   const double peakMb = peakKb / 1024.0, baseMb = baseKb / 1024.0;
-  std::printf("peak memory of reading (highest run): %.1f MB (%.1f MB above the %.1f MB before): %.2f x the file size\n",
+  std::printf("peak memory of reading (highest run): %.1f MB (%.1f MB above the %.1f MB before): "
+              "%.2f x the file size\n",
               peakMb, peakMb - baseMb, baseMb, (peakMb - baseMb) * 1.048576 / mb);
   if (ezdxf) {
     const double ez = ezdxfSeconds(path);

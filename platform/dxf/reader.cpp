@@ -238,11 +238,7 @@ class Source {
 
   // The decimal digits at p added to v; where they end.
   static const char* scanDigits(const char* p, const char* end, std::uint64_t& v) {
-    // Summed in a local: a char read may alias v, which would otherwise
-    // be stored and loaded again for every digit.
-    std::uint64_t sum = v;
-    for (; p < end && isDigit(*p); ++p) sum = sum * 10 + static_cast<unsigned>(*p - '0');
-    v = sum;
+    for (; p < end && isDigit(*p); ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
     return p;
   }
 
@@ -330,7 +326,8 @@ class Source {
     const std::string_view c = trim(codeLine);
     auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
     if (c.empty() || ec != std::errc() || p != c.data() + c.size()) {
-      error = "line " + std::to_string(m_line) + ": group code \"" + std::string(c.substr(0, 40)) + "\" is not a number";
+      error =
+          "line " + std::to_string(m_line) + ": group code \"" + std::string(c.substr(0, 40)) + "\" is not a number";
       return false;
     }
     if (code < 0 || code > kLastGroupCode) {
@@ -1195,7 +1192,7 @@ class Reader {
   std::deque<std::string> m_arena;
   std::deque<std::string> m_keepArena;
   std::string m_error;
-  std::string_view m_type;  // in the file's data, which outlives the reading
+  std::string_view m_type;  // in the file's data, which lives as long as the reading
   Type m_typeId = Type::Other;
   unsigned m_objLine = 0;
   std::vector<Tag> m_tags;
