@@ -206,12 +206,33 @@ class Source {
   bool readPlainCode(int& code) {
     const char* p = m_data.data() + m_pos;
     const char* end = m_data.data() + m_data.size();
+    if (end - p >= 4 && p[3] == '\n' && readThreeCharacterCode(p, code)) {
+      m_pos += 4;
+      ++m_line;
+      return true;
+    }
     while (p < end && *p == ' ') ++p;
     std::uint64_t v = 0;
     const char* digitsEnd = scanDigits(p, end, v);
     if (digitsEnd == p || digitsEnd - p > 4 || v > kLastGroupCode) return false;
     if (!endLine(digitsEnd, end)) return false;
     code = static_cast<int>(v);
+    return true;
+  }
+
+  // The code of a line of three characters, as nearly every writer puts
+  // codes ("  0", " 10", "330"): spaces, then digits.
+  static bool readThreeCharacterCode(const char* p, int& code) {
+    if (!isDigit(p[2])) return false;
+    int v = p[2] - '0';
+    if (isDigit(p[1])) {
+      v += 10 * (p[1] - '0');
+      if (isDigit(p[0])) v += 100 * (p[0] - '0');
+      else if (p[0] != ' ') return false;
+    } else if (p[1] != ' ' || p[0] != ' ') {
+      return false;
+    }
+    code = v;
     return true;
   }
 
