@@ -133,10 +133,17 @@ struct ReadResult {
   bool ok = false;
 };
 
+// A word for the shell, whatever characters it holds.
+std::string shellQuoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 // The reading alone, in a fresh process (this program run with
 // --read-only), so that its peak memory is the reading's own.
 ReadResult readInFreshProcess(const char* self, const std::string& path) {
-  const std::string cmd = std::string(self) + " --read-only " + path;
+  const std::string cmd = shellQuoted(self) + " --read-only " + shellQuoted(path);
   ReadResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -161,7 +168,7 @@ int readOnly(const std::string& path) {
 double ezdxfSeconds(const std::string& path) {
   const std::string cmd =
       "/usr/bin/python3 -c \"import ezdxf,time,sys; t=time.perf_counter(); ezdxf.readfile(sys.argv[1]); "
-      "print(time.perf_counter()-t)\" " + path;
+      "print(time.perf_counter()-t)\" " + shellQuoted(path);
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return 0;
   double s = 0;
