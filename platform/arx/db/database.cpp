@@ -343,6 +343,24 @@ AcDbObjectId recordByName(AcDbObjectId tableId, const std::string& utf8) {
   return id;
 }
 
+// The current layer, text style, linetype and dimension style are header
+// variables holding a record's name; a name that no longer names a record
+// reads as the drawing's standard one.
+AcDbObjectId currentRecord(AcDbDatabaseImpl& impl, AcDbObjectId tableId, std::string_view var,
+                           AcDbObjectId standard) {
+  const AcDbObjectId id = recordByName(tableId, varText(impl, var));
+  return id.isNull() ? standard : id;
+}
+
+template <typename Record>
+Acad::ErrorStatus setCurrentRecord(AcDbDatabase* db, AcDbDatabaseImpl& impl, AcDbObjectId id, std::string_view var,
+                                   int groupCode) {
+  auto* rec = qorPeekAs<Record>(id);
+  if (!rec || id.database() != db) return Acad::eInvalidInput;
+  setVarText(impl, var, qorUtf8(rec->name()), groupCode);
+  return Acad::eOk;
+}
+
 }  // namespace
 
 // ---- implementation: the standard contents ------------------------------------------------
@@ -696,34 +714,22 @@ bool AcDbDatabase::tilemode() const { return varInt(*m_impl, "TILEMODE") != 0; }
 Acad::ErrorStatus AcDbDatabase::setTilemode(bool v) { setVarInt(*m_impl, "TILEMODE", v ? 1 : 0); return Acad::eOk; }
 
 AcDbObjectId AcDbDatabase::clayer() const {
-  const AcDbObjectId id = recordByName(m_impl->layerTable, varText(*m_impl, "CLAYER"));
-  return id.isNull() ? m_impl->layerZero : id;
+  return currentRecord(*m_impl, m_impl->layerTable, "CLAYER", m_impl->layerZero);
 }
 Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId id) {
-  auto* rec = qorPeekAs<AcDbLayerTableRecord>(id);
-  if (!rec || id.database() != this) return Acad::eInvalidInput;
-  setVarText(*m_impl, "CLAYER", qorUtf8(rec->name()), 8);
-  return Acad::eOk;
+  return setCurrentRecord<AcDbLayerTableRecord>(this, *m_impl, id, "CLAYER", 8);
 }
 AcDbObjectId AcDbDatabase::textstyle() const {
-  const AcDbObjectId id = recordByName(m_impl->styleTable, varText(*m_impl, "TEXTSTYLE"));
-  return id.isNull() ? m_impl->standardStyle : id;
+  return currentRecord(*m_impl, m_impl->styleTable, "TEXTSTYLE", m_impl->standardStyle);
 }
 Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId id) {
-  auto* rec = qorPeekAs<AcDbTextStyleTableRecord>(id);
-  if (!rec || id.database() != this) return Acad::eInvalidInput;
-  setVarText(*m_impl, "TEXTSTYLE", qorUtf8(rec->name()), 7);
-  return Acad::eOk;
+  return setCurrentRecord<AcDbTextStyleTableRecord>(this, *m_impl, id, "TEXTSTYLE", 7);
 }
 AcDbObjectId AcDbDatabase::celtype() const {
-  const AcDbObjectId id = recordByName(m_impl->linetypeTable, varText(*m_impl, "CELTYPE"));
-  return id.isNull() ? m_impl->byLayer : id;
+  return currentRecord(*m_impl, m_impl->linetypeTable, "CELTYPE", m_impl->byLayer);
 }
 Acad::ErrorStatus AcDbDatabase::setCeltype(AcDbObjectId id) {
-  auto* rec = qorPeekAs<AcDbLinetypeTableRecord>(id);
-  if (!rec || id.database() != this) return Acad::eInvalidInput;
-  setVarText(*m_impl, "CELTYPE", qorUtf8(rec->name()), 6);
-  return Acad::eOk;
+  return setCurrentRecord<AcDbLinetypeTableRecord>(this, *m_impl, id, "CELTYPE", 6);
 }
 AcCmColor AcDbDatabase::cecolor() const {
   AcCmColor c;
@@ -758,8 +764,7 @@ Acad::ErrorStatus AcDbDatabase::setPdmode(Adesk::Int16 v) { setVarInt(*m_impl, "
 double AcDbDatabase::pdsize() const { return varDouble(*m_impl, "PDSIZE"); }
 Acad::ErrorStatus AcDbDatabase::setPdsize(double v) { setVarDouble(*m_impl, "PDSIZE", v); return Acad::eOk; }
 AcDbObjectId AcDbDatabase::dimstyle() const {
-  const AcDbObjectId id = recordByName(m_impl->dimStyleTable, varText(*m_impl, "DIMSTYLE"));
-  return id.isNull() ? m_impl->standardDimStyle : id;
+  return currentRecord(*m_impl, m_impl->dimStyleTable, "DIMSTYLE", m_impl->standardDimStyle);
 }
 AcDb::MeasurementValue AcDbDatabase::measurement() const {
   return varInt(*m_impl, "MEASUREMENT") ? AcDb::kMetric : AcDb::kEnglish;
