@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "arx/services/acdocman.h"
 #include "arx/services/aced.h"
@@ -82,6 +83,41 @@ void EraseAppended(const AcDbObjectIdArray& appended) {
     if (piece.open(id, AcDb::kForWrite)) piece->erase();
   }
 }
+
+// The blocks whose references are being exploded in depth, outermost
+// first. A broken drawing may hold a block that references itself, directly
+// or through others: a reference of a block met again on the way down is not
+// exploded, so the explosion ends.
+class CExplodingBlocks {
+ public:
+  // Enters the entity's block when it is a block reference; false when that
+  // block is being exploded further up.
+  explicit CExplodingBlocks(const AcDbEntity* entity) {
+    const auto* reference = AcDbBlockReference::cast(entity);
+    if (reference == nullptr) return;
+    const AcDbObjectId block = reference->blockTableRecord();
+    if (std::find(Path().begin(), Path().end(), block) != Path().end()) {
+      m_bRecurs = true;
+      return;
+    }
+    Path().push_back(block);
+    m_bEntered = true;
+  }
+  ~CExplodingBlocks() {
+    if (m_bEntered) Path().pop_back();
+  }
+  CExplodingBlocks(const CExplodingBlocks&) = delete;
+  CExplodingBlocks& operator=(const CExplodingBlocks&) = delete;
+  bool Recurs() const { return m_bRecurs; }
+
+ private:
+  static std::vector<AcDbObjectId>& Path() {
+    static std::vector<AcDbObjectId> path;
+    return path;
+  }
+  bool m_bEntered = false;
+  bool m_bRecurs = false;
+};
 
 // Escapes the characters that end or change a LISP string.
 CString LispStringText(const CString& text) {
@@ -165,6 +201,8 @@ BOOL CKWTCmdBase::ExplodeEntity(AcDbObjectId entityId, BOOL recurse, AcDbObjectI
   Opened<AcDbEntity> entity;
   if (!entity.open(entityId, AcDb::kForWrite)) return FALSE;
   const AcDbObjectId owner = entity->blockId();
+  const CExplodingBlocks path(entity.get());
+  if (path.Recurs()) return FALSE;
   AcDbVoidPtrArray pieces;
   if (entity->explode(pieces) != Acad::eOk || pieces.isEmpty()) {
     DeletePieces(pieces, 0, pieces.length() - 1);

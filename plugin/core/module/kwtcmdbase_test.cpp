@@ -223,6 +223,53 @@ TEST_F(CommandBaseTest, ExplodeEntityIsAllOrNothing) {
   EXPECT_TRUE(open.isEmpty());
 }
 
+// A broken drawing may hold a block that references itself: exploding a
+// reference of it in depth ends, and what recurs is kept as a piece.
+TEST_F(CommandBaseTest, ExplodeEntityInDepthStopsAtABlockThatReferencesItself) {
+  AcDbDatabase* db = m_doc->database();
+  AcDbObjectId loop;
+  AcDbObjectId reference;
+  {
+    Opened<AcDbBlockTable> table;
+    ASSERT_EQ(db->getBlockTable(table.out(), AcDb::kForWrite), Acad::eOk);
+    auto* block = new AcDbBlockTableRecord;
+    block->setName(L"LOOP");
+    ASSERT_EQ(table->add(loop, block), Acad::eOk);
+    AcDbObjectId id;
+    auto* circle = new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1);
+    ASSERT_EQ(block->appendAcDbEntity(id, circle), Acad::eOk);
+    circle->close();
+    auto* self = new AcDbBlockReference(AcGePoint3d(5, 0, 0), loop);
+    ASSERT_EQ(block->appendAcDbEntity(id, self), Acad::eOk);
+    self->close();
+    block->close();
+    Opened<AcDbBlockTableRecord> model;
+    ASSERT_TRUE(model.open(db->modelSpaceId(), AcDb::kForWrite));
+    auto* insert = new AcDbBlockReference(AcGePoint3d(0, 0, 0), loop);
+    ASSERT_EQ(model->appendAcDbEntity(reference, insert), Acad::eOk);
+    insert->close();
+  }
+  const int before = CountInModelSpace(db);
+  RunInCommand([&] {
+    AcDbObjectIdArray ids;
+    EXPECT_TRUE(CKWTCmdBase::ExplodeEntity(reference, TRUE, &ids));
+    // The circle and the reference of LOOP inside it, which is not exploded
+    // again.
+    ASSERT_EQ(ids.length(), 2);
+    int references = 0;
+    for (const AcDbObjectId& id : ids) {
+      Opened<AcDbBlockReference> ref;
+      if (ref.open(id, AcDb::kForRead)) references += ref->blockTableRecord() == loop ? 1 : 0;
+    }
+    EXPECT_EQ(references, 1);
+  });
+  EXPECT_TRUE(reference.isErased());
+  EXPECT_EQ(CountInModelSpace(db), before - 1 + 2);
+  AcDbObjectIdArray open;
+  acdbGetOpenObjects(open);
+  EXPECT_TRUE(open.isEmpty());
+}
+
 TEST_F(CommandBaseTest, CoordinateConversionsAgreeWithTheEditor) {
   RunInCommand([] {
     AcGePoint3d p(123.5, -45.25, 0);
