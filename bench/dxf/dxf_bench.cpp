@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "arx/db/db.h"
+#include "dxf/dxfformat.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ double ezdxfSeconds(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qor::dxf::registerFileFormat();
   int entities = 200000;
   int runs = 5;
   std::string dir = "/tmp";

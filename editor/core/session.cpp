@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "arx/services/product.h"
+#include "dxf/dxfformat.h"
 #include "modules.h"
 #include "viewcoords.h"
 
@@ -63,6 +64,8 @@ EditorSession::EditorSession(const Options& options)
                      [this](const wxString& name, const VarValue& v) { return SetComputedVariable(name, v); });
   m_docs.SetChangeListener([this] { m_ui->DocumentsChanged(); });
   RegisterBuiltins();
+  // The drawing file formats the host opens and saves.
+  qor::dxf::registerFileFormat();
   qarx::InstallDocManager(&m_docs);
   qarx::InstallEditorHost(this);
 }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <deque>
 
-#include "../arx/db/dxffiler.h"
+#include "dxffiler.h"
 #include "afx/atomicfile.h"
 #include "dxfio.h"
 #include "reader_state.h"
@@ -48,13 +48,6 @@ AcDb::AcDbDwgVersion versionFromName(std::string_view name) {
 }
 
 // ---- names resolved at the end ------------------------------------------------------------
-
-namespace {
-thread_local ReaderState* g_state = nullptr;
-}
-
-ReaderState* ReaderState::current() { return g_state; }
-void ReaderState::activate(bool on) { g_state = on ? this : nullptr; }
 
 void ReaderState::resolveName(AcDbDxfFiler& f, const Tag& t, AcDbObjectId* target, AcDbObjectId table) {
   TableNames* cache = nullptr;

@@ -7,20 +7,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../arx/db/dxffiler.h"
+#include "dxffiler.h"
 
 namespace qor::dxf {
 
-class ReaderState {
+class ReaderState : public RecordNames {
  public:
-  // The state of the reading on this thread, nullptr when none.
-  static ReaderState* current();
-  void activate(bool on);
+  using RecordNames::activate;
 
   // Sets *target to the record of that name in the table, now when it is
   // known, else when the file is complete (a missing record is then
   // created, so that nothing named is lost).
-  void resolveName(AcDbDxfFiler& f, const Tag& t, AcDbObjectId* target, AcDbObjectId table);
+  void resolveName(AcDbDxfFiler& f, const Tag& t, AcDbObjectId* target, AcDbObjectId table) override;
   void finish(AcDbDatabase& db);
 
  private:

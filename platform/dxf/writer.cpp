@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "../arx/db/dxffiler.h"
+#include "dxffiler.h"
 #include "afx/atomicfile.h"
 #include "dxfio.h"
 

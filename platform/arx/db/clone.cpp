@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "../../dxf/dxfio.h"
+#include "arx/db/fileformats.h"
 #include "dxffiler.h"
 
 namespace {
@@ -217,10 +217,12 @@ Acad::ErrorStatus AcDbDatabase::wblock(AcDbDatabase*& out) {
   // The whole drawing: through its own drawing file, so that nothing the
   // database keeps is left behind.
   out = nullptr;
+  const qarx::DrawingFileFormat* format = qarx::DrawingFileFormatForCopies();
+  if (!format) return Acad::eNotImplementedYet;
   std::string bytes, why;
-  if (auto es = qor::dxf::writeDrawingToMemory(*this, saveVersion(), bytes, why); es != Acad::eOk) return es;
+  if (auto es = format->writeToMemory(*this, saveVersion(), bytes, why); es != Acad::eOk) return es;
   auto* db = new AcDbDatabase(false);
-  if (auto es = qor::dxf::readDrawingFromMemory(*db, bytes, why); es != Acad::eOk) {
+  if (auto es = format->readFromMemory(*db, bytes, why); es != Acad::eOk) {
     delete db;
     return es;
   }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../../dxf/dxfio.h"
+#include "arx/db/fileformats.h"
 #include "dxffiler.h"
 #include "geomutil.h"
 
@@ -508,21 +508,48 @@ AcDbDatabase::~AcDbDatabase() {
 }
 
 namespace {
-bool hasDwgExtension(const std::wstring& path) {
-  return path.size() >= 4 && qorUpper(path.substr(path.size() - 4)) == L".DWG";
+
+// The format a file is read or written with; when there is none, the
+// reason in the database's last error.
+const qarx::DrawingFileFormat* formatFor(const std::wstring& path, bool writing, std::wstring& error) {
+  const qarx::DrawingFileFormat* format = qarx::DrawingFileFormatFor(path);
+  // A DWG file is never given to another format's codec.
+  const bool dwgName = path.size() >= 4 && qorUpper(path.substr(path.size() - 4)) == L".DWG";
+  if (dwgName && (!format || format->extension == nullptr)) {
+    error = L"unsupported format: DWG drawings cannot be read or written (no DWG codec is installed)";
+    return nullptr;
+  }
+  if (!format) {
+    error = L"unsupported format: no drawing file reader is installed for " + path;
+    return nullptr;
+  }
+  if (writing && !format->write) {
+    error = L"unsupported format: " + qorWide(format->name) + L" drawings cannot be written yet";
+    return nullptr;
+  }
+  return format;
 }
-const ACHAR* kDwgUnsupported = L"unsupported format: DWG drawings cannot be read or written yet (only DXF)";
+
+Acad::ErrorStatus writeFile(AcDbDatabase& db, const qarx::DrawingFileFormat& format, const std::wstring& path,
+                            AcDb::AcDbDwgVersion version) {
+  if (version <= AcDb::kDHL_1014) version = AcDb::kDHL_1015;
+  if (version > AcDb::kDHL_1032) version = AcDb::kDHL_1032;
+  std::string why;
+  const Acad::ErrorStatus es = format.write(db, qorUtf8(path), version, why);
+  db.impl()->lastError = qorWide(why);
+  if (es == Acad::eOk) db.impl()->lastSavedVersion = version;
+  return es;
+}
+
 }  // namespace
 
 Acad::ErrorStatus AcDbDatabase::readDwgFile(const ACHAR* fileName, OpenMode, bool, const wchar_t*) {
   if (!fileName || !*fileName) return Acad::eInvalidInput;
   const std::wstring path(fileName);
-  if (hasDwgExtension(path)) {
-    m_impl->lastError = kDwgUnsupported;
-    return Acad::eUnsupportedFileFormat;
-  }
+  const qarx::DrawingFileFormat* format = formatFor(path, false, m_impl->lastError);
+  if (!format) return Acad::eUnsupportedFileFormat;
   std::string why;
-  const Acad::ErrorStatus es = qor::dxf::readDrawing(*this, qorUtf8(path), why);
+  const Acad::ErrorStatus es = format->read(*this, qorUtf8(path), why);
   m_impl->lastError = qorWide(why);
   if (es == Acad::eOk) m_impl->fileName = path;
   return es;
@@ -546,11 +573,9 @@ Acad::ErrorStatus AcDbDatabase::saveAs(const ACHAR* fileName, const SecurityPara
 Acad::ErrorStatus AcDbDatabase::saveAs(const ACHAR* fileName, bool, AcDb::AcDbDwgVersion version, const SecurityParams*) {
   if (!fileName || !*fileName) return Acad::eInvalidInput;
   const std::wstring path(fileName);
-  if (hasDwgExtension(path)) {
-    m_impl->lastError = kDwgUnsupported;
-    return Acad::eUnsupportedFileFormat;
-  }
-  return dxfOut(fileName, 16, version);
+  const qarx::DrawingFileFormat* format = formatFor(path, true, m_impl->lastError);
+  if (!format) return Acad::eUnsupportedFileFormat;
+  return writeFile(*this, *format, path, version);
 }
 
 Acad::ErrorStatus AcDbDatabase::save() {
@@ -562,13 +587,12 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName) { return dxfOut(fi
 
 Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName, int, AcDb::AcDbDwgVersion version, bool) {
   if (!fileName || !*fileName) return Acad::eInvalidInput;
-  if (version <= AcDb::kDHL_1014) version = AcDb::kDHL_1015;
-  if (version > AcDb::kDHL_1032) version = AcDb::kDHL_1032;
-  std::string why;
-  const Acad::ErrorStatus es = qor::dxf::writeDrawing(*this, qorUtf8(fileName), version, why);
-  m_impl->lastError = qorWide(why);
-  if (es == Acad::eOk) m_impl->lastSavedVersion = version;
-  return es;
+  const qarx::DrawingFileFormat* format = qarx::DrawingFileFormatNamed("DXF");
+  if (!format || !format->write) {
+    m_impl->lastError = L"unsupported format: no DXF writer is installed";
+    return Acad::eUnsupportedFileFormat;
+  }
+  return writeFile(*this, *format, fileName, version);
 }
 
 const ACHAR* AcDbDatabase::lastFileError() const { return m_impl->lastError.c_str(); }

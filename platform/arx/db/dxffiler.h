@@ -1,7 +1,9 @@
 // AcDbDxfFiler: the field lists of one object of a drawing file, for
 // reading (the tags of the object, each marked when a class takes it; the
 // rest is kept) and for writing (the tags an object writes, with its kept
-// data put back where it stood). Internal to the library.
+// data put back where it stood). The objects of the database speak it; the
+// file codecs (platform/dxf, platform/dwg) drive it. Not a public header:
+// the codecs reach it through the qor_arx_filing target.
 #pragma once
 
 #include <array>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "dbimpl.h"
+
+class AcDbDxfFiler;
 
 namespace qor::dxf {
 
@@ -148,6 +152,20 @@ void translateKeptHandles(AcDbKeptData& kept, const std::function<Adesk::UInt64(
 // and back.
 resbuf* keptToResbufs(const AcDbKeptData& kept, std::string_view segment);
 Acad::ErrorStatus resbufsToKept(AcDbKeptData& kept, std::string_view segment, const resbuf* chain);
+
+// Record names a whole drawing being read resolves once it is complete (a
+// name may come before its record): the reader of a file activates its
+// resolver on its thread while it reads; without one a name resolves at
+// once or not at all.
+class RecordNames {
+ public:
+  static RecordNames* current();
+  virtual void resolveName(AcDbDxfFiler& f, const Tag& t, AcDbObjectId* target, AcDbObjectId table) = 0;
+
+ protected:
+  ~RecordNames() = default;
+  void activate(bool on);
+};
 
 }  // namespace qor::dxf
 

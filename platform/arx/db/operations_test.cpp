@@ -7,9 +7,13 @@
 #include <memory>
 
 #include "arx/db/db.h"
+#include "dxf/dxfformat.h"
 #include "testsupport/testenv.h"
 
 namespace {
+
+// The database reads and writes drawing files through the DXF codec.
+const bool kDxfRegistered = (qor::dxf::registerFileFormat(), true);
 
 constexpr double kPi = 3.14159265358979323846;
 const AcGeTol kTol(1e-7, 1e-7);

@@ -1,14 +1,16 @@
-# The drawing database, and the drawing files it reads and writes
-# (platform/dxf, compiled into this library because the database reads
-# side drawings itself).
-set(QOR_DXF_DIR ${CMAKE_CURRENT_LIST_DIR}/../../dxf)
+# The drawing database, with the filer interfaces its objects speak; the
+# file codecs that drive them are libraries of their own (platform/dxf,
+# platform/dwg), registered by the programs (arx/db/fileformats.h).
 list(APPEND QOR_ARX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/classes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clone.cpp
   ${CMAKE_CURRENT_LIST_DIR}/color.cpp
   ${CMAKE_CURRENT_LIST_DIR}/database.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dict.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dxffiler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/entity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fileformats.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_block.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_curves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_misc.cpp
@@ -21,11 +23,7 @@ list(APPEND QOR_ARX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/resbuf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rxobject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/status.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/symtab.cpp
-  ${QOR_DXF_DIR}/dxffiler.cpp
-  ${QOR_DXF_DIR}/filer.cpp
-  ${QOR_DXF_DIR}/reader.cpp
-  ${QOR_DXF_DIR}/writer.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/symtab.cpp)
 list(APPEND QOR_ARX_LIBS qor_textlayout)
 
 # The shipped linetype files lie beside the library, where the database

@@ -3,4 +3,4 @@ qor_add_test(NAME arx_db_test
     ${CMAKE_CURRENT_LIST_DIR}/../ge/ge_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/operations_test.cpp
-  LIBS qor_arx)
+  LIBS qor_arx qor_dxf)

@@ -10,9 +10,13 @@
 #include <iterator>
 
 #include "arx/db/db.h"
+#include "dxf/dxfformat.h"
 #include "testsupport/testenv.h"
 
 namespace {
+
+// The database reads and writes drawing files through the DXF codec.
+const bool kDxfRegistered = (qor::dxf::registerFileFormat(), true);
 
 std::wstring wide(const std::string& s) { return CString(s).ToStdWstring(); }
 

@@ -5,9 +5,13 @@
 #include <memory>
 
 #include "arx/db/db.h"
+#include "dxf/dxfformat.h"
 #include "testsupport/testenv.h"
 
 namespace {
+
+// The database reads and writes drawing files through the DXF codec.
+const bool kDxfRegistered = (qor::dxf::registerFileFormat(), true);
 
 const std::string kPython = "/usr/bin/python3";
 const std::string kScripts = QOR_DXF_TEST_SCRIPTS;

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "arx/db/db.h"
+#include "dxf/dxfformat.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: dxfroundtrip IN.dxf OUT.dxf|-\n");
     return 2;
   }
+  qor::dxf::registerFileFormat();
   AcDbDatabase db(false);
   const std::wstring in = CString(argv[1]).ToStdWstring();
   if (Acad::ErrorStatus es = db.readDwgFile(in.c_str()); es != Acad::eOk) {

@@ -28,19 +28,21 @@ class AcDbDatabase : public AcRxObject {
 
   // ---- files ------------------------------------------------------------
   enum OpenMode { kForReadAndReadShare = 1, kForReadAndWriteNoShare = 2, kForReadAndAllShare = 3, kTryForReadShare = 4 };
-  // Reads a drawing file into this database, replacing what it held.
-  // DXF (ASCII or binary) is read; a ".dwg" path answers
-  // eUnsupportedFileFormat. A broken file answers eInvalidDxfFile (or
-  // eFileNotFound / eFileAccessErr) and lastFileError() tells why, with
-  // the line; the database is then left empty.
+  // Reads a drawing file into this database, replacing what it held, with
+  // the codec registered for its name (arx/db/fileformats.h); a name no
+  // codec takes answers eUnsupportedFileFormat. A broken file answers
+  // eInvalidDxfFile (or eFileNotFound / eFileAccessErr) and
+  // lastFileError() tells why, with the line; the database is then left
+  // empty.
   Acad::ErrorStatus readDwgFile(const ACHAR* fileName, OpenMode mode = kForReadAndReadShare,
                                 bool allowCPConversion = false, const wchar_t* password = nullptr);
   Acad::ErrorStatus readDwgFile(const ACHAR* fileName, int shareMode, bool allowCPConversion = false,
                                 const wchar_t* password = nullptr);
   Acad::ErrorStatus dxfIn(const ACHAR* fileName, const ACHAR* logFileName = nullptr);
-  // Writes the drawing atomically, as DXF in the release it was read in (a
-  // drawing read from R12 is written as 2000, a new drawing as 2018). A
-  // ".dwg" path answers eUnsupportedFileFormat.
+  // Writes the drawing atomically, in the release it was read in (a drawing
+  // read from R12 is written as 2000, a new drawing as 2018), with the
+  // codec registered for the name; a format that cannot be written (DWG so
+  // far) answers eUnsupportedFileFormat.
   Acad::ErrorStatus saveAs(const ACHAR* fileName, const SecurityParams* security = nullptr);
   Acad::ErrorStatus saveAs(const ACHAR* fileName, bool bakAndRename, AcDb::AcDbDwgVersion version,
                            const SecurityParams* security = nullptr);

@@ -1,6 +1,6 @@
 // Group codes, text encodings, kept data, extended data and the filer of
 // one object.
-#include "../arx/db/dxffiler.h"
+#include "dxffiler.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "../arx/db/dxffiler.h"
-#include "reader_state.h"
+#include "dxffiler.h"
 
 using qor::dxf::KeptReader;
 using qor::dxf::KeptRecord;
@@ -105,6 +104,16 @@ void Writer::handle(int code, Adesk::UInt64 h) {
 
 }  // namespace qor::dxf
 
+// ---- names resolved at the end ------------------------------------------------------------
+
+namespace qor::dxf {
+namespace {
+thread_local RecordNames* g_recordNames = nullptr;
+}
+RecordNames* RecordNames::current() { return g_recordNames; }
+void RecordNames::activate(bool on) { g_recordNames = on ? this : nullptr; }
+}  // namespace qor::dxf
+
 // ---- the filer ---------------------------------------------------------------------------------
 
 AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, const qor::dxf::Codec& codec, AcDb::AcDbDwgVersion version)
@@ -139,8 +148,8 @@ AcDbObjectId AcDbDxfFiler::readId(const Tag& t) {
 }
 
 void AcDbDxfFiler::readRecordName(const Tag& t, AcDbObjectId* target, AcDbObjectId table) {
-  if (auto* state = qor::dxf::ReaderState::current()) {
-    state->resolveName(*this, t, target, table);
+  if (auto* names = qor::dxf::RecordNames::current()) {
+    names->resolveName(*this, t, target, table);
     return;
   }
   auto* tab = qorPeekAs<AcDbSymbolTable>(table);

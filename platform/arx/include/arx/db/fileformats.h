@@ -1,0 +1,44 @@
+// The drawing file formats the database reads and writes. Each format is a
+// codec in a library of its own (platform/dxf, platform/dwg) that depends
+// on the database, never the reverse: the programs that open drawings (the
+// host, the tools, the tests) register the codecs they link at start, and
+// the database finds them here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "arx/db/dbmain.h"
+
+namespace qarx {
+
+struct DrawingFileFormat {
+  // "DXF", "DWG": what messages call it.
+  const char* name = "";
+  // The file-name extension the format is chosen by (".dxf"), compared
+  // without case; nullptr for the format of every name no other claims.
+  const wchar_t* extension = nullptr;
+  // Reads the file into db, replacing what it held. On failure why says
+  // what is wrong and where, and db is left as a new drawing.
+  Acad::ErrorStatus (*read)(AcDbDatabase& db, const std::string& path, std::string& why) = nullptr;
+  // Writes db as the release, atomically; nullptr when the format is only
+  // read so far.
+  Acad::ErrorStatus (*write)(AcDbDatabase& db, const std::string& path, AcDb::AcDbDwgVersion version,
+                             std::string& why) = nullptr;
+  // The whole drawing to bytes and back, for copies of a database; nullptr
+  // when the format has none.
+  Acad::ErrorStatus (*writeToMemory)(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::string& out,
+                                     std::string& why) = nullptr;
+  Acad::ErrorStatus (*readFromMemory)(AcDbDatabase& db, std::string_view bytes, std::string& why) = nullptr;
+};
+
+// Adds a format; one registered again under its name replaces the old.
+void RegisterDrawingFileFormat(const DrawingFileFormat& format);
+// The format a file name is read and written with (by its extension), the
+// one of that name, or the first with copies in memory; nullptr when none
+// is registered.
+const DrawingFileFormat* DrawingFileFormatFor(std::wstring_view path);
+const DrawingFileFormat* DrawingFileFormatNamed(std::string_view name);
+const DrawingFileFormat* DrawingFileFormatForCopies();
+
+}  // namespace qarx
