@@ -2,6 +2,8 @@
 
 #include <wx/filename.h>
 
+#include "arx/services/adslib.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +40,11 @@ std::unique_ptr<EditorDocument> EditorDocument::Open(const wxString& path, bool 
     if (why) *why = full + L": " + ErrorText(db.get(), es);
     return nullptr;
   }
+  // External references are loaded as the drawing opens; one that cannot
+  // be is reported and its block stays empty.
+  std::vector<std::wstring> problems;
+  db->resolveXrefs(&problems);
+  for (const std::wstring& line : problems) acutPrintf(L"\n%s\n", line.c_str());
   return std::unique_ptr<EditorDocument>(new EditorDocument(std::move(db), full, readOnly, false));
 }
 

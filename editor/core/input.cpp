@@ -107,7 +107,26 @@ bool InputSource::TakeCancel() {
   return true;
 }
 
+std::optional<wxString> InputSource::TakeTextIf(const std::function<bool(const wxString&)>& accept) {
+  if (!m_isText) {
+    if (m_items.empty() || m_items.front().kind != InputItem::Text || !accept(m_items.front().text)) return std::nullopt;
+    wxString text = m_items.front().text;
+    m_items.pop_front();
+    return text;
+  }
+  const size_t start = m_pos;
+  std::optional<InputItem> item = Next(false);
+  if (item && item->kind == InputItem::Text && accept(item->text)) return item->text;
+  m_pos = start;
+  return std::nullopt;
+}
+
 bool InputContext::TakeCancel() { return !Empty() && m_sources.back()->TakeCancel(); }
+
+std::optional<wxString> InputContext::TakeTextIf(const std::function<bool(const wxString&)>& accept) {
+  if (Empty()) return std::nullopt;
+  return m_sources.back()->TakeTextIf(accept);
+}
 
 std::optional<InputItem> InputContext::Next(bool wholeLine) {
   while (!m_sources.empty()) {

@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,6 +55,8 @@ class InputSource {
   std::optional<InputItem> Next(bool wholeLine);
   // Consumes an Esc ("^C" or a cancel item) when it is the next input.
   bool TakeCancel();
+  // Consumes the next item when it is a text that accept takes.
+  std::optional<wxString> TakeTextIf(const std::function<bool(const wxString&)>& accept);
 
  private:
   std::wstring m_text;
@@ -73,6 +76,9 @@ class InputContext {
   bool Empty();
   // Consumes an Esc when it is the next input of the topmost source.
   bool TakeCancel();
+  // Consumes the next input of the topmost source when it is a text that
+  // accept takes (a token, as a prompt would read it); nothing otherwise.
+  std::optional<wxString> TakeTextIf(const std::function<bool(const wxString&)>& accept);
   bool Interactive() const { return m_interactive; }
   bool Isolated() const { return m_isolated; }
 

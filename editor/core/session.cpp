@@ -88,10 +88,26 @@ void EditorSession::PrintLine(const wxString& text) {
 }
 
 int EditorSession::MessageBox(const wxString& text, const wxString& caption, unsigned type) {
-  // Never modal: the box goes to the command line and the log and answers
-  // its default button, whether a window is shown or not.
+  // Never modal: the box goes to the command line and the log, whether a
+  // window is shown or not. A command run from a script answers it with
+  // the button its next token names ("Yes", "No" …, in any case); without
+  // one the default button answers.
   static const wchar_t* const names[] = {L"", L"OK", L"Cancel", L"Abort", L"Retry", L"Ignore", L"Yes", L"No"};
   int answer = qarxDefaultMessageBoxAnswer(type);
+  const std::vector<int> buttons = qarxMessageBoxButtons(type);
+  auto buttonNamed = [&](const wxString& token) {
+    wxString word = token.StartsWith(L"_") ? token.Mid(1) : token;
+    for (int button : buttons) {
+      if (word.CmpNoCase(names[button]) == 0) return button;
+    }
+    return 0;
+  };
+  if (!m_contexts.empty()) {
+    if (std::optional<wxString> token =
+            m_contexts.back()->TakeTextIf([&](const wxString& t) { return buttonNamed(t) != 0; })) {
+      answer = buttonNamed(*token);
+    }
+  }
   wxString shown = text;
   shown.Replace(L"\r\n", L"\n");
   PrintLine(wxString::Format(L"[%s] %s", caption.empty() ? wxString(L"AutoCAD") : caption, shown));

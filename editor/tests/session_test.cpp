@@ -573,6 +573,93 @@ TEST_F(EditorTest, MessageBoxesGoToTheCommandLineAndAnswerTheirDefault) {
   EXPECT_TRUE(h.Contains(L"Alert text")) << h;
 }
 
+unsigned g_boxType = MB_OK;
+std::vector<std::wstring> g_boxAnswers;
+
+// A message box, then a prompt that takes whatever input is left.
+void BoxThenString() {
+  const int answer = acedGetAcadFrame()->MessageBox(L"Go on?", L"Box", g_boxType);
+  ACHAR rest[64] = L"";
+  const int rc = acedGetString(0, L"Rest: ", rest, 64);
+  g_boxAnswers.push_back(std::to_wstring(answer) + L":" + (rc == RTNORM ? rest : L"<none>"));
+}
+
+TEST_F(EditorTest, MessageBoxesTakeTheirAnswerFromTheScriptWhenItNamesAButton) {
+  ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_BOX", L"QT_BOX", 0, BoxThenString), Acad::eOk);
+  const struct {
+    unsigned type;
+    const wchar_t* input;
+    const wchar_t* result;
+  } cases[] = {
+      {MB_YESNO, L"No next", L"7:next"},
+      {MB_YESNO, L"no next", L"7:next"},  // any case
+      {MB_YESNO | MB_DEFBUTTON2, L"Yes next", L"6:next"},
+      {MB_YESNO, L"_No next", L"7:next"},
+      {MB_YESNO, L"Maybe next", L"6:Maybe"},  // no button of this box: the default, the token stays
+      {MB_YESNO | MB_DEFBUTTON2, L"OK next", L"7:OK"},
+      {MB_OKCANCEL, L"Cancel next", L"2:next"},
+      {MB_YESNOCANCEL, L"cancel next", L"2:next"},
+      {MB_ABORTRETRYIGNORE, L"Ignore next", L"5:next"},
+      {MB_RETRYCANCEL | MB_DEFBUTTON2, L"Retry next", L"4:next"},
+      {MB_OK, L"ok next", L"1:next"},
+      {MB_YESNO, L"No", L"7:<none>"},
+  };
+  for (const auto& c : cases) {
+    g_boxType = c.type;
+    g_boxAnswers.clear();
+    m_session->Execute(wxString(L"QT_BOX ") + c.input + L" ");
+    ASSERT_EQ(g_boxAnswers.size(), 1u) << c.input;
+    EXPECT_EQ(g_boxAnswers[0], c.result) << c.input;
+  }
+  EXPECT_TRUE(History().Contains(L"[Box] answered Ignore")) << History();
+  acedRegCmds->removeCmd(L"QTESTS", L"QT_BOX");
+}
+
+TEST_F(EditorTest, OpeningADrawingResolvesItsXrefsAndNamesTheMissingOnes) {
+  const std::string dir = qortest::MakeTempSubdir("xref");
+  {
+    AcDbDatabase frame;
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, frame.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(420, 297, 0));
+    space->appendAcDbEntity(line);
+    line->close();
+    space->close();
+    ASSERT_EQ(frame.saveAs(wxString::FromUTF8((dir + "/frame.dxf").c_str()).wc_str()), Acad::eOk);
+    AcDbDatabase host;
+    AcDbBlockTable* table = nullptr;
+    ASSERT_EQ(host.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+    for (const wchar_t* name : {L"FRAME", L"GONE"}) {
+      auto* btr = new AcDbBlockTableRecord;
+      btr->setName(name);
+      btr->setPathName(name == std::wstring(L"FRAME") ? L"frame.dxf" : L"gone.dxf");
+      table->add(btr);
+      btr->close();
+    }
+    table->close();
+    ASSERT_EQ(host.saveAs(wxString::FromUTF8((dir + "/host.dxf").c_str()).wc_str()), Acad::eOk);
+  }
+  wxString why;
+  EditorDocument* doc = m_session->Docs().Open(wxString::FromUTF8((dir + "/host.dxf").c_str()), false, &why);
+  ASSERT_NE(doc, nullptr) << why;
+  AcDbBlockTable* table = nullptr;
+  ASSERT_EQ(doc->database()->getBlockTable(table), Acad::eOk);
+  AcDbObjectId frameId;
+  table->getAt(L"FRAME", frameId);
+  table->close();
+  AcDbBlockTableRecord* frame = nullptr;
+  ASSERT_EQ(acdbOpenObject(frame, frameId, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(frame->entityIds().size(), 1u);
+  EXPECT_EQ(frame->xrefStatus(), AcDb::kXrfResolved);
+  frame->close();
+  const wxString h = History();
+  const wxString missing = L"Xref \"GONE\": \"gone.dxf\" not found\n";
+  const int at = h.Find(missing);
+  ASSERT_NE(at, wxNOT_FOUND) << h;
+  EXPECT_EQ(h.Mid(static_cast<size_t>(at) + 1).Find(missing), wxNOT_FOUND) << h;  // once
+  EXPECT_FALSE(h.Contains(L"Xref \"FRAME\"")) << h;
+}
+
 TEST_F(EditorTest, MainFrameKeepsTitleAndIcons) {
   CAcadMainFrame* frame = acedGetAcadFrame();
   CString title = frame->GetWindowText();

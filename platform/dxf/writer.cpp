@@ -47,11 +47,11 @@ class DrawingWriter {
   void prepare() {
     if (auto* table = qorPeekAs<AcDbBlockTable>(m_impl.blockTable))
       for (AcDbObjectId id : table->recordIds())
-        if (!id.isErased()) m_impl.addBlockEnds(qorPeekAs<AcDbBlockTableRecord>(id));
+        if (!id.isErased() && !qorIsXrefContent(id)) m_impl.addBlockEnds(qorPeekAs<AcDbBlockTableRecord>(id));
     std::vector<AcDbComplexEntity*> missing;
     for (auto& s : m_impl.stubs) {
       auto* c = dynamic_cast<AcDbComplexEntity*>(s.object);
-      if (c && !s.erased && c->sequenceEndId().isNull() &&
+      if (c && !s.erased && !s.xrefContent && c->sequenceEndId().isNull() &&
           (dynamic_cast<AcDbPolylineBase*>(c) || !c->subEntityIds().empty()))
         missing.push_back(c);
     }
@@ -124,7 +124,7 @@ class DrawingWriter {
                            {"ACDBPLACEHOLDER", "AcDbPlaceHolder"},
                            {"LAYOUT", "AcDbLayout"}};
     for (auto& s : m_impl.stubs) {
-      if (!s.object || s.erased) continue;
+      if (!s.object || s.erased || s.xrefContent) continue;
       std::string dxf;
       if (auto* p = AcDbProxyObject::cast(s.object)) dxf = qorUtf8(p->originalDxfName());
       else dxf = qorUtf8(s.object->isA()->dxfName());
@@ -170,7 +170,7 @@ class DrawingWriter {
       table->dxfOutFields(&m_filer);
       m_filer.finishObject();
       for (AcDbObjectId recId : table->recordIds()) {
-        if (recId.isErased()) continue;
+        if (recId.isErased() || qorIsXrefContent(recId)) continue;
         if (auto* rec = qorPeek(recId)) writeObject(rec, name);
       }
       m_writer.tag(0, "ENDTAB");
@@ -182,7 +182,8 @@ class DrawingWriter {
 
   // ---- blocks and entities ----
   void writeEntity(AcDbObjectId id) {
-    if (id.isErased()) return;
+    // What resolving external references loaded is not the drawing's.
+    if (id.isErased() || qorIsXrefContent(id)) return;
     auto* e = qorPeekAs<AcDbEntity>(id);
     if (!e) return;
     writeObject(e, qorUtf8(e->dxfTypeName()));
@@ -202,7 +203,7 @@ class DrawingWriter {
     auto* table = qorPeekAs<AcDbBlockTable>(m_impl.blockTable);
     if (table) {
       for (AcDbObjectId id : table->recordIds()) {
-        if (id.isErased()) continue;
+        if (id.isErased() || qorIsXrefContent(id)) continue;
         auto* btr = qorPeekAs<AcDbBlockTableRecord>(id);
         if (!btr) continue;
         if (auto* begin = qorPeek(btr->blockBeginId())) writeObject(begin, "BLOCK");
@@ -242,7 +243,7 @@ class DrawingWriter {
     for (AcDbStub* stub : m_impl.order) {
       const AcDbStub& s = *stub;
       AcDbObject* obj = s.object;
-      if (!obj || s.erased || AcDbObjectId(stub) == m_impl.namedObjects) continue;
+      if (!obj || s.erased || s.xrefContent || AcDbObjectId(stub) == m_impl.namedObjects) continue;
       if (AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj)) continue;
       if (!ownedByLive(obj)) continue;
       std::string type;

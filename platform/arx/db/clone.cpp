@@ -21,8 +21,9 @@ void stripReactors(AcDbObject* copy) {
 // point at through the id map.
 class CrossCopier {
  public:
-  CrossCopier(AcDbDatabase* source, AcDbDatabase* target, AcDbIdMapping& map)
-      : m_source(source), m_target(target), m_map(map) {
+  CrossCopier(AcDbDatabase* source, AcDbDatabase* target, AcDbIdMapping& map,
+              std::wstring recordPrefix = std::wstring())
+      : m_source(source), m_target(target), m_map(map), m_recordPrefix(std::move(recordPrefix)) {
     m_map.setOrigDb(source);
     m_map.setDestDb(target);
     // The drawings' standard records correspond whatever their names.
@@ -84,15 +85,27 @@ class CrossCopier {
     if (!targetTable) return AcDbObjectId();
     auto* block = AcDbBlockTableRecord::cast(rec);
     const bool anonymous = block && block->isAnonymous();
+    const std::wstring name = anonymous ? std::wstring(rec->name()) : m_recordPrefix + rec->name();
     AcDbObjectId existing;
-    if (!anonymous && targetTable->getAt(rec->name(), existing) == Acad::eOk) {
+    if (!anonymous && targetTable->getAt(name.c_str(), existing) == Acad::eOk) {
       m_records[rec->objectId()] = existing;
+      // A drawing may keep the dependent block of an external reference
+      // without contents: resolving fills it.
+      auto* existingBlock = qorPeekAs<AcDbBlockTableRecord>(existing);
+      if (block && !m_recordPrefix.empty() && existingBlock && !hasLiveEntity(existingBlock))
+        for (AcDbObjectId id : block->entityIds())
+          if (!id.isErased()) copyEntity(id, existingBlock, false);
       return existing;
     }
     AcDbSymbolTableRecord* copy = AcDbSymbolTableRecord::cast(rec->clone());
     if (!copy) return AcDbObjectId();
     stripReactors(copy);
     if (anonymous) copy->setName(uniqueAnonymousName(targetTable, rec->name()).c_str());
+    else if (!m_recordPrefix.empty()) {
+      copy->setName(name.c_str());
+      // Externally dependent (16) and resolved (32).
+      copy->setFlagBits(static_cast<Adesk::Int16>(copy->flagBits() | 16 | 32));
+    }
     if (block) AcDbBlockAccess::setLayoutDirect(static_cast<AcDbBlockTableRecord*>(copy), AcDbObjectId());
     m_target->impl()->addObject(copy, targetTable->objectId(), false);
     AcDbTableAccess::appendRecord(targetTable, copy->objectId());
@@ -121,6 +134,12 @@ class CrossCopier {
     return m_target->viewportTableId();
   }
 
+  static bool hasLiveEntity(const AcDbBlockTableRecord* block) {
+    for (AcDbObjectId id : block->entityIds())
+      if (!id.isErased()) return true;
+    return false;
+  }
+
   static std::wstring uniqueAnonymousName(AcDbSymbolTable* table, const std::wstring& name) {
     // "*D12" → "*D" followed by the first free number.
     std::wstring prefix = name.substr(0, 2);
@@ -135,6 +154,7 @@ class CrossCopier {
   AcDbDatabase* m_target;
   AcDbIdMapping& m_map;
   std::map<AcDbObjectId, AcDbObjectId> m_records;
+  std::wstring m_recordPrefix;  // "NAME|" for the records of an external reference
 };
 
 }  // namespace
@@ -266,6 +286,22 @@ Acad::ErrorStatus AcDbDatabase::insert(const AcGeMatrix3d& xform, AcDbDatabase* 
   CrossCopier copier(source, this, map);
   for (AcDbObjectId id : sourceSpace->entityIds())
     if (!id.isErased()) copier.copyEntity(id, targetSpace, true, &xform);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus qorCopyXrefContents(AcDbDatabase* target, AcDbBlockTableRecord* block, AcDbDatabase* source,
+                                      const std::wstring& prefix) {
+  auto* sourceSpace = qorPeekAs<AcDbBlockTableRecord>(source->modelSpaceId());
+  if (!sourceSpace || !block || block->database() != target || source == target) return Acad::eInvalidInput;
+  AcDbDatabaseImpl* impl = target->impl();
+  ++impl->xrefLoading;
+  AcDbIdMapping map;
+  map.setDeepCloneContext(AcDb::kDcXrefInsert);
+  map.setDuplicateRecordCloning(AcDb::kDrcXrefMangleName);
+  CrossCopier copier(source, target, map, prefix);
+  for (AcDbObjectId id : sourceSpace->entityIds())
+    if (!id.isErased()) copier.copyEntity(id, block, true);
+  --impl->xrefLoading;
   return Acad::eOk;
 }
 

@@ -31,6 +31,8 @@ void AcDbDatabaseImpl::clear() {
   header.clear();
   keptSections.clear();
   handseed = 1;
+  xrefLoading = 0;
+  xrefHandleSeed = kXrefHandleBase;
   blockTable = layerTable = styleTable = linetypeTable = dimStyleTable = viewTable = viewportTable = ucsTable =
       regAppTable = namedObjects = modelSpace = paperSpace = layerZero = byLayer = byBlock = continuous =
           standardStyle = standardDimStyle = AcDbObjectId();
@@ -44,12 +46,15 @@ AcDbStub* AcDbDatabaseImpl::newStub(Adesk::UInt64 handle) {
     unhandled.push_back(s);
     return s;
   }
+  const bool xref = handle == 0 && xrefLoading > 0;
+  if (xref) handle = xrefHandleSeed++;
   if (handle == 0) handle = handseed;
-  if (handle >= handseed) handseed = handle + 1;
+  if (handle >= handseed && !xref) handseed = handle + 1;
   stubs.emplace_back();
   AcDbStub* s = &stubs.back();
   s->db = self;
   s->handle = handle;
+  s->xrefContent = xref;
   byHandle.set(handle, s);
   return s;
 }

@@ -16,6 +16,7 @@ struct AcDbStub {
   AcDbDatabase* db = nullptr;
   Adesk::UInt64 handle = 0;
   bool erased = false;
+  bool xrefContent = false;  // made by resolving external references; never saved
 };
 
 // Handles to stubs: open addressing, no allocation per object (a drawing
@@ -101,6 +102,13 @@ struct AcDbDatabaseImpl {
   bool deferHandles = false;
   std::vector<AcDbStub*> unhandled;
   void assignDeferredHandles();
+  // While external references are loaded (xrefLoading > 0) new objects are
+  // marked as xref content and take handles from a range of their own far
+  // above the drawing's, so that the handle seed, and with it the saved
+  // drawing, stays as it was read.
+  int xrefLoading = 0;
+  static constexpr Adesk::UInt64 kXrefHandleBase = 0x7FFF000000000000ULL;
+  Adesk::UInt64 xrefHandleSeed = kXrefHandleBase;
 
   // Well-known objects.
   AcDbObjectId blockTable, layerTable, styleTable, linetypeTable, dimStyleTable, viewTable, viewportTable,
@@ -287,7 +295,14 @@ class AcDbBlockAccess {
   static void setOriginDirect(AcDbBlockTableRecord* r, const AcGePoint3d& p) { r->m_origin = p; }
   static void setFlags(AcDbSymbolTableRecord* r, Adesk::Int16 f) { r->setFlagBits(f); }
   static void setLayoutDirect(AcDbBlockTableRecord* r, AcDbObjectId id) { r->m_layout = id; }
+  static void setXrefStatus(AcDbBlockTableRecord* r, AcDb::XrefStatus s) { r->m_xrefStatus = static_cast<Adesk::UInt8>(s); }
 };
+
+// Copies the model space of source into block (a block record of target)
+// as the contents of an external reference: records are named
+// prefix + their name, and everything made is xref content.
+Acad::ErrorStatus qorCopyXrefContents(AcDbDatabase* target, AcDbBlockTableRecord* block, AcDbDatabase* source,
+                                      const std::wstring& prefix);
 
 // Access to owned sub-entities for the drawing-file layer.
 class AcDbComplexAccess {

@@ -105,7 +105,7 @@ Acad::ErrorStatus AcDbSymbolTable::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeSubclass("AcDbSymbolTable");
   size_t live = 0;
   for (AcDbObjectId id : m_records)
-    if (!id.isErased()) ++live;
+    if (!id.isErased() && !qorIsXrefContent(id)) ++live;  // loaded references are not saved
   f->writeInt(70, static_cast<std::int64_t>(live));
   return Acad::eOk;
 }
@@ -297,7 +297,7 @@ AcDbBlockTableRecord::AcDbBlockTableRecord() = default;
 
 AcDbBlockTableRecord::AcDbBlockTableRecord(const AcDbBlockTableRecord& o)
     : AcDbSymbolTableRecord(o), m_origin(o.m_origin), m_path(o.m_path), m_comments(o.m_comments), m_units(o.m_units),
-      m_explodable(o.m_explodable) {}
+      m_explodable(o.m_explodable), m_xrefStatus(o.m_xrefStatus) {}
 
 AcDbBlockTableRecord::~AcDbBlockTableRecord() {
   for (AcDbEntity* e : m_pending) delete e;

@@ -185,20 +185,21 @@ int acedPrompt(const ACHAR* message) {
   return RTNORM;
 }
 
+std::vector<int> qarxMessageBoxButtons(unsigned type) {
+  switch (type & 0x0Fu) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+  }
+}
+
 int qarxDefaultMessageBoxAnswer(unsigned type) {
-  static const int buttons[][3] = {
-      {IDOK, IDOK, IDOK},             // MB_OK
-      {IDOK, IDCANCEL, IDCANCEL},     // MB_OKCANCEL
-      {IDABORT, IDRETRY, IDIGNORE},   // MB_ABORTRETRYIGNORE
-      {IDYES, IDNO, IDCANCEL},        // MB_YESNOCANCEL
-      {IDYES, IDNO, IDNO},            // MB_YESNO
-      {IDRETRY, IDCANCEL, IDCANCEL},  // MB_RETRYCANCEL
-  };
-  unsigned kind = type & 0x0Fu;
-  if (kind > 5) kind = 0;
-  unsigned which = (type & 0x0F00u) >> 8;
-  if (which > 2) which = 0;
-  return buttons[kind][which];
+  const std::vector<int> buttons = qarxMessageBoxButtons(type);
+  const size_t which = (type & 0x0F00u) >> 8;
+  return which < buttons.size() ? buttons[which] : buttons.back();
 }
 
 int acedMessageBox(const ACHAR* text, const ACHAR* caption, unsigned type) {

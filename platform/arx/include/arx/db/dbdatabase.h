@@ -152,6 +152,22 @@ class AcDbDatabase : public AcRxObject {
   // Copies the model space of source into this model space, transformed.
   Acad::ErrorStatus insert(const AcGeMatrix3d& xform, AcDbDatabase* source, bool preserveSourceDatabase = true);
 
+  // ---- external references ------------------------------------------------
+  // Loads the drawing of every external-reference block into that block, as
+  // the editor does when it opens a drawing. The file is looked for at the
+  // stored path, else at that path relative to this drawing's folder, else
+  // by its file name in this drawing's folder ("\" and "/" both separate).
+  // The drawing's model space becomes the block's contents; the records it
+  // uses come along as dependent records named "NAME|record" (layer 0 and
+  // the standard linetypes stay this drawing's own); its own external
+  // references are resolved first, so nested ones arrive as "NAME|inner…".
+  // A drawing that references itself, directly or through others, is not
+  // loaded again. Everything loaded is in memory only: saving writes the
+  // drawing as it was read (qorIsXrefContent). A block whose file cannot be
+  // found or read stays empty; one line for each such block goes to
+  // problems. Each block's xrefStatus() tells what happened.
+  Acad::ErrorStatus resolveXrefs(std::vector<std::wstring>* problems = nullptr);
+
   // ---- linetypes and purge -----------------------------------------------
   // Loads the linetype of that name ("*" for all) from a .lin file; a bare
   // file name is searched on the support path. eFileNotFound / eKeyNotFound

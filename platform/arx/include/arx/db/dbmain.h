@@ -104,6 +104,16 @@ enum DeepCloneType {
 };
 
 enum MeasurementValue { kEnglish = 0, kMetric = 1 };
+
+// What became of an external-reference block when its drawing was opened.
+enum XrefStatus {
+  kXrfNotAnXref = 0,
+  kXrfResolved = 1,
+  kXrfUnloaded = 2,
+  kXrfUnreferenced = 3,
+  kXrfFileNotFound = 4,
+  kXrfUnresolved = 5,  // not tried, unreadable, or a circular reference
+};
 enum UnitsValue { kUnitsUndefined = 0, kUnitsInches = 1, kUnitsFeet = 2, kUnitsMillimeters = 4, kUnitsMeters = 6 };
 
 }  // namespace AcDb
@@ -357,6 +367,11 @@ void acdbGetOpenObjects(AcDbObjectIdArray& ids);
 // editor does with what a command left open; what was changed stays.
 // eNotOpenForRead when the object is not open.
 Acad::ErrorStatus acdbCloseOpenObject(AcDbObjectId id);
+
+// True for an object that resolving external references made (the
+// contents of an external-reference block and its "NAME|…" records): it
+// lives in memory only and is never written to the drawing file.
+bool qorIsXrefContent(AcDbObjectId id);
 
 // ads names of entities (as selection sets carry them) and ids.
 Acad::ErrorStatus acdbGetAdsName(ads_name& name, AcDbObjectId id);

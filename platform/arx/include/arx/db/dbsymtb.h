@@ -149,6 +149,9 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   bool isFromExternalReference() const;
   bool isFromOverlayReference() const;
   bool isUnloaded() const { return false; }
+  // kXrfNotAnXref for an ordinary block; for an external reference what
+  // AcDbDatabase::resolveXrefs made of it (kXrfUnresolved before).
+  AcDb::XrefStatus xrefStatus() const;
   bool hasAttributeDefinitions() const;
   bool hasPreviewIcon() const { return false; }
   // The stored path of an external reference ("" otherwise).
@@ -193,6 +196,7 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   std::wstring m_comments;
   Adesk::Int16 m_units = 0;
   bool m_explodable = true;
+  Adesk::UInt8 m_xrefStatus = AcDb::kXrfUnresolved;
 };
 
 class AcDbBlockTableRecordIterator {

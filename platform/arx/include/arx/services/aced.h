@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "afx/cstring.h"
 #include "arx/db/adesk.h"
@@ -88,9 +89,12 @@ int acedPrompt(const ACHAR* message);
 // The button a message box of that type answers when nobody can click: its
 // default button (MB_DEFBUTTONn, else the first).
 int qarxDefaultMessageBoxAnswer(unsigned type);
+// The buttons of a message box of that type, left to right (IDOK …).
+std::vector<int> qarxMessageBoxButtons(unsigned type);
 // A message box of the editor, owned by its main window. Inside the host it
 // never blocks: the text goes to the command line and the log, and the
-// default button is the answer.
+// answer is the button that the running command's scripted input names
+// next (its next token is "Yes", "No", "OK" …), else the default button.
 int acedMessageBox(const ACHAR* text, const ACHAR* caption, unsigned type);
 
 // ------------------------------------------------------------ main window

@@ -1,0 +1,137 @@
+// External references: loading the drawing of each external-reference
+// block into that block when a drawing is opened.
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "dbimpl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Nesting deeper than this is not followed (a chain of drawings that never
+// closes a cycle but never ends either, such as generated copies).
+constexpr size_t kMaxXrefDepth = 32;
+
+bool IsRegularFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+// The stored path with "\" read as the separator.
+std::wstring PortablePath(std::wstring path) {
+  for (wchar_t& c : path)
+    if (c == L'\\') c = L'/';
+  return path;
+}
+
+// Where the drawing of an external reference is: the stored path, that path
+// relative to the host drawing's folder, or its file name in that folder.
+// Empty when none of them is a file.
+fs::path FindXrefFile(const std::wstring& stored, const fs::path& hostFolder) {
+  const fs::path path(PortablePath(stored));
+  if (path.empty()) return {};
+  if (path.is_absolute()) {
+    if (IsRegularFile(path)) return path;
+  } else if (!hostFolder.empty() && IsRegularFile(hostFolder / path)) {
+    return hostFolder / path;
+  }
+  if (!hostFolder.empty() && path.has_filename() && IsRegularFile(hostFolder / path.filename()))
+    return hostFolder / path.filename();
+  return {};
+}
+
+fs::path Canonical(const fs::path& p) {
+  std::error_code ec;
+  fs::path c = fs::weakly_canonical(p, ec);
+  return ec ? p.lexically_normal() : c;
+}
+
+std::wstring Quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
+
+class XrefResolver {
+ public:
+  explicit XrefResolver(std::vector<std::wstring>* problems) : m_problems(problems) {}
+
+  // Resolves the external references of db, whose own file is part of the
+  // chain of drawings being loaded.
+  void resolve(AcDbDatabase& db, std::vector<fs::path>& chain) {
+    const fs::path folder = chain.empty() ? fs::path() : chain.back().parent_path();
+    auto* table = qorPeekAs<AcDbBlockTable>(db.blockTableId());
+    if (!table) return;
+    // Only the blocks the drawing itself holds: the dependent blocks that
+    // loading adds have been resolved in their own drawing already.
+    std::vector<AcDbBlockTableRecord*> xrefs;
+    for (AcDbObjectId id : table->recordIds()) {
+      if (id.isErased() || qorIsXrefContent(id)) continue;
+      auto* block = qorPeekAs<AcDbBlockTableRecord>(id);
+      if (block && block->isFromExternalReference() && !block->isLayout()) xrefs.push_back(block);
+    }
+    for (AcDbBlockTableRecord* block : xrefs) load(db, *block, folder, chain);
+  }
+
+ private:
+  void load(AcDbDatabase& db, AcDbBlockTableRecord& block, const fs::path& folder, std::vector<fs::path>& chain) {
+    const std::wstring name = block.name();
+    const ACHAR* stored = nullptr;
+    block.pathName(stored);
+    const std::wstring storedPath = stored ? stored : L"";
+    const fs::path file = FindXrefFile(storedPath, folder);
+    if (file.empty()) {
+      fail(block, AcDb::kXrfFileNotFound, Quoted(storedPath) + L" not found");
+      return;
+    }
+    const fs::path canonical = Canonical(file);
+    for (const fs::path& open : chain) {
+      if (open == canonical) {
+        fail(block, AcDb::kXrfUnresolved, Quoted(file.wstring()) + L" references itself (circular reference)");
+        return;
+      }
+    }
+    if (chain.size() >= kMaxXrefDepth) {
+      fail(block, AcDb::kXrfUnresolved, Quoted(file.wstring()) + L" is nested too deeply");
+      return;
+    }
+    auto side = std::make_unique<AcDbDatabase>(false, true);
+    if (side->readDwgFile(file.wstring().c_str()) != Acad::eOk) {
+      std::wstring why = side->lastFileError();
+      fail(block, AcDb::kXrfUnresolved, why.empty() ? Quoted(file.wstring()) + L" cannot be read" : why);
+      return;
+    }
+    chain.push_back(canonical);
+    resolve(*side, chain);
+    chain.pop_back();
+    if (qorCopyXrefContents(&db, &block, side.get(), name + L"|") != Acad::eOk) {
+      fail(block, AcDb::kXrfUnresolved, Quoted(file.wstring()) + L" cannot be loaded");
+      return;
+    }
+    AcDbBlockAccess::setXrefStatus(&block, AcDb::kXrfResolved);
+  }
+
+  void fail(AcDbBlockTableRecord& block, AcDb::XrefStatus status, const std::wstring& why) {
+    AcDbBlockAccess::setXrefStatus(&block, status);
+    if (m_problems) m_problems->push_back(L"Xref " + Quoted(block.name()) + L": " + why);
+  }
+
+  std::vector<std::wstring>* m_problems;
+};
+
+}  // namespace
+
+bool qorIsXrefContent(AcDbObjectId id) {
+  const AcDbStub* stub = id;
+  return stub != nullptr && stub->xrefContent;
+}
+
+AcDb::XrefStatus AcDbBlockTableRecord::xrefStatus() const {
+  if (!isFromExternalReference()) return AcDb::kXrfNotAnXref;
+  return static_cast<AcDb::XrefStatus>(m_xrefStatus);
+}
+
+Acad::ErrorStatus AcDbDatabase::resolveXrefs(std::vector<std::wstring>* problems) {
+  std::vector<fs::path> chain;
+  if (!m_impl->fileName.empty()) chain.push_back(Canonical(fs::path(m_impl->fileName)));
+  XrefResolver(problems).resolve(*this, chain);
+  return Acad::eOk;
+}
