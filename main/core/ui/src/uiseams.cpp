@@ -7,6 +7,8 @@ namespace {
 
 IMessageBoxUi* g_messageBoxUi = nullptr;
 IOutputReportSink* g_reportSink = nullptr;
+IFileDialogUi* g_fileDialogUi = nullptr;
+IDisplaySettingsUi* g_displaySettingsUi = nullptr;
 
 }  // namespace
 
@@ -46,6 +48,37 @@ int CScriptedMessageBoxUi::ShowMessageBox(const CString& text, const CString& ca
   m_shown.push_back({text, caption, type, answer});
   return answer;
 }
+
+IFileDialogUi* SetFileDialogUi(IFileDialogUi* ui) {
+  IFileDialogUi* previous = g_fileDialogUi;
+  g_fileDialogUi = ui;
+  return previous;
+}
+
+BOOL ChooseFile(BOOL open, const CString& defaultExt, const CString& fileName, DWORD flags, const CString& filter,
+                const CString& title, CString& path) {
+  if (g_fileDialogUi) return g_fileDialogUi->ChooseFile(open, defaultExt, fileName, flags, filter, title, path);
+  return FALSE;  // nobody can choose a file
+}
+
+BOOL CScriptedFileDialogUi::ChooseFile(BOOL open, const CString& defaultExt, const CString&, DWORD flags,
+                                       const CString& filter, const CString& title, CString& path) {
+  m_requests.push_back({open, defaultExt, flags, filter, title});
+  if (m_paths.empty()) return FALSE;
+  const CString next = m_paths.front();
+  m_paths.pop_front();
+  if (next.IsEmpty()) return FALSE;
+  path = next;
+  return TRUE;
+}
+
+IDisplaySettingsUi* SetDisplaySettingsUi(IDisplaySettingsUi* ui) {
+  IDisplaySettingsUi* previous = g_displaySettingsUi;
+  g_displaySettingsUi = ui;
+  return previous;
+}
+
+IDisplaySettingsUi* GetDisplaySettingsUi() { return g_displaySettingsUi; }
 
 IOutputReportSink* SetOutputReportSink(IOutputReportSink* sink) {
   IOutputReportSink* previous = g_reportSink;

@@ -78,6 +78,84 @@ class CScriptedMessageBoxUi : public IMessageBoxUi {
   std::vector<Shown> m_shown;
 };
 
+// The open and save file dialogs: answers TRUE with the chosen path, FALSE
+// when the user cancels. filter is in the MFC form ("文本(*.txt)|*.txt||"),
+// flags the OPENFILENAME options (OFN_FILEMUSTEXIST …).
+class IFileDialogUi {
+ public:
+  virtual ~IFileDialogUi() = default;
+  virtual BOOL ChooseFile(BOOL open, const CString& defaultExt, const CString& fileName, DWORD flags,
+                          const CString& filter, const CString& title, CString& path) = 0;
+};
+
+// Installs the file-dialog implementation (null: the headless default,
+// which cancels); answers the one installed before.
+IFileDialogUi* SetFileDialogUi(IFileDialogUi* ui);
+BOOL ChooseFile(BOOL open, const CString& defaultExt, const CString& fileName, DWORD flags,
+                const CString& filter, const CString& title, CString& path);
+
+// Scripted file dialogs: each takes the next queued path (an empty one
+// cancels), or cancels when the queue is empty; every request is recorded.
+class CScriptedFileDialogUi : public IFileDialogUi {
+ public:
+  struct Request {
+    BOOL open = FALSE;
+    CString defaultExt;
+    DWORD flags = 0;
+    CString filter;
+    CString title;
+  };
+  BOOL ChooseFile(BOOL open, const CString& defaultExt, const CString& fileName, DWORD flags,
+                  const CString& filter, const CString& title, CString& path) override;
+  void QueuePath(const CString& path) { m_paths.push_back(path); }
+  const std::vector<Request>& Requests() const { return m_requests; }
+
+ private:
+  std::deque<CString> m_paths;
+  std::vector<Request> m_requests;
+};
+
+class CScopedFileDialogUi {
+ public:
+  explicit CScopedFileDialogUi(IFileDialogUi* ui) : m_previous(SetFileDialogUi(ui)) {}
+  ~CScopedFileDialogUi() { SetFileDialogUi(m_previous); }
+  CScopedFileDialogUi(const CScopedFileDialogUi&) = delete;
+  CScopedFileDialogUi& operator=(const CScopedFileDialogUi&) = delete;
+
+ private:
+  IFileDialogUi* m_previous;
+};
+
+// The display settings the application object caches (the list view and
+// the status bar read them), refreshed when the options sheet is confirmed.
+struct CDisplaySettings {
+  BOOL m_bStatusTimeTotal = TRUE;
+  BOOL m_bListStagger = TRUE;
+  BOOL m_bListTip = TRUE;
+  COLORREF m_crListNormBk = 0xFFFFFF;
+  COLORREF m_crListNormTx = 0x000000;
+  COLORREF m_crListOddBk = 0xFFFFFF;
+  COLORREF m_crListOddTx = 0x000000;
+  COLORREF m_crListEvenBk = 0xFFFFFF;
+  COLORREF m_crListEvenTx = 0x000000;
+  bool operator==(const CDisplaySettings&) const = default;
+};
+
+// The running window's side of the options sheet: after OK has written the
+// values, the cached copies are refreshed and the panes, status bar and list
+// take the new settings at once. The main frame implements it.
+class IDisplaySettingsUi {
+ public:
+  virtual ~IDisplaySettingsUi() = default;
+  virtual void RefreshDisplaySettings(const CDisplaySettings& settings) = 0;
+  virtual void ApplyDisplaySettings(BOOL bStatusPanes) = 0;
+};
+
+// Installs the running window's display side (null: none, as headless);
+// answers the one installed before.
+IDisplaySettingsUi* SetDisplaySettingsUi(IDisplaySettingsUi* ui);
+IDisplaySettingsUi* GetDisplaySettingsUi();
+
 // Output-pane report codes: the wParam of WM_OUTPUT_REPORT (WM_USER+205).
 enum OutputReportCode : int {
   kReportClear = 0,      // the pane is cleared
