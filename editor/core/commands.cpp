@@ -1,6 +1,4 @@
-// The command line of the session: reading commands from the input, running
-// built-in commands, system variables typed as commands and the commands of
-// modules, and the built-in commands themselves.
+// The editor's own small built-in commands (ZOOM, REGEN, QSAVE, SETVAR).
 #include <wx/filename.h>
 
 #include <algorithm>
@@ -13,266 +11,13 @@
 
 namespace editor {
 
-namespace {
-
-// Keeps the depth of command-line calls; the outermost call runs what the
-// current document queued.
-struct ContextGuard {
-  std::vector<std::unique_ptr<InputContext>>& stack;
-  ContextGuard(std::vector<std::unique_ptr<InputContext>>& s, std::unique_ptr<InputContext> ctx) : stack(s) {
-    stack.push_back(std::move(ctx));
-  }
-  ~ContextGuard() { stack.pop_back(); }
-};
-
-}  // namespace
-
-wxString EditorSession::ActiveCommandNames() const {
-  wxString names;
-  for (const wxString& n : m_activeCommands) {
-    if (!names.empty()) names += L"'";
-    names += n;
-  }
-  return names;
-}
-
-void EditorSession::BeginCommand(const wxString& name) {
-  m_activeCommands.push_back(name.Upper());
-  if (EditorDocument* doc = m_docs.Current()) doc->EnterCommand();
-  if (m_activeCommands.size() == 1 && m_busyListener) m_busyListener(true);
-}
-
-void EditorSession::EndCommand() {
-  if (EditorDocument* doc = m_docs.Current()) doc->LeaveCommand();
-  m_activeCommands.pop_back();
-  m_initGet = Keywords{};
-  if (m_activeCommands.empty() && m_busyListener) m_busyListener(false);
-}
-
-void EditorSession::Execute(const wxString& text, bool interactive) {
-  auto ctx = std::make_unique<InputContext>(interactive, false);
-  ctx->Push(std::make_unique<InputSource>(text));
-  ContextGuard guard(m_contexts, std::move(ctx));
-  RunContext();
-}
-
-void EditorSession::RunQueuedInput() {
-  EditorDocument* doc = m_docs.Current();
-  if (doc == nullptr || doc->PendingInput().empty() || !m_contexts.empty()) return;
-  auto ctx = std::make_unique<InputContext>(false, false);
-  ContextGuard guard(m_contexts, std::move(ctx));
-  RunContext();
-}
-
-void EditorSession::RunContext() {
-  InputContext& ctx = *m_contexts.back();
-  for (;;) {
-    // Text that commands queued runs before the rest of this call's text,
-    // in the order it was queued.
-    if (!ctx.Isolated()) {
-      EditorDocument* doc = m_docs.Current();
-      if (doc != nullptr && !doc->PendingInput().empty()) {
-        std::deque<wxString> queued;
-        queued.swap(doc->PendingInput());
-        for (auto it = queued.rbegin(); it != queued.rend(); ++it) ctx.Push(std::make_unique<InputSource>(*it));
-      }
-    }
-    std::optional<InputItem> item = ctx.Next(false);
-    if (!item) return;
-    if (item->kind == InputItem::Cancel || item->IsEnter()) continue;
-    if (item->kind == InputItem::Lisp) {
-      if (m_echo) PrintLine(L"Command: " + item->text);
-      EvaluateLisp(item->text);
-      continue;
-    }
-    if (item->kind != InputItem::Text) {
-      PrintLine(L"Command: " + item->Echo());
-      PrintLine(L"Unknown command.");
-      continue;
-    }
-    DispatchToken(*item);
-  }
-}
-
-bool EditorSession::DispatchToken(const InputItem& item) {
-  wxString typed = item.text;
-  if (m_echo) PrintLine(L"Command: " + typed);
-  wxString name = typed;
-  // A leading apostrophe asks for the transparent form; "_" for the global
-  // name.
-  if (name.StartsWith(L"'")) name = name.Mid(1);
-  wxString bare = name.StartsWith(L"_") ? name.Mid(1) : name;
-  auto builtin = m_builtins.find(bare.Upper());
-  if (builtin != m_builtins.end()) {
-    RunBuiltin(bare.Upper(), builtin->second);
-    return true;
-  }
-  if (AcEdCommand* cmd = acedRegCmds->lookupTypedName(name.wc_str())) {
-    RunModuleCommand(typed, cmd);
-    return true;
-  }
-  if (const VarDef* def = m_vars.Find(bare)) {
-    RunVariableCommand(*def);
-    return true;
-  }
-  PrintLine(wxString::Format(L"Unknown command \"%s\".", typed.Upper()));
-  return false;
-}
-
-void EditorSession::RunModuleCommand(const wxString& typed, AcEdCommand* command) {
-  wxString global = command->globalName();
-  AcRxFunctionPtr function = command->functionAddr();
-  AcDbObjectIdArray openBefore;
-  acdbGetOpenObjects(openBefore);
-  BeginCommand(global);
-  try {
-    function();
-  } catch (const CommandRunaway&) {
-    PrintLine(wxString::Format(L"; error: %s kept asking for input after it ran out and was stopped", global));
-  } catch (const std::exception& e) {
-    PrintLine(wxString::Format(L"; error: %s failed: %s", global, wxString::FromUTF8(e.what())));
-  } catch (...) {
-    PrintLine(wxString::Format(L"; error: %s failed", global));
-  }
-  CloseObjectsLeftOpen(global, openBefore);
-  EndCommand();
-  (void)typed;
-}
-
-void EditorSession::RunBuiltin(const wxString& name, const Builtin& builtin) {
-  BeginCommand(name);
-  try {
-    builtin();
-  } catch (const CommandRunaway&) {
-    PrintLine(wxString::Format(L"; error: %s was stopped", name));
-  } catch (const std::exception& e) {
-    PrintLine(wxString::Format(L"; error: %s failed: %s", name, wxString::FromUTF8(e.what())));
-  }
-  EndCommand();
-}
-
-void EditorSession::RunVariableCommand(const VarDef& def) {
-  BeginCommand(def.name);
-  VarValue current;
-  int rc = m_vars.Get(def.name, m_docs.Current(), current);
-  if (rc != RTNORM) {
-    PrintLine(wxString::Format(L"%s cannot be read without a drawing.", def.name));
-  } else if (def.readOnly) {
-    PrintLine(wxString::Format(L"%s = %s (read only)", def.name, current.Format()));
-  } else {
-    for (;;) {
-      std::optional<InputItem> item =
-          ReadInput(wxString::Format(L"Enter new value for %s <%s>: ", def.name, current.Format()), def.type == RTSTR);
-      if (!item || item->IsEnter()) break;
-      std::optional<VarValue> v = VarValue::Parse(item->kind == InputItem::Text ? item->text : item->Echo(), def.type);
-      if (v && m_vars.Set(def.name, m_docs.Current(), *v) == RTNORM) break;
-      if (def.minValue < def.maxValue) {
-        PrintLine(wxString::Format(L"Requires an integer between %d and %d.", def.minValue, def.maxValue));
-      } else {
-        PrintLine(L"Invalid value.");
-      }
-    }
-  }
-  EndCommand();
-}
-
-int EditorSession::CommandS(const resbuf* args) {
-  // The arguments are the only input: a prompt that finds none left
-  // cancels the command, whatever the surrounding call holds.
-  std::deque<InputItem> items;
-  for (const resbuf* rb = args; rb != nullptr; rb = rb->rbnext) {
-    InputItem item;
-    switch (rb->restype) {
-      case RTSTR: item = InputItem::MakeText(rb->resval.rstring ? rb->resval.rstring : L""); break;
-      case RTPOINT:
-      case RT3DPOINT:
-        item.kind = InputItem::Point;
-        item.point[0] = rb->resval.rpoint[0];
-        item.point[1] = rb->resval.rpoint[1];
-        item.point[2] = rb->restype == RTPOINT ? 0.0 : rb->resval.rpoint[2];
-        break;
-      case RTSHORT:
-        item.kind = InputItem::Number;
-        item.number = rb->resval.rint;
-        item.text = wxString::Format(L"%d", static_cast<int>(rb->resval.rint));
-        break;
-      case RTLONG:
-        item.kind = InputItem::Number;
-        item.number = rb->resval.rlong;
-        item.text = wxString::Format(L"%d", static_cast<int>(rb->resval.rlong));
-        break;
-      case RTREAL:
-      case RTANG:
-        item.kind = InputItem::Number;
-        item.number = rb->resval.rreal;
-        item.text = wxString::FromCDouble(rb->resval.rreal);
-        break;
-      case RTENAME:
-      case RTPICKS:
-        item.kind = InputItem::Entity;
-        item.entity[0] = rb->resval.rlname[0];
-        item.entity[1] = rb->resval.rlname[1];
-        break;
-      default: return RTERROR;
-    }
-    // A number typed where text is read reads as that text.
-    items.push_back(std::move(item));
-  }
-  if (items.empty() || items.front().kind != InputItem::Text) return RTERROR;
-  VarValue echo;
-  m_vars.Get(L"CMDECHO", nullptr, echo);
-  bool savedEcho = m_echo;
-  m_echo = echo.i != 0;
-  auto ctx = std::make_unique<InputContext>(false, true);
-  ctx->Push(std::make_unique<InputSource>(std::move(items)));
-  int result = RTNORM;
-  {
-    ContextGuard guard(m_contexts, std::move(ctx));
-    InputContext& c = *m_contexts.back();
-    unsigned long cancelsBefore = m_cancelEvents;
-    while (std::optional<InputItem> first = c.Next(false)) {
-      if (first->kind != InputItem::Text || first->text.empty()) continue;
-      if (!DispatchToken(*first)) {
-        result = RTREJ;
-        break;
-      }
-      if (m_cancelEvents != cancelsBefore) result = RTCAN;
-    }
-  }
-  m_echo = savedEcho;
-  return result;
-}
-
-void EditorSession::EvaluateLisp(const wxString& expression) {
-  if (m_lisp) {
-    m_lisp(expression);
-    return;
-  }
-  PrintLine(L"LISP not available");
-}
-
-void EditorSession::CloseObjectsLeftOpen(const wxString& command, const AcDbObjectIdArray& openBefore) {
-  AcDbObjectIdArray open;
-  acdbGetOpenObjects(open);
-  for (int i = 0; i < open.length(); ++i) {
-    AcDbObjectId id = open[i];
-    // What a command that called this one holds open stays open.
-    if (openBefore.contains(id)) continue;
-    AcDbHandle handle = id.handle();
-    wchar_t text[20] = {0};
-    handle.getIntoAsciiBuffer(text, 20);
-    if (acdbCloseOpenObject(id) == Acad::eOk)
-      PrintLine(wxString::Format(L"Warning: %s left object %s open; it was closed", command, text));
-  }
-}
-
 // ---------------------------------------------------------------- built-ins
 
 void EditorSession::RegisterBuiltins() {
-  m_builtins[L"ZOOM"] = [this] { CmdZoom(); };
-  m_builtins[L"REGEN"] = [this] { CmdRegen(); };
-  m_builtins[L"QSAVE"] = [this] { CmdQsave(); };
-  m_builtins[L"SETVAR"] = [this] { CmdSetvar(); };
+  m_builtins[L"ZOOM"] = Builtin{[this] { CmdZoom(); }, true};
+  m_builtins[L"REGEN"] = Builtin{[this] { CmdRegen(); }, false};
+  m_builtins[L"QSAVE"] = Builtin{[this] { CmdQsave(); }, false};
+  m_builtins[L"SETVAR"] = Builtin{[this] { CmdSetvar(); }, true};
 }
 
 void EditorSession::ZoomWindow(const AcGePoint3d& ucs1, const AcGePoint3d& ucs2) {
@@ -326,12 +71,11 @@ void EditorSession::CmdZoom() {
   Keywords kw = TakeInitGet();
   std::optional<InputItem> item = ReadInput(
       L"Specify corner of window, enter a scale factor (nX or nXP), or\n"
-      L"[All/Center/Dynamic/Extents/Previous/Scale/Window/Object] <real time>: ",
-      false);
+      L"[All/Center/Dynamic/Extents/Previous/Scale/Window/Object] <real time>: ");
   if (!item || item->IsEnter()) return;
   ViewState& view = doc->CurrentView();
   if (std::optional<AcGePoint3d> first = PointFromItem(*item)) {
-    std::optional<InputItem> second = ReadInput(L"Specify opposite corner: ", false);
+    std::optional<InputItem> second = ReadInput(L"Specify opposite corner: ");
     std::optional<AcGePoint3d> p2 = second ? PointFromItem(*second) : std::nullopt;
     if (p2) ZoomWindow(*first, *p2);
     return;
@@ -354,19 +98,18 @@ void EditorSession::CmdZoom() {
   if (option == L"EXTENTS" || option == L"ALL") {
     ZoomExtents();
   } else if (option == L"WINDOW") {
-    std::optional<InputItem> a = ReadInput(L"Specify first corner: ", false);
+    std::optional<InputItem> a = ReadInput(L"Specify first corner: ");
     std::optional<AcGePoint3d> p1 = a ? PointFromItem(*a) : std::nullopt;
     if (!p1) return;
-    std::optional<InputItem> b = ReadInput(L"Specify opposite corner: ", false);
+    std::optional<InputItem> b = ReadInput(L"Specify opposite corner: ");
     std::optional<AcGePoint3d> p2 = b ? PointFromItem(*b) : std::nullopt;
     if (p2) ZoomWindow(*p1, *p2);
   } else if (option == L"CENTER") {
-    std::optional<InputItem> c = ReadInput(L"Specify center point: ", false);
+    std::optional<InputItem> c = ReadInput(L"Specify center point: ");
     std::optional<AcGePoint3d> pc = c ? PointFromItem(*c) : std::nullopt;
     if (!pc) return;
     std::optional<InputItem> m = ReadInput(wxString::Format(L"Enter magnification or height <%s>: ",
-                                                            wxString::FromCDouble(view.height, 4)),
-                                           false);
+                                                            wxString::FromCDouble(view.height, 4)));
     double height = view.height;
     if (m && !m->IsEnter()) {
       wxString t = m->kind == InputItem::Number ? m->Echo() : m->text.Upper();
@@ -402,7 +145,7 @@ void EditorSession::CmdQsave() {
   bool ok;
   if (doc->IsNew()) {
     std::optional<InputItem> item =
-        ReadInput(wxString::Format(L"Save drawing as <%s>: ", doc->docTitle()), true);
+        ReadInput(wxString::Format(L"Save drawing as <%s>: ", doc->docTitle()), ReadMode::FileName);
     if (!item) return;
     wxString name = item->IsEnter() ? wxString(doc->docTitle()) : item->text;
     name.Trim(true).Trim(false);
@@ -414,7 +157,7 @@ void EditorSession::CmdQsave() {
 }
 
 void EditorSession::CmdSetvar() {
-  std::optional<InputItem> name = ReadInput(L"Enter variable name or [?]: ", false);
+  std::optional<InputItem> name = ReadInput(L"Enter variable name or [?]: ");
   if (!name || name->IsEnter()) return;
   if (name->text == L"?") {
     for (const VarDef& def : m_vars.Table()) {
@@ -442,7 +185,7 @@ void EditorSession::CmdSetvar() {
   }
   for (;;) {
     std::optional<InputItem> item =
-        ReadInput(wxString::Format(L"Enter new value for %s <%s>: ", def->name, current.Format()), def->type == RTSTR);
+        ReadInput(wxString::Format(L"Enter new value for %s <%s>: ", def->name, current.Format()), def->type == RTSTR ? ReadMode::Line : ReadMode::Token);
     if (!item || item->IsEnter()) return;
     std::optional<VarValue> v = VarValue::Parse(item->kind == InputItem::Text ? item->text : item->Echo(), def->type);
     if (v && m_vars.Set(def->name, m_docs.Current(), *v) == RTNORM) return;

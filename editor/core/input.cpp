@@ -14,6 +14,7 @@ wxString InputItem::Echo() const {
     case Text: return text;
     case Lisp: return text;
     case Cancel: return L"*Cancel*";
+    case Pause: return L"<pause>";
     case Number: return wxString::FromCDouble(number);
     case Point:
       return wxString::FromCDouble(point[0]) + L"," + wxString::FromCDouble(point[1]) + L"," +
@@ -61,7 +62,8 @@ size_t LispEnd(const std::wstring& text, size_t pos) {
 
 }  // namespace
 
-std::optional<InputItem> InputSource::Next(bool wholeLine) {
+std::optional<InputItem> InputSource::Next(ReadMode mode) {
+  const bool wholeLine = mode == ReadMode::Line;
   if (!m_isText) {
     if (m_items.empty()) return std::nullopt;
     InputItem item = std::move(m_items.front());
@@ -78,6 +80,18 @@ std::optional<InputItem> InputSource::Next(bool wholeLine) {
     // The blank or line end after the expression belongs to it.
     if (m_pos < m_text.size() && IsTerminator(m_text[m_pos])) ++m_pos;
     return item;
+  }
+  if (mode == ReadMode::FileName && m_text[m_pos] == L'"') {
+    // A quoted name: blanks belong to it; the quotes do not.
+    size_t close = m_text.find(L'"', m_pos + 1);
+    size_t end = close == std::wstring::npos ? m_text.size() : close;
+    std::wstring name = m_text.substr(m_pos + 1, end - m_pos - 1);
+    m_pos = std::min(m_text.size(), end + 1);
+    if (m_pos < m_text.size() && IsTerminator(m_text[m_pos])) {
+      if (m_text[m_pos] == L'\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == L'\n') ++m_pos;
+      ++m_pos;
+    }
+    return InputItem::MakeText(name);
   }
   size_t start = m_pos;
   while (m_pos < m_text.size()) {
@@ -115,7 +129,7 @@ std::optional<wxString> InputSource::TakeTextIf(const std::function<bool(const w
     return text;
   }
   const size_t start = m_pos;
-  std::optional<InputItem> item = Next(false);
+  std::optional<InputItem> item = Next(ReadMode::Token);
   if (item && item->kind == InputItem::Text && accept(item->text)) return item->text;
   m_pos = start;
   return std::nullopt;
@@ -128,16 +142,35 @@ std::optional<wxString> InputContext::TakeTextIf(const std::function<bool(const 
   return m_sources.back()->TakeTextIf(accept);
 }
 
-std::optional<InputItem> InputContext::Next(bool wholeLine) {
+std::optional<InputItem> InputContext::Next(ReadMode mode) {
   while (!m_sources.empty()) {
     InputSource& top = *m_sources.back();
     if (top.Exhausted()) {
       m_sources.pop_back();
       continue;
     }
-    return top.Next(wholeLine);
+    std::optional<InputItem> item = top.Next(mode);
+    // A quoted file name given as one argument of a command call.
+    if (item && mode == ReadMode::FileName && item->kind == InputItem::Text && item->text.length() >= 2 &&
+        item->text.StartsWith(L"\"") && item->text.EndsWith(L"\""))
+      item->text = item->text.Mid(1, item->text.length() - 2);
+    return item;
   }
   return std::nullopt;
+}
+
+bool InputContext::RunsScript() const {
+  return std::any_of(m_sources.begin(), m_sources.end(), [](const auto& s) { return s->IsScript(); });
+}
+
+bool InputContext::DropScript() {
+  for (auto it = m_sources.rbegin(); it != m_sources.rend(); ++it) {
+    if ((*it)->IsScript()) {
+      m_sources.erase(std::next(it).base());
+      return true;
+    }
+  }
+  return false;
 }
 
 bool InputContext::Empty() {

@@ -221,58 +221,6 @@ void EditorSession::RestoreStatusBar() {
 
 // ---------------------------------------------------------------- prompts
 
-std::optional<InputItem> EditorSession::ReadInput(const wxString& prompt, bool wholeLine) {
-  constexpr int kRunawayLimit = 1000;
-  if (m_echo) {
-    m_log.EndLine();
-    if (!prompt.empty()) m_log.Write(prompt);
-  }
-  InputContext* ctx = m_contexts.empty() ? nullptr : m_contexts.back().get();
-  for (;;) {
-    std::optional<InputItem> item = ctx != nullptr ? ctx->Next(wholeLine) : std::nullopt;
-    if (item) {
-      if (item->kind == InputItem::Lisp) {
-        if (m_echo) m_log.Write(item->text + L"\n");
-        EvaluateLisp(item->text);
-        if (m_echo && !prompt.empty()) m_log.Write(prompt);
-        continue;
-      }
-      m_cancelledPrompts = 0;
-      if (m_echo) m_log.Write(item->Echo() + L"\n");
-      if (item->kind == InputItem::Cancel) {
-        ++m_cancelEvents;
-        return std::nullopt;
-      }
-      return item;
-    }
-    if (ctx != nullptr && ctx->Interactive() && m_ui->WaitForUserInput(prompt)) continue;
-    if (m_echo) m_log.Write(L"*Cancel*\n");
-    ++m_cancelEvents;
-    if (++m_cancelledPrompts > kRunawayLimit) {
-      m_cancelledPrompts = 0;
-      throw CommandRunaway{};
-    }
-    return std::nullopt;
-  }
-}
-
-void EditorSession::SupplyUserInput(const wxString& text) {
-  if (m_contexts.empty()) return;
-  m_contexts.back()->Push(std::make_unique<InputSource>(text.EndsWith(L"\n") ? text : text + L"\n"));
-}
-
-void EditorSession::SupplyUserPoint(const AcGePoint3d& ucsPoint) {
-  if (m_contexts.empty()) return;
-  InputItem item;
-  item.kind = InputItem::Point;
-  item.point[0] = ucsPoint.x;
-  item.point[1] = ucsPoint.y;
-  item.point[2] = ucsPoint.z;
-  std::deque<InputItem> items;
-  items.push_back(item);
-  m_contexts.back()->Push(std::make_unique<InputSource>(std::move(items)));
-}
-
 EditorSession::Keywords EditorSession::TakeInitGet() {
   Keywords kw = std::move(m_initGet);
   m_initGet = Keywords{};
@@ -326,7 +274,7 @@ int EditorSession::GetPoint(const ads_real* base, const wxString& prompt, bool c
   (void)corner;
   Keywords kw = TakeInitGet();
   for (;;) {
-    std::optional<InputItem> item = ReadInput(prompt, false);
+    std::optional<InputItem> item = ReadInput(prompt);
     if (!item) return RTCAN;
     if (item->IsEnter()) {
       if (kw.flags & RSG_NONULL) {
@@ -358,7 +306,7 @@ template <typename T, typename Value>
 int EditorSession::GetNumber(const wxString& prompt, const wchar_t* invalid, Value value, T* result) {
   Keywords kw = TakeInitGet();
   for (;;) {
-    std::optional<InputItem> item = ReadInput(prompt, false);
+    std::optional<InputItem> item = ReadInput(prompt);
     if (!item) return RTCAN;
     if (item->IsEnter()) {
       if (kw.flags & RSG_NONULL) continue;
@@ -400,7 +348,7 @@ int EditorSession::GetReal(const wxString& prompt, double* result) {
 
 int EditorSession::GetString(bool cronly, const wxString& prompt, wxString& result) {
   TakeInitGet();
-  std::optional<InputItem> item = ReadInput(prompt, cronly);
+  std::optional<InputItem> item = ReadInput(prompt, cronly ? ReadMode::Line : ReadMode::Token);
   if (!item) return RTCAN;
   result = item->kind == InputItem::Text ? item->text : item->Echo();
   return RTNORM;
@@ -409,7 +357,7 @@ int EditorSession::GetString(bool cronly, const wxString& prompt, wxString& resu
 int EditorSession::GetKword(const wxString& prompt, wxString& result) {
   Keywords kw = TakeInitGet();
   for (;;) {
-    std::optional<InputItem> item = ReadInput(prompt, false);
+    std::optional<InputItem> item = ReadInput(prompt);
     if (!item) return RTCAN;
     if (item->IsEnter()) {
       if (kw.flags & RSG_NONULL) continue;
@@ -464,7 +412,7 @@ std::optional<AcDbObjectId> EditorSession::EntityFromItem(const InputItem& item)
 int EditorSession::EntSel(const wxString& prompt, ads_name entity, ads_point point) {
   Keywords kw = TakeInitGet();
   for (;;) {
-    std::optional<InputItem> item = ReadInput(prompt.empty() ? wxString(L"Select object: ") : prompt, false);
+    std::optional<InputItem> item = ReadInput(prompt.empty() ? wxString(L"Select object: ") : prompt);
     if (!item) return RTCAN;
     if (item->IsEnter()) return RTERROR;
     if (std::optional<AcDbObjectId> id = EntityFromItem(*item)) {
@@ -500,10 +448,10 @@ int EditorSession::InteractiveSelection(const wxString& selectPrompt, const wxSt
     PrintLine(wxString::Format(L"%d found", static_cast<int>(found.size())));
   };
   auto corners = [&](AcGePoint3d& a, AcGePoint3d& b) {
-    std::optional<InputItem> first = ReadInput(L"Specify first corner: ", false);
+    std::optional<InputItem> first = ReadInput(L"Specify first corner: ");
     std::optional<AcGePoint3d> pa = first ? PointFromItem(*first) : std::nullopt;
     if (!pa) return false;
-    std::optional<InputItem> second = ReadInput(L"Specify opposite corner: ", false);
+    std::optional<InputItem> second = ReadInput(L"Specify opposite corner: ");
     std::optional<AcGePoint3d> pb = second ? PointFromItem(*second) : std::nullopt;
     if (!pb) return false;
     a = *pa;
@@ -511,7 +459,7 @@ int EditorSession::InteractiveSelection(const wxString& selectPrompt, const wxSt
     return true;
   };
   for (;;) {
-    std::optional<InputItem> item = ReadInput(removing ? removePrompt : selectPrompt, false);
+    std::optional<InputItem> item = ReadInput(removing ? removePrompt : selectPrompt);
     if (!item) return RTCAN;
     if (item->IsEnter()) break;
     wxString word = item->kind == InputItem::Text ? item->text.Upper() : wxString();
@@ -646,7 +594,7 @@ qarx::JigInput EditorSession::AcquireJigInput(const wxString& prompt, const wxSt
     kw = TakeInitGet();
   }
   for (;;) {
-    std::optional<InputItem> item = ReadInput(prompt, false);
+    std::optional<InputItem> item = ReadInput(prompt);
     if (!item) {
       input.kind = qarx::JigInput::Cancel;
       return input;

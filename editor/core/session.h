@@ -22,6 +22,7 @@
 #include "arx/services/editorhost.h"
 #include "docmanager.h"
 #include "input.h"
+#include "lispevaluator.h"
 #include "log.h"
 #include "selection.h"
 #include "sysvars.h"
@@ -100,10 +101,16 @@ class EditorSession final : public qarx::EditorHost {
   wxString ActiveCommandNames() const;
   // Called whenever a command starts (true) or the last one ends (false).
   void SetBusyListener(std::function<void(bool)> listener) { m_busyListener = std::move(listener); }
-  // The evaluator of "(…)" expressions; without one they are answered
-  // "LISP not available".
-  using LispEvaluator = std::function<void(const wxString& expression)>;
-  void SetLispEvaluator(LispEvaluator evaluator) { m_lisp = std::move(evaluator); }
+  // The LISP evaluator (not owned; see lispevaluator.h); nullptr for none,
+  // and then expressions are answered "LISP not available".
+  void SetLispEvaluator(LispEvaluator* evaluator);
+  LispEvaluator* GetLispEvaluator() const { return m_lisp == &m_noLisp ? nullptr : m_lisp; }
+  // The answers of one (command …) call (see lispevaluator.h).
+  FeedResult FeedCommand(std::deque<InputItem> answers);
+  // Lines of the command line (commands typed, LISP at the command prompt)
+  // that failed since the session began: an unknown command, a command
+  // that refused, failed or was cancelled, a LISP error.
+  unsigned long FailedLines() const { return m_failedLines; }
 
   // Prints a line on the command line (a line end is added when missing).
   void PrintLine(const wxString& text);
@@ -142,26 +149,71 @@ class EditorSession final : public qarx::EditorHost {
   // ---- for the built-in commands
   // One input for a prompt, echoed in the history; nullopt when cancelled
   // (Esc, or no input left).
-  std::optional<InputItem> ReadInput(const wxString& prompt, bool wholeLine);
+  std::optional<InputItem> ReadInput(const wxString& prompt, ReadMode mode = ReadMode::Token);
+  // The command that runs failed or refused (the reason is printed): the
+  // command call that ran it answers RTREJ.
+  void FailCommand(const wxString& why);
   // A value in the current document's view: the aspect of the screen.
   double ScreenAspect() const;
   EditorDocument* CurrentDocument() const { return m_docs.Current(); }
 
  private:
-  struct PromptState;
-  using Builtin = std::function<void()>;
+  struct Builtin {
+    std::function<void()> run;
+    bool transparent = false;  // may run inside another command ("'ZOOM")
+  };
+  struct ActiveCommand {
+    wxString name;
+    bool failed = false;
+    bool cancelled = false;  // a prompt of its own was cancelled
+  };
+  enum class Dispatch { Unknown, Done, Failed, Cancelled };
+  // Where TakeInput found an input: the item and the number of contexts
+  // down to and including the one it came from.
+  struct Taken {
+    std::optional<InputItem> item;
+    size_t level = 0;
+  };
+  // Answers "LISP not available" while no evaluator is installed.
+  class NoLisp final : public LispEvaluator {
+   public:
+    explicit NoLisp(EditorSession& s) : m_s(s) {}
+    bool EvaluateAtCommand(const wxString&) override;
+    std::optional<InputItem> EvaluateAtPrompt(const wxString&) override;
+    bool HasCommand(const wxString&) override { return false; }
+    bool RunCommand(const wxString&) override { return false; }
+    LispContinuation ContinueForInput() override { return LispContinuation::Ended; }
+
+   private:
+    EditorSession& m_s;
+  };
 
   void RunContext();
-  bool DispatchToken(const InputItem& item);
-  void RunModuleCommand(const wxString& typed, AcEdCommand* command);
-  void RunBuiltin(const wxString& name, const Builtin& builtin);
-  void RunVariableCommand(const VarDef& def);
+  // Runs the commands of an isolated or LISP context that is pushed:
+  // RTNORM, RTCAN (a command was cancelled) or RTREJ (one was unknown or
+  // failed).
+  int RunCommandItems();
+  Dispatch DispatchToken(const InputItem& item);
+  // Runs a command typed with a leading apostrophe at a prompt when it may
+  // run inside another; false when it is no such command.
+  bool RunTransparent(const wxString& typed);
+  Taken TakeInput(size_t level, const wxString& prompt, ReadMode mode);
+  LispContinuation ContinueLisp(InputContext& ctx);
+  // Each runs one command and answers how it ended.
+  Dispatch RunModuleCommand(AcEdCommand* command);
+  Dispatch RunBuiltin(const wxString& name, const Builtin& builtin);
+  Dispatch RunLispCommand(const wxString& name);
+  Dispatch RunVariableCommand(const VarDef& def);
+  // Where input the user gives at a prompt goes.
+  InputContext* UserInputTarget() const;
   // Closes what the command left open (anything not open before it
   // started), with one warning line per object.
   void CloseObjectsLeftOpen(const wxString& command, const AcDbObjectIdArray& openBefore);
   void BeginCommand(const wxString& name);
-  void EndCommand();
-  void EvaluateLisp(const wxString& expression);
+  // Ends the innermost command; how it ended.
+  Dispatch EndCommand();
+  // A prompt of the innermost command was cancelled.
+  void NoteCancel();
   void RegisterBuiltins();
   std::optional<VarValue> ComputedVariable(const wxString& name);
   int SetComputedVariable(const wxString& name, const VarValue& value);
@@ -203,15 +255,22 @@ class EditorSession final : public qarx::EditorHost {
   std::unique_ptr<ModuleLoader> m_modules;
   std::map<wxString, Builtin> m_builtins;
   std::vector<std::unique_ptr<InputContext>> m_contexts;
-  std::vector<wxString> m_activeCommands;
+  std::vector<ActiveCommand> m_activeCommands;
+  // The context a prompt waits on for the user (the window's answer goes
+  // there).
+  InputContext* m_waitingContext = nullptr;
+  // The LISP context whose waiting command asked the evaluator for more:
+  // a (command …) call then feeds it (FeedResult::Taken).
+  InputContext* m_resumeTarget = nullptr;
+  unsigned long m_failedLines = 0;
   Keywords m_initGet;
   wxString m_lastKeyword;
   std::vector<AcDbObjectId> m_previousSelection;
   int m_cancelledPrompts = 0;
-  unsigned long m_cancelEvents = 0;  // every prompt answered by a cancel
   bool m_echo = true;
   std::function<void(bool)> m_busyListener;
-  LispEvaluator m_lisp;
+  NoLisp m_noLisp{*this};
+  LispEvaluator* m_lisp = &m_noLisp;
   wxString m_progressLabel;
   int m_progressMin = 0;
   int m_progressMax = 0;

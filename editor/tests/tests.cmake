@@ -28,3 +28,7 @@ qor_add_test(NAME editor_host_test
   TIMEOUT 300)
 target_compile_definitions(editor_host_test PRIVATE QOR_TEST_MODULE="$<TARGET_FILE:qor_testmodule>")
 add_dependencies(editor_host_test qor_testmodule draweditor)
+
+qor_add_test(NAME editor_commandline_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/commandline_test.cpp
+  LIBS draweditor_core)

@@ -142,8 +142,20 @@ TEST_F(CommandBaseTest, LoadAppFileQueuesOneEscapedLispCall) {
   };
   for (const auto& c : cases) EXPECT_EQ(CKWTCmdBase::MakeLoadAppText(c.path), CString(c.text)) << c.path;
 
-  std::vector<wxString> lisp;
-  m_session->SetLispEvaluator([&](const wxString& expression) { lisp.push_back(expression); });
+  // Notes the expressions the command line hands to LISP.
+  struct Recorder final : editor::LispEvaluator {
+    std::vector<wxString> expressions;
+    bool EvaluateAtCommand(const wxString& e) override {
+      expressions.push_back(e);
+      return true;
+    }
+    std::optional<editor::InputItem> EvaluateAtPrompt(const wxString&) override { return std::nullopt; }
+    bool HasCommand(const wxString&) override { return false; }
+    bool RunCommand(const wxString&) override { return false; }
+    editor::LispContinuation ContinueForInput() override { return editor::LispContinuation::Ended; }
+  } recorder;
+  std::vector<wxString>& lisp = recorder.expressions;
+  m_session->SetLispEvaluator(&recorder);
   RunInCommand([] {
     CKWTCmdBase::LoadAppFile(L"/d/plenar.lsp");
     CKWTCmdBase::LoadAppFile(L"/d/skip.dll");
@@ -153,6 +165,7 @@ TEST_F(CommandBaseTest, LoadAppFileQueuesOneEscapedLispCall) {
   ASSERT_EQ(lisp.size(), 1u) << History();
   EXPECT_EQ(lisp[0], wxString(L"(load \"/d/plenar.lsp\")"));
   EXPECT_LT(History().Find(L"command ends"), History().Find(L"(load"));
+  m_session->SetLispEvaluator(nullptr);
 }
 
 TEST_F(CommandBaseTest, ExplodeEntityReplacesTheEntityByItsPieces) {

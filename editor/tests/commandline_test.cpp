@@ -1,0 +1,308 @@
+// The command line's structure: command words with their prefixes, the
+// order in which a word is looked up, LISP handed to an evaluator (at the
+// command prompt, at a prompt, as C: commands), (command …) answers with a
+// command left waiting between calls, pause, transparent commands, file
+// names in quotes and the answers of synchronous calls. The evaluator here
+// is a scripted stand-in that runs fixed steps; the interpreter has tests of
+// its own.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "arx/db/db.h"
+#include "arx/services/aced.h"
+#include "arx/services/acdocman.h"
+#include "session.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+using editor::EditorSession;
+using editor::FeedResult;
+using editor::InputItem;
+using editor::LispContinuation;
+
+std::string FixtureFolder() {
+  static const std::string folder = qortest::MakeFixtures(qortest::SourceDir() + "/editor/tests/make_fixtures.py");
+  return folder;
+}
+
+std::vector<std::wstring> g_marks;
+std::vector<int> g_results;
+
+void Mark() {
+  ACHAR text[256];
+  if (acedGetString(0, L"Mark: ", text, 256) == RTNORM) g_marks.push_back(text);
+}
+
+void TwoPoints() {
+  ads_point p;
+  for (const wchar_t* prompt : {L"First: ", L"Second: "}) {
+    int rc = acedGetPoint(nullptr, prompt, p);
+    g_results.push_back(rc);
+    if (rc != RTNORM) return;
+    g_marks.push_back(wxString::Format(L"%g,%g", p[0], p[1]).ToStdWstring());
+  }
+}
+
+// A stand-in for the LISP evaluator: each expression it knows runs a fixed
+// list of steps; (command …) steps feed the command line as the real
+// evaluator does, continuing for a waiting command from where it stopped.
+class ScriptedLisp final : public editor::LispEvaluator {
+ public:
+  struct Step {
+    enum Kind { Feed, Print, Fail } kind;
+    std::deque<InputItem> answers;
+    wxString text;
+  };
+  static Step Feed(std::initializer_list<InputItem> answers) { return Step{Step::Feed, answers, {}}; }
+  static Step Print(const wchar_t* text) { return Step{Step::Print, {}, text}; }
+  static Step Fail() { return Step{Step::Fail, {}, {}}; }
+
+  explicit ScriptedLisp(EditorSession& s) : m_s(s) {}
+
+  std::map<wxString, std::vector<Step>> programs;
+  std::map<wxString, std::optional<InputItem>> values;  // expressions typed at prompts
+  std::vector<wxString> commands;                       // C: commands it defines
+  std::vector<wxString> ran;                            // what it was asked to run
+  std::vector<FeedResult> feeds;
+
+  bool EvaluateAtCommand(const wxString& expression) override {
+    ran.push_back(expression);
+    return Start(expression);
+  }
+  std::optional<InputItem> EvaluateAtPrompt(const wxString& expression) override {
+    ran.push_back(L"prompt " + expression);
+    auto it = values.find(expression);
+    return it == values.end() ? std::nullopt : it->second;
+  }
+  bool HasCommand(const wxString& name) override {
+    return std::find(commands.begin(), commands.end(), name) != commands.end();
+  }
+  bool RunCommand(const wxString& name) override {
+    ran.push_back(L"C:" + name);
+    return Start(L"C:" + name);
+  }
+  LispContinuation ContinueForInput() override { return Run(); }
+
+ private:
+  bool Start(const wxString& key) {
+    auto it = programs.find(key);
+    m_steps = it == programs.end() ? std::vector<Step>{} : it->second;
+    m_next = 0;
+    m_failed = false;
+    Run();
+    return !m_failed;
+  }
+  LispContinuation Run() {
+    while (m_next < m_steps.size()) {
+      const Step step = m_steps[m_next++];
+      switch (step.kind) {
+        case Step::Print: m_s.PrintLine(step.text); break;
+        case Step::Fail:
+          m_s.PrintLine(L"; error: scripted");
+          m_next = m_steps.size();
+          m_failed = true;
+          return LispContinuation::Failed;
+        case Step::Feed: {
+          FeedResult r = m_s.FeedCommand(step.answers);
+          feeds.push_back(r);
+          if (r == FeedResult::Taken) return LispContinuation::Fed;
+          break;
+        }
+      }
+    }
+    return LispContinuation::Ended;
+  }
+
+  EditorSession& m_s;
+  std::vector<Step> m_steps;
+  size_t m_next = 0;
+  bool m_failed = false;
+};
+
+InputItem T(const wchar_t* text) { return InputItem::MakeText(text); }
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_session = std::make_unique<EditorSession>(EditorSession::Options{});
+    wxString why;
+    m_doc = m_session->Docs().Open(wxString::FromUTF8((FixtureFolder() + "/frames.dxf").c_str()), false, &why);
+    ASSERT_NE(m_doc, nullptr) << why;
+    ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_MARK", L"QT_MARKLOCAL", 0, Mark), Acad::eOk);
+    ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_TWOPOINTS", L"QT_TWOPOINTS", 0, TwoPoints), Acad::eOk);
+    m_lisp = std::make_unique<ScriptedLisp>(*m_session);
+    m_session->SetLispEvaluator(m_lisp.get());
+    g_marks.clear();
+    g_results.clear();
+  }
+  void TearDown() override {
+    acedRegCmds->removeGroup(L"QTESTS");
+    m_session->SetLispEvaluator(nullptr);
+    m_session.reset();
+  }
+  wxString History() { return m_session->Log().History(); }
+  std::vector<std::wstring> Marks() const { return g_marks; }
+
+  std::unique_ptr<EditorSession> m_session;
+  std::unique_ptr<ScriptedLisp> m_lisp;
+  editor::EditorDocument* m_doc = nullptr;
+};
+
+TEST_F(CommandLineTest, CommandWordsTakeAnyPrefixes) {
+  const struct {
+    const wchar_t* typed;
+    bool runs;
+  } cases[] = {
+      {L"QT_MARK", true},        {L"_QT_MARK", true},   {L"._QT_MARK", true},   {L"_.QT_MARK", true},
+      {L"'QT_MARK", true},       {L"'_.qt_mark", true}, {L"QT_MARKLOCAL", true}, {L"_QT_MARKLOCAL", false},
+      {L"QT_MAR", false},        {L"__QT_MARK", true},
+  };
+  for (const auto& c : cases) {
+    g_marks.clear();
+    m_session->Execute(wxString(c.typed) + L" x ");
+    EXPECT_EQ(Marks() == std::vector<std::wstring>{L"x"}, c.runs) << c.typed << "\n" << History();
+  }
+  // The global name of a built-in command with every prefix.
+  for (const wchar_t* typed : {L"_.ZOOM", L"._zoom", L"'_ZOOM", L"'.ZOOM"}) {
+    m_doc->CurrentView().height = 1;
+    m_session->Execute(wxString(typed) + L" E ");
+    EXPECT_GT(m_doc->CurrentView().height, 100) << typed;
+  }
+}
+
+TEST_F(CommandLineTest, LispCommandsComeAfterBuiltInAndModuleCommands) {
+  m_lisp->commands = {L"ZOOM", L"QT_MARK", L"KXPLENAR"};
+  m_lisp->programs[L"C:KXPLENAR"] = {ScriptedLisp::Print(L"in KXPlenar")};
+  m_session->Execute(L"zoom E QT_MARK a kxplenar _KXPLENAR ._KXPLENAR ");
+  EXPECT_EQ(m_lisp->ran, (std::vector<wxString>{L"C:KXPLENAR", L"C:KXPLENAR"}));
+  EXPECT_EQ(Marks(), (std::vector<std::wstring>{L"a"}));
+  // "." asks for a built-in command: a LISP one is not looked at.
+  EXPECT_TRUE(History().Contains(L"Unknown command \"._KXPLENAR\".")) << History();
+}
+
+TEST_F(CommandLineTest, ExpressionsGoToTheEvaluatorAtTheCommandAndAtPrompts) {
+  m_lisp->values[L"(strcat \"a\" \"b\")"] = T(L"ab");
+  m_lisp->values[L"(setq x nil)"] = std::nullopt;
+  // At the command prompt the evaluator prints; at a prompt the value is
+  // the answer, and nil asks again.
+  m_session->Execute(L"(princ 1) QT_MARK (strcat \"a\" \"b\") QT_MARK (setq x nil) then ");
+  EXPECT_EQ(m_lisp->ran,
+            (std::vector<wxString>{L"(princ 1)", L"prompt (strcat \"a\" \"b\")", L"prompt (setq x nil)"}));
+  EXPECT_EQ(Marks(), (std::vector<std::wstring>{L"ab", L"then"}));
+}
+
+TEST_F(CommandLineTest, AWaitingCommandTakesItsAnswersFromLaterCommandCalls) {
+  using S = ScriptedLisp;
+  const struct {
+    const char* name;
+    std::vector<S::Step> steps;
+    const wchar_t* after;  // text after the expression
+    std::vector<int> results;
+    std::vector<std::wstring> marks;
+  } cases[] = {
+      // Started by one call, answered by two later ones; LISP runs between.
+      {"later calls",
+       {S::Feed({T(L"_.QT_TWOPOINTS")}), S::Print(L"between"), S::Feed({T(L"1,2")}), S::Feed({T(L"3,4")})},
+       L"",
+       {RTNORM, RTNORM},
+       {L"1,2", L"3,4"}},
+      // One call ends the waiting command and starts the next.
+      {"answers and a command",
+       {S::Feed({T(L"QT_TWOPOINTS"), T(L"1,2")}), S::Feed({T(L"3,4"), T(L"QT_MARK"), T(L"m")})},
+       L"",
+       {RTNORM, RTNORM},
+       {L"1,2", L"3,4", L"m"}},
+      // The run ends with the command waiting: the rest of the input
+      // answers it, then runs as commands.
+      {"rest of the input",
+       {S::Feed({T(L"QT_TWOPOINTS"), T(L"1,2")})},
+       L"5,6 QT_MARK z ",
+       {RTNORM, RTNORM},
+       {L"1,2", L"5,6", L"z"}},
+      // pause: this answer comes from the input around the LISP.
+      {"pause",
+       {S::Feed({T(L"QT_TWOPOINTS"), InputItem::MakePause(), T(L"3,4")})},
+       L"7,8 QT_MARK y ",
+       {RTNORM, RTNORM},
+       {L"7,8", L"3,4", L"y"}},
+      // An error ends the run and cancels the waiting command; the rest
+      // of the input runs as commands.
+      {"error",
+       {S::Feed({T(L"QT_TWOPOINTS"), T(L"1,2")}), S::Fail(), S::Feed({T(L"3,4")})},
+       L"QT_MARK w ",
+       {RTNORM, RTCAN},
+       {L"1,2", L"w"}},
+      // A cancel answer cancels the waiting command.
+      {"cancel",
+       {S::Feed({T(L"QT_TWOPOINTS")}), S::Feed({InputItem::MakeCancel()}), S::Feed({T(L"QT_MARK"), T(L"v")})},
+       L"",
+       {RTCAN},
+       {L"v"}},
+  };
+  for (const auto& c : cases) {
+    g_marks.clear();
+    g_results.clear();
+    m_lisp->programs[L"(run)"] = c.steps;
+    m_session->Execute(wxString(L"(run) ") + c.after);
+    EXPECT_EQ(g_results, c.results) << c.name << "\n" << History();
+    EXPECT_EQ(Marks(), c.marks) << c.name << "\n" << History();
+    EXPECT_FALSE(m_session->CommandActive()) << c.name;
+  }
+  // LISP ran while the command waited: its line stands after the prompt.
+  wxString h = History();
+  EXPECT_LT(h.Find(L"First: "), h.Find(L"between")) << h;
+}
+
+void FailingCall() {
+  g_results.push_back(acedCommandS(RTSTR, L"FAILS", RTNONE));
+  g_results.push_back(acedCommandS(RTSTR, L"QT_MARK", RTSTR, L"ok", RTNONE));
+  g_results.push_back(acedCommandS(RTSTR, L"NOSUCH", RTSTR, L"QT_MARK", RTSTR, L"no", RTNONE));
+  g_results.push_back(acedCommandS(RTSTR, L"QT_TWOPOINTS", RTSTR, L"1,1", RTNONE));
+}
+
+TEST_F(CommandLineTest, SynchronousCallsAnswerRejectedAndCancelled) {
+  ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_FAILINGCALL", L"QT_FAILINGCALL", 0, FailingCall), Acad::eOk);
+  m_lisp->commands = {L"FAILS"};
+  m_lisp->programs[L"C:FAILS"] = {ScriptedLisp::Fail()};
+  unsigned long failedBefore = m_session->FailedLines();
+  m_session->Execute(L"QT_FAILINGCALL ");
+  // A failed command, a done one, an unknown one (whose "answers" do not
+  // run as commands), a cancelled one.
+  // (QT_TWOPOINTS notes its two prompts' answers before the call's.)
+  EXPECT_EQ(g_results, (std::vector<int>{RTREJ, RTNORM, RTREJ, RTNORM, RTCAN, RTCAN}));
+  EXPECT_EQ(Marks(), (std::vector<std::wstring>{L"ok", L"1,1"}));
+  // The module command itself decides what its caller sees.
+  EXPECT_EQ(m_session->FailedLines(), failedBefore);
+  m_session->Execute(L"FAILS NOSUCH QT_TWOPOINTS 1,1 QT_MARK x ");
+  EXPECT_EQ(m_session->FailedLines(), failedBefore + 3);
+}
+
+TEST_F(CommandLineTest, TransparentCommandsRunInsideAPrompt) {
+  m_doc->CurrentView().height = 1;
+  m_session->Execute(L"QT_TWOPOINTS 1,2 'ZOOM E 3,4 ");
+  EXPECT_EQ(g_results, (std::vector<int>{RTNORM, RTNORM}));
+  EXPECT_EQ(Marks(), (std::vector<std::wstring>{L"1,2", L"3,4"}));
+  EXPECT_GT(m_doc->CurrentView().height, 100);
+  EXPECT_TRUE(History().Contains(L"Resuming QT_TWOPOINTS command.")) << History();
+}
+
+TEST_F(CommandLineTest, FileNamePromptsTakeQuotedNamesWithBlanks) {
+  const std::string folder = qortest::MakeTempSubdir("quoted");
+  m_session->Docs().New();
+  m_session->Execute(wxString::FromUTF8(("QSAVE \"" + folder + "/a b c.dxf\" QT_MARK after ").c_str()));
+  EXPECT_FALSE(qortest::ReadFile(folder + "/a b c.dxf").empty()) << History();
+  EXPECT_EQ(Marks(), (std::vector<std::wstring>{L"after"}));
+  // The same name as one argument of a synchronous call, quoted or not.
+  m_session->Docs().New();
+  resbuf* args = acutBuildList(RTSTR, L"QSAVE", RTSTR, wxString::FromUTF8(("\"" + folder + "/d e.dxf\"").c_str()).wc_str(),
+                               RTNONE);
+  EXPECT_EQ(m_session->CommandS(args), RTNORM);
+  acutRelRb(args);
+  EXPECT_FALSE(qortest::ReadFile(folder + "/d e.dxf").empty()) << History();
+}
+
+}  // namespace
