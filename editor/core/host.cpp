@@ -10,7 +10,7 @@ std::string HistoryFilePath() { return afx::GetRuntimeFolder() + "/draweditor.lo
 Host::Host(const Options& options) : m_options(options) {
   EditorSession::Options so;
   so.hostFolder = options.folder;
-  if (afx::EnsurePrivateFolder(afx::GetRuntimeFolder())) so.logPath = HistoryFilePath();
+  if (!afx::GetRuntimeFolder().empty()) so.logPath = HistoryFilePath();
   m_session = std::make_unique<EditorSession>(so);
   m_automation = std::make_unique<Automation>(
       *m_session, [this] { RequestQuit(); }, [this] { m_userControl = true; });

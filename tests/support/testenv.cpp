@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace qortest {
@@ -16,6 +17,52 @@ namespace {
 
 std::string g_scratch;
 int g_counter = 0;
+
+// Points the private folders and the user's folders of this process at
+// fresh ones below dir.
+void UseFreshFolders(const std::string& dir) {
+  for (const char* sub : {"tmp", "run", "reg", "home"}) mkdir((dir + "/" + sub).c_str(), 0700);
+  setenv("QOR_TEMP_DIR", (dir + "/tmp").c_str(), 1);
+  setenv("QOR_RUNTIME_DIR", (dir + "/run").c_str(), 1);
+  setenv("QOR_REGISTRY_DIR", (dir + "/reg").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir + "/home/data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (dir + "/home/config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (dir + "/home/cache").c_str(), 1);
+}
+
+std::map<std::string, std::string> Environment() {
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const size_t eq = entry.find('=');
+    if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  return vars;
+}
+
+// Every test starts on fresh folders (its own registry store, runtime and
+// temporary folder) and the environment ends as the test found it: a test
+// leaves the process as it found it, so it runs the same in a second
+// iteration of --gtest_repeat as in the first, and whatever runs before it.
+class FreshFoldersPerTest final : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override {
+    saved_ = Environment();
+    UseFreshFolders(MakeTempSubdir("t"));
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    for (const auto& [name, value] : Environment()) {
+      if (saved_.count(name) == 0) unsetenv(name.c_str());
+    }
+    for (const auto& [name, value] : saved_) {
+      const char* now = getenv(name.c_str());
+      if (now == nullptr || value != now) setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+
+ private:
+  std::map<std::string, std::string> saved_;
+};
 
 }  // namespace
 
@@ -83,13 +130,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   qortest::g_scratch = templ;
-  for (const char* sub : {"tmp", "run", "reg", "home"}) mkdir((templ + "/" + sub).c_str(), 0700);
-  setenv("QOR_TEMP_DIR", (templ + "/tmp").c_str(), 1);
-  setenv("QOR_RUNTIME_DIR", (templ + "/run").c_str(), 1);
-  setenv("QOR_REGISTRY_DIR", (templ + "/reg").c_str(), 1);
-  setenv("XDG_DATA_HOME", (templ + "/home/data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (templ + "/home/config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (templ + "/home/cache").c_str(), 1);
+  qortest::UseFreshFolders(templ);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new qortest::FreshFoldersPerTest);
   const int rc = RUN_ALL_TESTS();
   if (!getenv("QOR_KEEP_TEST_DIRS")) {
     std::error_code ec;

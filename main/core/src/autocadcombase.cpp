@@ -294,8 +294,7 @@ BOOL CAutoCADComBase::RunBatchFiles(const CBatchRunSettings& settings,
 
 BOOL CAutoCADComBase::GetTempFolder(CString& folder) {
   folder = afx::GetTempFolder();
-  if (!folder.EndsWith(L"/")) folder += L"/";
-  return TRUE;
+  return folder.IsEmpty() ? FALSE : TRUE;
 }
 
 BOOL CAutoCADComBase::EnsureFolder(const CString& folder) {

@@ -49,11 +49,9 @@ void Install(const std::string& dir, const wchar_t* release, const wchar_t* prog
 }
 
 std::string LogPath() {
-  static const std::string path = [] {
-    const std::string p = qortest::ScratchDir() + "/fakeacad.log";
-    setenv("FAKEACAD_LOG", p.c_str(), 1);
-    return p;
-  }();
+  // Each test's environment starts afresh: the variable is set every time.
+  const std::string path = qortest::ScratchDir() + "/fakeacad.log";
+  setenv("FAKEACAD_LOG", path.c_str(), 1);
   return path;
 }
 

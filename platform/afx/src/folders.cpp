@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace afx {
 namespace {
@@ -61,10 +63,27 @@ bool MakeDirs(const std::string& dir, mode_t mode, std::string* why) {
   return true;
 }
 
-std::string PrivateOrDie(const std::string& dir) {
+// The folder when it is private; otherwise "" after one message per folder
+// and process that names it, the reason and how to fix it. Files with fixed
+// names (exchange files, the registry store with the commands automation
+// starts) must never sit where another user can read or replace them.
+std::string PrivateOrRefused(const std::string& dir, const char* variable) {
   std::string why;
-  if (!EnsurePrivateFolder(dir, &why)) std::fprintf(stderr, "qor: cannot use private folder %s: %s\n", dir.c_str(), why.c_str());
-  return dir;
+  if (EnsurePrivateFolder(dir, &why)) return dir;
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (reported.insert(dir).second) {
+    struct stat st {};
+    const bool exists = lstat(dir.c_str(), &st) == 0;
+    std::fprintf(stderr,
+                 "qor: refusing the folder %s (%s).%s To fix it, %spoint $%s at a folder of your own (it is created "
+                 "with mode 0700 when missing).\n",
+                 dir.c_str(), why.c_str(), exists ? " Another user could read or replace the files kept there." : "",
+                 exists ? "make it a real folder of your own that only you can open (chmod 700), or " : "",
+                 variable);
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -84,7 +103,13 @@ bool EnsurePrivateFolder(const std::string& dirIn, std::string* why) {
     return false;
   }
   if (st.st_uid != geteuid()) {
-    if (why) *why = "owned by another user";
+    if (why) *why = "owned by another user (uid " + std::to_string(st.st_uid) + ")";
+    return false;
+  }
+  // A folder meant to be shared (the sticky bit, as /tmp has) is never
+  // taken over: closing it would break it for everyone else.
+  if ((st.st_mode & S_ISVTX) != 0) {
+    if (why) *why = "a shared folder (its sticky bit is set)";
     return false;
   }
   if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) {
@@ -100,8 +125,8 @@ CString GetTempFolder() {
     const std::string runtime = Env("XDG_RUNTIME_DIR");
     dir = runtime.empty() ? XdgFolder("XDG_CACHE_HOME", ".cache") + "/qor-batch/tmp" : runtime + "/qor-batch-tmp";
   }
-  dir = PrivateOrDie(StripTrailingSlash(dir));
-  return CString(dir + "/");
+  dir = PrivateOrRefused(StripTrailingSlash(dir), "QOR_TEMP_DIR");
+  return dir.empty() ? CString() : CString(dir + "/");
 }
 
 std::string GetRuntimeFolder() {
@@ -110,14 +135,16 @@ std::string GetRuntimeFolder() {
     const std::string runtime = Env("XDG_RUNTIME_DIR");
     dir = runtime.empty() ? "/tmp/qor-" + std::to_string(geteuid()) : runtime + "/qor";
   }
-  return PrivateOrDie(StripTrailingSlash(dir));
+  return PrivateOrRefused(StripTrailingSlash(dir), "QOR_RUNTIME_DIR");
 }
 
-std::string GetRegistryFolder() {
+std::string RegistryFolderName() {
   std::string dir = Env("QOR_REGISTRY_DIR");
   if (dir.empty()) dir = XdgFolder("XDG_CONFIG_HOME", ".config") + "/qor-batch/registry";
-  return PrivateOrDie(StripTrailingSlash(dir));
+  return StripTrailingSlash(dir);
 }
+
+std::string GetRegistryFolder() { return PrivateOrRefused(RegistryFolderName(), "QOR_REGISTRY_DIR"); }
 
 std::string GetDataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share") + "/qor-batch"; }
 

@@ -1,6 +1,7 @@
 #include "afx/folders.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,67 @@ TEST(Folders, FallsBackToXdgRuntimeDirThenCache) {
   const std::string cache = qortest::MakeTempSubdir("cache");
   setenv("XDG_CACHE_HOME", cache.c_str(), 1);
   EXPECT_EQ(afx::GetTempFolder().ToUtf8String(), cache + "/qor-batch/tmp/");
+}
+
+// A folder of another user's (made by chown where this test runs as root,
+// else one that root owns).
+std::string OthersFolder() {
+  if (geteuid() != 0) return "/";
+  const std::string dir = qortest::MakeTempSubdir("others");
+  EXPECT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(chmod(dir.c_str(), 0777), 0);
+  return dir;
+}
+
+TEST(Folders, WhatCannotBeMadePrivateIsRefusedAndLeftAsItIs) {
+  struct Case {
+    const char* what;
+    std::function<std::string()> make;
+  };
+  const Case cases[] = {
+      {"a planted link", [] {
+         const std::string base = qortest::MakeTempSubdir("priv");
+         EXPECT_EQ(symlink(qortest::MakeTempSubdir("elsewhere").c_str(), (base + "/link").c_str()), 0);
+         return base + "/link";
+       }},
+      {"a folder of another user", [] { return OthersFolder(); }},
+      {"a shared folder", [] {
+         const std::string dir = qortest::MakeTempSubdir("shared");
+         EXPECT_EQ(chmod(dir.c_str(), 01777), 0);
+         return dir;
+       }},
+      {"a file", [] { return qortest::WriteFile(qortest::MakeTempSubdir("file") + "/f", "x"); }},
+      {"below a file", [] { return qortest::WriteFile(qortest::MakeTempSubdir("file") + "/f", "x") + "/sub"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = c.make();
+    struct stat before {};
+    const bool existed = lstat(dir.c_str(), &before) == 0;
+    std::string why;
+    EXPECT_FALSE(afx::EnsurePrivateFolder(dir, &why));
+    EXPECT_FALSE(why.empty());
+    struct stat after {};
+    if (existed) {
+      ASSERT_EQ(lstat(dir.c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_uid, before.st_uid);
+    }
+
+    // The temporary and the registry folder are refused the same way, with
+    // a message that says how to fix it, once.
+    setenv("QOR_TEMP_DIR", dir.c_str(), 1);
+    setenv("QOR_REGISTRY_DIR", dir.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(afx::GetTempFolder(), CString());
+    EXPECT_EQ(afx::GetTempFolder(), CString());
+    EXPECT_EQ(afx::GetRegistryFolder(), "");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("qor: refusing the folder " + dir), std::string::npos) << err;
+    EXPECT_NE(err.find("To fix it"), std::string::npos) << err;
+    EXPECT_NE(err.find("$QOR_TEMP_DIR"), std::string::npos) << err;
+    EXPECT_EQ(err.find("$QOR_TEMP_DIR"), err.rfind("$QOR_TEMP_DIR")) << err;
+  }
 }
 
 TEST(Folders, APlantedLinkOrAnOpenFolderIsNotTrusted) {

@@ -82,6 +82,7 @@ class TestApp final : public AcRxArxApp {
 };
 
 TEST(ArxApplication, InitRegistersAndUnlocksAndUnloadRemoves) {
+  g_handled = 0;
   TestApp app;
   int appId = 0;
   EXPECT_TRUE(acrxApplicationIsLocked(&appId));

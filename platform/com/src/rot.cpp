@@ -27,7 +27,12 @@ std::string GuidText(REFGUID guid) {
 }
 
 std::string Folder(std::string* why) {
-  const std::string dir = afx::GetRuntimeFolder() + "/rot";
+  const std::string runtime = afx::GetRuntimeFolder();
+  if (runtime.empty()) {
+    if (why) *why = "the runtime folder is refused (see the message above)";
+    return std::string();
+  }
+  const std::string dir = runtime + "/rot";
   if (!afx::EnsurePrivateFolder(dir, why)) return std::string();
   return dir;
 }

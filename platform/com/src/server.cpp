@@ -568,7 +568,10 @@ bool CAutomationServer::Start(std::string* why) {
     return false;
   }
   const std::string folder = afx::GetRuntimeFolder();
-  if (!afx::EnsurePrivateFolder(folder, why)) return false;
+  if (folder.empty()) {
+    if (why) *why = "the runtime folder is refused (see the message above)";
+    return false;
+  }
   static std::atomic<int> counter{0};
   s.socketPath = folder + "/com-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".sock";
   s.listenFd = net::Listen(s.socketPath, why);

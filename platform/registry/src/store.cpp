@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -160,6 +161,9 @@ Store& Store::Get(StoreId id) {
     g_stores[0] = new Store(StoreId::CurrentUser);
     g_stores[1] = new Store(StoreId::LocalMachine);
     pthread_atfork(&StoreForkGuard::Prepare, &StoreForkGuard::Release, &StoreForkGuard::Release);
+    // A process that ends normally closes its connections, which folds the
+    // log into the store's file.
+    std::atexit(&Store::CloseAll);
   });
   return *g_stores[static_cast<int>(id)];
 }
@@ -169,10 +173,11 @@ void Store::CloseAll() {
     Store& s = Get(id);
     std::lock_guard lock(s.mutex_);
     if (s.pid_ != getpid()) s.ForgetAfterFork();
-    s.CloseDb();
+    s.CheckpointAndClose();
     if (s.lockFd_ >= 0) close(s.lockFd_);
     s.lockFd_ = -1;
     s.path_.clear();
+    s.folder_.clear();
     s.reportedUnusable_ = false;
   }
 }
@@ -216,6 +221,19 @@ void Store::CloseDb() {
   db_ = nullptr;
 }
 
+void Store::CheckpointAndClose() {
+  if (db_ != nullptr) {
+    // The log's values go into the store's file, so that the file alone
+    // holds every value once this process is done with it; never into a
+    // file another process has moved aside meanwhile. Passive: at exit,
+    // nobody waits for another process's readers.
+    LockFile(LOCK_SH);
+    if (SameFileAsOpened()) sqlite3_wal_checkpoint_v2(db_->raw(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    LockFile(LOCK_UN);
+  }
+  CloseDb();
+}
+
 void Store::ForgetAfterFork() {
   db_ = nullptr;  // deliberately not closed, see StoreForkGuard
   if (lockFd_ >= 0) close(lockFd_);
@@ -223,9 +241,42 @@ void Store::ForgetAfterFork() {
   pid_ = getpid();
 }
 
+namespace {
+
+// What SQLite would make of a file that does not start as a database: an
+// empty file (cut to 0 bytes) it silently takes for a new database and
+// drops the log that may still hold the values; a short one it may take for
+// anything. Such a file is a broken store.
+bool HasDatabaseHeader(const std::string& path, std::string* why) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return true;  // not readable as a file: SQLite says why
+  static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+  char head[sizeof kMagic] = {};
+  ssize_t got = 0;
+  while (got < static_cast<ssize_t>(sizeof head)) {
+    const ssize_t n = read(fd, head + got, sizeof head - static_cast<size_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += n;
+  }
+  close(fd);
+  if (got == 0) {
+    *why = "the file is empty (0 bytes)";
+    return false;
+  }
+  if (got < static_cast<ssize_t>(sizeof head) || std::memcmp(head, kMagic, sizeof head) != 0) {
+    *why = "the file is not a database";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Store::Check Store::TryOpen(std::string* why) {
   struct stat before {};
   const bool existed = stat(path_.c_str(), &before) == 0;
+  if (existed && S_ISREG(before.st_mode) && !HasDatabaseHeader(path_, why)) return Check::Broken;
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -347,6 +398,12 @@ bool Store::MoveAside(std::string* asidePath, std::string* why) {
 
 Store::Opened Store::Open(bool suspect, std::string* why) {
   const std::string folder = afx::GetRegistryFolder();
+  folder_ = afx::RegistryFolderName();
+  if (folder.empty()) {
+    // The folder's refusal said why and how to fix it.
+    *why = "the registry folder is refused";
+    return Opened::Failed;
+  }
   path_ = folder + "/" + FileName();
   if (lockFd_ < 0) lockFd_ = open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 
@@ -414,6 +471,14 @@ Store::Opened Store::Open(bool suspect, std::string* why) {
 }
 
 Store::Opened Store::Acquire(std::string* why) {
+  if (afx::RegistryFolderName() != folder_) {
+    // The registry folder changed (in tests): the store is the one there.
+    CheckpointAndClose();
+    if (lockFd_ >= 0) close(lockFd_);
+    lockFd_ = -1;
+    reportedUnusable_ = false;
+    folder_ = afx::RegistryFolderName();
+  }
   if (db_) {
     LockFile(LOCK_SH);
     if (SameFileAsOpened()) return Opened::Ok;

@@ -77,8 +77,11 @@ class Store {
   using Body = std::function<LONG(Db&)>;
 
   static Store& Get(StoreId id);
-  // Closes the connections of this process; the next call opens them again
-  // (in the registry folder of that moment).
+  // Closes the connections of this process, after copying the values of the
+  // write-ahead log into the store's file; the next call opens them again.
+  // Runs at the process's exit. A call always reaches the store in the
+  // registry folder of its moment: a connection to another folder's store is
+  // closed first.
   static void CloseAll();
 
   LONG Read(const Body& body) { return Run(false, body); }
@@ -96,6 +99,7 @@ class Store {
   int Transact(bool write, const Body& body, LONG* answer);
   bool MoveAside(std::string* asidePath, std::string* why);
   void CloseDb();
+  void CheckpointAndClose();
   void ForgetAfterFork();
   void LockFile(int operation);
   bool SameFileAsOpened() const;
@@ -107,6 +111,7 @@ class Store {
   std::mutex mutex_;
   pid_t pid_ = 0;
   std::string path_;
+  std::string folder_;  // the registry folder's name when path_ was set
   int lockFd_ = -1;
   Db* db_ = nullptr;
   dev_t dev_ = 0;

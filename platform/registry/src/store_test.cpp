@@ -2,6 +2,7 @@
 // the call that finds it answers ERROR_REGISTRY_RECOVERED, one message goes
 // to standard error, and everything after that works on the new store.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -83,6 +84,24 @@ TEST_F(StoreRecovery, UnusableStoresAreMovedAsideAndRecreated) {
          qortest::WriteFile(p + "/inside", "x");
        }},
       {"a database of another program", [](const std::string& p) { MakeForeignDatabase(p); }},
+      // A process that was killed leaves its values in the log; then the
+      // store's file is cut to nothing. SQLite would take the empty file
+      // for a new database and drop the log.
+      {"a store cut to 0 bytes, its values still in the log", [](const std::string& p) {
+         const pid_t child = fork();
+         ASSERT_GE(child, 0);
+         if (child == 0) _exit(WriteMark(7) == ERROR_SUCCESS ? 0 : 1);  // _exit: killed, nothing closes
+         int status = 0;
+         ASSERT_EQ(waitpid(child, &status, 0), child);
+         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+         ASSERT_GT(fs::file_size(p + "-wal"), 0u);
+         fs::resize_file(p, 0);
+       }},
+      {"a store cut to a few bytes", [](const std::string& p) {
+         ASSERT_EQ(WriteMark(7), ERROR_SUCCESS);
+         qreg::CloseStores();
+         fs::resize_file(p, 10);
+       }},
       {"a store with damaged pages", [](const std::string& p) {
          for (int i = 0; i < 400; ++i)
            ASSERT_EQ(qreg::WriteString(HKEY_CURRENT_USER, (L"SOFTWARE\\Many\\K" + std::to_wstring(i)).c_str(), L"v",
@@ -127,12 +146,56 @@ TEST_F(StoreRecovery, UnusableStoresAreMovedAsideAndRecreated) {
   }
 }
 
-TEST_F(StoreRecovery, EmptyFileIsAFreshStore) {
-  qortest::WriteFile(StorePath(), "");
+TEST_F(StoreRecovery, NoFileIsAFreshStore) {
+  ASSERT_FALSE(fs::exists(StorePath()));
   testing::internal::CaptureStderr();
   EXPECT_EQ(WriteMark(1), ERROR_SUCCESS);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(Aside().empty());
+}
+
+// A process that ends leaves every value in the store's file itself: a copy
+// of that file alone, without its log, holds them.
+TEST_F(StoreRecovery, AProcessThatEndsLeavesItsValuesInTheStoreFile) {
+  const std::string qorreg = std::string(QOR_QORREG) + " ";
+  std::string out;
+  ASSERT_EQ(qortest::RunCommand(qorreg + "add 'HKCU\\SOFTWARE\\Mark' /v v /t REG_DWORD /d 4 /f", &out), 0) << out;
+  // This process closing its last connection does the same.
+  ASSERT_EQ(qreg::WriteDword(HKEY_CURRENT_USER, L"SOFTWARE\\Mine", L"v", 5), ERROR_SUCCESS);
+  // Another process keeps the store open meanwhile (qorreg asking whether
+  // to overwrite), so that closing is not the end of every connection, where
+  // SQLite would fold the log anyway.
+  int toHolder[2];
+  int fromHolder[2];
+  ASSERT_EQ(pipe(toHolder), 0);
+  ASSERT_EQ(pipe(fromHolder), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    dup2(toHolder[0], 0);
+    dup2(fromHolder[1], 1);
+    execl(QOR_QORREG, QOR_QORREG, "add", "HKCU\\SOFTWARE\\Mark", "/v", "v", "/d", "x", nullptr);
+    _exit(127);
+  }
+  close(toHolder[0]);
+  close(fromHolder[1]);
+  std::string asked;
+  char c = 0;
+  while (asked.find("(Yes/No)?") == std::string::npos && read(fromHolder[0], &c, 1) == 1) asked += c;
+  ASSERT_NE(asked.find("(Yes/No)?"), std::string::npos) << asked;
+  qreg::CloseStores();
+
+  const std::string copy = qortest::MakeTempSubdir("copy");
+  fs::copy_file(StorePath(), copy + "/HKCU.db");
+  ASSERT_EQ(qortest::RunCommand("QOR_REGISTRY_DIR=" + copy + " " + qorreg + "query 'HKCU\\SOFTWARE' /s", &out), 0) << out;
+  EXPECT_NE(out.find("v    REG_DWORD    0x4"), std::string::npos) << out;
+  EXPECT_NE(out.find("v    REG_DWORD    0x5"), std::string::npos) << out;
+
+  ASSERT_EQ(write(toHolder[1], "no\n", 3), 3);
+  close(toHolder[1]);
+  close(fromHolder[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
 }
 
 // Another process found the store broken and put a new one in its place:
@@ -190,7 +253,8 @@ TEST_F(StoreRecovery, UnusableFolderFailsClearlyAndMovesNothing) {
   EXPECT_EQ(ReadMark(v), ERROR_CANTOPEN);
   EXPECT_EQ(WriteMark(2), ERROR_CANTOPEN);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(CountLines(err, "qor: the registry store"), 1) << err;
+  EXPECT_EQ(CountLines(err, "qor: "), 1) << err;
+  EXPECT_EQ(CountLines(err, "$QOR_REGISTRY_DIR"), 1) << err;
   EXPECT_TRUE(fs::is_regular_file(blocker));
 
   setenv("QOR_REGISTRY_DIR", dir_.c_str(), 1);
@@ -198,6 +262,24 @@ TEST_F(StoreRecovery, UnusableFolderFailsClearlyAndMovesNothing) {
   EXPECT_EQ(ReadMark(v), ERROR_SUCCESS);
   EXPECT_EQ(v, 1u);
   EXPECT_TRUE(Aside().empty());
+}
+
+// A registry folder that others can write into is not used: the store holds
+// the commands that automation starts.
+TEST_F(StoreRecovery, AFolderOthersCanWriteIntoIsRefused) {
+  const std::string shared = qortest::MakeTempSubdir("shared");
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  setenv("QOR_REGISTRY_DIR", shared.c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WriteMark(1), ERROR_CANTOPEN);
+  DWORD v = 0;
+  EXPECT_EQ(ReadMark(v), ERROR_CANTOPEN);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CountLines(err, "qor: refusing the folder " + shared), 1) << err;
+  EXPECT_TRUE(fs::is_empty(shared));
+  struct stat st {};
+  ASSERT_EQ(stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 01777u);
 }
 
 // A child forked after this process opened its connection opens its own;

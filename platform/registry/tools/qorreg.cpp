@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "afx/crt.h"
+#include "afx/encoding.h"
 #include "registry/winreg.h"
 
 namespace {
@@ -379,17 +380,49 @@ int Delete(const Options& o) {
   return 0;
 }
 
+// An argument that is not UTF-8, as a terminal can show it: every byte
+// outside printable ASCII as \xHH.
+std::string Escaped(const std::string& arg) {
+  std::string shown;
+  for (unsigned char c : arg) {
+    if (c < 0x20 || c >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      shown += hex;
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
 }  // namespace
 
+// Exit codes: 0 done, 1 the operation failed or was cancelled, 2 the command
+// line is wrong.
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "/?" || std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
-    std::cout << kUsage;
-    return 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "/?" || a == "-h" || a == "--help") {
+      std::cout << kUsage;
+      return 0;
+    }
+  }
+  // Key and value names and texts are Unicode in the store: an argument
+  // that is not UTF-8 has no meaning there (read as empty, it would name the
+  // default value), so it is refused before anything is touched.
+  for (int i = 1; i < argc; ++i) {
+    CString ignored;
+    if (!afx::Utf8Decode(argv[i], ignored)) {
+      std::cerr << "ERROR: Argument " << i << " (" << Escaped(argv[i])
+                << ") is not valid UTF-8 text; nothing was changed.\n";
+      return 2;
+    }
   }
   Options o;
   if (const std::string error = ParseArgs(argc, argv, o); !error.empty()) {
     std::cerr << "ERROR: " << error << "\n\n" << kUsage;
-    return 1;
+    return 2;
   }
   if (Equal(o.command, "query")) return Query(o);
   if (Equal(o.command, "add")) return Add(o);

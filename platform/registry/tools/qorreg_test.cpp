@@ -107,31 +107,66 @@ TEST(Qorreg, ViewsAndOtherWritersValues) {
 }
 
 TEST(Qorreg, BadCommandLines) {
+  // Exit code 2: the command line is wrong (with the usage); 1: the
+  // operation failed.
   struct BadCase {
     const char* args;
+    int status;
     const char* message;
   };
   const BadCase cases[] = {
-      {"", "Invalid syntax."},
-      {R"(list 'HKCU\Software')", "Unknown operation list."},
-      {R"(query 'HKXX\Software')", "Invalid key name"},
-      {R"(add 'HKCU\Software\Bad' /v n /t REG_DWORD /d 4294967296 /f)", "REG_DWORD data must be a number"},
-      {R"(add 'HKCU\Software\Bad' /v n /t REG_DWORD /d -1 /f)", "REG_DWORD data must be a number"},
-      {R"(add 'HKCU\Software\Bad' /v n /t REG_DWORD /d 12abc /f)", "REG_DWORD data must be a number"},
-      {R"(add 'HKCU\Software\Bad' /v n /t REG_BINARY /d 00 /f)", "Unsupported type REG_BINARY"},
-      {R"(add 'HKCU\Software\Bad' /d x)", "/t and /d need /v or /ve."},
-      {R"(query 'HKCU\Software' /v)", "/v needs a value name."},
-      {R"(delete 'HKCU' /f)", "A root key cannot be deleted."},
-      {R"(query 'HKCU\Software\\Bad')", "The key name is not valid"},
+      {"", 2, "Invalid syntax."},
+      {R"(list 'HKCU\Software')", 2, "Unknown operation list."},
+      {R"(query 'HKXX\Software')", 2, "Invalid key name"},
+      {R"(query 'HKCU\Software' /x)", 2, "Invalid argument /x."},
+      {R"(add 'HKCU\Software\Bad' /v n /t REG_DWORD /d 4294967296 /f)", 1, "REG_DWORD data must be a number"},
+      {R"(add 'HKCU\Software\Bad' /v n /t REG_DWORD /d -1 /f)", 1, "REG_DWORD data must be a number"},
+      {R"(add 'HKCU\Software\Bad' /v n /t REG_DWORD /d 12abc /f)", 1, "REG_DWORD data must be a number"},
+      {R"(add 'HKCU\Software\Bad' /v n /t REG_BINARY /d 00 /f)", 2, "Unsupported type REG_BINARY"},
+      {R"(add 'HKCU\Software\Bad' /d x)", 2, "/t and /d need /v or /ve."},
+      {R"(query 'HKCU\Software' /v)", 2, "/v needs a value name."},
+      {R"(delete 'HKCU' /f)", 1, "A root key cannot be deleted."},
+      {R"(query 'HKCU\Software\\Bad')", 1, "The key name is not valid"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     const ToolRun r = Qorreg(c.args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(Has(r, std::string("ERROR: ") + c.message)) << r.out;
+    EXPECT_EQ(Has(r, "Usage:"), c.status == 2) << r.out;
   }
   EXPECT_EQ(Qorreg(R"(query 'HKCU\Software\Bad')").status, 1);  // nothing was created
-  EXPECT_EQ(Qorreg("/?").status, 0);
+  for (const char* help : {"/?", "--help", "-h", "query --help"}) {
+    const ToolRun r = Qorreg(help);
+    EXPECT_EQ(r.status, 0) << help;
+    EXPECT_TRUE(Has(r, "Usage:")) << help;
+  }
+}
+
+// An argument that is not UTF-8 (a name in GBK bytes, say) is refused
+// before anything is touched: read as an empty text it would name the
+// default value, or store an empty one.
+TEST(Qorreg, ArgumentsThatAreNotUtf8AreRefused) {
+  ASSERT_EQ(Qorreg(R"(add 'HKCU\Software\Bytes' /ve /d keep /f)").status, 0);
+  ASSERT_EQ(Qorreg(R"(add 'HKCU\Software\Bytes' /v n /d old /f)").status, 0);
+  const char* const cases[] = {
+      R"(delete 'HKCU\Software\Bytes' /v $'\xff' /f)",
+      R"(add 'HKCU\Software\Bytes' /v n /d $'x\xff' /f)",
+      R"(add 'HKCU\Software\Bytes' /v $'\xd6\xd0' /d x /f)",
+      R"(delete $'HKCU\\Software\\Bytes\xff' /f)",
+  };
+  for (const char* args : cases) {
+    SCOPED_TRACE(args);
+    // $'…' is bash's quoting.
+    std::string out;
+    const int status = qortest::RunCommand("bash -c \"" + std::string(QOR_QORREG) + " " + args + "\"", &out);
+    EXPECT_EQ(status, 2);
+    EXPECT_TRUE(out.find("is not valid UTF-8 text; nothing was changed.") != std::string::npos) << out;
+  }
+  const ToolRun r = Qorreg(R"(query 'HKCU\Software\Bytes')");
+  EXPECT_TRUE(Has(r, "    (Default)    REG_SZ    keep\n")) << r.out;
+  EXPECT_TRUE(Has(r, "    n    REG_SZ    old\n")) << r.out;
+  EXPECT_FALSE(Has(r, "    x")) << r.out;
 }
 
 }  // namespace

@@ -269,7 +269,8 @@ BOOL CStringReplace::ExpandNumberItem(const CString& body, const CString& option
 
 BOOL CStringReplace::GetUserString() {
   CStringArray lines;
-  if (!afx::ReadTextFileLines(afx::GetTempFolder() + L"KVTString.txt", lines)) {
+  const CString folder = afx::GetTempFolder();
+  if (folder.IsEmpty() || !afx::ReadTextFileLines(folder + L"KVTString.txt", lines)) {
     m_strOutput = L"Error";
     return FALSE;
   }

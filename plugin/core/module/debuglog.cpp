@@ -86,7 +86,10 @@ CString CurrentDrawingName() {
 
 }  // namespace
 
-CString GetDebugLogPath() { return afx::GetTempFolder() + L"KVTDebug.txt"; }
+CString GetDebugLogPath() {
+  const CString folder = afx::GetTempFolder();
+  return folder.IsEmpty() ? CString() : folder + L"KVTDebug.txt";
+}
 
 bool IsDebugLogOpen() { return static_cast<bool>(g_log); }
 
@@ -94,7 +97,9 @@ int OpenDebugLog(int newFile, const CString& commandName) {
   g_debugFlag = CCommandControl().GetCmdDebug();
   if (g_debugFlag == 0) return 1;
   g_log.reset();
-  LogFile file(std::fopen(GetDebugLogPath().utf8_str().data(), newFile ? "wb" : "ab"));
+  const CString path = GetDebugLogPath();
+  if (path.IsEmpty()) return 0;
+  LogFile file(std::fopen(path.utf8_str().data(), newFile ? "wb" : "ab"));
   if (!file) return 0;
   g_log = std::move(file);
   const LocalTime t = Now();
@@ -124,7 +129,8 @@ int CloseDebugLog(int show) {
 }
 
 int ShowDebugLog() {
-  if (g_debugFlag != 0) (g_viewer != nullptr ? g_viewer : &OpenWithDesktop)(GetDebugLogPath());
+  const CString path = GetDebugLogPath();
+  if (g_debugFlag != 0 && !path.IsEmpty()) (g_viewer != nullptr ? g_viewer : &OpenWithDesktop)(path);
   return 1;
 }
 

@@ -24,7 +24,8 @@ int CloseDebugLog(int show);
 // Opens the log with the desktop's default program when the last
 // OpenDebugLog found CmdDebug set and a desktop is there. Answers 1.
 int ShowDebugLog();
-// The temporary folder followed by "KVTDebug.txt".
+// The temporary folder followed by "KVTDebug.txt"; empty while the temporary
+// folder is refused.
 CString GetDebugLogPath();
 bool IsDebugLogOpen();
 

@@ -127,6 +127,8 @@ class CAutoCADComBase : public CKWTComCmdBase {
   // The editor answers (the liveness probe on the application).
   BOOL IsApplicationAlive() const;
 
+  // The user's temporary folder with its trailing "/"; FALSE while it is
+  // refused.
   static BOOL GetTempFolder(CString& folder);
   static BOOL EnsureFolder(const CString& folder);
   // CommandWorking := 1, the product key created when missing.

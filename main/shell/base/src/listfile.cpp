@@ -82,4 +82,7 @@ BOOL ReadListFile(const CString& pathIn, CDwgFileArray& files, CListFileReadResu
   return TRUE;
 }
 
-CString GetLastListFilePath() { return afx::GetTempFolder() + L"LastList.kwp"; }
+CString GetLastListFilePath() {
+  const CString folder = afx::GetTempFolder();
+  return folder.IsEmpty() ? CString() : folder + L"LastList.kwp";
+}

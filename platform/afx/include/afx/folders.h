@@ -1,6 +1,8 @@
 // The per-user folders every process agrees on. Each is private to the user
 // (mode 0700, owned by the user, never a symbolic link), because exchange
-// files with fixed names live there.
+// files with fixed names live there. A folder that cannot be made private is
+// refused: the function answers an empty text, after one message on standard
+// error that says how to fix it, and the caller does without the folder.
 #pragma once
 
 #include <string>
@@ -20,6 +22,9 @@ std::string GetRuntimeFolder();
 // Where the registry store lives: $QOR_REGISTRY_DIR, else under
 // $XDG_CONFIG_HOME (or ~/.config). No trailing "/".
 std::string GetRegistryFolder();
+// The same folder's name as the environment gives it now, neither made nor
+// checked: what a connection to the store compares with the folder it opened.
+std::string RegistryFolderName();
 
 // The user's data folder ($XDG_DATA_HOME or ~/.local/share)/qor-batch, the
 // counterpart of the common application-data folders. No trailing "/".

@@ -1,7 +1,9 @@
-// Every test process runs in its own scratch folder with its own registry
-// store, runtime folder and temporary folder (the QOR_* variables), so tests
-// run in parallel and never touch a user's settings. The test main sets this
-// up before the first test.
+// Every test process runs in its own scratch folder, and every test in it
+// with its own registry store, runtime folder and temporary folder (the
+// QOR_* variables and the XDG user folders), so tests run in parallel, never
+// touch a user's settings and find nothing of the tests before them. What a
+// test changes in the environment is undone after it. The test main sets
+// this up.
 #pragma once
 
 #include <string>

@@ -41,5 +41,6 @@ BOOL WriteListFile(const CString& path, const CDwgFileArray& files, BOOL bRelati
 BOOL ReadListFile(const CString& path, CDwgFileArray& files, CListFileReadResult* result = nullptr);
 
 // Where the list goes when the program closes with a changed list that the
-// user does not save: "LastList.kwp" in the user's temporary folder.
+// user does not save: "LastList.kwp" in the user's temporary folder; empty
+// while that folder is refused.
 CString GetLastListFilePath();
