@@ -1,0 +1,145 @@
+// The bit-level codes of DWG files: a reader of bit streams (bit codes,
+// raw values, compressed integers and doubles, handles, texts, colours) and
+// the checksums the format uses. Reading past the end never reads memory
+// outside the data: it marks the stream as overrun and answers zeros, and
+// the caller checks overrun() where a piece of data ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "arx/db/dbmain.h"
+
+namespace qor::dwg {
+
+// A handle reference: its code (the relation, or how an offset applies)
+// and the handle or offset it holds.
+struct HandleRef {
+  std::uint8_t code = 0;
+  std::uint64_t value = 0;
+  // The handle it names, for references stored as offsets from the handle
+  // of the object that holds them.
+  std::uint64_t absolute(std::uint64_t base) const {
+    switch (code) {
+      case 0x6: return base + 1;
+      case 0x8: return base - 1;
+      case 0xA: return base + value;
+      case 0xC: return base - value;
+      default: return value;
+    }
+  }
+};
+
+// A colour of the file: an index (256 by layer, 0 by block), a true colour
+// (0x00RRGGBB with hasRgb) and, from 2004, names and transparency.
+struct Color {
+  std::int16_t index = 256;
+  std::uint32_t rgb = 0;
+  bool hasRgb = false;
+  std::uint32_t transparency = 0;
+  bool hasTransparency = false;
+  bool hasBookHandle = false;  // an entity colour whose DBCOLOR handle is in the handle stream
+  std::string name;            // colour and book names (file encoding, or UTF-8 from 2007)
+  std::string book;
+};
+
+class BitReader {
+ public:
+  BitReader() = default;
+  BitReader(const std::uint8_t* data, std::size_t bytes) : m_data(data), m_endBit(bytes * 8) {}
+  BitReader(std::string_view bytes)
+      : BitReader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) {}
+
+  // The release decides how some codes read (BT, BE, OT, texts).
+  void setVersion(AcDb::AcDbDwgVersion version) { m_version = version; }
+  AcDb::AcDbDwgVersion version() const { return m_version; }
+
+  std::size_t position() const { return m_pos; }
+  void seek(std::size_t bit) { m_pos = bit; }
+  // Limits the stream to its first bits (the data of an object ends where
+  // its handles begin).
+  void setEnd(std::size_t bit) {
+    if (bit < m_endBit) m_endBit = bit;
+  }
+  std::size_t end() const { return m_endBit; }
+  std::size_t remaining() const { return m_pos < m_endBit ? m_endBit - m_pos : 0; }
+  bool overrun() const { return m_overrun; }
+  const std::uint8_t* data() const { return m_data; }
+  void alignToByte() { m_pos = (m_pos + 7) & ~std::size_t(7); }
+
+  // Raw bits and bytes.
+  unsigned B();
+  unsigned BB();
+  unsigned B3();  // 3B: one to three bits
+  std::uint8_t RC();
+  std::int16_t RS();
+  std::int32_t RL();
+  double RD();
+  std::uint64_t bits(unsigned n);  // n <= 64, most significant bit first
+  // Copies n bytes from the stream (not aligned in general).
+  void bytes(std::uint8_t* out, std::size_t n);
+
+  // Compressed numbers.
+  std::int16_t BS();
+  std::int32_t BL();
+  std::uint64_t BLL();
+  double BD();
+  double DD(double defaultValue);
+  double BT();                    // thickness
+  void BE(double& x, double& y, double& z);  // extrusion
+  std::int64_t MC();               // modular char, signed
+  std::uint64_t UMC();             // modular char, unsigned (sizes in the object map, bit counts)
+  std::uint32_t MS();              // modular short
+  std::int32_t OT();               // object type
+
+  HandleRef H();
+
+  // Texts: T as the file's code page bytes, TU (UTF-16) as UTF-8; TV is
+  // either by the release.
+  std::string T();
+  std::string TU();
+  std::string TV() { return m_version >= AcDb::kDHL_1021 ? TU() : T(); }
+
+  // Colours: CMC of table records and header variables, ENC of entities.
+  Color CMC();
+  Color ENC();
+
+ private:
+  bool take(std::size_t n) {
+    if (m_pos + n > m_endBit || m_pos + n < m_pos) {
+      m_overrun = true;
+      m_pos = m_endBit;
+      return false;
+    }
+    return true;
+  }
+  std::uint8_t byteAt(std::size_t bitPos) const;
+
+  const std::uint8_t* m_data = nullptr;
+  std::size_t m_endBit = 0;
+  std::size_t m_pos = 0;
+  bool m_overrun = false;
+  AcDb::AcDbDwgVersion m_version = AcDb::kDHL_1015;
+};
+
+// UTF-16LE code units to UTF-8 (an unpaired surrogate becomes U+FFFD).
+void appendUtf16(std::string& utf8, const std::uint8_t* units, std::size_t count);
+
+// The checksums of the format.
+// The 16-bit CRC (the format calls it 8-bit for its byte table).
+std::uint16_t crc16(std::uint16_t seed, const std::uint8_t* p, std::size_t n);
+// The 32-bit CRC of 2004 and later (the common CRC-32).
+std::uint32_t crc32(std::uint32_t seed, const std::uint8_t* p, std::size_t n);
+// The 64-bit CRCs of 2007: the normal one (ECMA-182, inverted at the end)
+// and the mirrored one.
+std::uint64_t crc64Normal(std::uint64_t seed, const std::uint8_t* p, std::size_t n);
+std::uint64_t crc64Mirrored(std::uint64_t seed, const std::uint8_t* p, std::size_t n);
+// The table entries, for checking them against the published tables.
+std::uint64_t crc64NormalTable(unsigned i);
+std::uint64_t crc64MirroredTable(unsigned i);
+// The page checksum of 2004 and later (an Adler-like sum).
+std::uint32_t pageChecksum(std::uint32_t seed, const std::uint8_t* p, std::size_t n);
+
+}  // namespace qor::dwg

@@ -1,0 +1,362 @@
+// The container of 2007 files: Reed-Solomon coded pages (read by taking
+// the data bytes of each code word, without correcting), the R21 LZ77
+// variant, the page map and the section map.
+#include <cstring>
+#include <map>
+
+#include "bits.h"
+#include "sections.h"
+
+namespace qor::dwg {
+
+namespace {
+
+std::uint64_t le64(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+const std::uint8_t* bytesOf(std::string_view s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+
+// The data bytes of Reed-Solomon code words of 255 bytes with k data
+// bytes each: interleaved (byte j of word b at j * words + b) or one word
+// after the other.
+std::string deinterleave(std::string_view coded, std::size_t words, std::size_t k, bool interleaved) {
+  std::string out(words * k, '\0');
+  for (std::size_t b = 0; b < words; ++b)
+    for (std::size_t j = 0; j < k; ++j)
+      out[b * k + j] = interleaved ? coded[j * words + b] : coded[b * 255 + j];
+  return out;
+}
+
+// How the literal bytes of a run land in the output: for runs of 1 to 32
+// bytes the file keeps them in blocks (count, source index) in the order
+// the table gives.
+struct Block {
+  std::uint8_t count, from;
+};
+constexpr Block kLiteralBlocks[33][5] = {
+    {},
+    {{1, 0}},
+    {{1, 1}, {1, 0}},
+    {{1, 2}, {1, 1}, {1, 0}},
+    {{1, 0}, {1, 1}, {1, 2}, {1, 3}},
+    {{1, 4}, {4, 0}},
+    {{1, 5}, {4, 1}, {1, 0}},
+    {{2, 5}, {4, 1}, {1, 0}},
+    {{4, 0}, {4, 4}},
+    {{1, 8}, {8, 0}},
+    {{1, 9}, {8, 1}, {1, 0}},
+    {{2, 9}, {8, 1}, {1, 0}},
+    {{4, 8}, {8, 0}},
+    {{1, 12}, {4, 8}, {8, 0}},
+    {{1, 13}, {4, 9}, {8, 1}, {1, 0}},
+    {{2, 13}, {4, 9}, {8, 1}, {1, 0}},
+    {{8, 8}, {8, 0}},
+    {{8, 9}, {1, 8}, {8, 0}},
+    {{1, 17}, {16, 1}, {1, 0}},
+    {{3, 16}, {16, 0}},
+    {{4, 16}, {16, 0}},
+    {{1, 20}, {4, 16}, {16, 0}},
+    {{2, 20}, {4, 16}, {16, 0}},
+    {{3, 20}, {4, 16}, {16, 0}},
+    {{8, 16}, {16, 0}},
+    {{8, 17}, {1, 16}, {16, 0}},
+    {{1, 25}, {8, 17}, {1, 16}, {16, 0}},
+    {{2, 25}, {8, 17}, {1, 16}, {16, 0}},
+    {{4, 24}, {8, 16}, {16, 0}},
+    {{1, 28}, {4, 24}, {8, 16}, {16, 0}},
+    {{2, 28}, {4, 24}, {8, 16}, {16, 0}},
+    {{1, 30}, {4, 26}, {8, 18}, {16, 2}, {2, 0}},
+    {{16, 16}, {16, 0}},
+};
+
+// Each block of more than one byte is itself copied in its own order.
+void copyLiteralBlock(const std::uint8_t* src, std::size_t n, std::string& out) {
+  for (const Block& b : kLiteralBlocks[n]) {
+    if (b.count == 0) break;
+    if (b.count == 1) out.push_back(static_cast<char>(src[b.from]));
+    else copyLiteralBlock(src + b.from, b.count, out);
+  }
+}
+
+}  // namespace
+
+bool decompressR21(std::string_view input, std::size_t outSize, std::string& out) {
+  out.clear();
+  out.reserve(outSize);
+  const std::uint8_t* src = bytesOf(input);
+  const std::size_t n = input.size();
+  std::size_t i = 0;
+  bool ok = true;
+  auto next = [&]() -> std::uint32_t {
+    if (i >= n) {
+      ok = false;
+      return 0;
+    }
+    return src[i++];
+  };
+  if (n == 0) return outSize == 0;
+  std::uint32_t op = next();
+  std::uint32_t length = 0;
+  if ((op >> 4) == 2) {
+    i += 2;
+    length = next() & 7;
+  }
+  // The instructions of a back reference: its length and how far back.
+  std::uint32_t offset = 0;
+  auto instructions = [&]() {
+    switch (op >> 4) {
+      case 0:
+        length = (op & 0x0F) + 0x13;
+        offset = next();
+        op = next();
+        length += (op >> 3) & 0x10;
+        offset += ((op & 0x78) << 5) + 1;
+        break;
+      case 1:
+        length = (op & 0x0F) + 3;
+        offset = next();
+        op = next();
+        offset += ((op & 0xF8) << 5) + 1;
+        break;
+      case 2:
+        offset = next();
+        offset |= (next() << 8) & 0xFF00;
+        length = op & 7;
+        if ((op & 8) == 0) {
+          op = next();
+          length += op & 0xF8;
+        } else {
+          ++offset;
+          length += next() << 3;
+          op = next();
+          length += ((op & 0xF8) << 8) + 0x100;
+        }
+        break;
+      default:
+        length = op >> 4;
+        offset = op & 0x0F;
+        op = next();
+        offset += ((op & 0xF8) << 1) + 1;
+        break;
+    }
+  };
+  while (ok && i < n) {
+    if (length == 0) {
+      // A literal run whose length the current opcode starts.
+      length = op + 8;
+      if (length == 0x17) {
+        std::uint32_t more = next();
+        length += more;
+        if (more == 0xFF) {
+          do {
+            more = next();
+            more |= next() << 8;
+            length += more;
+          } while (ok && more == 0xFFFF && length < (1u << 30));
+        }
+      }
+    }
+    if (length > n - i || out.size() + length > outSize) return false;
+    for (std::uint32_t done = 0; done < length;) {
+      const std::uint32_t chunk = length - done >= 32 ? 32 : length - done;
+      copyLiteralBlock(src + i + done, chunk, out);
+      done += chunk;
+    }
+    i += length;
+    if (i >= n) break;
+    // Back references until an opcode says literals follow.
+    op = next();
+    instructions();
+    while (ok) {
+      if (offset > out.size() || out.size() + length > outSize) return false;
+      const std::size_t from = out.size() - offset;
+      for (std::uint32_t k = 0; k < length; ++k) out.push_back(out[from + k]);
+      length = op & 7;
+      if (length != 0 || i >= n) break;
+      op = next();
+      if ((op >> 4) == 0) break;
+      if ((op >> 4) == 15) op &= 15;
+      instructions();
+    }
+  }
+  return ok;
+}
+
+namespace {
+
+// A system page: the data repeated `factor` times, Reed-Solomon coded
+// (255, 239) and interleaved; the first copy, decompressed when smaller.
+bool systemPage(std::string_view file, std::uint64_t at, std::uint64_t compressedSize, std::uint64_t size,
+                std::uint64_t factor, const char* what, std::string& data, std::string& why) {
+  if (compressedSize > (16u << 20) || size > (64u << 20) || factor == 0 || factor > 64) {
+    why = std::string(what) + " has impossible sizes";
+    return false;
+  }
+  const std::uint64_t aligned = (compressedSize + 7) & ~std::uint64_t(7);
+  const std::uint64_t words = (aligned * factor + 238) / 239;
+  if (at > file.size() || words * 255 > file.size() - at) {
+    why = std::string(what) + " lies outside the file";
+    return false;
+  }
+  const std::string plain = deinterleave(file.substr(at, words * 255), words, 239, true);
+  const std::string_view body = std::string_view(plain).substr(0, compressedSize);
+  if (compressedSize < size) {
+    if (!decompressR21(body, size, data) || data.size() != size) {
+      why = std::string(what) + " does not decompress";
+      return false;
+    }
+  } else {
+    data.assign(body.substr(0, size));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readR21(std::string_view file, FileSections& out, std::string& why) {
+  const std::uint8_t* f = bytesOf(file);
+  if (file.size() < 0x480) {
+    why = "the file header is cut short";
+    return false;
+  }
+  out.codepage = f[0x13] | (f[0x14] << 8);
+  out.securityFlags = f[0x18] | (f[0x19] << 8) | (f[0x1A] << 16) | (static_cast<std::uint32_t>(f[0x1B]) << 24);
+  out.fileHeader.assign(file.substr(0, 0x480));
+  // The file header: three code words, interleaved.
+  const std::string coded = deinterleave(file.substr(0x80, 3 * 255), 3, 239, true);
+  const auto* c = bytesOf(coded);
+  const auto compressedLength = static_cast<std::int32_t>(c[0x18] | (c[0x19] << 8) | (c[0x1A] << 16) |
+                                                          (static_cast<std::uint32_t>(c[0x1B]) << 24));
+  const std::size_t length = static_cast<std::size_t>(compressedLength < 0 ? -std::int64_t(compressedLength)
+                                                                            : compressedLength);
+  if (length > coded.size() - 0x20) {
+    why = "the file header is broken";
+    return false;
+  }
+  std::string header;
+  const std::string_view body = std::string_view(coded).substr(0x20, length);
+  if (compressedLength > 0) {
+    if (!decompressR21(body, 0x110, header) || header.size() != 0x110) {
+      why = "the file header does not decompress";
+      return false;
+    }
+  } else {
+    header.assign(body);
+    header.resize(0x110, '\0');
+  }
+  const auto* h = bytesOf(header);
+  const std::uint64_t pageMapCorrection = le64(h + 0x18);
+  const std::uint64_t pageMapOffset = le64(h + 0x38);
+  const std::uint64_t pageMapCompressed = le64(h + 0x50);
+  const std::uint64_t pageMapSize = le64(h + 0x58);
+  const std::uint64_t sectionMapCompressed = le64(h + 0xB0);
+  const std::uint64_t sectionMapId = le64(h + 0xC0);
+  const std::uint64_t sectionMapSize = le64(h + 0xC8);
+  const std::uint64_t sectionMapCorrection = le64(h + 0xD8);
+
+  std::string pageMap;
+  if (pageMapOffset > file.size() ||
+      !systemPage(file, pageMapOffset + 0x480, pageMapCompressed, pageMapSize, pageMapCorrection, "the page map",
+                  pageMap, why))
+    return false;
+  struct Page {
+    std::uint64_t address, size;
+  };
+  std::map<std::uint64_t, Page> pages;
+  std::uint64_t offset = 0;
+  for (std::size_t k = 0; k + 16 <= pageMap.size(); k += 16) {
+    const std::uint64_t size = le64(bytesOf(pageMap) + k);
+    const auto id = static_cast<std::int64_t>(le64(bytesOf(pageMap) + k + 8));
+    pages[static_cast<std::uint64_t>(id < 0 ? -id : id)] = {offset + 0x480, size};
+    offset += size;
+    if (offset > file.size()) break;
+  }
+  const auto sectionMapPage = pages.find(sectionMapId);
+  if (sectionMapPage == pages.end()) {
+    why = "the page map does not list the section map";
+    return false;
+  }
+  std::string sectionMap;
+  if (!systemPage(file, sectionMapPage->second.address, sectionMapCompressed, sectionMapSize,
+                  sectionMapCorrection, "the section map", sectionMap, why))
+    return false;
+
+  const auto* m = bytesOf(sectionMap);
+  std::size_t k = 0;
+  std::string plain, page;
+  while (k + 64 <= sectionMap.size()) {
+    const std::uint64_t dataSize = le64(m + k);
+    const std::uint64_t maxSize = le64(m + k + 8);
+    const std::uint64_t encryption = le64(m + k + 16);
+    const std::uint64_t nameLength = le64(m + k + 32);
+    const std::uint64_t encoding = le64(m + k + 48);
+    const std::uint64_t pageCount = le64(m + k + 56);
+    k += 64;
+    if (nameLength > 512 || dataSize > (1ull << 31) || maxSize > (1u << 24) || pageCount > (1u << 20)) {
+      why = "the section map is broken";
+      return false;
+    }
+    Section s;
+    // The name: UTF-16, its length in bytes with the terminating zero.
+    if (k + nameLength > sectionMap.size()) {
+      why = "the section map is cut short";
+      return false;
+    }
+    appendUtf16(s.name, m + k, nameLength / 2);
+    while (!s.name.empty() && s.name.back() == '\0') s.name.pop_back();
+    k += nameLength;
+    if (encryption == 1) {
+      why = "the drawing is protected with a password; encrypted drawings cannot be read";
+      return false;
+    }
+    s.data.assign(dataSize, '\0');
+    for (std::uint64_t j = 0; j < pageCount; ++j) {
+      if (k + 56 > sectionMap.size()) {
+        why = "the section map is cut short in section " + s.name;
+        return false;
+      }
+      const std::uint64_t start = le64(m + k);
+      const std::uint64_t id = le64(m + k + 16);
+      const std::uint64_t size = le64(m + k + 24);
+      const std::uint64_t compressed = le64(m + k + 32);
+      k += 56;
+      const auto found = pages.find(id);
+      if (found == pages.end()) {
+        why = "section " + s.name + " names page " + std::to_string(id) + ", which the page map lacks";
+        return false;
+      }
+      const std::uint64_t at = found->second.address;
+      // Interleaved pages spread the data over their code words; the others
+      // keep it in one piece before the parity bytes.
+      const bool interleaved = encoding == 4;
+      const std::uint64_t words = found->second.size / 255;
+      if (at > file.size() || found->second.size > file.size() - at ||
+          compressed > (interleaved ? words * 251 : found->second.size) || start > dataSize) {
+        why = "page " + std::to_string(id) + " of section " + s.name + " is broken";
+        return false;
+      }
+      std::string_view data = file.substr(at, compressed);
+      if (interleaved) {
+        plain = deinterleave(file.substr(at, words * 255), words, 251, true);
+        data = std::string_view(plain).substr(0, compressed);
+      }
+      std::string_view unpacked = data;
+      if (compressed < size) {
+        if (!decompressR21(data, size, page) || page.size() != size) {
+          why = "page " + std::to_string(id) + " of section " + s.name + " does not decompress";
+          return false;
+        }
+        unpacked = page;
+      }
+      // The last page may hold more than the section's end.
+      std::memcpy(s.data.data() + start, unpacked.data(),
+                  std::min<std::size_t>(std::min<std::size_t>(unpacked.size(), size), dataSize - start));
+    }
+    out.sections.push_back(std::move(s));
+  }
+  return true;
+}
+
+}  // namespace qor::dwg

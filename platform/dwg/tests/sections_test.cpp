@@ -1,0 +1,116 @@
+// The containers' pieces on the documentation's examples: the 2004 header
+// mask, both LZ77 variants.
+#include <gtest/gtest.h>
+
+#include "../sections.h"
+#include "testsupport/testenv.h"
+
+namespace qor::dwg {
+namespace {
+
+std::string bytes(std::initializer_list<int> list) {
+  std::string s;
+  for (int b : list) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+TEST(Containers, HeaderMaskOf2004IsThePublishedSequence) {
+  // The documentation prints the first 0x5C of its 0x6C bytes.
+  const std::string expected = bytes(
+      {0x29, 0x23, 0xBE, 0x84, 0xE1, 0x6C, 0xD6, 0xAE, 0x52, 0x90, 0x49, 0xF1, 0xF1, 0xBB, 0xE9, 0xEB, 0xB3, 0xA6,
+       0xDB, 0x3C, 0x87, 0x0C, 0x3E, 0x99, 0x24, 0x5E, 0x0D, 0x1C, 0x06, 0xB7, 0x47, 0xDE, 0xB3, 0x12, 0x4D, 0xC8,
+       0x43, 0xBB, 0x8B, 0xA6, 0x1F, 0x03, 0x5A, 0x7D, 0x09, 0x38, 0x25, 0x1F, 0x5D, 0xD4, 0xCB, 0xFC, 0x96, 0xF5,
+       0x45, 0x3B, 0x13, 0x0D, 0x89, 0x0A, 0x1C, 0xDB, 0xAE, 0x32, 0x20, 0x9A, 0x50, 0xEE, 0x40, 0x78, 0x36, 0xFD,
+       0x12, 0x49, 0x32, 0xF6, 0x9E, 0x7D, 0x49, 0xDC, 0xAD, 0x4F, 0x14, 0xF2, 0x44, 0x40, 0x66, 0xD0, 0x6B, 0xC4,
+       0x30, 0xB7});
+  EXPECT_EQ(r18HeaderMask(0x6C).substr(0, expected.size()), expected);
+}
+
+TEST(Containers, Decompressor2004) {
+  struct Case {
+    const char* what;
+    std::string in;
+    std::string out;
+  };
+  const std::string abcd = "abcd";
+  std::string repeated = abcd;
+  while (repeated.size() < 4 + 0x232 + 0x21) repeated.push_back(repeated[repeated.size() - 4]);
+  const std::vector<Case> cases = {
+      // Literal length 0x05 stands for 8 bytes; 0x11 ends the stream.
+      {"short literal run", bytes({0x05}) + "12345678" + bytes({0x11}), "12345678"},
+      // 0x00 0x02 stands for 0x0F + 2 + 3 = 20 bytes.
+      {"long literal run", bytes({0x00, 0x02}) + "abcdefghijklmnopqrst" + bytes({0x11}), "abcdefghijklmnopqrst"},
+      // 0x20 with the long count 00 00 34 (0x232) copies 0x232 + 0x21
+      // bytes from four bytes back, overlapping what it writes.
+      {"long back reference", bytes({0x01}) + abcd + bytes({0x20, 0x00, 0x00, 0x34, 0x0C, 0x00, 0x11}), repeated},
+      // 0x40-0xFF: count from the high nibble, offset from both bytes.
+      {"short back reference", bytes({0x01}) + abcd + bytes({0x4C, 0x00, 0x11}), "abcdabc"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_TRUE(decompressR18(c.in, c.out.size(), out)) << c.what;
+    EXPECT_EQ(out, c.out) << c.what;
+  }
+  // A reference before the start or past the announced size fails.
+  std::string out;
+  EXPECT_FALSE(decompressR18(bytes({0x01}) + abcd + bytes({0x22, 0x40, 0x00}), 100, out));
+  EXPECT_FALSE(decompressR18(bytes({0x05}) + "12345678", 4, out));
+}
+
+TEST(Containers, Decompressor2007) {
+  // The start of a real 2007 file header: an opcode 0x2X whose third byte
+  // gives two literals, kept in reverse order; a back reference of seven
+  // bytes from one back; two more literals.
+  const std::string in = bytes({0x20, 0x00, 0x00, 0x02, 0x00, 0x70, 0x70, 0x02, 0x10, 0x39});
+  std::string out;
+  ASSERT_TRUE(decompressR21(in, 11, out));
+  EXPECT_EQ(out, bytes({0x70, 0, 0, 0, 0, 0, 0, 0, 0, 0x39, 0x10}));
+  // Literal runs of up to 32 bytes land in the file's block order.
+  std::string run = bytes({0x00});  // opcode 0: a run of 8 bytes
+  for (int i = 0; i < 8; ++i) run.push_back(static_cast<char>('0' + i));
+  ASSERT_TRUE(decompressR21(run, 8, out));
+  EXPECT_EQ(out, "01234567");
+  run = bytes({0x02});  // a run of 10 bytes: [9], [1..8], [0]
+  for (int i = 0; i < 10; ++i) run.push_back(static_cast<char>('0' + i));
+  ASSERT_TRUE(decompressR21(run, 10, out));
+  EXPECT_EQ(out, "9123456780");
+  EXPECT_FALSE(decompressR21(run, 5, out));
+}
+
+}  // namespace
+}  // namespace qor::dwg
+
+namespace qor::dwg {
+namespace {
+
+std::string fixture(const std::string& name) {
+  return qortest::ReadFile(std::string(QOR_DWG_FIXTURES) + "/" + name);
+}
+
+TEST(Containers, EveryReleaseOfTheFixturesOpens) {
+  struct Case {
+    const char* file;
+    AcDb::AcDbDwgVersion version;
+  };
+  for (const Case& c : {Case{"sample_AC1014.dwg", AcDb::kDHL_1014}, Case{"sample_AC1015.dwg", AcDb::kDHL_1015},
+                        Case{"sample_AC1018.dwg", AcDb::kDHL_1018}, Case{"sample_AC1021.dwg", AcDb::kDHL_1021},
+                        Case{"sample_AC1024.dwg", AcDb::kDHL_1024}, Case{"sample_AC1027.dwg", AcDb::kDHL_1027},
+                        Case{"sample_AC1032.dwg", AcDb::kDHL_1032}, Case{"empty.dwg", AcDb::kDHL_1032}}) {
+    const std::string file = fixture(c.file);
+    ASSERT_FALSE(file.empty()) << c.file;
+    FileSections s;
+    std::string why;
+    ASSERT_TRUE(readSections(file, s, why)) << c.file << ": " << why;
+    EXPECT_EQ(s.version, c.version) << c.file;
+    EXPECT_EQ(std::string(codePageName(s.codepage)), "ANSI_1252") << c.file;
+    // The header and the classes start with their sentinels.
+    EXPECT_EQ(s.header.substr(0, 4), bytes({0xCF, 0x7B, 0x1F, 0x23})) << c.file;
+    EXPECT_EQ(s.classes.substr(0, 4), bytes({0x8D, 0xA1, 0xC4, 0xB8})) << c.file;
+    EXPECT_FALSE(s.objects.empty()) << c.file;
+    // Side sections are kept whole for a later save.
+    EXPECT_NE(s.find("AcDb:Preview"), nullptr) << c.file;
+  }
+}
+
+}  // namespace
+}  // namespace qor::dwg
