@@ -9,82 +9,84 @@
 
 namespace {
 
-// One alternative of a pattern (no unescaped comma outside brackets) against
-// text from position t, pattern from position p.
-bool MatchOne(const std::wstring& text, size_t t, const std::wstring& pat, size_t p, bool ignoreCase) {
+// One token of a pattern (everything but "*" matches exactly one
+// character) at pat[p] against ch; next receives where the token ends.
+bool MatchToken(const std::wstring& pat, size_t p, wchar_t ch, bool ignoreCase, size_t& next) {
   auto same = [ignoreCase](wchar_t a, wchar_t b) {
     return ignoreCase ? std::towupper(static_cast<wint_t>(a)) == std::towupper(static_cast<wint_t>(b)) : a == b;
   };
-  while (p < pat.size()) {
-    wchar_t c = pat[p];
-    if (c == L'*') {
-      while (p < pat.size() && pat[p] == L'*') ++p;
-      if (p == pat.size()) return true;
-      for (size_t k = t; k <= text.size(); ++k) {
-        if (MatchOne(text, k, pat, p, ignoreCase)) return true;
-      }
-      return false;
-    }
-    if (t >= text.size()) return false;
-    wchar_t ch = text[t];
-    switch (c) {
-      case L'?': break;
-      case L'#':
-        if (!std::iswdigit(static_cast<wint_t>(ch))) return false;
-        break;
-      case L'@':
-        if (!std::iswalpha(static_cast<wint_t>(ch))) return false;
-        break;
-      case L'.':
-        if (std::iswalnum(static_cast<wint_t>(ch))) return false;
-        break;
-      case L'`':
-        if (p + 1 < pat.size()) ++p;
-        if (!same(ch, pat[p])) return false;
-        break;
-      case L'[': {
-        size_t q = p + 1;
-        bool negate = q < pat.size() && pat[q] == L'~';
-        if (negate) ++q;
-        bool found = false;
-        bool first = true;
-        while (q < pat.size() && (pat[q] != L']' || first)) {
-          wchar_t lo = pat[q];
-          if (lo == L'`' && q + 1 < pat.size()) lo = pat[++q];
-          if (q + 2 < pat.size() && pat[q + 1] == L'-' && pat[q + 2] != L']') {
-            wchar_t hi = pat[q + 2];
-            wchar_t v = ch;
-            if (ignoreCase) {
-              wchar_t u = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(ch)));
-              wchar_t l = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
-              if ((u >= lo && u <= hi) || (l >= lo && l <= hi)) found = true;
-            } else if (v >= lo && v <= hi) {
-              found = true;
-            }
-            q += 3;
-          } else {
-            if (same(ch, lo)) found = true;
-            ++q;
+  next = p + 1;
+  const wchar_t c = pat[p];
+  switch (c) {
+    case L'?': return true;
+    case L'#': return std::iswdigit(static_cast<wint_t>(ch)) != 0;
+    case L'@': return std::iswalpha(static_cast<wint_t>(ch)) != 0;
+    case L'.': return !std::iswalnum(static_cast<wint_t>(ch));
+    case L'`':
+      if (p + 1 < pat.size()) ++next;
+      return same(ch, pat[next - 1]);
+    case L'[': {
+      size_t q = p + 1;
+      const bool negate = q < pat.size() && pat[q] == L'~';
+      if (negate) ++q;
+      bool found = false;
+      bool first = true;
+      while (q < pat.size() && (pat[q] != L']' || first)) {
+        wchar_t lo = pat[q];
+        if (lo == L'`' && q + 1 < pat.size()) lo = pat[++q];
+        if (q + 2 < pat.size() && pat[q + 1] == L'-' && pat[q + 2] != L']') {
+          const wchar_t hi = pat[q + 2];
+          if (ignoreCase) {
+            const auto u = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(ch)));
+            const auto l = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
+            if ((u >= lo && u <= hi) || (l >= lo && l <= hi)) found = true;
+          } else if (ch >= lo && ch <= hi) {
+            found = true;
           }
-          first = false;
+          q += 3;
+        } else {
+          if (same(ch, lo)) found = true;
+          ++q;
         }
-        if (q >= pat.size()) {
-          // No closing bracket: the "[" is an ordinary character.
-          if (!same(ch, L'[')) return false;
-          break;
-        }
-        if (found == negate) return false;
-        p = q;
-        break;
+        first = false;
       }
-      default:
-        if (!same(ch, c)) return false;
-        break;
+      // No closing bracket: the "[" is an ordinary character.
+      if (q >= pat.size()) return same(ch, L'[');
+      next = q + 1;
+      return found != negate;
     }
-    ++p;
-    ++t;
+    default: return same(ch, c);
   }
-  return t == text.size();
+}
+
+// One alternative of a pattern (no unescaped comma outside brackets)
+// against the whole text. A mismatch goes back to the last "*" and lets it
+// take one more character: every other token takes exactly one, so this
+// finds a match whenever there is one, in time proportional to the product
+// of the lengths (trying every split at every "*" would take exponential
+// time on patterns such as "*a*a*a*a*b").
+bool MatchOne(const std::wstring& text, const std::wstring& pat, size_t p, bool ignoreCase) {
+  size_t t = 0;
+  size_t starP = std::wstring::npos;
+  size_t starT = 0;
+  while (t < text.size()) {
+    if (p < pat.size() && pat[p] == L'*') {
+      starP = ++p;
+      starT = t;
+      continue;
+    }
+    size_t next = 0;
+    if (p < pat.size() && MatchToken(pat, p, text[t], ignoreCase, next)) {
+      p = next;
+      ++t;
+      continue;
+    }
+    if (starP == std::wstring::npos) return false;
+    p = starP;
+    t = ++starT;
+  }
+  while (p < pat.size() && pat[p] == L'*') ++p;
+  return p == pat.size();
 }
 
 std::vector<std::wstring> SplitAlternatives(const std::wstring& pattern) {
@@ -116,7 +118,7 @@ bool WildcardMatch(const wxString& text, const wxString& pattern, bool ignoreCas
   std::wstring t = text.ToStdWstring();
   for (const std::wstring& alternative : SplitAlternatives(pattern.ToStdWstring())) {
     bool negate = !alternative.empty() && alternative[0] == L'~';
-    bool matched = MatchOne(t, 0, alternative, negate ? 1 : 0, ignoreCase);
+    bool matched = MatchOne(t, alternative, negate ? 1 : 0, ignoreCase);
     if (matched != negate) return true;
   }
   return false;
