@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "afx/encoding.h"
+#include "afx/filename.h"
 
 CFile::~CFile() { Abort(); }
 
@@ -15,14 +16,14 @@ BOOL CFile::Open(const wchar_t* path, UINT flags, CString* error) {
   m_data.clear();
   m_writing = (flags & (modeWrite | modeReadWrite)) != 0;
   std::string why;
-  const std::string p = m_path.ToUtf8String();
+  const std::string p = afx::FileNameToBytes(m_path.ToStdWstring());
   if (m_writing) {
     if (!m_out.Open(p, &why)) {
-      if (error) *error = CString(why);
+      if (error) *error = m_path + L": " + CString(why);
       return FALSE;
     }
   } else if (!afx::ReadWholeFile(p, m_data, &why)) {
-    if (error) *error = CString(why);
+    if (error) *error = m_path + L": " + CString(why);
     return FALSE;
   }
   m_open = true;
@@ -38,7 +39,7 @@ BOOL CFile::Close(CString* error) {
   }
   std::string why;
   if (!m_out.Commit(&why)) {
-    if (error) *error = CString(why);
+    if (error) *error = m_path + L": " + CString(why);
     return FALSE;
   }
   return TRUE;

@@ -1,16 +1,24 @@
 #include "afx/atomicfile.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <atomic>
+#include <charconv>
+#include <chrono>
 #include <cstring>
-#include <fstream>
 
 namespace afx {
 namespace {
+
+constexpr size_t kBufferSize = 1 << 16;
+constexpr int kMaxSymbolicLinks = 40;
+
+std::atomic<bool> g_namedOnly{false};
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -18,31 +26,136 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-constexpr size_t kBufferSize = 1 << 16;
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void SetWhy(std::string* why, const std::string& text) {
+  if (why) *why = text;
+}
+
+// The start time of a process (clock ticks after boot, field 22 of its
+// stat file); 0 when it cannot be read. With the process id it names one
+// process: an id used again belongs to a process that started later.
+unsigned long long ProcessStartTime(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char buf[1024];
+  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  const std::string_view stat(buf, static_cast<size_t>(n));
+  // The name in parentheses may hold anything; the fields follow the last ')'.
+  size_t at = stat.rfind(')');
+  if (at == std::string_view::npos) return 0;
+  // Fields 3 (state) to 21 come before the start time.
+  for (int field = 3; field <= 22; ++field) {
+    at = stat.find(' ', at + 1);
+    if (at == std::string_view::npos) return 0;
+  }
+  unsigned long long start = 0;
+  std::from_chars(stat.data() + at + 1, stat.data() + stat.size(), start);
+  return start;
+}
+
+// ".qor-save.PID.START.XXXXXX" with a new random part.
+std::string TemporaryName() {
+  static std::atomic<unsigned long long> counter{0};
+  static const unsigned long long start = ProcessStartTime(::getpid());
+  const unsigned long long mix =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (++counter * 0x9E3779B97F4A7C15ull);
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string random;
+  unsigned long long v = mix;
+  for (int i = 0; i < 6; ++i, v /= 62) random.push_back(kChars[v % 62]);
+  return std::string(kTemporaryFilePrefix) + std::to_string(::getpid()) + "." + std::to_string(start) + "." + random;
+}
+
+// Whether the process a temporary name names is gone.
+bool OwnerIsGone(std::string_view name) {
+  name.remove_prefix(kTemporaryFilePrefix.size());
+  long long pid = 0;
+  unsigned long long start = 0;
+  auto [p, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  if (ec != std::errc() || p == name.data() + name.size() || *p != '.' || pid <= 0) return false;
+  const char* end = name.data() + name.size();
+  auto [q, ec2] = std::from_chars(p + 1, end, start);
+  if (ec2 != std::errc() || q == end || *q != '.') return false;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+  // The id may be used again by another process.
+  const unsigned long long now = ProcessStartTime(static_cast<pid_t>(pid));
+  return start != 0 && now != 0 && now != start;
+}
+
+// The file a path names, symbolic links followed: where a save replaces
+// it. An empty answer, with the reason, when it is no file to replace.
+std::string SaveTarget(const std::string& path, std::string* why) {
+  std::string at = path;
+  for (int hops = 0; hops <= kMaxSymbolicLinks; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) {
+      if (errno == ENOENT) return at;  // a new file
+      SetWhy(why, std::strerror(errno));
+      return "";
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      if (S_ISREG(st.st_mode)) return at;
+      SetWhy(why, NotRegularFileReason(st.st_mode));
+      return "";
+    }
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+    if (n < 0) {
+      SetWhy(why, std::strerror(errno));
+      return "";
+    }
+    link.resize(static_cast<size_t>(n));
+    at = link.front() == '/' ? link : FolderOf(at) + "/" + link;
+  }
+  SetWhy(why, std::strerror(ELOOP));
+  return "";
+}
 
 }  // namespace
+
+void CAtomicFile::UseNamedTemporaryFilesOnly(bool on) { g_namedOnly = on; }
 
 CAtomicFile::~CAtomicFile() { Abort(); }
 
 bool CAtomicFile::Open(const std::string& path, std::string* why) {
   Abort();
   m_path = path;
-  m_tempPath = path + ".XXXXXX";
-  m_fd = mkstemp(m_tempPath.data());
-  if (m_fd < 0) {
-    if (why) *why = path + ": " + std::strerror(errno);
-    m_tempPath.clear();
+  const std::string target = SaveTarget(path, why);
+  if (target.empty()) return false;
+  m_targetName = NameOf(target);
+  m_dirFd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (m_dirFd < 0) {
+    SetWhy(why, std::strerror(errno));
     return false;
   }
-  // Keep the mode an existing file had, else the usual 0644 under the umask.
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
-    fchmod(m_fd, st.st_mode & 07777);
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(m_fd, 0666 & ~mask);
+  RemoveAbandonedTemporaryFiles(m_dirFd);
+  m_nameless = false;
+  if (!g_namedOnly) {
+    m_fd = ::openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    m_nameless = m_fd >= 0;
   }
+  for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
+    m_tempName = TemporaryName();
+    m_fd = ::openat(m_dirFd, m_tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (m_fd < 0 && errno != EEXIST) break;
+  }
+  if (m_fd < 0) {
+    SetWhy(why, std::strerror(errno));
+    m_tempName.clear();
+    Abort();
+    return false;
+  }
+  // An existing file keeps its mode; a new one has 0666 under the umask.
+  struct stat st {};
+  if (::fstatat(m_dirFd, m_targetName.c_str(), &st, 0) == 0) ::fchmod(m_fd, st.st_mode & 07777);
   m_failed = false;
   m_errno = 0;
   m_buffer.clear();
@@ -72,29 +185,51 @@ bool CAtomicFile::Write(const void* data, size_t size) {
   return true;
 }
 
+// Gives the complete nameless file its temporary name, for the rename.
+bool CAtomicFile::NameTemporaryFile() {
+  const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    m_tempName = TemporaryName();
+    if (::linkat(AT_FDCWD, self.c_str(), m_dirFd, m_tempName.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) continue;
+    // Without /proc: the descriptor itself (needs the right to do so).
+    if (::linkat(m_fd, "", m_dirFd, m_tempName.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != EEXIST) break;
+  }
+  m_errno = errno;
+  m_tempName.clear();
+  return false;
+}
+
 bool CAtomicFile::Commit(std::string* why) {
   if (m_fd < 0) {
-    if (why) *why = "file not open";
+    SetWhy(why, "file not open");
     return false;
   }
   Flush();
-  if (!m_failed && fsync(m_fd) != 0) m_failed = true, m_errno = errno;
+  if (!m_failed && ::fsync(m_fd) != 0) m_failed = true, m_errno = errno;
+  if (!m_failed && m_nameless && !NameTemporaryFile()) m_failed = true;
   if (::close(m_fd) != 0 && !m_failed) m_failed = true, m_errno = errno;
   m_fd = -1;
-  if (!m_failed && std::rename(m_tempPath.c_str(), m_path.c_str()) != 0) m_failed = true, m_errno = errno;
-  if (m_failed) {
-    if (why) *why = m_path + ": " + std::strerror(m_errno);
-    ::unlink(m_tempPath.c_str());
-    m_tempPath.clear();
+  // The name may have been given to something else since Open.
+  struct stat st {};
+  if (!m_failed && ::fstatat(m_dirFd, m_targetName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(st.st_mode)) {
+    SetWhy(why, NotRegularFileReason(st.st_mode));
+    Abort();
     return false;
   }
-  // Make the rename itself durable.
-  const int dir = ::open(FolderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    fsync(dir);
-    ::close(dir);
+  if (!m_failed && ::renameat(m_dirFd, m_tempName.c_str(), m_dirFd, m_targetName.c_str()) != 0)
+    m_failed = true, m_errno = errno;
+  if (m_failed) {
+    SetWhy(why, std::strerror(m_errno));
+    Abort();
+    return false;
   }
-  m_tempPath.clear();
+  m_tempName.clear();
+  // Make the rename itself durable.
+  ::fsync(m_dirFd);
+  Abort();
   return true;
 }
 
@@ -103,11 +238,33 @@ void CAtomicFile::Abort() {
     ::close(m_fd);
     m_fd = -1;
   }
-  if (!m_tempPath.empty()) {
-    ::unlink(m_tempPath.c_str());
-    m_tempPath.clear();
+  if (!m_tempName.empty()) {
+    ::unlinkat(m_dirFd, m_tempName.c_str(), 0);
+    m_tempName.clear();
+  }
+  if (m_dirFd >= 0) {
+    ::close(m_dirFd);
+    m_dirFd = -1;
   }
   m_buffer.clear();
+}
+
+void RemoveAbandonedTemporaryFiles(int dirFd) {
+  const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* dir = ::fdopendir(listFd);
+  if (!dir) {
+    ::close(listFd);
+    return;
+  }
+  while (dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name.substr(0, kTemporaryFilePrefix.size()) != kTemporaryFilePrefix || !OwnerIsGone(name)) continue;
+    struct stat st {};
+    if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(dirFd, e->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* why) {
@@ -117,17 +274,53 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
   return f.Commit(why);
 }
 
+std::string NotRegularFileReason(unsigned mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG: return "";
+    case S_IFDIR: return "is a folder, not a file";
+    case S_IFIFO: return "is a FIFO (named pipe), not a file";
+    case S_IFCHR:
+    case S_IFBLK: return "is a device, not a file";
+    case S_IFSOCK: return "is a socket, not a file";
+    default: return "is not a regular file";
+  }
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* why) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (why) *why = path + ": " + std::strerror(errno);
+  bytes.clear();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    SetWhy(why, std::strerror(errno));
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    if (why) *why = path + ": read error";
+  if (!S_ISREG(st.st_mode)) {
+    SetWhy(why, NotRegularFileReason(st.st_mode));
     return false;
   }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    SetWhy(why, std::strerror(errno));
+    return false;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    SetWhy(why, NotRegularFileReason(st.st_mode));
+    ::close(fd);
+    return false;
+  }
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetWhy(why, std::strerror(errno));
+      ::close(fd);
+      return false;
+    }
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
   return true;
 }
 

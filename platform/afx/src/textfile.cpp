@@ -2,6 +2,7 @@
 
 #include "afx/atomicfile.h"
 #include "afx/encoding.h"
+#include "afx/filename.h"
 
 namespace afx {
 namespace {
@@ -32,8 +33,8 @@ bool ReadTextFileLines(const CString& path, CStringArray& lines, CString* error,
   lines.RemoveAll();
   std::string bytes;
   std::string why;
-  if (!ReadWholeFile(path.ToUtf8String(), bytes, &why)) {
-    SetError(error, CString(why));
+  if (!ReadWholeFile(FileNameToBytes(path.ToStdWstring()), bytes, &why)) {
+    SetError(error, path + L": " + CString(why));
     return false;
   }
   const bool utf8 = bytes.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0;
@@ -88,8 +89,8 @@ bool WriteTextFileLines(const CString& path, const CStringArray& lines, TextEnco
     out.append("\r\n");
   }
   std::string why;
-  if (!WriteFileAtomically(path.ToUtf8String(), out, &why)) {
-    SetError(error, CString(why));
+  if (!WriteFileAtomically(FileNameToBytes(path.ToStdWstring()), out, &why)) {
+    SetError(error, path + L": " + CString(why));
     return false;
   }
   return true;

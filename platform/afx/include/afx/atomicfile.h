@@ -1,7 +1,20 @@
-// Atomic replacement of a file: the data goes to a temporary file in the same
-// folder, is flushed to disk, and is renamed over the target only when all of
-// it was written. A run that stops or a program that dies leaves the old file
-// whole.
+// Atomic replacement of a file: the data goes to a temporary file in the
+// target's folder, is flushed to disk, and is renamed over the target only
+// when all of it was written. A run that stops or a program that dies leaves
+// the old file whole.
+//
+// The temporary file has no name while it is written (O_TMPFILE) where the
+// file system allows, and gets one only for the rename. Elsewhere, and in
+// the moment between the two steps, its name is ".qor-save.PID.START.XXXXXX"
+// (the writing process and its start time): a later save into that folder
+// removes such files whose process is gone.
+//
+// Only a regular file is replaced. A symbolic link is written through: the
+// file it points to is replaced in its own folder, and the link stays. A
+// FIFO, device, folder or socket is refused.
+//
+// Paths are bytes as the system calls take them (see afx/filename.h); the
+// reasons given back name no path, the caller puts the path it shows first.
 #pragma once
 
 #include <cstdio>
@@ -28,20 +41,41 @@ class CAtomicFile {
   bool IsOpen() const { return m_fd >= 0; }
   const std::string& Path() const { return m_path; }
 
+  // For tests: writes with a named temporary file even where the file
+  // system offers nameless ones.
+  static void UseNamedTemporaryFilesOnly(bool on);
+
  private:
   bool Flush();
+  bool NameTemporaryFile();
   int m_fd = -1;
+  int m_dirFd = -1;
+  bool m_nameless = false;
   bool m_failed = false;
   int m_errno = 0;
-  std::string m_path;
-  std::string m_tempPath;
+  std::string m_path;        // as given
+  std::string m_targetName;  // the name in m_dirFd that is replaced
+  std::string m_tempName;    // in m_dirFd; empty while nameless
   std::string m_buffer;
 };
+
+// The prefix of temporary files of saves in progress (or cut short).
+constexpr std::string_view kTemporaryFilePrefix = ".qor-save.";
+
+// Removes the temporary files of saves whose process is gone from a folder
+// (open as dirFd); the next save into a folder does it.
+void RemoveAbandonedTemporaryFiles(int dirFd);
 
 // Writes bytes as the new content of path, atomically.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* why = nullptr);
 
-// Reads a whole file; false (with the reason) when it cannot be read.
+// Why something of this file mode is not a file to read or replace ("is a
+// folder", "is a FIFO (named pipe)" …); "" for a regular file.
+std::string NotRegularFileReason(unsigned mode);
+
+// Reads a whole regular file; false (with the reason) when it cannot be
+// read. Anything but a regular file is refused without being opened for
+// long: a FIFO never blocks.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* why = nullptr);
 
 }  // namespace afx

@@ -1,0 +1,31 @@
+// File names between the file system and the texts in memory. A file name
+// on Linux is bytes; most are UTF-8, but one copied from Windows may be GBK
+// or anything else. Such a name must still open, save and list: every byte
+// that is not part of well-formed UTF-8 becomes the private-use character
+// U+100000 + byte (wxWidgets' convention for the same case), and turns back
+// into that byte on the way to the system call. A name that really holds a
+// character of that range is taken byte by byte too, so that every name
+// comes back as the bytes it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace afx {
+
+// The first of the 256 characters that stand for bytes.
+constexpr char32_t kFileNameByteBase = 0x100000;
+
+// Bytes from the file system (a path, a name read from a folder, a program
+// argument) to text, losslessly.
+std::wstring FileNameToText(std::string_view bytes);
+
+// Text back to the bytes the system calls take.
+std::string FileNameToBytes(std::wstring_view text);
+
+// The absolute form of a file name (the current folder before a relative
+// one, "." and ".." taken out, repeated "/" made one), by the text alone:
+// no link is followed, the file need not exist.
+std::wstring AbsoluteFileName(std::wstring_view name);
+
+}  // namespace afx

@@ -1,0 +1,75 @@
+#include "afx/filename.h"
+
+#include "afx/encoding.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace afx {
+
+namespace {
+bool StandsForByte(char32_t cp) { return cp >= kFileNameByteBase && cp < kFileNameByteBase + 256; }
+}  // namespace
+
+std::wstring FileNameToText(std::string_view bytes) {
+  std::wstring text;
+  text.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const size_t start = i;
+    char32_t cp = 0;
+    if (NextUtf8(bytes, i, cp) && !StandsForByte(cp)) {
+      text.push_back(static_cast<wchar_t>(cp));
+      continue;
+    }
+    // A byte that is not UTF-8, or a character that would read as one
+    // standing for a byte: each byte stands for itself.
+    const size_t end = i > start ? i : start + 1;
+    for (size_t k = start; k < end; ++k)
+      text.push_back(static_cast<wchar_t>(kFileNameByteBase + static_cast<unsigned char>(bytes[k])));
+    i = end;
+  }
+  return text;
+}
+
+std::string FileNameToBytes(std::wstring_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (const wchar_t wc : text) {
+    const auto cp = static_cast<char32_t>(wc);
+    if (StandsForByte(cp)) bytes.push_back(static_cast<char>(cp - kFileNameByteBase));
+    else AppendUtf8(bytes, cp);
+  }
+  return bytes;
+}
+
+std::wstring AbsoluteFileName(std::wstring_view name) {
+  std::wstring full;
+  if (name.empty() || name.front() != L'/') {
+    std::string cwd(256, '\0');
+    while (::getcwd(cwd.data(), cwd.size()) == nullptr && errno == ERANGE) cwd.resize(cwd.size() * 2);
+    full = FileNameToText(cwd.c_str()) + L"/";
+  }
+  full.append(name);
+  std::vector<std::wstring_view> parts;
+  const std::wstring_view all(full);
+  size_t at = 0;
+  while (at < all.size()) {
+    const size_t slash = std::min(all.find(L'/', at), all.size());
+    const std::wstring_view part = all.substr(at, slash - at);
+    if (part == L"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != L".") {
+      parts.push_back(part);
+    }
+    at = slash + 1;
+  }
+  std::wstring out;
+  for (const std::wstring_view part : parts) out.append(L"/").append(part);
+  return out.empty() ? L"/" : out;
+}
+
+}  // namespace afx
