@@ -1,8 +1,9 @@
 #include "docmanager.h"
 
-#include <wx/filename.h>
 
 #include <algorithm>
+
+#include "afx/filename.h"
 
 namespace editor {
 
@@ -127,9 +128,7 @@ EditorDocument* EditorDocManager::NewFromTemplate(const wxString& templatePath, 
 }
 
 EditorDocument* EditorDocManager::OpenOrActivate(const wxString& path, bool readOnly, wxString* why) {
-  wxFileName name(path);
-  name.MakeAbsolute();
-  if (EditorDocument* open = FindByPath(name.GetFullPath())) {
+  if (EditorDocument* open = FindByPath(wxString(afx::AbsoluteFileName(path.ToStdWstring())))) {
     activateDocument(open);
     return open;
   }

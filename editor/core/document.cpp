@@ -2,6 +2,7 @@
 
 #include <wx/filename.h>
 
+#include "afx/filename.h"
 #include "arx/services/adslib.h"
 
 #include <algorithm>
@@ -11,11 +12,18 @@ namespace editor {
 
 namespace {
 
-wxString ErrorText(AcDbDatabase* db, Acad::ErrorStatus es) {
+// Why a drawing did not read or save: the database's text names the file;
+// without one, the status does.
+wxString ErrorText(AcDbDatabase* db, const wxString& path, Acad::ErrorStatus es) {
   wxString why = db->lastFileError();
-  if (why.empty()) why = acadErrorStatusText(es);
+  if (why.empty()) why = path + L": " + acadErrorStatusText(es);
   return why;
 }
+
+// File names are kept as text that turns back into the bytes they were
+// (afx/filename.h): wxFileName's file-system calls would lose a name that
+// is not UTF-8.
+wxString AbsolutePath(const wxString& path) { return wxString(afx::AbsoluteFileName(path.ToStdWstring())); }
 
 }  // namespace
 
@@ -27,17 +35,11 @@ EditorDocument::EditorDocument(std::unique_ptr<AcDbDatabase> db, const wxString&
 EditorDocument::~EditorDocument() = default;
 
 std::unique_ptr<EditorDocument> EditorDocument::Open(const wxString& path, bool readOnly, wxString* why) {
-  wxFileName name(path);
-  name.MakeAbsolute();
-  wxString full = name.GetFullPath();
-  if (!name.FileExists()) {
-    if (why) *why = full + L": file not found";
-    return nullptr;
-  }
+  const wxString full = AbsolutePath(path);
   auto db = std::make_unique<AcDbDatabase>(false, true);
   Acad::ErrorStatus es = db->readDwgFile(full.wc_str());
   if (es != Acad::eOk) {
-    if (why) *why = full + L": " + ErrorText(db.get(), es);
+    if (why) *why = ErrorText(db.get(), full, es);
     return nullptr;
   }
   // External references are loaded as the drawing opens; one that cannot
@@ -73,21 +75,19 @@ bool EditorDocument::Save(wxString* why) {
 }
 
 bool EditorDocument::SaveAs(const wxString& path, wxString* why) {
-  wxFileName name(path);
-  name.MakeAbsolute();
-  wxString full = name.GetFullPath();
+  const wxString full = AbsolutePath(path);
   if (m_readOnly && full == m_path) {
     if (why) *why = m_path + L": the drawing is open read-only";
     return false;
   }
   Acad::ErrorStatus es = m_db->saveAs(full.wc_str());
   if (es != Acad::eOk) {
-    if (why) *why = full + L": " + ErrorText(m_db.get(), es);
+    if (why) *why = ErrorText(m_db.get(), full, es);
     return false;
   }
   if (full != m_path) m_readOnly = false;
   m_path = full;
-  m_title = name.GetFullName();
+  m_title = wxFileName(full).GetFullName();
   m_isNew = false;
   return true;
 }

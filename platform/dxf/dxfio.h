@@ -10,7 +10,8 @@
 namespace qor::dxf {
 
 // Reads a DXF file into db, replacing what it held. On failure why says
-// what is wrong and where ("line 12: …"), and db is left empty.
+// what is wrong and where ("line 12: …"), and db is left empty. Paths are
+// the bytes the system calls take; why never names the path.
 Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::string& why);
 Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes, std::string& why);
 

@@ -13,6 +13,7 @@
 
 #include "dxffiler.h"
 #include "afx/atomicfile.h"
+#include "afx/terminal.h"
 #include "dxfio.h"
 #include "reader_state.h"
 
@@ -107,11 +108,145 @@ void ReaderState::finish(AcDbDatabase& db) {
 
 namespace {
 
+// The CAD program's words for a file that is no drawing at all.
+constexpr std::string_view kIncomplete = "invalid or incomplete DXF input";
+
+// A text from the file as an error message shows it: in quotes, cut after
+// 40 bytes (never inside a character), control characters and bytes that
+// are not UTF-8 escaped, so that they neither break the message's line nor
+// act on a terminal.
+std::string quoted(std::string_view text) {
+  constexpr size_t kShown = 40;
+  size_t n = std::min(text.size(), kShown);
+  if (n < text.size())
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return "\"" + afx::DisplayText(text.substr(0, n)) + (n < text.size() ? "…\"" : "\"");
+}
+
 constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
+
+// The bytes of a drawing file, read into memory as the reading reaches
+// them. The file is not mapped: a file cut short by another program while
+// it is mapped ends the reading process (SIGBUS). One region of the file's
+// size is reserved at once (address space, not memory), so that what was
+// read stays where it is while more comes in, and the pages behind the
+// reading are given back: the file never sits in memory whole.
+class FileWindow {
+ public:
+  FileWindow() = default;
+  FileWindow(const FileWindow&) = delete;
+  FileWindow& operator=(const FileWindow&) = delete;
+  ~FileWindow() {
+    if (m_base) munmap(m_base, m_size);
+  }
+
+  // Takes the open file (its descriptor is closed with the window).
+  bool open(int fd, size_t size, std::string& why) {
+    m_fd.reset(fd);
+    m_size = size;
+    void* base = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (base == MAP_FAILED) {
+      why = std::strerror(errno);
+      return false;
+    }
+    m_base = static_cast<char*>(base);
+    return more();
+  }
+
+  const char* data() const { return m_base; }
+  size_t filled() const { return m_filled; }
+  // The file's size when it was opened.
+  size_t size() const { return m_size; }
+
+  // Reads the next part; false when the file has no more.
+  bool more() {
+    if (m_filled == m_size) return false;
+    const size_t want = std::min(kPart, m_size - m_filled);
+    size_t got = 0;
+    while (got < want) {
+      const ssize_t n = read(m_fd.get(), m_base + m_filled + got, want - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        m_error = n < 0 ? errno : 0;
+        m_cut = true;
+        m_size = m_filled + got;  // what there is, is what is read
+        break;
+      }
+      got += static_cast<size_t>(n);
+    }
+    m_filled += got;
+    return got > 0;
+  }
+
+  // Why the file ended before the size it had: "" when it did not.
+  std::string cutShort(size_t expected) const {
+    if (!m_cut) return "";
+    if (m_error) return std::strerror(m_error);
+    return "the file became shorter while it was read (" + std::to_string(m_filled) + " of " +
+           std::to_string(expected) + " bytes)";
+  }
+
+ private:
+  struct Descriptor {
+    int fd = -1;
+    void reset(int f) {
+      if (fd >= 0) close(fd);
+      fd = f;
+    }
+    int get() const { return fd; }
+    ~Descriptor() { reset(-1); }
+  };
+  static constexpr size_t kPart = size_t(1) << 20;
+  Descriptor m_fd;
+  char* m_base = nullptr;
+  size_t m_size = 0;
+  size_t m_filled = 0;
+  bool m_cut = false;
+  int m_error = 0;
+};
 
 class Source {
  public:
-  explicit Source(std::string_view data) : m_data(data) {
+  // All the data at once, or a file read as it goes.
+  explicit Source(std::string_view data) : m_data(data) { start(); }
+  explicit Source(FileWindow& file) : m_data(file.data(), file.filled()), m_file(&file) { start(); }
+
+  bool binary() const { return m_binary; }
+  // The size of all the data (what a file had when it was opened).
+  size_t size() const { return m_file ? m_file->size() : m_data.size(); }
+  // Everything before the current position is read: a file read as it goes
+  // gives those pages back.
+  void release() {
+    if (!m_file) return;
+    const size_t page = 1 << 16;
+    const size_t upTo = (m_pos > page ? m_pos - page : 0) & ~(page - 1);
+    if (upTo > m_released + 4 * page) {
+      madvise(const_cast<char*>(m_data.data()) + m_released, upTo - m_released, MADV_DONTNEED);
+      m_released = upTo;
+    }
+  }
+  bool atEnd() const { return m_pos >= m_data.size() && !(m_file && m_file->filled() < m_file->size()); }
+  // Where the next group starts, for messages.
+  std::string where() const {
+    return m_binary ? "offset " + std::to_string(m_pos) : "line " + std::to_string(m_line);
+  }
+
+  // Reads the next group; false with the reason at the end of the data or
+  // on a broken group. Inline: it runs for every group, and a call costs
+  // as much as reading a short group.
+  [[gnu::always_inline]] bool next(Tag& t, std::string& error, std::deque<std::string>& arena) {
+    // Groups are short: with this much ahead, the quick ways of reading
+    // never meet the end of what is read so far. Longer ones go the
+    // general way, which reads on.
+    if (m_data.size() - m_pos < kAhead && m_file) more();
+    return m_binary ? nextBinary(t, error, arena) : nextAscii(t, error);
+  }
+
+ private:
+  static constexpr size_t kAhead = 4096;
+
+  // A byte-order mark, or the head of a binary file.
+  void start() {
     if (m_data.size() >= 3 && static_cast<unsigned char>(m_data[0]) == 0xEF &&
         static_cast<unsigned char>(m_data[1]) == 0xBB && static_cast<unsigned char>(m_data[2]) == 0xBF)
       m_pos = 3;  // a byte-order mark
@@ -123,34 +258,12 @@ class Source {
     }
   }
 
-  bool binary() const { return m_binary; }
-  size_t size() const { return m_data.size(); }
-  // Everything before the current position is read: a mapped file gives
-  // those pages back.
-  void release() {
-    if (!m_mapped) return;
-    const size_t page = 1 << 16;
-    const size_t upTo = (m_pos > page ? m_pos - page : 0) & ~(page - 1);
-    if (upTo > m_released + 4 * page) {
-      madvise(const_cast<char*>(m_data.data()) + m_released, upTo - m_released, MADV_DONTNEED);
-      m_released = upTo;
-    }
+  // More of the file; false when there is none.
+  bool more() {
+    if (!m_file || !m_file->more()) return false;
+    m_data = std::string_view(m_file->data(), m_file->filled());
+    return true;
   }
-  void setMapped(bool mapped) { m_mapped = mapped; }
-  bool atEnd() const { return m_pos >= m_data.size(); }
-  // Where the next group starts, for messages.
-  std::string where() const {
-    return m_binary ? "offset " + std::to_string(m_pos) : "line " + std::to_string(m_line);
-  }
-
-  // Reads the next group; false with the reason at the end of the data or
-  // on a broken group. Inline: it runs for every group, and a call costs
-  // as much as reading a short group.
-  [[gnu::always_inline]] bool next(Tag& t, std::string& error, std::deque<std::string>& arena) {
-    return m_binary ? nextBinary(t, error, arena) : nextAscii(t, error);
-  }
-
- private:
   static std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -179,10 +292,16 @@ class Source {
   }
 
   bool readLine(std::string_view& line) {
-    if (m_pos >= m_data.size()) return false;
+    if (m_pos >= m_data.size() && !more()) return false;
     const char* start = m_data.data() + m_pos;
     const char* end = m_data.data() + m_data.size();
     const char* p = lineEnd(start, end);
+    // A line longer than what is read so far: the data stays where it is,
+    // more of it comes after.
+    while (p == end && more()) {
+      end = m_data.data() + m_data.size();
+      p = lineEnd(p, end);
+    }
     const bool nl = p < end;
     size_t len = static_cast<size_t>(p - start);
     m_pos += len + (nl ? 1 : 0);
@@ -300,7 +419,8 @@ class Source {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && p == s.data() + s.size();
+    // "nan" and "inf" are spellings the parser knows, but no coordinate.
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(v);
   }
 
   static bool parseInt(std::string_view s, std::int64_t& v) {
@@ -321,7 +441,7 @@ class Source {
   static bool isNumber(Kind kind) { return kind != Kind::String && kind != Kind::Handle && kind != Kind::Binary; }
 
   [[gnu::always_inline]] bool nextAscii(Tag& t, std::string& error) {
-    if (m_pos >= m_data.size()) return false;
+    if (m_pos >= m_data.size() && !more()) return false;
     if (!readPlainCode(t.code) && !readCode(t, error)) return false;
     t.line = m_line;
     const Kind kind = kindOfCode(t.code);
@@ -341,7 +461,7 @@ class Source {
     auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
     if (c.empty() || ec != std::errc() || p != c.data() + c.size()) {
       error =
-          "line " + std::to_string(m_line) + ": group code \"" + std::string(c.substr(0, 40)) + "\" is not a number";
+          "line " + std::to_string(m_line) + ": group code " + quoted(c) + " is not a number";
       return false;
     }
     if (code < 0 || code > kLastGroupCode) {
@@ -374,12 +494,14 @@ class Source {
   }
 
   bool badNumber(const Tag& t, std::string& error) const {
-    error = "line " + std::to_string(t.line + 1) + ": \"" + std::string(t.text.substr(0, 40)) +
-            "\" is not a number (group code " + std::to_string(t.code) + ")";
+    error = "line " + std::to_string(t.line + 1) + ": " + quoted(t.text) + " is not a number (group code " +
+            std::to_string(t.code) + ")";
     return false;
   }
 
   bool need(size_t n, std::string& error) {
+    while (m_pos + n > m_data.size())
+      if (!more()) break;
     if (m_pos + n <= m_data.size()) return true;
     error = "offset " + std::to_string(m_pos) + ": the file ends inside a group";
     return false;
@@ -394,7 +516,7 @@ class Source {
   }
 
   bool nextBinary(Tag& t, std::string& error, std::deque<std::string>& arena) {
-    if (m_pos >= m_data.size()) return false;
+    if (m_pos >= m_data.size() && !more()) return false;
     t.line = static_cast<unsigned>(std::min<size_t>(m_pos, 0xFFFFFFFFu));
     if (m_shortCodes) {
       if (!need(1, error)) return false;
@@ -415,6 +537,7 @@ class Source {
       case Kind::String:
       case Kind::Handle: {
         const void* z = std::memchr(m_data.data() + m_pos, 0, m_data.size() - m_pos);
+        while (!z && more()) z = std::memchr(m_data.data() + m_pos, 0, m_data.size() - m_pos);
         if (!z) {
           error = "offset " + std::to_string(m_pos) + ": the file ends inside a text";
           return false;
@@ -444,6 +567,11 @@ class Source {
         if (!need(8, error)) return false;
         t.d = readRaw<double>();
         t.text = {};
+        if (!std::isfinite(t.d)) {
+          error = "offset " + std::to_string(t.line) + ": the real of group code " + std::to_string(t.code) +
+                  " is not a finite number";
+          return false;
+        }
         break;
       case Kind::Int16:
         if (!need(2, error)) return false;
@@ -465,10 +593,10 @@ class Source {
     return true;
   }
 
-  std::string_view m_data;
+  std::string_view m_data;  // what is read so far
+  FileWindow* m_file = nullptr;
   size_t m_pos = 0;
   size_t m_released = 0;
-  bool m_mapped = false;
   unsigned m_line = 0;
   bool m_binary = false;
   bool m_shortCodes = false;
@@ -535,9 +663,7 @@ Type typeNamed(std::string_view name) {
 
 class Reader {
  public:
-  Reader(AcDbDatabase& db, std::string_view data, bool mapped) : m_db(db), m_impl(*db.impl()), m_src(data) {
-    m_src.setMapped(mapped);
-  }
+  Reader(AcDbDatabase& db, const Source& source) : m_db(db), m_impl(*db.impl()), m_src(source) {}
 
   Acad::ErrorStatus run(std::string& why) {
     m_impl.deferHandles = true;
@@ -558,39 +684,42 @@ class Reader {
   // The current group (the lookahead of every step). Collecting an
   // object's groups, where nearly all groups are read, has the reading
   // inline; the other steps share this one copy of it.
-  [[gnu::noinline]] bool advance() { return readGroup(m_cur); }
+  [[gnu::noinline]] bool advance() {
+    if (readGroup(m_cur)) return true;
+    m_ended = m_error.empty();
+    return false;
+  }
   [[gnu::always_inline]] bool readGroup(Tag& t) {
     if (!m_arena.empty()) m_arena.clear();
     return m_src.next(t, m_error, m_arena);
   }
 
-  bool fail(const std::string& what) {
-    if (m_error.empty()) m_error = m_src.binary() ? what : "line " + std::to_string(m_cur.line) + ": " + what;
-    return false;
-  }
+  bool fail(const std::string& what) { return failAt(m_cur.line, what); }
 
   bool isZero(std::string_view name) const { return m_cur.code == 0 && m_cur.text == name; }
 
   // The start of another section or the end of the file inside a section.
   bool sectionNotClosed() {
-    if (isZero("SECTION") || isZero("EOF")) return !fail("ENDSEC expected before " + std::string(m_cur.text));
+    if (isZero("SECTION") || isZero("EOF")) return !fail("ENDSEC expected before " + quoted(m_cur.text));
     return false;
   }
 
   bool readFile() {
-    if (!advance()) return m_error.empty() ? fail("the file is empty") : false;
+    if (!advance()) return m_error.empty() ? incomplete("the file is empty") : false;
+    bool anySection = false;
     while (true) {
       if (m_cur.code == 999) {
         // Comments between sections are kept for the copy's head.
         if (!readComment()) return false;
+        if (m_ended) break;
         continue;
       }
-      if (isZero("EOF")) return true;
+      if (isZero("EOF")) break;
       if (!isZero("SECTION")) return fail("\"0 SECTION\" expected, found group " + std::to_string(m_cur.code));
       if (!advance()) return m_error.empty() ? fail("the file ends after SECTION") : false;
       if (m_cur.code != 2) return fail("the section has no name (group 2 expected)");
       const std::string name(m_cur.text);
-      if (!advance()) return m_error.empty() ? fail("the file ends inside the section " + name) : false;
+      if (!advance()) return m_error.empty() ? fail("the file ends inside the section " + quoted(name)) : false;
       bool ok;
       if (name == "HEADER") ok = readHeader();
       else if (name == "TABLES") ok = readTables();
@@ -598,15 +727,28 @@ class Reader {
       else if (name == "ENTITIES") ok = readEntities(false);
       else if (name == "OBJECTS") ok = readObjects();
       else ok = readKeptSection(name);
-      if (!ok) return m_error.empty() ? fail("the file ends inside the section " + name + " (no ENDSEC)") : false;
+      if (!ok) return m_error.empty() ? fail("the file ends inside the section " + quoted(name) + " (no ENDSEC)") : false;
       if (!isZero("ENDSEC")) return fail("ENDSEC expected");
+      anySection = true;
+      // A file that stops after its last section is complete enough.
       if (!advance()) {
-        // A file that stops after its last section is complete enough.
-        return m_error.empty();
+        if (!m_error.empty()) return false;
+        break;
       }
     }
+    // Comments and an end mark alone are no drawing, as the CAD program
+    // sees it.
+    if (!anySection) return incomplete("the file holds no section");
+    return true;
   }
 
+  bool incomplete(std::string_view why) {
+    m_error = std::string(kIncomplete) + ": " + std::string(why);
+    return false;
+  }
+
+  // Keeps the current comment and moves past it; false on a broken group
+  // after it, true with m_ended set when the data ends there.
   bool readComment() {
     if (m_impl.keptSections.empty() || m_impl.keptSections.front().first != "999")
       m_impl.keptSections.emplace(m_impl.keptSections.begin(), "999", AcDbKeptData());
@@ -677,7 +819,7 @@ class Reader {
     if (!m_keepArena.empty()) m_keepArena.clear();
     while (true) {
       if (!readGroup(m_cur)) {
-        if (m_error.empty()) fail("the file ends inside " + std::string(m_type));
+        if (m_error.empty()) fail("the file ends inside " + quoted(m_type));
         return false;
       }
       if (m_cur.code == 0) break;
@@ -714,10 +856,7 @@ class Reader {
       const Tag& t = m_tags[i];
       if ((t.code == 5 || t.code == 105) && (t.segment == 0 || !m_markers)) {
         if (!qorParseHandle(t.text, handle)) {
-          std::string_view s = t.text;
-          m_error = (m_src.binary() ? "" : "line " + std::to_string(t.line + 1) + ": ") + "\"" +
-                    std::string(s.substr(0, 40)) + "\" is not a handle";
-          return false;
+          return failAt(m_src.binary() ? t.line : t.line + 1, quoted(t.text) + " is not a handle");
         }
         m_tags[i].used = true;
         return true;
@@ -754,8 +893,10 @@ class Reader {
     return true;
   }
 
+  // Records the first failure with where it stands: the line of a group
+  // (ASCII), its byte offset (binary).
   bool failAt(unsigned line, const std::string& what) {
-    if (m_error.empty()) m_error = (m_src.binary() ? "" : "line " + std::to_string(line) + ": ") + what;
+    if (m_error.empty()) m_error = (m_src.binary() ? "offset " : "line ") + std::to_string(line) + ": " + what;
     return false;
   }
 
@@ -1206,6 +1347,7 @@ class Reader {
   std::deque<std::string> m_arena;
   std::deque<std::string> m_keepArena;
   std::string m_error;
+  bool m_ended = false;  // the data ended where a group would start
   std::string_view m_type;  // in the file's data, which lives as long as the reading
   Type m_typeId = Type::Other;
   unsigned m_objLine = 0;
@@ -1222,65 +1364,74 @@ class Reader {
 }  // namespace
 
 namespace {
-Acad::ErrorStatus readBytes(AcDbDatabase& db, std::string_view bytes, bool mapped, std::string& why) {
+// A drawing that did not read leaves the database as a new one would be,
+// never half full.
+void clearAfterFailure(AcDbDatabaseImpl& impl) {
+  impl.clear();
+  impl.deferHandles = false;
+  impl.completeDrawing();
+}
+
+Acad::ErrorStatus readSource(AcDbDatabase& db, const Source& source, std::string& why) {
   AcDbDatabaseImpl* impl = db.impl();
   impl->clear();
   Acad::ErrorStatus es;
   {
-    Reader reader(db, bytes, mapped);
+    Reader reader(db, source);
     es = reader.run(why);
   }
-  if (es != Acad::eOk) {
-    // A drawing that did not read leaves the database as a new one would
-    // be, never half full.
-    impl->clear();
-    impl->deferHandles = false;
-    impl->completeDrawing();
-  }
+  if (es != Acad::eOk) clearAfterFailure(*impl);
   return es;
 }
 }  // namespace
 
 Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes, std::string& why) {
-  return readBytes(db, bytes, false, why);
+  return readSource(db, Source(bytes), why);
 }
 
 Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::string& why) {
-  // The file is mapped, and its pages are given back as the reading goes
-  // on, so that a large drawing never sits in memory twice.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  // Only a regular file is a drawing: a FIFO would block the open, a
+  // device or a folder is refused before it is opened.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
     const int err = errno;
-    why = path + ": " + std::strerror(err);
+    why = std::strerror(err);
     return err == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
   }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    why = path + ": not a regular file";
+  if (!S_ISREG(st.st_mode)) {
+    why = afx::NotRegularFileReason(st.st_mode);
     return Acad::eFileAccessErr;
   }
-  Acad::ErrorStatus es;
-  if (st.st_size == 0) {
-    close(fd);
-    es = readBytes(db, std::string_view(), false, why);
-  } else {
-    void* map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd);
-    if (map == MAP_FAILED) {
-      std::string bytes, reason;
-      if (!afx::ReadWholeFile(path, bytes, &reason)) {
-        why = path + ": " + reason;
-        return Acad::eFileAccessErr;
-      }
-      es = readBytes(db, bytes, false, why);
-    } else {
-      madvise(map, static_cast<size_t>(st.st_size), MADV_SEQUENTIAL);
-      es = readBytes(db, std::string_view(static_cast<const char*>(map), static_cast<size_t>(st.st_size)), true, why);
-      munmap(map, static_cast<size_t>(st.st_size));
-    }
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int err = errno;
+    why = std::strerror(err);
+    return err == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
   }
-  if (es != Acad::eOk) why = path + ": " + why;
+  // The name may have been given to something else since.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    why = afx::NotRegularFileReason(st.st_mode);
+    return Acad::eFileAccessErr;
+  }
+  const auto size = static_cast<size_t>(st.st_size);
+  if (size == 0) {
+    close(fd);
+    return readSource(db, Source(std::string_view()), why);
+  }
+  FileWindow file;
+  if (!file.open(fd, size, why)) {
+    if (const std::string cut = file.cutShort(size); !cut.empty()) why = cut;
+    return Acad::eFileAccessErr;
+  }
+  const Acad::ErrorStatus es = readSource(db, Source(file), why);
+  // A file cut short while it was read may still end where a drawing may
+  // end: what was lost is said either way.
+  if (const std::string cut = file.cutShort(size); !cut.empty()) {
+    if (es == Acad::eOk) clearAfterFailure(*db.impl());
+    why = cut;
+    return Acad::eFileAccessErr;
+  }
   return es;
 }
 

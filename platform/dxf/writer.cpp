@@ -291,7 +291,7 @@ Acad::ErrorStatus writeDrawing(AcDbDatabase& db, const std::string& path, AcDb::
   afx::CAtomicFile file;
   std::string reason;
   if (!file.Open(path, &reason)) {
-    why = path + ": " + reason;
+    why = reason;
     return Acad::eFileAccessErr;
   }
   DrawingWriter w(db, version);
@@ -299,7 +299,7 @@ Acad::ErrorStatus writeDrawing(AcDbDatabase& db, const std::string& path, AcDb::
   w.run();
   if (w.writer().failed() || !file.Commit(&reason)) {
     file.Abort();
-    why = path + ": " + (reason.empty() ? std::string("the file could not be written") : reason);
+    why = reason.empty() ? std::string("the file could not be written") : reason;
     return Acad::eFileAccessErr;
   }
   why.clear();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "afx/filename.h"
 #include "arx/db/fileformats.h"
 #include "dxffiler.h"
 #include "geomutil.h"
@@ -540,8 +541,8 @@ Acad::ErrorStatus writeFile(AcDbDatabase& db, const qarx::DrawingFileFormat& for
   if (version <= AcDb::kDHL_1014) version = AcDb::kDHL_1015;
   if (version > AcDb::kDHL_1032) version = AcDb::kDHL_1032;
   std::string why;
-  const Acad::ErrorStatus es = format.write(db, qorUtf8(path), version, why);
-  db.impl()->lastError = qorWide(why);
+  const Acad::ErrorStatus es = format.write(db, afx::FileNameToBytes(path), version, why);
+  db.impl()->lastError = es == Acad::eOk ? std::wstring() : path + L": " + qorWide(why);
   if (es == Acad::eOk) db.impl()->lastSavedVersion = version;
   return es;
 }
@@ -554,8 +555,8 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const ACHAR* fileName, OpenMode, boo
   const qarx::DrawingFileFormat* format = formatFor(path, false, m_impl->lastError);
   if (!format) return Acad::eUnsupportedFileFormat;
   std::string why;
-  const Acad::ErrorStatus es = format->read(*this, qorUtf8(path), why);
-  m_impl->lastError = qorWide(why);
+  const Acad::ErrorStatus es = format->read(*this, afx::FileNameToBytes(path), why);
+  m_impl->lastError = es == Acad::eOk ? std::wstring() : path + L": " + qorWide(why);
   if (es == Acad::eOk) m_impl->fileName = path;
   return es;
 }

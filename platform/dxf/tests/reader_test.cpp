@@ -51,7 +51,6 @@ TEST(Reader, BrokenFilesGiveTheLine) {
   const std::string line = dxf({"0", "LINE", "5", "A0", "8", "0", "10", "1.0", "20", "2.0", "30", "0.0", "11", "3.0",
                                 "21", "4.0", "31", "0.0"});
   std::vector<Broken> cases = {
-      {"empty", "", "empty"},
       {"not a group code", "0\nSECTION\n2\nENTITIES\nabc\nLINE\n", "line 5: group code \"abc\" is not a number"},
       {"a number that is no number",
        entities(dxf({"0", "LINE", "5", "A0", "8", "0", "10", "1.0x", "20", "2.0"})),
@@ -65,6 +64,31 @@ TEST(Reader, BrokenFilesGiveTheLine) {
       {"bad handle", entities(dxf({"0", "LINE", "5", "XYZ!", "8", "0"})), "\"XYZ!\" is not a handle"},
       {"binary truncated", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string("\0\0SECT", 6),
        "ends inside"},
+      // The reading ends on a comment that ends the data, and a file with
+      // no section is no drawing, as the CAD program has it.
+      {"a comment alone", "999\nhello\n", "invalid or incomplete DXF input"},
+      {"a comment alone, binary",
+       std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string("\xE7\x03hello\0", 8),
+       "invalid or incomplete DXF input"},
+      {"the end mark alone", "  0\nEOF\n", "invalid or incomplete DXF input"},
+      {"comments and the end mark", "999\na\n999\nb\n  0\nEOF\n", "invalid or incomplete DXF input"},
+      {"empty", "", "invalid or incomplete DXF input"},
+      // Reals that are no coordinate are refused as an overflow is.
+      {"nan", entities(dxf({"0", "LINE", "5", "A0", "8", "0", "10", "nan", "20", "2.0"})),
+       "line 12: \"nan\" is not a number (group code 10)"},
+      {"inf", entities(dxf({"0", "LINE", "5", "A0", "8", "0", "10", "0", "20", "inf"})),
+       "line 14: \"inf\" is not a number (group code 20)"},
+      {"-infinity", entities(dxf({"0", "LINE", "5", "A0", "8", "0", "11", "-infinity"})),
+       "line 12: \"-infinity\" is not a number (group code 11)"},
+      {"NAN in the header", dxf({"0", "SECTION", "2", "HEADER", "9", "$EXTMIN", "10", "NAN", "0", "ENDSEC"}),
+       "line 8: \"NAN\" is not a number (group code 10)"},
+      {"past the largest real", entities(dxf({"0", "LINE", "5", "A0", "8", "0", "10", "1e309"})),
+       "line 12: \"1e309\" is not a number (group code 10)"},
+      {"binary nan", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string("\0\0SECTION\0\x02\0ENTITIES\0", 21) +
+       std::string("\0\0LINE\0\x0A\0\0\0\0\0\0\0\xF8\x7F", 17), "offset 50: the real of group code 10 is not a finite number"},
+      // What the file holds is shown with its control characters escaped.
+      {"control characters in a number", entities(dxf({"0", "LINE", "5", "A0", "8", "0", "10", "1\x1b[2J\x07"})),
+       "\"1\\x1B[2J\\x07\" is not a number"},
   };
   for (const auto& c : cases) {
     const std::string path = writeTemp("broken.dxf", c.bytes);
@@ -79,6 +103,52 @@ TEST(Reader, BrokenFilesGiveTheLine) {
     ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk) << c.what;
     EXPECT_TRUE(ms->entityIds().empty()) << c.what;
     ms->close();
+  }
+}
+
+// Files that end in ways a writer may leave them still read.
+TEST(Reader, CommentsAfterTheLastSectionAndAMissingEndMark) {
+  const std::string line = dxf({"0", "LINE", "5", "A0", "8", "0", "10", "1.0", "20", "2.0", "11", "3.0", "21", "4.0"});
+  const std::string section = "0\nSECTION\n2\nENTITIES\n" + line + "0\nENDSEC\n";
+  const std::string cases[] = {
+      section + "0\nEOF\n",
+      section,
+      section + "999\nwritten by hand\n",
+      section + "999\nwritten by hand\n0\nEOF\n",
+      "999\nfirst\n" + section + "999\nlast\n",
+  };
+  for (const std::string& bytes : cases) {
+    const std::string path = writeTemp("ends.dxf", bytes);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(path).c_str()), Acad::eOk) << bytes << CString(db.lastFileError());
+    AcDbObjectId id;
+    EXPECT_EQ(db.getAcDbObjectId(id, false, AcDbHandle(0xA0)), Acad::eOk) << bytes;
+  }
+}
+
+// Only a regular file is a drawing: a FIFO, a folder or a device is refused
+// at once, with the reason, and a FIFO never blocks the reading.
+TEST(Reader, WhatIsNoRegularFileIsRefusedAtOnce) {
+  const std::string dir = qortest::MakeTempSubdir("special");
+  const std::string fifo = dir + "/pipe.dxf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = dir + "/folder.dxf";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string link = dir + "/link-to-pipe.dxf";
+  ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {{fifo, "is a FIFO (named pipe), not a file"},
+                        {link, "is a FIFO (named pipe), not a file"},
+                        {folder, "is a folder, not a file"},
+                        {"/dev/null", "is a device, not a file"},
+                        {dir + "/missing.dxf", "No such file or directory"}};
+  for (const Case& c : cases) {
+    AcDbDatabase db(false);
+    EXPECT_NE(db.readDwgFile(wide(c.path).c_str()), Acad::eOk) << c.path;
+    EXPECT_EQ(CString(db.lastFileError()).ToUtf8String(), c.path + ": " + c.reason);
   }
 }
 

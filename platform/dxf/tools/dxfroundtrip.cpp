@@ -6,28 +6,31 @@
 #include <cstring>
 #include <string>
 
+#include "afx/filename.h"
+#include "afx/terminal.h"
 #include "arx/db/db.h"
 #include "dxf/dxfformat.h"
 
+namespace {
+int failed(const char* what, const AcDbDatabase& db, Acad::ErrorStatus es) {
+  afx::PrintLine(stderr, std::wstring(L"dxfroundtrip: cannot ") + CString(what).ToStdWstring() + L" " +
+                             db.lastFileError() + L" (" + acadErrorStatusText(es) + L")");
+  return 1;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: dxfroundtrip IN.dxf OUT.dxf|-\n");
+    afx::PrintLine(stderr, "usage: dxfroundtrip IN.dxf OUT.dxf|-");
     return 2;
   }
   qor::dxf::registerFileFormat();
   AcDbDatabase db(false);
-  const std::wstring in = CString(argv[1]).ToStdWstring();
-  if (Acad::ErrorStatus es = db.readDwgFile(in.c_str()); es != Acad::eOk) {
-    std::fprintf(stderr, "dxfroundtrip: cannot read %s: %ls (%ls)\n", argv[1], db.lastFileError(),
-                 acadErrorStatusText(es));
-    return 1;
-  }
+  // File names are taken as the bytes they are, UTF-8 or not.
+  const std::wstring in = afx::FileNameToText(argv[1]);
+  if (Acad::ErrorStatus es = db.readDwgFile(in.c_str()); es != Acad::eOk) return failed("read", db, es);
   if (std::strcmp(argv[2], "-") == 0) return 0;
-  const std::wstring out = CString(argv[2]).ToStdWstring();
-  if (Acad::ErrorStatus es = db.saveAs(out.c_str()); es != Acad::eOk) {
-    std::fprintf(stderr, "dxfroundtrip: cannot write %s: %ls (%ls)\n", argv[2], db.lastFileError(),
-                 acadErrorStatusText(es));
-    return 1;
-  }
+  const std::wstring out = afx::FileNameToText(argv[2]);
+  if (Acad::ErrorStatus es = db.saveAs(out.c_str()); es != Acad::eOk) return failed("write", db, es);
   return 0;
 }

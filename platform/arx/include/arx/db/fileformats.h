@@ -19,7 +19,9 @@ struct DrawingFileFormat {
   // without case; nullptr for the format of every name no other claims.
   const wchar_t* extension = nullptr;
   // Reads the file into db, replacing what it held. On failure why says
-  // what is wrong and where, and db is left as a new drawing.
+  // what is wrong and where, and db is left as a new drawing. Paths are the
+  // bytes the system calls take (afx/filename.h); why never names the path,
+  // the database puts it first.
   Acad::ErrorStatus (*read)(AcDbDatabase& db, const std::string& path, std::string& why) = nullptr;
   // Writes db as the release, atomically; nullptr when the format is only
   // read so far.

@@ -1,0 +1,196 @@
+// A drawing cut anywhere (a copy that stopped, a download that broke off)
+// reads as a drawing or gives a clear error, and the reading always ends.
+// Every DXF the project's fixture scripts write, and the fuzz corpus, is
+// read cut at a stride; a small drawing made here is read cut after every
+// byte, which cuts it at every group boundary and inside every group.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <unistd.h>
+
+#include "arx/db/db.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+std::wstring wide(const std::string& s) { return CString(s).ToStdWstring(); }
+
+// Ends the test process, saying what it was doing, when one step takes
+// longer than the limit: a reader that loops forever shows as that, not as
+// a test that never ends. The limit is far above what a step needs.
+class Watchdog {
+ public:
+  explicit Watchdog(std::chrono::seconds limit) : m_limit(limit), m_thread([this] { watch(); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+  }
+  void step(std::string what) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_what = std::move(what);
+    m_started = std::chrono::steady_clock::now();
+  }
+
+ private:
+  void watch() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stop) {
+      const auto deadline = m_started + m_limit;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        std::fprintf(stderr, "no end after %lld s: %s\n", static_cast<long long>(m_limit.count()), m_what.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+      }
+      m_wake.wait_until(lock, deadline);
+    }
+  }
+  std::chrono::seconds m_limit;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_stop = false;
+  std::string m_what = "starting";
+  std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
+  std::thread m_thread;
+};
+
+std::vector<std::string> dxfFilesIn(const std::string& dir) {
+  std::vector<std::string> files;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".dxf") files.push_back(dir + "/" + name);
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Where DXF fixtures come from: a fixture script of the project (run into
+// a fresh folder), or a folder of the source tree.
+struct FixtureSource {
+  const char* name;
+  const char* script;
+  const char* folder;
+};
+
+void PrintTo(const FixtureSource& source, std::ostream* os) { *os << source.name; }
+
+std::vector<std::string> fixturesOf(const FixtureSource& source) {
+  const std::string src = qortest::SourceDir();
+  return dxfFilesIn(source.script ? qortest::MakeFixtures(src + source.script) : src + source.folder);
+}
+
+// Reads the first n bytes of a drawing from a file of their own: either a
+// drawing, or an error that says where or what is wrong.
+void readPrefix(Watchdog& dog, const std::string& name, const std::string& bytes, size_t n, const std::string& dir) {
+  dog.step(name + " cut after " + std::to_string(n) + " of " + std::to_string(bytes.size()) + " bytes");
+  // A new file each time: truncating one just read would wait for its
+  // pages.
+  const std::string file = qortest::WriteFile(dir + "/cut-" + std::to_string(n) + ".dxf", bytes.substr(0, n));
+  AcDbDatabase db(false);
+  const Acad::ErrorStatus es = db.readDwgFile(wide(file).c_str());
+  unlink(file.c_str());
+  if (es == Acad::eOk) return;
+  EXPECT_EQ(es, Acad::eInvalidDxfFile) << name << " cut after " << n;
+  const std::string why = CString(db.lastFileError()).ToUtf8String();
+  const bool clear = why.find(": line ") != std::string::npos || why.find(": offset ") != std::string::npos ||
+                     why.find("invalid or incomplete DXF input") != std::string::npos;
+  EXPECT_TRUE(clear) << name << " cut after " << n << ": " << why;
+}
+
+// A small drawing with a bit of everything the reader walks through:
+// comments, header, classes, tables, a block with an attribute
+// definition, entities with subentities, objects, a section the database
+// does not know, and a comment after the last section.
+std::string smallDrawing() {
+  std::string out;
+  auto g = [&out](const char* code, const char* value) {
+    out += code;
+    out += '\n';
+    out += value;
+    out += '\n';
+  };
+  g("999", "a small drawing");
+  g("0", "SECTION"), g("2", "HEADER"), g("9", "$ACADVER"), g("1", "AC1015"), g("9", "$DWGCODEPAGE"),
+      g("3", "ANSI_936"), g("9", "$EXTMIN"), g("10", "0.0"), g("20", "0.0"), g("30", "0.0"), g("9", "$HANDSEED"),
+      g("5", "FF"), g("0", "ENDSEC");
+  g("0", "SECTION"), g("2", "CLASSES"), g("0", "ENDSEC");
+  g("0", "SECTION"), g("2", "TABLES"), g("0", "TABLE"), g("2", "LAYER"), g("5", "2"), g("70", "1"), g("0", "LAYER"),
+      g("5", "10"), g("100", "AcDbSymbolTableRecord"), g("100", "AcDbLayerTableRecord"), g("2", "WALL"),
+      g("70", "0"), g("62", "1"), g("6", "CONTINUOUS"), g("0", "ENDTAB"), g("0", "ENDSEC");
+  g("0", "SECTION"), g("2", "BLOCKS"), g("0", "BLOCK"), g("5", "20"), g("8", "0"), g("2", "TAG"), g("70", "2"),
+      g("10", "0.0"), g("20", "0.0"), g("30", "0.0"), g("3", "TAG"), g("0", "ATTDEF"), g("5", "21"), g("8", "0"),
+      g("10", "1.0"), g("20", "1.0"), g("30", "0.0"), g("40", "2.5"), g("1", "?"), g("3", "NO"), g("2", "NO"),
+      g("70", "0"), g("0", "ENDBLK"), g("5", "22"), g("8", "0"), g("0", "ENDSEC");
+  g("0", "SECTION"), g("2", "ENTITIES"), g("0", "LINE"), g("5", "30"), g("8", "WALL"), g("10", "1.5"),
+      g("20", "-2.25"), g("30", "0.0"), g("11", "12345.678901234567"), g("21", "4.0"), g("31", "0.0"),
+      g("999", "inside"), g("0", "POLYLINE"), g("5", "31"), g("8", "0"), g("66", "1"), g("70", "1"),
+      g("0", "VERTEX"), g("5", "32"), g("8", "0"), g("10", "0.0"), g("20", "0.0"), g("0", "VERTEX"), g("5", "33"),
+      g("8", "0"), g("10", "5.0"), g("20", "0.0"), g("42", "1.0"), g("0", "SEQEND"), g("5", "34"), g("8", "0"),
+      g("0", "INSERT"), g("5", "35"), g("8", "0"), g("66", "1"), g("2", "TAG"), g("10", "3.0"), g("20", "3.0"),
+      g("0", "ATTRIB"), g("5", "36"), g("8", "0"), g("10", "4.0"), g("20", "4.0"), g("40", "2.5"), g("1", "中文"),
+      g("2", "NO"), g("0", "SEQEND"), g("5", "37"), g("8", "0"), g("0", "TEXT"), g("5", "38"), g("8", "0"),
+      g("10", "0.0"), g("20", "0.0"), g("40", "1.0"), g("1", "a \\U+4E2D text"), g("1001", "APP"),
+      g("1000", "data"), g("0", "ENDSEC");
+  g("0", "SECTION"), g("2", "OBJECTS"), g("0", "DICTIONARY"), g("5", "C"), g("330", "0"), g("3", "ACAD_GROUP"),
+      g("350", "D"), g("0", "DICTIONARY"), g("5", "D"), g("330", "C"), g("0", "ENDSEC");
+  g("0", "SECTION"), g("2", "THUMBNAILIMAGE"), g("90", "2"), g("310", "ABCD"), g("0", "ENDSEC");
+  g("999", "after the last section");
+  g("0", "EOF");
+  return out;
+}
+
+TEST(Prefixes, ASmallDrawingCutAfterEveryByte) {
+  const std::string bytes = smallDrawing();
+  const std::string dir = qortest::MakeTempSubdir("prefix");
+  {
+    // The whole drawing reads.
+    const std::string file = qortest::WriteFile(dir + "/whole.dxf", bytes);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(file).c_str()), Acad::eOk) << CString(db.lastFileError());
+  }
+  Watchdog dog(std::chrono::seconds(20));
+  for (size_t n = 0; n <= bytes.size(); ++n) readPrefix(dog, "the small drawing", bytes, n, dir);
+}
+
+class EveryFixture : public ::testing::TestWithParam<FixtureSource> {};
+
+TEST_P(EveryFixture, CutAtAStride) {
+  const std::string dir = qortest::MakeTempSubdir("prefix");
+  const std::vector<std::string> files = fixturesOf(GetParam());
+  EXPECT_FALSE(files.empty());
+  Watchdog dog(std::chrono::seconds(20));
+  for (const std::string& path : files) {
+    const std::string bytes = qortest::ReadFile(path);
+    // About 100 cuts a file, at an odd stride so that they fall at every
+    // place of a line in turn; the head and the tail byte by byte.
+    const size_t stride = std::max<size_t>(1, bytes.size() / 100) | 1;
+    for (size_t n = 0; n <= bytes.size(); n += n < 64 || bytes.size() - n < 16 ? 1 : stride)
+      readPrefix(dog, path, bytes, n, dir);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefixes, EveryFixture,
+    ::testing::Values(FixtureSource{"reader", "/platform/dxf/tests/make_fixtures.py", nullptr},
+                      FixtureSource{"host", "/editor/tests/make_fixtures.py", nullptr},
+                      FixtureSource{"module", "/plugin/core/module/make_fixtures.py", nullptr},
+                      FixtureSource{"samples", "/samples/make_samples.py", nullptr},
+                      FixtureSource{"fuzz_corpus", nullptr, "/platform/dxf/fuzz/corpus"},
+                      FixtureSource{"fuzz_findings", nullptr, "/platform/dxf/fuzz/regressions"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
