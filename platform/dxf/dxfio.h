@@ -2,6 +2,7 @@
 // to 2018) for the database. Internal to the library.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ namespace qor::dxf {
 // the bytes the system calls take; why never names the path.
 Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::string& why);
 Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes, std::string& why);
+
+// For tests: called after each part of a file being read comes in, with
+// the bytes read so far (a test cuts the file short there). Empty: none.
+void setPartReadHook(std::function<void(size_t)> hook);
 
 // Writes db as ASCII DXF of the release, atomically.
 Acad::ErrorStatus writeDrawing(AcDbDatabase& db, const std::string& path, AcDb::AcDbDwgVersion version,

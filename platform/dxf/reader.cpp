@@ -131,6 +131,8 @@ constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
 // size is reserved at once (address space, not memory), so that what was
 // read stays where it is while more comes in, and the pages behind the
 // reading are given back: the file never sits in memory whole.
+std::function<void(size_t)> g_partReadHook;
+
 class FileWindow {
  public:
   FileWindow() = default;
@@ -175,6 +177,7 @@ class FileWindow {
       got += static_cast<size_t>(n);
     }
     m_filled += got;
+    if (g_partReadHook && got > 0) g_partReadHook(m_filled);
     return got > 0;
   }
 
@@ -1384,6 +1387,8 @@ Acad::ErrorStatus readSource(AcDbDatabase& db, const Source& source, std::string
   return es;
 }
 }  // namespace
+
+void setPartReadHook(std::function<void(size_t)> hook) { g_partReadHook = std::move(hook); }
 
 Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes, std::string& why) {
   return readSource(db, Source(bytes), why);

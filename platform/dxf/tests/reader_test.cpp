@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 
+#include "../dxfio.h"
 #include "arx/db/db.h"
 #include "dxf/dxfformat.h"
 #include "testsupport/testenv.h"
@@ -320,6 +322,48 @@ TEST(Reader, FuzzerFindingsStayFixed) {
   }
   closedir(d);
   EXPECT_GT(files, 0);
+}
+
+// A file that another program cuts short while it is being read ends the
+// reading with an error that says so, never with a signal; the database
+// is left empty.
+TEST(Reader, AFileCutShortWhileItIsReadGivesAnError) {
+  AcDbDatabase big;
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, big.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  for (int i = 0; i < 40000; ++i) {
+    auto* line = new AcDbLine(AcGePoint3d(i, 0, 0), AcGePoint3d(i, 1, 0));
+    ms->appendAcDbEntity(line);
+    line->close();
+  }
+  ms->close();
+  const std::string dir = qortest::MakeTempSubdir("cut");
+  const std::string whole = dir + "/whole.dxf";
+  ASSERT_EQ(big.saveAs(wide(whole).c_str()), Acad::eOk);
+  const std::string bytes = qortest::ReadFile(whole);
+  ASSERT_GT(bytes.size(), 3u << 20);  // read in several parts
+  // Cut after the first part is read: to less than was read, or inside the
+  // part that comes next, or just before the end mark.
+  const size_t cuts[] = {1000, (3u << 20) / 2, bytes.size() - 8};
+  for (const size_t cut : cuts) {
+    const std::string path = qortest::WriteFile(dir + "/cut.dxf", bytes);
+    bool cutDone = false;
+    qor::dxf::setPartReadHook([&](size_t) {
+      if (!cutDone) cutDone = truncate(path.c_str(), static_cast<off_t>(cut)) == 0;
+    });
+    AcDbDatabase db(false);
+    const Acad::ErrorStatus es = db.readDwgFile(wide(path).c_str());
+    qor::dxf::setPartReadHook(nullptr);
+    EXPECT_TRUE(cutDone);
+    EXPECT_EQ(es, Acad::eFileAccessErr) << cut;
+    EXPECT_NE(CString(db.lastFileError()).ToUtf8String().find(": the file became shorter while it was read ("),
+              std::string::npos)
+        << cut << ": " << CString(db.lastFileError());
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    EXPECT_TRUE(space->entityIds().empty()) << cut;
+    space->close();
+  }
 }
 
 TEST(Writer, SavingIsAtomic) {
