@@ -17,9 +17,12 @@
 #include <unistd.h>
 
 #include "arx/db/db.h"
+#include "dxf/dxfformat.h"
 #include "testsupport/testenv.h"
 
 namespace {
+
+const bool kDxfRegistered = (qor::dxf::registerFileFormat(), true);
 
 std::wstring wide(const std::string& s) { return CString(s).ToStdWstring(); }
 
