@@ -3,6 +3,10 @@
 //   draweditor --register     writes the host's entries into the registry
 //                             store (idempotent) and ends
 //   draweditor [/Automation] [--visible] [--headless] [drawing …]
+//   draweditor --headless --script FILE drawing …
+//                             opens each drawing, runs the script on it,
+//                             closes it and ends (exit code 1 when a
+//                             drawing, the script or a line of it failed)
 //
 // With a reachable display the host runs with a window (hidden until the
 // application object is made visible, or shown at once with --visible);
@@ -79,12 +83,14 @@ int main(int argc, char** argv) {
   bool registerOnly = false;
   bool headless = false;
   bool visible = false;
+  wxString script;
   std::vector<wxString> drawings;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--register") registerOnly = true;
     else if (a == "--headless") headless = true;
     else if (a == "--visible") visible = true;
+    else if (a == "--script" && i + 1 < argc) script = wxString::FromUTF8(argv[++i]);
     else if (a == "/Automation" || a == "-Automation" || a == "-Embedding" || a == "/Embedding") continue;
     else drawings.push_back(wxString::FromUTF8(argv[i]));
   }
@@ -104,6 +110,16 @@ int main(int argc, char** argv) {
   editor::Host::Options options;
   options.startedByAutomation = com::IsStartedByAutomation(argc, argv);
   options.folder = folder;
+
+  if (!script.empty()) {
+    wxInitializer init;
+    if (!init.IsOk()) {
+      std::fprintf(stderr, "draweditor: cannot initialise\n");
+      return 1;
+    }
+    editor::Host host(options);
+    return host.RunScript(script, drawings);
+  }
 
   if (!headless && HasDisplay()) {
     int rc = 0;

@@ -145,8 +145,12 @@ void EditorSession::FailCommand(const wxString& why) {
 }
 
 void EditorSession::Execute(const wxString& text, bool interactive) {
+  RunCall(std::make_unique<InputSource>(text), interactive);
+}
+
+void EditorSession::RunCall(std::unique_ptr<InputSource> source, bool interactive) {
   auto ctx = std::make_unique<InputContext>(interactive, InputContext::Kind::Call);
-  ctx->Push(std::make_unique<InputSource>(text));
+  ctx->Push(std::move(source));
   ContextGuard guard(m_contexts, std::move(ctx));
   RunContext();
 }

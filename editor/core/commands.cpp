@@ -18,6 +18,7 @@ void EditorSession::RegisterBuiltins() {
   m_builtins[L"REGEN"] = Builtin{[this] { CmdRegen(); }, false};
   m_builtins[L"QSAVE"] = Builtin{[this] { CmdQsave(); }, false};
   m_builtins[L"SETVAR"] = Builtin{[this] { CmdSetvar(); }, true};
+  m_builtins[L"SCRIPT"] = Builtin{[this] { CmdScript(); }, false};
 }
 
 void EditorSession::ZoomWindow(const AcGePoint3d& ucs1, const AcGePoint3d& ucs2) {

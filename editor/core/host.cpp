@@ -1,5 +1,7 @@
 #include "host.h"
 
+#include <cstdio>
+
 #include "afx/folders.h"
 #include "registration.h"
 
@@ -79,6 +81,36 @@ void Host::RunConsole() {
     m_server->RunOnce(-1);
     m_session->RunQueuedInput();
   }
+}
+
+}  // namespace editor
+
+namespace editor {
+
+int Host::RunScript(const wxString& script, const std::vector<wxString>& drawings) {
+  m_session->Log().SetListener([](const wxString& text) {
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    std::fwrite(utf8.data(), 1, utf8.length(), stdout);
+    std::fflush(stdout);
+  });
+  bool ok = true;
+  for (const wxString& path : drawings) {
+    wxString why;
+    EditorDocument* doc = m_session->Docs().Open(path, false, &why);
+    if (doc == nullptr) {
+      m_session->PrintLine(why);
+      ok = false;
+      continue;
+    }
+    const unsigned long failedBefore = m_session->FailedLines();
+    if (!m_session->RunScriptFile(script) || m_session->FailedLines() != failedBefore) ok = false;
+    // The script may have closed or switched drawings: close what is open.
+    while (!m_session->Docs().Documents().empty())
+      m_session->Docs().Close(m_session->Docs().Documents().back().get());
+  }
+  m_session->Log().EndLine();
+  m_session->Log().SetListener(nullptr);
+  return ok ? 0 : 1;
 }
 
 }  // namespace editor

@@ -48,6 +48,12 @@ class Host {
 
   // Headless: serves calls until asked to end.
   void RunConsole();
+  // The console form of a script run, without automation: opens each
+  // drawing, runs the script on it and closes it unsaved (the script saves
+  // what it means to keep). The command line goes to standard output too.
+  // Answers the exit code: 0, or 1 when a drawing could not be opened, the
+  // script could not be read or a line of it failed.
+  int RunScript(const wxString& script, const std::vector<wxString>& drawings);
   // Ends serving: withdraws the announcement and closes connections.
   void Stop();
 

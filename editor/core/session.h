@@ -93,6 +93,9 @@ class EditorSession final : public qarx::EditorHost {
   void Execute(const wxString& text, bool interactive = false);
   // Runs text queued for the current document outside a command-line call.
   void RunQueuedInput();
+  // Runs a script file as a command-line call of its own (see script.cpp);
+  // false when it cannot be read (the reason is printed).
+  bool RunScriptFile(const wxString& path, wxString* why = nullptr);
   // Input the user typed or picked while a prompt waits for it.
   void SupplyUserInput(const wxString& text);
   void SupplyUserPoint(const AcGePoint3d& ucsPoint);
@@ -188,6 +191,8 @@ class EditorSession final : public qarx::EditorHost {
     EditorSession& m_s;
   };
 
+  // A command-line call reading source.
+  void RunCall(std::unique_ptr<InputSource> source, bool interactive);
   void RunContext();
   // Runs the commands of an isolated or LISP context that is pushed:
   // RTNORM, RTCAN (a command was cancelled) or RTREJ (one was unknown or
@@ -239,6 +244,10 @@ class EditorSession final : public qarx::EditorHost {
   void CmdRegen();
   void CmdQsave();
   void CmdSetvar();
+  void CmdScript();
+  // A script's text for the command line (".scr" added to a name without
+  // extension, comment lines left out); false with the reason.
+  bool LoadScript(const wxString& name, wxString& text, wxString& why) const;
   void ZoomWindow(const AcGePoint3d& ucs1, const AcGePoint3d& ucs2);
   void ZoomExtents();
 

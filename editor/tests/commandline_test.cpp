@@ -14,6 +14,7 @@
 #include "arx/db/db.h"
 #include "arx/services/aced.h"
 #include "arx/services/acdocman.h"
+#include "afx/encoding.h"
 #include "session.h"
 #include "testsupport/testenv.h"
 
@@ -303,6 +304,112 @@ TEST_F(CommandLineTest, FileNamePromptsTakeQuotedNamesWithBlanks) {
   EXPECT_EQ(m_session->CommandS(args), RTNORM);
   acutRelRb(args);
   EXPECT_FALSE(qortest::ReadFile(folder + "/d e.dxf").empty()) << History();
+}
+
+// ------------------------------------------------------------ scripts
+
+// A window stand-in whose Esc is pressed at the n-th look.
+class EscAt final : public editor::EditorUi {
+ public:
+  explicit EscAt(int n) : m_n(n) {}
+  bool IsVisible() const override { return false; }
+  void SetVisible(bool) override {}
+  void TitleChanged(const wxString&) override {}
+  void IconsChanged(const std::string&, const std::string&) override {}
+  void ProgressChanged(const wxString&, int, int, int, bool) override {}
+  void DocumentsChanged() override {}
+  bool WaitForUserInput(const wxString&) override { return false; }
+  bool TakeUserBreak() override { return ++m_looks == m_n; }
+  void ShowDragEntity(AcDbEntity*) override {}
+
+ private:
+  int m_n;
+  int m_looks = 0;
+};
+
+std::string Gbk(const wchar_t* text) {
+  std::string bytes;
+  afx::GbkEncode(text, bytes);
+  return bytes;
+}
+
+TEST_F(CommandLineTest, ScriptsAreReadAsTypedInEitherEncoding) {
+  const std::string dir = qortest::MakeTempSubdir("scripts");
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::wstring> marks;
+    std::vector<int> results;
+  } cases[] = {
+      {"utf8", "; comment\nQT_MARK \xE5\x9B\xBE\xE5\x8F\xB7\nQT_TWOPOINTS 1,2\n\nQT_MARK end\n",
+       {L"图号", L"1,2", L"end"}, {RTNORM, RTNONE}},
+      {"bom", "\xEF\xBB\xBF;x\r\nQT_MARK \xE5\x9B\xBE\r\n", {L"图"}, {}},
+      {"gbk", Gbk(L";注释\r\nQT_MARK 图号\r\nQT_MARK 二\r\n"), {L"图号", L"二"}, {}},
+      // A failing line does not stop the script.
+      {"failing", "NOSUCH\nQT_MARK ok\n", {L"ok"}, {}},
+      // A nested SCRIPT replaces the one that runs.
+      {"nested", "QT_MARK a1\nSCRIPT " + dir + "/inner\nQT_MARK a2\n", {L"a1", L"b1"}, {}},
+  };
+  qortest::WriteFile(dir + "/inner.scr", "QT_MARK b1\n");
+  for (const auto& c : cases) {
+    g_marks.clear();
+    g_results.clear();
+    qortest::WriteFile(dir + "/" + c.name + ".scr", c.bytes);
+    // The script runs within the call, before the rest of its text.
+    m_session->Execute(wxString::FromUTF8(("SCRIPT " + dir + "/" + c.name + " QT_MARK after ").c_str()));
+    std::vector<std::wstring> marks = c.marks;
+    marks.push_back(L"after");
+    EXPECT_EQ(Marks(), marks) << c.name << "\n" << History();
+    EXPECT_EQ(g_results, c.results) << c.name;
+  }
+}
+
+TEST_F(CommandLineTest, EscStopsAScriptAndAMissingOneFails) {
+  const std::string dir = qortest::MakeTempSubdir("scripts");
+  qortest::WriteFile(dir + "/s.scr", "QT_MARK 1\nQT_MARK 2\nQT_MARK 3\n");
+  EscAt esc(2);
+  m_session->SetUi(&esc);
+  m_session->Execute(wxString::FromUTF8(("SCRIPT \"" + dir + "/s.scr\" QT_MARK after ").c_str()));
+  m_session->SetUi(nullptr);
+  EXPECT_EQ(Marks(), (std::vector<std::wstring>{L"1", L"after"})) << History();
+  // A LISP line of a script: a command it leaves waiting takes the next line.
+  g_marks.clear();
+  m_lisp->programs[L"(run)"] = {ScriptedLisp::Feed({T(L"QT_TWOPOINTS"), T(L"1,2")})};
+  qortest::WriteFile(dir + "/lisp.scr", "(run)\n3,4\n");
+  m_session->Execute(wxString::FromUTF8(("SCRIPT " + dir + "/lisp ").c_str()));
+  EXPECT_EQ(Marks(), (std::vector<std::wstring>{L"1,2", L"3,4"})) << History();
+  resbuf* args = acutBuildList(RTSTR, L"SCRIPT", RTSTR, wxString::FromUTF8((dir + "/missing").c_str()).wc_str(), RTNONE);
+  EXPECT_EQ(m_session->CommandS(args), RTREJ);
+  acutRelRb(args);
+  EXPECT_TRUE(History().Contains(L"Script file not found: ")) << History();
+}
+
+// The console form: draweditor --headless --script FILE drawing …
+TEST(ScriptProgram, RunsTheScriptOnEachDrawingAndAnswersFailures) {
+  const std::string dir = qortest::MakeTempSubdir("scriptrun");
+  const std::string fixture = qortest::ReadFile(FixtureFolder() + "/frames.dxf");
+  const std::string a = qortest::WriteFile(dir + "/a b.dxf", fixture);
+  const std::string b = qortest::WriteFile(dir + "/c.dxf", fixture);
+  qortest::WriteFile(dir + "/good.scr", "; saves a changed scale\nSETVAR PDSIZE 3\nQSAVE\n");
+  qortest::WriteFile(dir + "/bad.scr", "NOSUCH\nSETVAR PDSIZE 5\nQSAVE\n");
+  const std::string program = QOR_DRAWEDITOR;
+  const struct {
+    std::string args;
+    int status;
+    const char* scale;  // of "a b.dxf" afterwards
+  } cases[] = {
+      {"'" + dir + "/good.scr' '" + a + "' '" + b + "'", 0, "3.0"},
+      {"'" + dir + "/bad' '" + a + "'", 1, "5.0"},
+      {"'" + dir + "/missing.scr' '" + a + "'", 1, "5.0"},
+      {"'" + dir + "/good.scr' '" + dir + "/missing.dxf'", 1, "5.0"},
+  };
+  for (const auto& c : cases) {
+    std::string output;
+    int status = qortest::RunCommand(program + " --headless --script " + c.args, &output);
+    EXPECT_EQ(status, c.status) << c.args << "\n" << output;
+    EXPECT_EQ(qortest::Ezdxf(a, "d.header[chr(36) + 'PDSIZE']"), c.scale) << c.args;
+  }
+  EXPECT_EQ(qortest::Ezdxf(b, "d.header[chr(36) + 'PDSIZE']"), "3.0");
 }
 
 }  // namespace

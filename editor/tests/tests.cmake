@@ -32,3 +32,5 @@ add_dependencies(editor_host_test qor_testmodule draweditor)
 qor_add_test(NAME editor_commandline_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/commandline_test.cpp
   LIBS draweditor_core)
+target_compile_definitions(editor_commandline_test PRIVATE QOR_DRAWEDITOR="$<TARGET_FILE:draweditor>")
+add_dependencies(editor_commandline_test draweditor)

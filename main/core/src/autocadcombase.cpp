@@ -31,12 +31,19 @@ class CRunStageReset {
 };
 
 // The entry's command line of a pre- or post-command list; empty when the
-// entry is empty or its type is 0.
+// entry is empty or its type is 0. A script entry (type 2) that names an
+// existing script file runs it with SCRIPT, its path quoted so that blanks
+// in it stay part of the name; any other entry is sent as it stands.
 CString CommandListEntry(const CCommandControl& control, bool pre, int n) {
   const int type = pre ? control.GetPCmdType(n) : control.GetLCmdType(n);
   if (type == 0) return CString();
   CString name = pre ? control.GetPCmdName(n) : control.GetLCmdName(n);
   name.Trim();
+  if (type == 2 && name.Right(4).MakeUpper() == L".SCR" && name.Find(L'"') < 0) {
+    CString path = name;
+    path.Replace(L"\\", L"/");
+    if (FileExists(path)) return L"SCRIPT \"" + path + L"\"";
+  }
   return name;
 }
 

@@ -176,8 +176,15 @@ TEST_F(RunTest, SkeletonOverAListWithMissingAndUnreadableDrawings) {
   control.SetPCmdName(3, L"   ");
   control.SetPCmdType(4, 2);
   control.SetPCmdName(4, L"(setq a 1)");
+  // A script entry naming an existing script runs it by SCRIPT; one naming
+  // no such file is sent as it stands.
+  const std::string script = qortest::WriteFile(dir + "/pre post.scr", "REGEN\n");
+  control.SetPCmdType(5, 2);
+  control.SetPCmdName(5, L"no such.scr");
   control.SetLCmdType(1, 1);
   control.SetLCmdName(1, L"REGEN");
+  control.SetLCmdType(2, 2);
+  control.SetLCmdName(2, CString(L" ") + CString(script) + L" ");
 
   const std::string kept = Drawing("kept.dxf");
   const std::string saved = Drawing("save 图纸.dxf");
@@ -211,7 +218,8 @@ TEST_F(RunTest, SkeletonOverAListWithMissingAndUnreadableDrawings) {
   EXPECT_EQ(cmd.m_strSummary, CString(L"共有文件4个，处理成功2个，处理失败2个"));
 
   // The saved drawing has the commands in their order; the other is as it was.
-  EXPECT_EQ(qortest::ReadFile(saved), "0\nSECTION\nCMD ZOOM E \nCMD (setq a 1) \nCMD KVT_FAKETEST \nCMD REGEN \n");
+  EXPECT_EQ(qortest::ReadFile(saved), "0\nSECTION\nCMD ZOOM E \nCMD (setq a 1) \nCMD no such.scr \nCMD KVT_FAKETEST \nCMD REGEN \n"
+                                      "CMD SCRIPT \"" + script + "\" \n");
   EXPECT_EQ(qortest::ReadFile(kept), "0\nSECTION\n");
   EXPECT_EQ(fakeacad::CountLog("SendCommand NOTSENT"), 0);
   EXPECT_EQ(fakeacad::CountLog("Close 0 " + kept), 1);

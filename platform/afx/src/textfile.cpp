@@ -29,19 +29,15 @@ void SplitLines(const CString& text, CStringArray& lines) {
   }
 }
 
-bool ReadTextFileLines(const CString& path, CStringArray& lines, CString* error, TextEncoding* encoding) {
-  lines.RemoveAll();
-  std::string bytes;
-  std::string why;
-  if (!ReadWholeFile(FileNameToBytes(path.ToStdWstring()), bytes, &why)) {
-    SetError(error, path + L": " + CString(why));
-    return false;
-  }
-  const bool utf8 = bytes.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0;
-  if (encoding) *encoding = utf8 ? TextEncoding::Utf8Bom : TextEncoding::Gbk;
-  std::string_view body(bytes);
-  if (utf8) body.remove_prefix(kUtf8Bom.size());
+namespace {
 
+bool IsValidUtf8(std::string_view bytes) {
+  CString ignored;
+  return Utf8Decode(bytes, ignored);
+}
+
+// Decodes a file's bytes into lines, UTF-8 or GBK as told.
+bool DecodeLines(const CString& path, std::string_view body, bool utf8, CStringArray& lines, CString* error) {
   // Decode line by line so that a bad sequence can be named by its line.
   size_t start = 0;
   int lineNo = 0;
@@ -67,6 +63,37 @@ bool ReadTextFileLines(const CString& path, CStringArray& lines, CString* error,
     start = end + 1;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadTextFileLines(const CString& path, CStringArray& lines, CString* error, TextEncoding* encoding) {
+  lines.RemoveAll();
+  std::string bytes;
+  std::string why;
+  if (!ReadWholeFile(FileNameToBytes(path.ToStdWstring()), bytes, &why)) {
+    SetError(error, path + L": " + CString(why));
+    return false;
+  }
+  const bool utf8 = bytes.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0;
+  if (encoding) *encoding = utf8 ? TextEncoding::Utf8Bom : TextEncoding::Gbk;
+  std::string_view body(bytes);
+  if (utf8) body.remove_prefix(kUtf8Bom.size());
+  return DecodeLines(path, body, utf8, lines, error);
+}
+
+bool ReadUserTextFileLines(const CString& path, CStringArray& lines, CString* error) {
+  lines.RemoveAll();
+  std::string bytes;
+  std::string why;
+  if (!ReadWholeFile(FileNameToBytes(path.ToStdWstring()), bytes, &why)) {
+    SetError(error, path + L": " + CString(why));
+    return false;
+  }
+  std::string_view body(bytes);
+  const bool bom = body.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+  if (bom) body.remove_prefix(kUtf8Bom.size());
+  return DecodeLines(path, body, bom || IsValidUtf8(body), lines, error);
 }
 
 bool WriteTextFileLines(const CString& path, const CStringArray& lines, TextEncoding encoding, CString* error) {

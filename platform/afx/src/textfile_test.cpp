@@ -61,6 +61,37 @@ TEST(TextFile, AnUndecodableLineIsReportedWithItsNumber) {
   EXPECT_FALSE(afx::ReadTextFileLines(CString(dir + "/missing.txt"), lines, &error));
 }
 
+TEST(TextFile, UserFilesAreUtf8WhenTheyCanBeElseGbk) {
+  const std::string dir = qortest::MakeTempSubdir("text");
+  const struct {
+    const char* bytes;
+    const wchar_t* first;
+    bool ok;
+  } cases[] = {
+      {"\xEF\xBB\xBF\xE5\x9B\xBE\xE5\x8F\xB7\r\nx", L"图号", true},  // BOM
+      {"\xE5\x9B\xBE\xE5\x8F\xB7\nx", L"图号", true},                   // valid UTF-8
+      {"\xCD\xBC\xBA\xC5\r\nx", L"图号", true},                           // GBK
+      {"plain\r\nx", L"plain", true},
+      // A BOM promises UTF-8: what does not decode is an error.
+      {"\xEF\xBB\xBFok\n\xCD\xFF", L"", false},
+      {"ok\n\xFF\x30", L"", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string path = qortest::WriteFile(dir + "/s" + std::to_string(n++) + ".scr", c.bytes);
+    CStringArray lines;
+    CString error;
+    ASSERT_EQ(afx::ReadUserTextFileLines(CString(path), lines, &error), c.ok) << c.bytes;
+    if (!c.ok) {
+      EXPECT_NE(error.Find(L"line 2"), -1) << error;
+      continue;
+    }
+    ASSERT_EQ(lines.GetSize(), 2) << c.bytes;
+    EXPECT_EQ(lines[0], CString(c.first));
+    EXPECT_EQ(lines[1], CString(L"x"));
+  }
+}
+
 TEST(Encoding, GbkIsWindowsCodePage936) {
   CString text;
   ASSERT_TRUE(afx::GbkDecode("\xB1\xEA\xCC\xE2\xC0\xB8", text));

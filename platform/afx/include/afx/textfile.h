@@ -14,6 +14,11 @@ enum class TextEncoding { Gbk, Utf8Bom };
 bool ReadTextFileLines(const CString& path, CStringArray& lines, CString* error = nullptr,
                        TextEncoding* encoding = nullptr);
 
+// Reads all lines of a file a user wrote (a script, a LISP file): UTF-8
+// after a byte-order mark, UTF-8 without one when all of it is valid UTF-8,
+// else GBK. Line ends CR LF or LF.
+bool ReadUserTextFileLines(const CString& path, CStringArray& lines, CString* error = nullptr);
+
 // Writes lines with CR LF ends, atomically. In GBK a character without a GBK
 // form fails the write (the error names the line) and the file is untouched.
 bool WriteTextFileLines(const CString& path, const CStringArray& lines, TextEncoding encoding = TextEncoding::Gbk,
