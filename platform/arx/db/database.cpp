@@ -2,6 +2,7 @@
 // dictionaries, header variables, and the files (through the drawing-file
 // layer).
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "afx/filename.h"
@@ -96,6 +97,7 @@ Acad::ErrorStatus AcDbDatabaseImpl::attachObject(AcDbObject* obj, AcDbObjectId o
   if (!s) s = newStub(handle);
   s->object = obj;
   order.push_back(s);
+  changeStamp = nextChangeStamp();
   AcDbOpenAccess::setStub(obj, s);
   AcDbOpenAccess::setOwnerDirect(obj, owner);
   AcDbOpenAccess::setState(obj, 0);
@@ -165,6 +167,19 @@ void AcDbDatabaseImpl::addBlockEnds(AcDbBlockTableRecord* btr) {
     }
     AcDbBlockAccess::setEnd(btr, end->objectId());
   }
+}
+
+// Stamps come from one counter for the whole process, so that no two
+// states of any two databases share one.
+Adesk::UInt64 AcDbDatabaseImpl::nextChangeStamp() {
+  static std::atomic<Adesk::UInt64> counter{1};
+  return ++counter;
+}
+
+void AcDbDatabaseImpl::noteChange(const AcDbObject* obj) {
+  // Page setups and layouts change with every plot; nothing the drawing
+  // shows depends on them.
+  if (!AcDbPlotSettings::cast(obj)) changeStamp = nextChangeStamp();
 }
 
 void AcDbDatabaseImpl::noteOpen(AcDbStub* stub, bool isOpen) {
@@ -661,6 +676,8 @@ AcDbObjectId AcDbDatabase::layerZero() const { return m_impl->layerZero; }
 AcDbObjectId AcDbDatabase::byLayerLinetype() const { return m_impl->byLayer; }
 AcDbObjectId AcDbDatabase::byBlockLinetype() const { return m_impl->byBlock; }
 AcDbObjectId AcDbDatabase::continuousLinetype() const { return m_impl->continuous; }
+Adesk::UInt64 AcDbDatabase::changeStamp() const { return m_impl->changeStamp; }
+
 AcDbObjectId AcDbDatabase::currentSpaceId() const { return tilemode() ? m_impl->modelSpace : m_impl->paperSpace; }
 
 // ---- objects -----------------------------------------------------------------------------------------

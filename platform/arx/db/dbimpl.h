@@ -97,6 +97,11 @@ struct AcDbDatabaseImpl {
   // Objects in the order they joined (the file's order for a drawing read).
   std::vector<AcDbStub*> order;
   Adesk::UInt64 handseed = 1;
+  // See AcDbDatabase::changeStamp.
+  static Adesk::UInt64 nextChangeStamp();
+  Adesk::UInt64 changeStamp = nextChangeStamp();
+  // Notes that obj (of this database) may change what the drawing shows.
+  void noteChange(const AcDbObject* obj);
   // While a file is read, objects without a handle of their own wait for
   // one until every handle of the file is known.
   bool deferHandles = false;
@@ -187,6 +192,7 @@ class AcDbOpenAccess {
   class ScopedWrite {
    public:
     explicit ScopedWrite(AcDbObject* o) : m_o(o), m_state(o->m_state), m_readers(o->m_readers) {
+      if (o->m_stub && o->m_stub->db) o->m_stub->db->impl()->noteChange(o);
       o->m_state |= qor::db::kOpenWrite;
       o->m_readers = 0;
     }

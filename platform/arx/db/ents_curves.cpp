@@ -445,6 +445,26 @@ Acad::ErrorStatus AcDbSpline::getFitPointAt(int i, AcGePoint3d& p) const {
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, Adesk::Boolean& rational, Adesk::Boolean& closed,
+                                           Adesk::Boolean& periodic, AcGePoint3dArray& controlPoints,
+                                           AcGeDoubleArray& knots, AcGeDoubleArray& weights, double& controlPtTol,
+                                           double& knotTol) const {
+  degree = m_degree;
+  closed = (m_flags & 1) != 0;
+  periodic = (m_flags & 2) != 0;
+  rational = (m_flags & 4) != 0 && m_weights.size() == m_control.size();
+  controlPoints.removeAll();
+  knots.removeAll();
+  weights.removeAll();
+  for (const auto& p : m_control) controlPoints.append(p);
+  for (double k : m_knots) knots.append(k);
+  if (rational)
+    for (double w : m_weights) weights.append(w);
+  controlPtTol = m_controlTol;
+  knotTol = m_knotTol;
+  return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbSpline::subTransformBy(const AcGeMatrix3d& m) {
   for (auto& p : m_control) p = m * p;
   for (auto& p : m_fit) p = m * p;

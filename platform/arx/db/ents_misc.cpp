@@ -1,5 +1,8 @@
 // Dimensions, hatches, viewports and entities kept whole.
 #include <algorithm>
+#include <cmath>
+
+#include "arx/ge/gesample.h"
 
 #include "dxffiler.h"
 #include "geomutil.h"
@@ -190,9 +193,261 @@ void AcDbHatch::boundaryPoints(AcGePoint3dArray& points) const {
   });
 }
 
+namespace {
+
+// A cursor over a hatch's kept boundary and pattern data.
+class HatchData {
+ public:
+  explicit HatchData(const AcDbKeptData& kept) : m_reader(kept) { advance(); }
+  bool done() const { return m_done; }
+  int code() const { return m_rec.code; }
+  const qor::dxf::KeptRecord& record() const { return m_rec; }
+  void advance() { m_done = !m_reader.next(m_rec); }
+  // Takes the value of code when it comes next.
+  bool take(int code, double& d) {
+    if (m_done || m_rec.code != code) return false;
+    d = m_rec.d;
+    advance();
+    return true;
+  }
+  bool take(int code, std::int64_t& i) {
+    if (m_done || m_rec.code != code) return false;
+    i = m_rec.i;
+    advance();
+    return true;
+  }
+  // Skips to the next record with that code; false when there is none.
+  bool seek(int code) {
+    while (!m_done && m_rec.code != code) advance();
+    return !m_done;
+  }
+
+ private:
+  qor::dxf::KeptReader m_reader;
+  qor::dxf::KeptRecord m_rec;
+  bool m_done = false;
+};
+
+// Points of an elliptic arc from parameter a to b (radians, a < b) about
+// its centre, turned so that x runs along major; clockwise arcs run
+// through the negated parameters, as the drawing stores them.
+void appendArc(double cx, double cy, double rx, double ry, const AcGeVector2d& major, double a, double b, bool ccw,
+               double tolerance, AcGePoint2dArray& out) {
+  const int n = qorArcChordCount(std::max(rx, ry), b - a, tolerance);
+  const AcGeVector2d minor(-major.y, major.x);
+  for (int i = 0; i <= n; ++i) {
+    const double t = a + (b - a) * i / n;
+    const double u = ccw ? t : -t;
+    out.append(AcGePoint2d(cx + major.x * rx * std::cos(u) + minor.x * ry * std::sin(u),
+                           cy + major.y * rx * std::cos(u) + minor.y * ry * std::sin(u)));
+  }
+}
+
+// The span of an arc edge given by its start and end angles (ccw from
+// start to end), in radians with end > start.
+void arcSpan(double startDeg, double endDeg, double& a, double& b) {
+  a = startDeg * kPi / 180;
+  b = endDeg * kPi / 180;
+  while (b <= a) b += 2 * kPi;
+  if (b - a > 2 * kPi) b = a + 2 * kPi;
+}
+
+bool readPoint(HatchData& d, int code, AcGePoint2d& p) {
+  double x = 0, y = 0;
+  if (!d.take(code, x) || !d.take(code + 10, y)) return false;
+  p.set(x, y);
+  return true;
+}
+
+// One loop's outline; false when the data breaks off.
+bool readLoop(HatchData& d, Adesk::Int32& type, AcGePoint2dArray& pts, double tol) {
+  std::int64_t t = 0;
+  if (!d.take(92, t)) return false;
+  type = static_cast<Adesk::Int32>(t);
+  std::int64_t count = 0;
+  if (type & AcDbHatch::kPolyline) {
+    std::int64_t hasBulge = 0, closed = 0;
+    d.take(72, hasBulge);
+    d.take(73, closed);
+    if (!d.take(93, count)) return false;
+    std::vector<AcGePoint2d> v;
+    std::vector<double> bulge;
+    for (std::int64_t i = 0; i < count; ++i) {
+      AcGePoint2d p;
+      if (!readPoint(d, 10, p)) return false;
+      double bu = 0;
+      d.take(42, bu);
+      v.push_back(p);
+      bulge.push_back(bu);
+    }
+    if (v.empty()) return true;
+    pts.append(v[0]);
+    for (size_t i = 0; i < v.size(); ++i) {
+      const bool last = i + 1 == v.size();
+      if (last && (closed == 0 || bulge[i] == 0)) break;  // the fill closes the outline itself
+      qorSampleBulge(v[i], v[(i + 1) % v.size()], bulge[i], tol, pts);
+    }
+  } else {
+    if (!d.take(93, count)) return false;
+    for (std::int64_t e = 0; e < count; ++e) {
+      std::int64_t kind = 0;
+      if (!d.take(72, kind)) return false;
+      switch (kind) {
+        case 1: {  // line
+          AcGePoint2d a, b;
+          if (!readPoint(d, 10, a) || !readPoint(d, 11, b)) return false;
+          if (pts.isEmpty() || !(pts.last() == a)) pts.append(a);
+          pts.append(b);
+          break;
+        }
+        case 2: {  // circular arc
+          AcGePoint2d c;
+          double r = 0, s = 0, en = 0;
+          std::int64_t ccw = 1;
+          if (!readPoint(d, 10, c) || !d.take(40, r) || !d.take(50, s) || !d.take(51, en)) return false;
+          d.take(73, ccw);
+          double a, b;
+          arcSpan(s, en, a, b);
+          appendArc(c.x, c.y, r, r, AcGeVector2d(1, 0), a, b, ccw != 0, tol, pts);
+          break;
+        }
+        case 3: {  // elliptic arc: angles are parameters
+          AcGePoint2d c, m;
+          double ratio = 1, s = 0, en = 0;
+          std::int64_t ccw = 1;
+          if (!readPoint(d, 10, c) || !readPoint(d, 11, m) || !d.take(40, ratio) || !d.take(50, s) ||
+              !d.take(51, en))
+            return false;
+          d.take(73, ccw);
+          const AcGeVector2d major(m.x, m.y);
+          const double rx = major.length();
+          double a, b;
+          arcSpan(s, en, a, b);
+          if (rx > 0) appendArc(c.x, c.y, rx, rx * ratio, major / rx, a, b, ccw != 0, tol, pts);
+          break;
+        }
+        case 4: {  // spline
+          std::int64_t degree = 3, rational = 0, periodic = 0, nk = 0, nc = 0, nf = 0;
+          d.take(94, degree);
+          d.take(73, rational);
+          d.take(74, periodic);
+          d.take(95, nk);
+          d.take(96, nc);
+          AcGeDoubleArray knots, weights;
+          AcGePoint3dArray ctrl, curve;
+          for (std::int64_t k = 0; k < nk; ++k) {
+            double v = 0;
+            if (!d.take(40, v)) return false;
+            knots.append(v);
+          }
+          for (std::int64_t k = 0; k < nc; ++k) {
+            AcGePoint2d p;
+            if (!readPoint(d, 10, p)) return false;
+            ctrl.append(AcGePoint3d(p.x, p.y, 0));
+            double w = 1;
+            if (d.take(42, w)) weights.append(w);
+          }
+          if (d.take(97, nf)) {
+            for (std::int64_t k = 0; k < nf; ++k) {
+              AcGePoint2d p;
+              if (!readPoint(d, 11, p)) return false;
+              if (nc == 0) ctrl.append(AcGePoint3d(p.x, p.y, 0));
+            }
+          }
+          AcGePoint2d tangent;
+          readPoint(d, 12, tangent);
+          readPoint(d, 13, tangent);
+          if (nc > 0) qorSampleNurbs(static_cast<int>(degree), knots, ctrl, weights, tol, curve);
+          else curve = ctrl;
+          for (int k = 0; k < curve.length(); ++k) pts.append(AcGePoint2d(curve[k].x, curve[k].y));
+          break;
+        }
+        default: return false;
+      }
+    }
+  }
+  std::int64_t sources = 0;
+  if (d.take(97, sources)) {
+    for (std::int64_t i = 0; i < sources && !d.done() && d.code() == 330; ++i) d.advance();
+  }
+  return true;
+}
+
+}  // namespace
+
+AcDbHatch::HatchStyle AcDbHatch::hatchStyle() const {
+  HatchData d(keptData());
+  if (!d.seek(75)) return kNormal;
+  const std::int64_t v = d.record().i;
+  return v == 1 ? kOuter : (v == 2 ? kIgnore : kNormal);
+}
+
+Acad::ErrorStatus AcDbHatch::getLoopPoints(int loopIndex, Adesk::Int32& loopType, AcGePoint2dArray& points,
+                                           double tolerance) const {
+  points.removeAll();
+  HatchData d(keptData());
+  std::int64_t loops = 0;
+  if (!d.seek(91) || !d.take(91, loops) || loopIndex < 0 || loopIndex >= loops) return Acad::eInvalidIndex;
+  for (int i = 0; i <= loopIndex; ++i) {
+    points.removeAll();
+    if (!readLoop(d, loopType, points, tolerance)) {
+      points.removeAll();
+      return Acad::eInvalidIndex;
+    }
+  }
+  return Acad::eOk;
+}
+
+int AcDbHatch::numPatternDefinitions() const {
+  if (m_solid) return 0;
+  HatchData d(keptData());
+  if (!d.seek(78)) return 0;
+  return static_cast<int>(std::max<std::int64_t>(0, d.record().i));
+}
+
+Acad::ErrorStatus AcDbHatch::getPatternDefinitionAt(int index, double& angle, double& baseX, double& baseY,
+                                                    double& offsetX, double& offsetY, AcGeDoubleArray& dashes) const {
+  dashes.removeAll();
+  HatchData d(keptData());
+  std::int64_t count = 0;
+  if (m_solid || !d.seek(78) || !d.take(78, count) || index < 0 || index >= count) return Acad::eInvalidIndex;
+  for (int i = 0; i <= index; ++i) {
+    dashes.removeAll();
+    std::int64_t n = 0;
+    if (!d.take(53, angle) || !d.take(43, baseX) || !d.take(44, baseY) || !d.take(45, offsetX) ||
+        !d.take(46, offsetY) || !d.take(79, n))
+      return Acad::eInvalidIndex;
+    for (std::int64_t k = 0; k < n; ++k) {
+      double v = 0;
+      if (!d.take(49, v)) return Acad::eInvalidIndex;
+      dashes.append(v);
+    }
+  }
+  angle = angle * kPi / 180;
+  return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbHatch::subGetGeomExtents(AcDbExtents& ext) const {
+  // The outlines themselves (arcs included); the stored points where a
+  // loop cannot be read.
   AcGePoint3dArray pts;
   boundaryPoints(pts);
+  double size = 0;
+  for (const auto& p : pts) size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
+  const double tolerance = std::max(size, 1.0) * 1e-6;
+  bool outlined = numLoops() > 0;
+  AcDbExtents loops;
+  for (int i = 0; outlined && i < numLoops(); ++i) {
+    Adesk::Int32 type = 0;
+    AcGePoint2dArray loop;
+    outlined = getLoopPoints(i, type, loop, tolerance) == Acad::eOk;
+    for (int k = 0; k < loop.length(); ++k)
+      loops.addPoint(ocsToWcs(AcGePoint3d(loop[k].x, loop[k].y, m_elevation), m_normal));
+  }
+  if (outlined && loops.isValid()) {
+    ext.addExt(loops);
+    return Acad::eOk;
+  }
   for (const auto& p : pts) ext.addPoint(p);
   return Acad::eOk;
 }

@@ -2,6 +2,7 @@
 // Their boxes come from the one text layout (platform/textlayout).
 #include <cstring>
 
+#include "arx/db/dbtextlayout.h"
 #include "dxffiler.h"
 #include "geomutil.h"
 #include "textlayout/textlayout.h"
@@ -222,6 +223,16 @@ AcGePoint3d textToOcs(const TextPlacement& pl, double x, double y) {
 }
 
 }  // namespace
+
+qarx::PlacedTextLayout qarx::LayoutOfText(const AcDbText& text) {
+  TextPlacement pl = placeText(text, text.m_position, text.m_alignment, text.m_hasAlignment);
+  // textToOcs as a matrix: mirror, rotate, move; then the text's plane.
+  AcGeMatrix3d m = AcGeMatrix3d::translation(pl.origin.asVector()) *
+                   AcGeMatrix3d::rotation(pl.rotation, AcGeVector3d::kZAxis) *
+                   AcGeMatrix3d::scaling(AcGeScale3d(pl.mirrorX ? -1 : 1, pl.mirrorY ? -1 : 1, 1));
+  if (!isWorldZ(text.m_planar.normal)) m = AcGeMatrix3d::planeToWorld(text.m_planar.normal) * m;
+  return PlacedTextLayout{std::move(pl.layout), m};
+}
 
 Acad::ErrorStatus AcDbText::adjustAlignment(const AcDbDatabase*) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
@@ -570,6 +581,15 @@ textlayout::MTextLayout layoutOf(const AcDbMText& m, const std::string& contents
 }
 
 }  // namespace
+
+qarx::PlacedMTextLayout qarx::LayoutOfMText(const AcDbMText& mtext) {
+  const AcGeVector3d x = mtext.m_direction.normal();
+  const AcGeVector3d z = mtext.m_normal.normal();
+  const AcGeVector3d y = z.crossProduct(x).normal();
+  AcGeMatrix3d m;
+  m.setCoordSystem(mtext.m_location, x, y, z);
+  return PlacedMTextLayout{layoutOf(mtext, mtext.m_contents), m};
+}
 
 double AcDbMText::actualHeight() const { return layoutOf(*this, m_contents).box.Height(); }
 double AcDbMText::actualWidth() const { return layoutOf(*this, m_contents).width; }

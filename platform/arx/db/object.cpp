@@ -283,6 +283,7 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
   if (m_stub->erased == erasing) return erasing ? Acad::eWasErased : Acad::eWasNotErased;
   m_stub->erased = erasing;
   m_state |= qor::db::kModified;
+  if (m_stub->db) m_stub->db->impl()->noteChange(this);
   if (auto* table = qorPeekAs<AcDbSymbolTable>(m_owner)) table->recordRenamed();
   return Acad::eOk;
 }
@@ -347,8 +348,12 @@ Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::Op
 }
 
 void AcDbOpenAccess::markOpen(AcDbObject* o, AcDb::OpenMode mode) {
-  if (mode == AcDb::kForWrite) o->m_state |= qor::db::kOpenWrite;
-  else ++o->m_readers;
+  if (mode == AcDb::kForWrite) {
+    o->m_state |= qor::db::kOpenWrite;
+    if (o->m_stub && o->m_stub->db) o->m_stub->db->impl()->noteChange(o);
+  } else {
+    ++o->m_readers;
+  }
   if (o->m_stub && o->m_stub->db) o->m_stub->db->impl()->noteOpen(o->m_stub, true);
 }
 

@@ -457,6 +457,12 @@ std::string FontFilePath(Face face) {
   return detail::FaceStore::Get().Loaded(face).path;
 }
 
+long FontFaceIndex(Face face) {
+  if (face == Face::Box) return 0;
+  const FT_Face ft = detail::FaceStore::Get().Loaded(face).ft;
+  return ft != nullptr ? ft->face_index : 0;
+}
+
 const GlyphPath& GlyphOutlineEm(Face face, uint32_t glyph) {
   return detail::FaceStore::Get().Outline(face, glyph);
 }

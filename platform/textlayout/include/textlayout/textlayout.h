@@ -97,8 +97,11 @@ ResolvedFont ResolveFont(const FontSpec& fontSpec);
 // layout also says so once on stderr).
 bool FontsAvailable(std::string* error = nullptr);
 
-// The font file a face is read from ("" for Face::Box or when missing).
+// The font file a face is read from ("" for Face::Box or when missing),
+// and the face's index within that file (a font collection holds several);
+// glyph indexes of the layout are those of that face.
 std::string FontFilePath(Face face);
+long FontFaceIndex(Face face);
 
 // ---------------------------------------------------------------- results
 

@@ -250,6 +250,12 @@ class AcDbDatabase : public AcRxObject {
   // The names getHeaderVariable knows.
   static void headerVariableNames(std::vector<std::wstring>& names);
 
+  // A number that grows whenever what the drawing shows may have changed:
+  // an object other than a page setup or layout opened for write, added or
+  // erased. Caches of what the drawing shows (the plot's spatial index)
+  // compare it to know they still hold.
+  Adesk::UInt64 changeStamp() const;
+
   // The implementation, for the layers of this library.
   AcDbDatabaseImpl* impl() const { return m_impl.get(); }
 

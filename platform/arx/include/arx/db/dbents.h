@@ -229,6 +229,11 @@ class AcDbSpline : public AcDbCurve {
   Acad::ErrorStatus getControlPointAt(int i, AcGePoint3d& p) const;
   int numFitPoints() const { return static_cast<int>(m_fit.size()); }
   Acad::ErrorStatus getFitPointAt(int i, AcGePoint3d& p) const;
+  // The definition as a NURBS curve: weights stay empty for a spline that
+  // is not rational.
+  Acad::ErrorStatus getNurbsData(int& degree, Adesk::Boolean& rational, Adesk::Boolean& closed,
+                                 Adesk::Boolean& periodic, AcGePoint3dArray& controlPoints, AcGeDoubleArray& knots,
+                                 AcGeDoubleArray& weights, double& controlPtTol, double& knotTol) const;
   bool isClosed() const override { return (m_flags & 1) != 0; }
   const ACHAR* dxfTypeName() const override { return L"SPLINE"; }
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
@@ -342,7 +347,18 @@ class AcDbFace : public AcDbEntity {
 
 // ---- texts -----------------------------------------------------------------
 
+class AcDbText;
+class AcDbMText;
+namespace qarx {
+struct PlacedTextLayout;
+struct PlacedMTextLayout;
+PlacedTextLayout LayoutOfText(const AcDbText& text);  // arx/db/dbtextlayout.h
+PlacedMTextLayout LayoutOfMText(const AcDbMText& mtext);
+}  // namespace qarx
+
 class AcDbText : public AcDbEntity {
+  friend qarx::PlacedTextLayout qarx::LayoutOfText(const AcDbText& text);
+
  public:
   QOR_DB_DECLARE_MEMBERS(AcDbText);
   AcDbText();
@@ -499,6 +515,8 @@ class AcDbAttribute : public AcDbText {
 };
 
 class AcDbMText : public AcDbEntity {
+  friend qarx::PlacedMTextLayout qarx::LayoutOfMText(const AcDbMText& mtext);
+
  public:
   QOR_DB_DECLARE_MEMBERS(AcDbMText);
   AcDbMText();
@@ -969,6 +987,21 @@ class AcDbHatch : public AcDbEntity {
   // The boundary's points in world coordinates (vertices, edge ends, and
   // the extreme points of arcs and ellipses).
   void boundaryPoints(AcGePoint3dArray& points) const;
+  // Loop types (group 92 bits).
+  enum HatchLoopType { kDefault = 0, kExternal = 1, kPolyline = 2, kDerived = 4, kTextbox = 8, kOutermost = 16 };
+  enum HatchStyle { kNormal = 0, kOuter = 1, kIgnore = 2 };
+  HatchStyle hatchStyle() const;
+  // Loop i as one closed outline in the hatch's object coordinates (its
+  // plane; z is the elevation): bulges, arcs, elliptic arcs and spline
+  // edges followed to within tolerance (a chord's largest distance from
+  // its curve, in drawing units). eInvalidIndex for a loop that is not there.
+  Acad::ErrorStatus getLoopPoints(int loopIndex, Adesk::Int32& loopType, AcGePoint2dArray& points,
+                                  double tolerance) const;
+  // The pattern's line families as the drawing stores them: scaled and
+  // turned already, in the hatch's object coordinates.
+  int numPatternDefinitions() const;
+  Acad::ErrorStatus getPatternDefinitionAt(int index, double& angle, double& baseX, double& baseY,
+                                           double& offsetX, double& offsetY, AcGeDoubleArray& dashes) const;
   const ACHAR* dxfTypeName() const override { return L"HATCH"; }
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;

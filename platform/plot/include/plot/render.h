@@ -1,0 +1,95 @@
+// Drawing a drawing onto a cairo surface: the one renderer behind plotting
+// (PDF, images, printers), the editor's window and the exports.
+//
+// What is drawn: lines, polylines with widths and bulges, arcs, circles,
+// ellipses, splines, points, solids and traces, hatches (solid, or their
+// stored pattern lines clipped to the boundary, islands left open), texts,
+// attributes and multiline texts (glyphs of platform/textlayout), dimensions
+// (their block), block references and arrays of them (nested blocks: a
+// block met again inside itself is not drawn again, and nesting stops at
+// kMaxBlockDepth), and in paper
+// space the viewports (their model view clipped to their outline, with the
+// layers frozen in them left out). Entities that are invisible, on a layer
+// that is off or frozen are left out; on paper so are layers that do not
+// plot and the layer DEFPOINTS. Colours by layer and by block, colour
+// indexes and true colours; linetypes with LTSCALE, the entity's scale and
+// PSLTSCALE (shapes and texts of complex linetypes are left as gaps);
+// lineweights; plot-style tables.
+//
+// A space is found through a spatial index of its entities, kept per space
+// until the drawing changes (AcDbDatabase::changeStamp), so that a window
+// costs what it shows.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "arx/db/db.h"
+
+namespace plot {
+
+class PlotStyleTable;
+
+// How the drawing is drawn.
+struct RenderStyle {
+  enum class Medium {
+    Paper,   // colour 7 black; layers that do not plot and DEFPOINTS left out
+    Screen,  // colour 7 white (on a dark background); every visible layer
+  };
+  Medium medium = Medium::Paper;
+  // Applied when given: colour, screening, greyscale, lineweight per style.
+  const PlotStyleTable* styleTable = nullptr;
+  // Device units (cairo user units) per millimetre on paper, for
+  // lineweights; 0 draws every line at the minimum width.
+  double deviceUnitsPerMm = 0;
+  // Multiplies every lineweight (scaled lineweights: the plot scale).
+  double lineweightScale = 1.0;
+  // Lineweights are drawn (else every line at the minimum width).
+  bool lineweights = true;
+  // The thinnest line, in device units.
+  double minimumLineWidth = 1.0;
+  // Entities smaller than this many device units are drawn as a dot or
+  // left out (texts smaller than it left out): keeps a far view fast on
+  // screen. 0 draws everything.
+  double detailThreshold = 0;
+  // Draw everything in black (a monochrome preview); the style table's
+  // greyscale and screening still apply.
+  bool monochrome = false;
+};
+
+// Where it is drawn: world coordinates of the space to the device (cairo
+// user space, y down). z is dropped. The device rectangle [x0, x1] × [y0,
+// y1] is what is drawn; nothing outside it is touched.
+struct RenderView {
+  AcGeMatrix3d worldToDevice;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// A view that puts the world rectangle (minimum, maximum) of the space
+// into the device rectangle, scaled uniformly and centred (y flipped).
+RenderView FitView(const AcGePoint2d& worldMin, const AcGePoint2d& worldMax, double deviceWidth, double deviceHeight);
+
+// Counts of what a draw did, for tests and benchmarks.
+struct RenderStats {
+  long entities = 0;   // entities drawn (block contents counted one by one)
+  long culled = 0;     // entities of the index left out as outside the view
+  long glyphs = 0;     // glyphs shown
+  bool nestingCut = false;  // a block inside itself, or nesting past the limit, was left out
+};
+
+// Draws the entities of a space: model space, or the paper space of a
+// layout with its viewports. Missing or unreadable objects are skipped.
+RenderStats DrawSpace(cairo_t* cr, AcDbDatabase* db, AcDbObjectId spaceBlockId, const RenderView& view,
+                      const RenderStyle& style);
+
+// Draws the given entities (of any one space), in the order given, without
+// the index.
+RenderStats DrawEntities(cairo_t* cr, AcDbDatabase* db, const AcDbObjectIdArray& ids, const RenderView& view,
+                         const RenderStyle& style);
+
+// The deepest block nesting drawn.
+inline constexpr int kMaxBlockDepth = 64;
+
+}  // namespace plot

@@ -1,0 +1,1114 @@
+#include "plot/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "afx/encoding.h"
+#include "arx/db/dbtextlayout.h"
+#include "arx/ge/gesample.h"
+#include "glyphfaces.h"
+#include "plot/styletable.h"
+#include "spatialindex.h"
+
+namespace plot {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Rgb {
+  double r = 0, g = 0, b = 0;
+};
+
+Rgb FromPacked(Adesk::UInt32 rgb) {
+  return Rgb{((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
+}
+
+// A colour as the drawing gives it after by-layer and by-block are
+// resolved: a palette index or a true colour.
+struct Ink {
+  int index = 7;          // 1..255, or 0 for a true colour
+  Adesk::UInt32 rgb = 0;  // for a true colour
+};
+
+Ink InkOf(const AcCmColor& c) {
+  if (c.isByColor()) return Ink{0, c.rgb()};
+  const int index = c.colorIndex();
+  return Ink{index >= 1 && index <= 255 ? index : 7, 0};
+}
+
+// Where one nesting level draws: its transform to the device and what its
+// entities take by block.
+struct Level {
+  AcGeMatrix3d toDevice;
+  double deviceScale = 1;    // device units per drawing unit of this level
+  Ink byBlockInk;            // colour of a by-block entity
+  AcDbObjectId byBlockLinetype;
+  int byBlockLineweight = AcDb::kLnWtByLwDefault;
+  AcDbObjectId byBlockLayer;  // layer a layer-0 entity takes (null at the top)
+  double linetypeScale = 1;   // drawing units of this level per unit of a linetype's pattern
+  const AcDbViewport* viewport = nullptr;  // layers frozen in it are left out
+  int depth = 0;
+};
+
+// What a layer gives its entities.
+struct LayerInfo {
+  bool drawn = true;     // on (and thawed, and plotting when on paper)
+  bool on = true;
+  bool frozen = false;
+  bool layerZero = false;
+  Ink ink;
+  AcDbObjectId linetype;
+  int lineweight = AcDb::kLnWtByLwDefault;
+};
+
+// A linetype's pattern in pattern units: positive dash, negative gap, 0 dot.
+struct Pattern {
+  std::vector<double> dashes;
+  double length = 0;
+};
+
+double MatrixScale(const AcGeMatrix3d& m) {
+  const double det = m.entry[0][0] * m.entry[1][1] - m.entry[0][1] * m.entry[1][0];
+  const double s = std::sqrt(std::fabs(det));
+  if (s > 0) return s;
+  return std::max(std::hypot(m.entry[0][0], m.entry[1][0]), std::hypot(m.entry[0][1], m.entry[1][1]));
+}
+
+struct Pt {
+  double x, y;
+};
+
+class Renderer {
+ public:
+  Renderer(cairo_t* cr, AcDbDatabase* db, const RenderView& view, const RenderStyle& style)
+      : m_cr(cr), m_db(db), m_view(view), m_style(style) {
+    m_viewBox = detail::Box2{std::min(view.x0, view.x1), std::min(view.y0, view.y1), std::max(view.x0, view.x1),
+                             std::max(view.y0, view.y1)};
+    m_ltscale = db->ltscale() > 0 ? db->ltscale() : 1.0;
+    resbuf rb{};
+    if (db->getHeaderVariable(L"PSLTSCALE", rb) == Acad::eOk && rb.restype == RTSHORT) m_psltscale = rb.resval.rint != 0;
+    m_lwdefault = db->lwdefault() >= 0 ? db->lwdefault() : 25;
+    m_pdmode = db->pdmode();
+    m_pdsize = db->pdsize();
+    AcDbLayerTable* layers = nullptr;
+    if (db->getLayerTable(layers, AcDb::kForRead) == Acad::eOk) {
+      layers->getAt(L"DEFPOINTS", m_defpoints);
+      layers->close();
+    }
+  }
+
+  RenderStats& stats() { return m_stats; }
+
+  Level TopLevel() const {
+    Level level;
+    level.toDevice = m_view.worldToDevice;
+    level.deviceScale = MatrixScale(level.toDevice);
+    level.byBlockInk = Ink{7, 0};
+    level.byBlockLineweight = AcDb::kLnWtByLwDefault;
+    level.linetypeScale = m_ltscale;
+    return level;
+  }
+
+  void Begin() {
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    cairo_rectangle(m_cr, m_viewBox.minX, m_viewBox.minY, m_viewBox.maxX - m_viewBox.minX,
+                    m_viewBox.maxY - m_viewBox.minY);
+    cairo_clip(m_cr);
+    cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND);
+  }
+  void End() { cairo_restore(m_cr); }
+
+  // A space through its index: model space, or paper space with viewports.
+  void DrawSpace(AcDbObjectId spaceId) {
+    const Level top = TopLevel();
+    const bool paper = spaceId != m_db->modelSpaceId();
+    DrawIndexed(spaceId, top, m_viewBox, paper);
+  }
+
+  void DrawIds(const AcDbObjectIdArray& ids) {
+    const Level top = TopLevel();
+    for (int i = 0; i < ids.length(); ++i) DrawEntityId(ids[i], top, true);
+  }
+
+ private:
+  // The world box that a device box covers under a level's transform.
+  static bool WorldBoxOf(const Level& level, const detail::Box2& device, detail::Box2& world) {
+    const AcGeMatrix3d inv = level.toDevice.inverse();
+    if (level.toDevice.isSingular()) return false;
+    bool first = true;
+    for (int i = 0; i < 4; ++i) {
+      const AcGePoint3d p = inv * AcGePoint3d((i & 1) ? device.maxX : device.minX, (i & 2) ? device.maxY : device.minY, 0);
+      if (first) {
+        world = detail::Box2{p.x, p.y, p.x, p.y};
+        first = false;
+      } else {
+        world.minX = std::min(world.minX, p.x);
+        world.minY = std::min(world.minY, p.y);
+        world.maxX = std::max(world.maxX, p.x);
+        world.maxY = std::max(world.maxY, p.y);
+      }
+    }
+    return true;
+  }
+
+  detail::Box2 DeviceBoxOf(const Level& level, const detail::Box2& w) const {
+    detail::Box2 d;
+    for (int i = 0; i < 4; ++i) {
+      const AcGePoint3d p = level.toDevice * AcGePoint3d((i & 1) ? w.maxX : w.minX, (i & 2) ? w.maxY : w.minY, 0);
+      if (i == 0) {
+        d = detail::Box2{p.x, p.y, p.x, p.y};
+      } else {
+        d.minX = std::min(d.minX, p.x);
+        d.minY = std::min(d.minY, p.y);
+        d.maxX = std::max(d.maxX, p.x);
+        d.maxY = std::max(d.maxY, p.y);
+      }
+    }
+    return d;
+  }
+
+  void DrawIndexed(AcDbObjectId spaceId, const Level& level, const detail::Box2& deviceClip, bool withViewports) {
+    std::shared_ptr<const detail::SpaceIndex> index = detail::IndexOfSpace(m_db, spaceId);
+    detail::Box2 query;
+    if (!WorldBoxOf(level, deviceClip, query)) return;
+    std::vector<uint32_t> hits;
+    index->Query(query, hits);
+    m_stats.culled += static_cast<long>(index->ids.size() - hits.size());
+    const double threshold = m_style.detailThreshold;
+    for (uint32_t pos : hits) {
+      if (threshold > 0 && pos < index->boxes.size()) {
+        const detail::Box2 d = DeviceBoxOf(level, index->boxes[pos]);
+        if (std::max(d.maxX - d.minX, d.maxY - d.minY) < threshold) {
+          ++m_stats.culled;
+          continue;
+        }
+      }
+      DrawEntityId(index->ids[pos], level, withViewports);
+    }
+  }
+
+  void DrawEntityId(AcDbObjectId id, const Level& level, bool withViewports) {
+    if (id.isNull() || id.isErased()) return;
+    AcDbEntity* e = nullptr;
+    if (acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk) return;
+    if (AcDbViewport* vp = AcDbViewport::cast(e)) {
+      if (withViewports) DrawViewport(vp, level);
+    } else {
+      DrawEntity(e, level);
+    }
+    e->close();
+  }
+
+  // ---------------------------------------------------------------- properties
+
+  const LayerInfo& Layer(AcDbObjectId id) {
+    auto it = m_layers.find(id);
+    if (it != m_layers.end()) return it->second;
+    LayerInfo info;
+    AcDbLayerTableRecord* layer = nullptr;
+    if (acdbOpenObject(layer, id, AcDb::kForRead) == Acad::eOk) {
+      info.on = !layer->isOff();
+      info.frozen = layer->isFrozen();
+      const bool plots = layer->isPlottable() && id != m_defpoints;
+      info.drawn = info.on && !info.frozen && (m_style.medium == RenderStyle::Medium::Screen || plots);
+      const ACHAR* name = nullptr;
+      layer->getName(name);
+      info.layerZero = name != nullptr && std::wstring_view(name) == L"0";
+      info.ink = InkOf(layer->color());
+      info.linetype = layer->linetypeObjectId();
+      info.lineweight = layer->lineWeight();
+      layer->close();
+    }
+    return m_layers.emplace(id, info).first->second;
+  }
+
+  // The layer whose properties a by-layer entity takes: a layer-0 entity in
+  // a block takes the reference's.
+  AcDbObjectId EffectiveLayer(const AcDbEntity* e, const Level& level) {
+    const AcDbObjectId id = e->layerId();
+    if (!level.byBlockLayer.isNull() && Layer(id).layerZero) return level.byBlockLayer;
+    return id;
+  }
+
+  bool IsDrawn(const AcDbEntity* e, const Level& level) {
+    if (e->visibility() != AcDb::kVisible) return false;
+    const AcDbObjectId own = e->layerId();
+    const LayerInfo& ownLayer = Layer(own);
+    if (ownLayer.frozen) return false;
+    if (level.viewport != nullptr && level.viewport->isLayerFrozenInViewport(own)) return false;
+    if (ownLayer.layerZero && !level.byBlockLayer.isNull()) {
+      // A layer-0 entity in a block shows where the reference's layer shows.
+      const LayerInfo& ref = Layer(level.byBlockLayer);
+      return ref.drawn;
+    }
+    return ownLayer.drawn;
+  }
+
+  Ink EntityInk(const AcDbEntity* e, const Level& level) {
+    const AcCmColor c = e->color();
+    if (c.isByLayer()) return Layer(EffectiveLayer(e, level)).ink;
+    if (c.isByBlock()) return level.byBlockInk;
+    return InkOf(c);
+  }
+
+  // An index colour of a text run or a by-block/by-layer code.
+  Ink IndexInk(int index, const AcDbEntity* e, const Level& level) {
+    if (index == 256) return Layer(EffectiveLayer(e, level)).ink;
+    if (index == 0) return level.byBlockInk;
+    return Ink{std::clamp(index, 1, 255), 0};
+  }
+
+  const PlotStyle* StyleOf(const Ink& ink) const {
+    if (m_style.styleTable == nullptr) return nullptr;
+    if (m_style.styleTable->kind() == PlotStyleTable::Kind::ColourDependent) {
+      int index = ink.index;
+      if (index == 0) {
+        index = AcCmColor::lookUpACI(static_cast<Adesk::UInt8>((ink.rgb >> 16) & 0xFF),
+                                     static_cast<Adesk::UInt8>((ink.rgb >> 8) & 0xFF),
+                                     static_cast<Adesk::UInt8>(ink.rgb & 0xFF));
+      }
+      return m_style.styleTable->StyleForColour(index);
+    }
+    return m_style.styleTable->StyleNamed(L"Normal");
+  }
+
+  Rgb Paint(const Ink& ink) const {
+    const PlotStyle* style = StyleOf(ink);
+    Rgb c;
+    if (style != nullptr && style->Rgb()) {
+      c = FromPacked(*style->Rgb());
+    } else if (ink.index == 7) {
+      c = m_style.medium == RenderStyle::Medium::Paper ? Rgb{0, 0, 0} : Rgb{1, 1, 1};
+    } else if (ink.index == 0) {
+      c = FromPacked(ink.rgb);
+    } else {
+      c = FromPacked(AcCmColor::lookUpRGB(static_cast<Adesk::UInt8>(ink.index)));
+    }
+    if (m_style.monochrome) c = Rgb{0, 0, 0};
+    if (style != nullptr && style->Greyscale()) {
+      const double y = 0.30 * c.r + 0.59 * c.g + 0.11 * c.b;
+      c = Rgb{y, y, y};
+    }
+    if (style != nullptr && style->screening < 100) {
+      // Screening lets the paper through: the colour's share of ink.
+      const double s = style->screening / 100.0;
+      c = Rgb{1 - s * (1 - c.r), 1 - s * (1 - c.g), 1 - s * (1 - c.b)};
+    }
+    return c;
+  }
+
+  void SetSource(const Ink& ink) {
+    const Rgb c = Paint(ink);
+    cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
+  }
+
+  // The line width in device units.
+  double LineWidth(const AcDbEntity* e, const Level& level, const Ink& ink) {
+    if (!m_style.lineweights || m_style.deviceUnitsPerMm <= 0) return m_style.minimumLineWidth;
+    int lw = e->lineWeight();
+    if (lw == AcDb::kLnWtByLayer) lw = Layer(EffectiveLayer(e, level)).lineweight;
+    if (lw == AcDb::kLnWtByBlock) lw = level.byBlockLineweight;
+    if (lw == AcDb::kLnWtByLayer || lw == AcDb::kLnWtByBlock || lw < 0) lw = m_lwdefault;
+    double mm = lw / 100.0;
+    if (const PlotStyle* style = StyleOf(ink)) {
+      if (auto styleMm = m_style.styleTable->LineweightOf(*style)) mm = *styleMm;
+    }
+    return std::max(m_style.minimumLineWidth, mm * m_style.deviceUnitsPerMm * m_style.lineweightScale);
+  }
+
+  const Pattern* PatternOf(AcDbObjectId id) {
+    auto it = m_patterns.find(id);
+    if (it != m_patterns.end()) return it->second.dashes.empty() ? nullptr : &it->second;
+    Pattern p;
+    AcDbLinetypeTableRecord* lt = nullptr;
+    if (acdbOpenObject(lt, id, AcDb::kForRead) == Acad::eOk) {
+      for (int i = 0; i < lt->numDashes(); ++i) {
+        const double d = lt->dashLengthAt(i);
+        p.dashes.push_back(d);
+        p.length += std::fabs(d);
+      }
+      lt->close();
+    }
+    if (!(p.length > 0)) p.dashes.clear();
+    auto& stored = m_patterns.emplace(id, std::move(p)).first->second;
+    return stored.dashes.empty() ? nullptr : &stored;
+  }
+
+  AcDbObjectId EntityLinetype(const AcDbEntity* e, const Level& level) {
+    AcDbObjectId id = e->linetypeId();
+    if (id.isNull()) return id;
+    if (m_byLayerLinetype.isNull() || m_byBlockLinetype.isNull()) {
+      AcDbLinetypeTable* table = nullptr;
+      if (m_db->getLinetypeTable(table, AcDb::kForRead) == Acad::eOk) {
+        table->getAt(L"BYLAYER", m_byLayerLinetype);
+        table->getAt(L"BYBLOCK", m_byBlockLinetype);
+        table->close();
+      }
+    }
+    if (id == m_byLayerLinetype) id = Layer(EffectiveLayer(e, level)).linetype;
+    else if (id == m_byBlockLinetype) id = level.byBlockLinetype;
+    return id;
+  }
+
+  // Sets the dash pattern for a path of the given device length; solid
+  // when the entity's linetype is continuous or the pattern would not
+  // show.
+  void SetDashes(const AcDbEntity* e, const Level& level, double pathLength) {
+    cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND);
+    const Pattern* p = PatternOf(EntityLinetype(e, level));
+    if (p == nullptr) {
+      cairo_set_dash(m_cr, nullptr, 0, 0);
+      return;
+    }
+    const double unit = level.linetypeScale * e->linetypeScale() * level.deviceScale;
+    SetPatternDashes(*p, unit, pathLength);
+  }
+
+  void SetPatternDashes(const Pattern& p, double unit, double pathLength) {
+    const double total = p.length * unit;
+    // A pattern finer than the device, or longer than the whole path,
+    // draws as a continuous line (as the editor does).
+    if (!(total > std::max(m_style.minimumLineWidth, 0.5)) || pathLength < total || !std::isfinite(total)) {
+      cairo_set_dash(m_cr, nullptr, 0, 0);
+      return;
+    }
+    const double dot = std::max(m_style.minimumLineWidth * 0.5, 0.01);
+    std::vector<double> out;  // alternating on, off, starting with on
+    bool lastOn = false;
+    for (double d : p.dashes) {
+      const bool on = d >= 0;
+      const double len = on ? std::max(d * unit, d == 0 ? dot : 0.0) : -d * unit;
+      if (!out.empty() && on == lastOn) {
+        out.back() += len;
+      } else {
+        if (out.empty() && !on) out.push_back(0);
+        out.push_back(len);
+      }
+      lastOn = on;
+    }
+    double offset = 0;
+    if (out.size() % 2 == 1) {
+      // Ends with a dash: it joins the first dash.
+      offset = out.back();
+      out.front() += out.back();
+      out.pop_back();
+    }
+    if (out.size() < 2) {
+      cairo_set_dash(m_cr, nullptr, 0, 0);
+      return;
+    }
+    // Dashes end square on their length, so that a gap keeps its length
+    // whatever the line's width.
+    cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_dash(m_cr, out.data(), static_cast<int>(out.size()), offset);
+  }
+
+  // ---------------------------------------------------------------- geometry helpers
+
+  Pt Dev(const Level& level, const AcGePoint3d& p) const {
+    const AcGeMatrix3d& m = level.toDevice;
+    return Pt{m.entry[0][0] * p.x + m.entry[0][1] * p.y + m.entry[0][2] * p.z + m.entry[0][3],
+              m.entry[1][0] * p.x + m.entry[1][1] * p.y + m.entry[1][2] * p.z + m.entry[1][3]};
+  }
+
+  // Tolerance in drawing units of a level for a chord's distance.
+  double Tolerance(const Level& level) const { return 0.2 / std::max(level.deviceScale, 1e-12); }
+
+  // Strokes a polyline of device points.
+  double PathOf(const std::vector<Pt>& pts, bool closed) {
+    double length = 0;
+    cairo_move_to(m_cr, pts[0].x, pts[0].y);
+    for (size_t i = 1; i < pts.size(); ++i) {
+      cairo_line_to(m_cr, pts[i].x, pts[i].y);
+      length += std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
+    }
+    if (closed) {
+      cairo_close_path(m_cr);
+      length += std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y);
+    }
+    return length;
+  }
+
+  void StrokePoints(const AcDbEntity* e, const Level& level, const std::vector<Pt>& pts, bool closed) {
+    if (pts.empty()) return;
+    const Ink ink = EntityInk(e, level);
+    SetSource(ink);
+    cairo_new_path(m_cr);
+    double length = 0;
+    if (pts.size() == 1) {
+      cairo_move_to(m_cr, pts[0].x, pts[0].y);
+      cairo_close_path(m_cr);  // a dot with round caps
+    } else {
+      length = PathOf(pts, closed);
+    }
+    cairo_set_line_width(m_cr, LineWidth(e, level, ink));
+    SetDashes(e, level, length);
+    cairo_stroke(m_cr);
+  }
+
+  void FillPoints(const AcDbEntity* e, const Level& level, const std::vector<Pt>& pts) {
+    if (pts.size() < 3) return StrokePoints(e, level, pts, false);
+    SetSource(EntityInk(e, level));
+    cairo_new_path(m_cr);
+    PathOf(pts, true);
+    cairo_fill(m_cr);
+  }
+
+  // Points of an elliptic arc about centre c with axes u (major) and v
+  // (minor), parameters a to b (b > a).
+  void EllipsePoints(const Level& level, const AcGePoint3d& c, const AcGeVector3d& u, const AcGeVector3d& v, double a,
+                     double b, std::vector<Pt>& out) {
+    const double r = std::max(u.length(), v.length());
+    const int n = qorArcChordCount(r, b - a, Tolerance(level));
+    for (int i = 0; i <= n; ++i) {
+      const double t = a + (b - a) * i / n;
+      out.push_back(Dev(level, c + u * std::cos(t) + v * std::sin(t)));
+    }
+  }
+
+  // ---------------------------------------------------------------- entities
+
+  void DrawEntity(AcDbEntity* e, const Level& level) {
+    if (!IsDrawn(e, level)) return;
+    ++m_stats.entities;
+    if (AcDbLine* line = AcDbLine::cast(e)) {
+      StrokePoints(e, level, {Dev(level, line->startPoint()), Dev(level, line->endPoint())}, false);
+    } else if (AcDbArc* arc = AcDbArc::cast(e)) {
+      const AcGeMatrix3d ocs = AcGeMatrix3d::planeToWorld(arc->normal());
+      const AcGeVector3d x = ocs * AcGeVector3d(arc->radius(), 0, 0);
+      const AcGeVector3d y = ocs * AcGeVector3d(0, arc->radius(), 0);
+      double a = arc->startAngle(), b = arc->endAngle();
+      while (b <= a) b += 2 * kPi;
+      std::vector<Pt> pts;
+      EllipsePoints(level, arc->center(), x, y, a, b, pts);
+      StrokePoints(e, level, pts, false);
+    } else if (AcDbCircle* circle = AcDbCircle::cast(e)) {
+      const AcGeMatrix3d ocs = AcGeMatrix3d::planeToWorld(circle->normal());
+      std::vector<Pt> pts;
+      EllipsePoints(level, circle->center(), ocs * AcGeVector3d(circle->radius(), 0, 0),
+                    ocs * AcGeVector3d(0, circle->radius(), 0), 0, 2 * kPi, pts);
+      pts.pop_back();
+      StrokePoints(e, level, pts, true);
+    } else if (AcDbEllipse* ellipse = AcDbEllipse::cast(e)) {
+      double a = ellipse->startAngle(), b = ellipse->endAngle();
+      while (b <= a) b += 2 * kPi;
+      std::vector<Pt> pts;
+      EllipsePoints(level, ellipse->center(), ellipse->majorAxis(), ellipse->minorAxis(), a, b, pts);
+      StrokePoints(e, level, pts, ellipse->isClosed());
+    } else if (AcDbPolyline* pl = AcDbPolyline::cast(e)) {
+      DrawLwPolyline(pl, level);
+    } else if (AcDb2dPolyline* p2 = AcDb2dPolyline::cast(e)) {
+      Draw2dPolyline(p2, level);
+    } else if (AcDb3dPolyline* p3 = AcDb3dPolyline::cast(e)) {
+      Draw3dPolyline(p3, level);
+    } else if (AcDbPolyMesh* mesh = AcDbPolyMesh::cast(e)) {
+      Draw3dPolyline(mesh, level);
+    } else if (AcDbSpline* spline = AcDbSpline::cast(e)) {
+      DrawSpline(spline, level);
+    } else if (AcDbPoint* point = AcDbPoint::cast(e)) {
+      DrawPoint(point, level);
+    } else if (AcDbSolid* solid = AcDbSolid::cast(e)) {
+      AcGePoint3d p[4];
+      for (Adesk::UInt16 i = 0; i < 4; ++i) solid->getPointAt(i, p[i]);
+      // The drawing's corner order: 1, 2, 4, 3 around.
+      FillPoints(e, level, {Dev(level, p[0]), Dev(level, p[1]), Dev(level, p[3]), Dev(level, p[2])});
+    } else if (AcDbFace* face = AcDbFace::cast(e)) {
+      std::vector<Pt> pts;
+      for (Adesk::UInt16 i = 0; i < 4; ++i) {
+        AcGePoint3d p;
+        face->getVertexAt(i, p);
+        pts.push_back(Dev(level, p));
+      }
+      StrokePoints(e, level, pts, true);
+    } else if (AcDbAttributeDefinition* def = AcDbAttributeDefinition::cast(e)) {
+      // Inside a block only constant definitions show; on their own they
+      // show as drawn.
+      if (level.depth == 0 || def->isConstant()) DrawText(def, level);
+    } else if (AcDbAttribute* att = AcDbAttribute::cast(e)) {
+      if (!att->isInvisible()) DrawText(att, level);
+    } else if (AcDbText* text = AcDbText::cast(e)) {
+      DrawText(text, level);
+    } else if (AcDbMText* mtext = AcDbMText::cast(e)) {
+      DrawMText(mtext, level);
+    } else if (AcDbBlockReference* ref = AcDbBlockReference::cast(e)) {
+      DrawReference(ref, level);
+    } else if (AcDbDimension* dim = AcDbDimension::cast(e)) {
+      DrawBlock(dim->dimBlockId(), AcGeMatrix3d::translation(dim->dimBlockPosition().asVector()), dim, level);
+    } else if (AcDbHatch* hatch = AcDbHatch::cast(e)) {
+      DrawHatch(hatch, level);
+    } else if (AcDbLeader* leader = AcDbLeader::cast(e)) {
+      std::vector<Pt> pts;
+      for (int i = 0; i < leader->numVertices(); ++i) pts.push_back(Dev(level, leader->vertexAt(i)));
+      StrokePoints(e, level, pts, false);
+    } else {
+      --m_stats.entities;  // kept entities of other kinds draw nothing
+    }
+  }
+
+  // One polyline segment with widths: the band between the offset sides,
+  // filled.
+  void FillBand(const std::vector<AcGePoint2d>& centre, double w0, double w1, const AcGeMatrix3d& ocs,
+                const Level& level, std::vector<Pt>& band) {
+    band.clear();
+    const size_t n = centre.size();
+    if (n < 2) return;
+    std::vector<double> along(n, 0.0);
+    for (size_t i = 1; i < n; ++i) along[i] = along[i - 1] + (centre[i] - centre[i - 1]).length();
+    const double total = along.back() > 0 ? along.back() : 1.0;
+    std::vector<Pt> left, right;
+    for (size_t i = 0; i < n; ++i) {
+      AcGeVector2d dir = i + 1 < n ? centre[i + 1] - centre[i] : centre[i] - centre[i - 1];
+      if (i > 0 && i + 1 < n) dir = centre[i + 1] - centre[i - 1];
+      const double len = dir.length();
+      if (len == 0) continue;
+      const AcGeVector2d nrm(-dir.y / len, dir.x / len);
+      const double half = 0.5 * (w0 + (w1 - w0) * along[i] / total);
+      const AcGePoint2d l = centre[i] + nrm * half, r = centre[i] - nrm * half;
+      left.push_back(Dev(level, ocs * AcGePoint3d(l.x, l.y, 0)));
+      right.push_back(Dev(level, ocs * AcGePoint3d(r.x, r.y, 0)));
+    }
+    band = left;
+    band.insert(band.end(), right.rbegin(), right.rend());
+  }
+
+  // A 2D polyline given as vertices, bulges and widths in its plane.
+  void DrawPlanarPolyline(const AcDbEntity* e, const Level& level, const std::vector<AcGePoint2d>& v,
+                          const std::vector<double>& bulges, const std::vector<std::pair<double, double>>& widths,
+                          bool closed, double elevation, const AcGeVector3d& normal, bool plinegen) {
+    if (v.empty()) return;
+    AcGeMatrix3d ocs = AcGeMatrix3d::planeToWorld(normal) * AcGeMatrix3d::translation(AcGeVector3d(0, 0, elevation));
+    const double tol = Tolerance(level);
+    const size_t segments = closed ? v.size() : v.size() - 1;
+    bool wide = false;
+    for (size_t i = 0; i < segments; ++i) wide = wide || widths[i].first > 0 || widths[i].second > 0;
+    if (wide) {
+      // Each segment is a filled band; lines of zero width stay strokes.
+      SetSource(EntityInk(e, level));
+      for (size_t i = 0; i < segments; ++i) {
+        AcGePoint2dArray arc;
+        qorSampleBulge(v[i], v[(i + 1) % v.size()], bulges[i], tol, arc);
+        std::vector<AcGePoint2d> centre{v[i]};
+        for (int k = 0; k < arc.length(); ++k) centre.push_back(arc[k]);
+        const auto [w0, w1] = widths[i];
+        if (w0 <= 0 && w1 <= 0) {
+          std::vector<Pt> pts;
+          for (const auto& p : centre) pts.push_back(Dev(level, ocs * AcGePoint3d(p.x, p.y, 0)));
+          StrokePoints(e, level, pts, false);
+          SetSource(EntityInk(e, level));
+          continue;
+        }
+        std::vector<Pt> band;
+        FillBand(centre, w0, w1, ocs, level, band);
+        if (band.size() < 3) continue;
+        cairo_new_path(m_cr);
+        PathOf(band, true);
+        cairo_fill(m_cr);
+      }
+      return;
+    }
+    // Without widths: one path (the linetype runs on across vertices), or
+    // with the pattern restarting at every vertex unless plinegen is set.
+    std::vector<Pt> pts{Dev(level, ocs * AcGePoint3d(v[0].x, v[0].y, 0))};
+    if (!plinegen && segments > 1 && PatternOf(EntityLinetype(e, level)) != nullptr) {
+      for (size_t i = 0; i < segments; ++i) {
+        AcGePoint2dArray arc;
+        qorSampleBulge(v[i], v[(i + 1) % v.size()], bulges[i], tol, arc);
+        std::vector<Pt> seg{Dev(level, ocs * AcGePoint3d(v[i].x, v[i].y, 0))};
+        for (int k = 0; k < arc.length(); ++k) seg.push_back(Dev(level, ocs * AcGePoint3d(arc[k].x, arc[k].y, 0)));
+        StrokePoints(e, level, seg, false);
+      }
+      return;
+    }
+    for (size_t i = 0; i < segments; ++i) {
+      AcGePoint2dArray arc;
+      qorSampleBulge(v[i], v[(i + 1) % v.size()], bulges[i], tol, arc);
+      for (int k = 0; k < arc.length(); ++k) pts.push_back(Dev(level, ocs * AcGePoint3d(arc[k].x, arc[k].y, 0)));
+    }
+    if (closed && pts.size() > 1) pts.pop_back();
+    StrokePoints(e, level, pts, closed && v.size() > 1);
+  }
+
+  void DrawLwPolyline(AcDbPolyline* pl, const Level& level) {
+    const unsigned n = pl->numVerts();
+    std::vector<AcGePoint2d> v(n);
+    std::vector<double> bulges(n, 0.0);
+    std::vector<std::pair<double, double>> widths(n, {0.0, 0.0});
+    double constant = 0;
+    pl->getConstantWidth(constant);
+    for (unsigned i = 0; i < n; ++i) {
+      pl->getPointAt(i, v[i]);
+      pl->getBulgeAt(i, bulges[i]);
+      double s = 0, t = 0;
+      pl->getWidthsAt(i, s, t);
+      widths[i] = (s > 0 || t > 0) ? std::make_pair(s, t) : std::make_pair(constant, constant);
+    }
+    DrawPlanarPolyline(pl, level, v, bulges, widths, pl->isClosed(), pl->elevation(), pl->normal(), pl->hasPlinegen());
+  }
+
+  void Draw2dPolyline(AcDb2dPolyline* pl, const Level& level) {
+    std::vector<AcGePoint2d> v;
+    std::vector<double> bulges;
+    std::vector<std::pair<double, double>> widths;
+    AcDbObjectIterator* it = pl->vertexIterator();
+    for (it->start(); !it->done(); it->step()) {
+      AcDb2dVertex* vx = AcDb2dVertex::cast(it->entity());
+      if (vx == nullptr) continue;
+      // Spline and curve-fit frame vertices are not on the curve.
+      if (vx->vertexType() == AcDb::k2dSplineCtlVertex) continue;
+      v.emplace_back(vx->position().x, vx->position().y);
+      bulges.push_back(vx->bulge());
+      widths.emplace_back(vx->startWidth(), vx->endWidth());
+    }
+    delete it;
+    DrawPlanarPolyline(pl, level, v, bulges, widths, pl->isClosed(), pl->elevation(), pl->normal(),
+                       (pl->polylineFlags() & 128) != 0);
+  }
+
+  void Draw3dPolyline(AcDbPolylineBase* pl, const Level& level) {
+    std::vector<Pt> pts;
+    AcDbObjectIterator* it = pl->vertexIterator();
+    for (it->start(); !it->done(); it->step()) {
+      AcDbEntity* sub = it->entity();
+      if (AcDb3dPolylineVertex* v = AcDb3dPolylineVertex::cast(sub)) {
+        if (v->vertexType() == AcDb::k3dControlVertex) continue;
+        pts.push_back(Dev(level, v->position()));
+      } else if (AcDbPolyMeshVertex* mv = AcDbPolyMeshVertex::cast(sub)) {
+        if (!mv->isFaceRecord()) pts.push_back(Dev(level, mv->position()));
+      }
+    }
+    delete it;
+    StrokePoints(pl, level, pts, pl->isClosed());
+  }
+
+  void DrawSpline(AcDbSpline* spline, const Level& level) {
+    int degree = 3;
+    Adesk::Boolean rational = false, closed = false, periodic = false;
+    AcGePoint3dArray ctrl, curve;
+    AcGeDoubleArray knots, weights;
+    double ctol = 0, ktol = 0;
+    spline->getNurbsData(degree, rational, closed, periodic, ctrl, knots, weights, ctol, ktol);
+    if (ctrl.isEmpty()) {
+      for (int i = 0; i < spline->numFitPoints(); ++i) {
+        AcGePoint3d p;
+        spline->getFitPointAt(i, p);
+        curve.append(p);
+      }
+    } else {
+      qorSampleNurbs(degree, knots, ctrl, weights, Tolerance(level), curve);
+    }
+    std::vector<Pt> pts;
+    for (int i = 0; i < curve.length(); ++i) pts.push_back(Dev(level, curve[i]));
+    StrokePoints(spline, level, pts, false);
+  }
+
+  void DrawPoint(AcDbPoint* point, const Level& level) {
+    const Pt c = Dev(level, point->position());
+    const int mode = m_pdmode;
+    const Ink ink = EntityInk(point, level);
+    SetSource(ink);
+    cairo_set_dash(m_cr, nullptr, 0, 0);
+    cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(m_cr, LineWidth(point, level, ink));
+    // The symbol's size: absolute, a share of the view's height, or 5 %.
+    const double viewHeight = m_viewBox.maxY - m_viewBox.minY;
+    double half = 0;
+    if (m_pdsize > 0) half = 0.5 * m_pdsize * level.deviceScale;
+    else if (m_pdsize < 0) half = 0.5 * (-m_pdsize / 100.0) * viewHeight;
+    else half = 0.5 * 0.05 * viewHeight;
+    cairo_new_path(m_cr);
+    switch (mode & 7) {
+      case 0:
+        cairo_move_to(m_cr, c.x, c.y);
+        cairo_close_path(m_cr);
+        break;
+      case 1: break;
+      case 2:
+        cairo_move_to(m_cr, c.x - half, c.y);
+        cairo_line_to(m_cr, c.x + half, c.y);
+        cairo_move_to(m_cr, c.x, c.y - half);
+        cairo_line_to(m_cr, c.x, c.y + half);
+        break;
+      case 3:
+        cairo_move_to(m_cr, c.x - half, c.y - half);
+        cairo_line_to(m_cr, c.x + half, c.y + half);
+        cairo_move_to(m_cr, c.x - half, c.y + half);
+        cairo_line_to(m_cr, c.x + half, c.y - half);
+        break;
+      default:
+        cairo_move_to(m_cr, c.x, c.y);
+        cairo_line_to(m_cr, c.x, c.y - half);
+        break;
+    }
+    if (mode & 32) {
+      cairo_new_sub_path(m_cr);
+      cairo_arc(m_cr, c.x, c.y, half, 0, 2 * kPi);
+    }
+    if (mode & 64) cairo_rectangle(m_cr, c.x - half, c.y - half, 2 * half, 2 * half);
+    cairo_stroke(m_cr);
+  }
+
+  // ---------------------------------------------------------------- texts
+
+  // Shows the glyph runs of a layout placed by textToWorld.
+  void DrawRuns(const AcDbEntity* e, const Level& level, const std::vector<textlayout::GlyphRun>& runs,
+                const std::vector<textlayout::Decoration>& decorations, const AcGeMatrix3d& textToWorld) {
+    const AcGeMatrix3d m = level.toDevice * textToWorld;
+    const double a = m.entry[0][0], b = m.entry[1][0], c = m.entry[0][1], d = m.entry[1][1];
+    const double tx = m.entry[0][3], ty = m.entry[1][3];
+    auto dev = [&](double x, double y) { return Pt{a * x + c * y + tx, b * x + d * y + ty}; };
+    const double textScale = std::sqrt(std::fabs(a * d - b * c));
+    for (const textlayout::GlyphRun& run : runs) {
+      if (run.glyphs.empty()) continue;
+      const double em = run.scale * textScale;
+      if (m_style.detailThreshold > 0 && em < m_style.detailThreshold) continue;
+      SetSource(RunInk(run.colour, e, level));
+      cairo_font_face_t* face = detail::CairoFace(run.face);
+      // Em units (y up) to the device: the run's own scale, width and
+      // slant, then the text's placement; cairo's font space has y down.
+      const double s = run.scale, wf = run.widthFactor, ob = run.obliqueTan;
+      cairo_matrix_t fm;
+      fm.xx = a * s * wf;
+      fm.yx = b * s * wf;
+      fm.xy = -(a * s * ob + c * s);
+      fm.yy = -(b * s * ob + d * s);
+      fm.x0 = 0;
+      fm.y0 = 0;
+      if (face == nullptr || !(std::fabs(fm.xx * fm.yy - fm.xy * fm.yx) > 1e-18)) {
+        DrawGlyphBoxes(run, dev);
+        continue;
+      }
+      std::vector<cairo_glyph_t> glyphs;
+      std::vector<cairo_text_cluster_t> clusters;
+      std::string utf8;
+      glyphs.reserve(run.glyphs.size());
+      for (const textlayout::PlacedGlyph& g : run.glyphs) {
+        const Pt p = dev(g.x, g.y);
+        glyphs.push_back(cairo_glyph_t{g.glyph, p.x, p.y});
+        const size_t before = utf8.size();
+        afx::AppendUtf8(utf8, g.ch >= 0x20 ? g.ch : U'\uFFFD');
+        clusters.push_back(cairo_text_cluster_t{static_cast<int>(utf8.size() - before), 1});
+      }
+      cairo_set_font_face(m_cr, face);
+      cairo_set_font_matrix(m_cr, &fm);
+      cairo_show_text_glyphs(m_cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+                             static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
+                             static_cast<cairo_text_cluster_flags_t>(0));
+      m_stats.glyphs += static_cast<long>(glyphs.size());
+    }
+    if (!decorations.empty()) {
+      cairo_set_dash(m_cr, nullptr, 0, 0);
+      for (const textlayout::Decoration& deco : decorations) {
+        SetSource(RunInk(deco.colour, e, level));
+        const Pt p0 = dev(deco.x0, deco.y), p1 = dev(deco.x1, deco.y);
+        cairo_new_path(m_cr);
+        cairo_move_to(m_cr, p0.x, p0.y);
+        cairo_line_to(m_cr, p1.x, p1.y);
+        cairo_set_line_width(m_cr, m_style.minimumLineWidth);
+        cairo_stroke(m_cr);
+      }
+    }
+  }
+
+  Ink RunInk(const textlayout::TextColour& colour, const AcDbEntity* e, const Level& level) {
+    switch (colour.kind) {
+      case textlayout::TextColour::Kind::Index: return IndexInk(static_cast<int>(colour.value), e, level);
+      case textlayout::TextColour::Kind::Rgb: return Ink{0, colour.value};
+      default: return EntityInk(e, level);
+    }
+  }
+
+  // Glyphs without a face (the last-resort box): hollow boxes.
+  template <class Dev>
+  void DrawGlyphBoxes(const textlayout::GlyphRun& run, Dev dev) {
+    cairo_set_dash(m_cr, nullptr, 0, 0);
+    cairo_set_line_width(m_cr, m_style.minimumLineWidth);
+    cairo_new_path(m_cr);
+    for (const textlayout::PlacedGlyph& g : run.glyphs) {
+      const double w = g.advance * 0.8, h = run.scale * 0.7;
+      const Pt p[4] = {dev(g.x + g.advance * 0.1, g.y), dev(g.x + g.advance * 0.1 + w, g.y),
+                       dev(g.x + g.advance * 0.1 + w, g.y + h), dev(g.x + g.advance * 0.1, g.y + h)};
+      cairo_move_to(m_cr, p[0].x, p[0].y);
+      for (int i = 1; i < 4; ++i) cairo_line_to(m_cr, p[i].x, p[i].y);
+      cairo_close_path(m_cr);
+    }
+    cairo_stroke(m_cr);
+  }
+
+  void DrawText(AcDbText* text, const Level& level) {
+    const qarx::PlacedTextLayout placed = qarx::LayoutOfText(*text);
+    DrawRuns(text, level, placed.layout.runs, placed.layout.decorations, placed.textToWorld);
+  }
+
+  void DrawMText(AcDbMText* mtext, const Level& level) {
+    const qarx::PlacedMTextLayout placed = qarx::LayoutOfMText(*mtext);
+    for (const textlayout::MTextLine& line : placed.layout.lines)
+      DrawRuns(mtext, level, line.runs, line.decorations, placed.textToWorld);
+  }
+
+  // ---------------------------------------------------------------- blocks
+
+  void DrawReference(AcDbBlockReference* ref, const Level& level) {
+    const AcGeMatrix3d xform = ref->blockTransform();
+    if (AcDbMInsertBlock* minsert = AcDbMInsertBlock::cast(ref)) {
+      // The array's steps run along the reference's rotated axes, unscaled.
+      const AcGeMatrix3d ocs = AcGeMatrix3d::planeToWorld(ref->normal());
+      const double c = std::cos(ref->rotation()), s = std::sin(ref->rotation());
+      const int rows = std::min<int>(minsert->rows(), 10000), columns = std::min<int>(minsert->columns(), 10000);
+      for (int r = 0; r < std::max(rows, 1); ++r) {
+        for (int k = 0; k < std::max(columns, 1); ++k) {
+          const double dx = k * minsert->columnSpacing(), dy = r * minsert->rowSpacing();
+          const AcGeVector3d step = ocs * AcGeVector3d(dx * c - dy * s, dx * s + dy * c, 0);
+          DrawBlock(ref->blockTableRecord(), AcGeMatrix3d::translation(step) * xform, ref, level);
+        }
+      }
+    } else {
+      DrawBlock(ref->blockTableRecord(), xform, ref, level);
+    }
+    // Attributes belong to the reference and lie in the world already.
+    if (ref->hasAttributes()) {
+      Level inner = ChildLevel(ref, level, AcGeMatrix3d::kIdentity);
+      AcDbObjectIterator* it = ref->attributeIterator();
+      for (it->start(); !it->done(); it->step()) {
+        AcDbAttribute* att = AcDbAttribute::cast(it->entity());
+        if (att != nullptr) DrawEntity(att, inner);
+      }
+      delete it;
+    }
+  }
+
+  // The level inside a reference (or dimension) owner drawn with xform.
+  Level ChildLevel(const AcDbEntity* owner, const Level& level, const AcGeMatrix3d& xform) {
+    Level inner = level;
+    inner.toDevice = level.toDevice * xform;
+    inner.deviceScale = MatrixScale(inner.toDevice);
+    inner.depth = level.depth + 1;
+    inner.byBlockInk = EntityInk(owner, level);
+    inner.byBlockLayer = EffectiveLayer(owner, level);
+    inner.byBlockLinetype = EntityLinetype(owner, level);
+    int lw = owner->lineWeight();
+    if (lw == AcDb::kLnWtByLayer) lw = Layer(inner.byBlockLayer).lineweight;
+    if (lw == AcDb::kLnWtByBlock) lw = level.byBlockLineweight;
+    inner.byBlockLineweight = lw;
+    return inner;
+  }
+
+  void DrawBlock(AcDbObjectId blockId, const AcGeMatrix3d& xform, const AcDbEntity* owner, const Level& level) {
+    if (blockId.isNull()) return;
+    // A block met again inside itself (directly or through others) is not
+    // drawn again, and no nesting goes deeper than the limit.
+    if (level.depth + 1 > kMaxBlockDepth ||
+        std::find(m_blockStack.begin(), m_blockStack.end(), blockId) != m_blockStack.end()) {
+      m_stats.nestingCut = true;
+      return;
+    }
+    AcDbBlockTableRecord* block = nullptr;
+    if (acdbOpenObject(block, blockId, AcDb::kForRead) != Acad::eOk) return;
+    const std::vector<AcDbObjectId> ids = block->entityIds();
+    const AcGePoint3d origin = block->origin();
+    block->close();
+    (void)origin;  // the block transform takes the base point out already
+    const Level inner = ChildLevel(owner, level, xform);
+    m_blockStack.push_back(blockId);
+    for (const AcDbObjectId& id : ids) DrawEntityId(id, inner, false);
+    m_blockStack.pop_back();
+  }
+
+  // ---------------------------------------------------------------- hatches
+
+  void DrawHatch(AcDbHatch* hatch, const Level& level) {
+    const AcGeMatrix3d ocs =
+        AcGeMatrix3d::planeToWorld(hatch->normal()) * AcGeMatrix3d::translation(AcGeVector3d(0, 0, hatch->elevation()));
+    const double tol = Tolerance(level);
+    const AcDbHatch::HatchStyle hatchStyle = hatch->hatchStyle();
+    std::vector<std::vector<Pt>> loops;
+    AcDbExtents ocsBox;
+    for (int i = 0; i < hatch->numLoops(); ++i) {
+      Adesk::Int32 type = 0;
+      AcGePoint2dArray pts;
+      if (hatch->getLoopPoints(i, type, pts, tol) != Acad::eOk || pts.length() < 3) continue;
+      // "Ignore" fills the outer boundary alone.
+      if (hatchStyle == AcDbHatch::kIgnore && (type & AcDbHatch::kExternal) == 0 && !loops.empty()) continue;
+      std::vector<Pt> loop;
+      for (int k = 0; k < pts.length(); ++k) {
+        loop.push_back(Dev(level, ocs * AcGePoint3d(pts[k].x, pts[k].y, 0)));
+        ocsBox.addPoint(AcGePoint3d(pts[k].x, pts[k].y, 0));
+      }
+      loops.push_back(std::move(loop));
+    }
+    if (loops.empty()) return;
+    auto boundary = [&] {
+      cairo_new_path(m_cr);
+      for (const auto& loop : loops) PathOf(loop, true);
+    };
+    const Ink ink = EntityInk(hatch, level);
+    SetSource(ink);
+    cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
+    const int families = hatch->numPatternDefinitions();
+    if (hatch->isSolidFill() || families == 0) {
+      boundary();
+      cairo_fill(m_cr);
+      cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+      return;
+    }
+    cairo_save(m_cr);
+    boundary();
+    cairo_clip(m_cr);
+    cairo_set_line_width(m_cr, LineWidth(hatch, level, ink));
+    const AcGePoint3d lo = ocsBox.minPoint(), hi = ocsBox.maxPoint();
+    const AcGeMatrix3d toDevice = level.toDevice * ocs;
+    const double deviceScale = MatrixScale(toDevice);
+    for (int f = 0; f < families; ++f) {
+      double angle = 0, bx = 0, by = 0, ox = 0, oy = 0;
+      AcGeDoubleArray dashArray;
+      if (hatch->getPatternDefinitionAt(f, angle, bx, by, ox, oy, dashArray) != Acad::eOk) continue;
+      const AcGeVector2d dir(std::cos(angle), std::sin(angle));
+      const AcGeVector2d nrm(-dir.y, dir.x);
+      const AcGeVector2d offset(ox, oy);
+      const double spacing = std::fabs(offset.x * nrm.x + offset.y * nrm.y);
+      if (!(spacing > 0)) continue;
+      // Lines finer than the device fill solid.
+      const double step = offset.x * dir.x + offset.y * dir.y;
+      double kmin = 1e300, kmax = -1e300, tmin = 1e300, tmax = -1e300;
+      for (int c = 0; c < 4; ++c) {
+        const AcGeVector2d rel((c & 1 ? hi.x : lo.x) - bx, (c & 2 ? hi.y : lo.y) - by);
+        const double across = (rel.x * nrm.x + rel.y * nrm.y) / (offset.x * nrm.x + offset.y * nrm.y);
+        kmin = std::min(kmin, across);
+        kmax = std::max(kmax, across);
+        const double alongRel = rel.x * dir.x + rel.y * dir.y;
+        tmin = std::min(tmin, alongRel);
+        tmax = std::max(tmax, alongRel);
+      }
+      const double lineCount = kmax - kmin;
+      if (spacing * deviceScale < 0.5 || lineCount > 20000) {
+        cairo_paint_with_alpha(m_cr, spacing * deviceScale < 0.5 ? 0.5 : 0.3);
+        continue;
+      }
+      Pattern pattern;
+      for (int k = 0; k < dashArray.length(); ++k) {
+        pattern.dashes.push_back(dashArray[k]);
+        pattern.length += std::fabs(dashArray[k]);
+      }
+      const long k0 = static_cast<long>(std::floor(kmin)) - 1, k1 = static_cast<long>(std::ceil(kmax)) + 1;
+      cairo_new_path(m_cr);
+      for (long k = k0; k <= k1; ++k) {
+        // Line k starts its pattern at base + k * offset.
+        const AcGePoint2d origin(bx + k * offset.x, by + k * offset.y);
+        const double shift = k * step;
+        double t0 = tmin - shift, t1 = tmax - shift;
+        if (pattern.length > 0) t0 = std::floor(t0 / pattern.length) * pattern.length;
+        const AcGePoint2d a = origin + dir * t0, b = origin + dir * t1;
+        const Pt pa = Dev(level, ocs * AcGePoint3d(a.x, a.y, 0)), pb = Dev(level, ocs * AcGePoint3d(b.x, b.y, 0));
+        cairo_move_to(m_cr, pa.x, pa.y);
+        cairo_line_to(m_cr, pb.x, pb.y);
+      }
+      if (pattern.dashes.empty()) cairo_set_dash(m_cr, nullptr, 0, 0);
+      else SetPatternDashes(pattern, deviceScale, 1e300);
+      cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
+      cairo_stroke(m_cr);
+      cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND);
+    }
+    cairo_restore(m_cr);
+  }
+
+  // ---------------------------------------------------------------- viewports
+
+  void DrawViewport(AcDbViewport* vp, const Level& level) {
+    // Number 1 is the sheet itself; a viewport that is off shows nothing.
+    if (vp->number() == 1 || !vp->isOn() || !(vp->width() > 0) || !(vp->height() > 0) || !(vp->viewHeight() > 0))
+      return;
+    if (!IsDrawn(vp, level)) return;
+    ++m_stats.entities;
+    const AcGePoint3d c = vp->centerPoint();
+    const double hw = vp->width() / 2, hh = vp->height() / 2;
+    std::vector<Pt> outline{Dev(level, AcGePoint3d(c.x - hw, c.y - hh, 0)), Dev(level, AcGePoint3d(c.x + hw, c.y - hh, 0)),
+                            Dev(level, AcGePoint3d(c.x + hw, c.y + hh, 0)), Dev(level, AcGePoint3d(c.x - hw, c.y + hh, 0))};
+    detail::Box2 clip{outline[0].x, outline[0].y, outline[0].x, outline[0].y};
+    for (const Pt& p : outline) {
+      clip.minX = std::min(clip.minX, p.x);
+      clip.minY = std::min(clip.minY, p.y);
+      clip.maxX = std::max(clip.maxX, p.x);
+      clip.maxY = std::max(clip.maxY, p.y);
+    }
+    clip.minX = std::max(clip.minX, m_viewBox.minX);
+    clip.minY = std::max(clip.minY, m_viewBox.minY);
+    clip.maxX = std::min(clip.maxX, m_viewBox.maxX);
+    clip.maxY = std::min(clip.maxY, m_viewBox.maxY);
+    if (clip.minX >= clip.maxX || clip.minY >= clip.maxY) return;
+    Level model = level;
+    model.toDevice = level.toDevice * vp->modelToPaperTransform();
+    model.deviceScale = MatrixScale(model.toDevice);
+    model.viewport = vp;
+    // With PSLTSCALE patterns keep their paper length in every viewport.
+    const double vpScale = vp->customScale();
+    model.linetypeScale = m_psltscale && vpScale > 0 ? m_ltscale / vpScale : m_ltscale;
+    cairo_save(m_cr);
+    cairo_new_path(m_cr);
+    PathOf(outline, true);
+    cairo_clip(m_cr);
+    DrawIndexed(m_db->modelSpaceId(), model, clip, false);
+    cairo_restore(m_cr);
+  }
+
+  cairo_t* m_cr;
+  AcDbDatabase* m_db;
+  RenderView m_view;
+  RenderStyle m_style;
+  detail::Box2 m_viewBox;
+  RenderStats m_stats;
+  double m_ltscale = 1;
+  bool m_psltscale = true;
+  int m_lwdefault = 25;
+  int m_pdmode = 0;
+  double m_pdsize = 0;
+  AcDbObjectId m_defpoints;
+  AcDbObjectId m_byLayerLinetype, m_byBlockLinetype;
+  std::unordered_map<AcDbObjectId, LayerInfo> m_layers;
+  std::unordered_map<AcDbObjectId, Pattern> m_patterns;
+  std::vector<AcDbObjectId> m_blockStack;  // the blocks being drawn, outermost first
+};
+
+}  // namespace
+
+RenderView FitView(const AcGePoint2d& worldMin, const AcGePoint2d& worldMax, double deviceWidth, double deviceHeight) {
+  RenderView view;
+  view.x0 = 0;
+  view.y0 = 0;
+  view.x1 = deviceWidth;
+  view.y1 = deviceHeight;
+  const double w = std::max(worldMax.x - worldMin.x, 1e-12), h = std::max(worldMax.y - worldMin.y, 1e-12);
+  const double s = std::min(deviceWidth / w, deviceHeight / h);
+  const double cx = 0.5 * (worldMin.x + worldMax.x), cy = 0.5 * (worldMin.y + worldMax.y);
+  AcGeMatrix3d m;
+  m.entry[0][0] = s;
+  m.entry[1][1] = -s;
+  m.entry[0][3] = deviceWidth / 2 - s * cx;
+  m.entry[1][3] = deviceHeight / 2 + s * cy;
+  view.worldToDevice = m;
+  return view;
+}
+
+RenderStats DrawSpace(cairo_t* cr, AcDbDatabase* db, AcDbObjectId spaceBlockId, const RenderView& view,
+                      const RenderStyle& style) {
+  Renderer r(cr, db, view, style);
+  r.Begin();
+  r.DrawSpace(spaceBlockId);
+  r.End();
+  return r.stats();
+}
+
+RenderStats DrawEntities(cairo_t* cr, AcDbDatabase* db, const AcDbObjectIdArray& ids, const RenderView& view,
+                         const RenderStyle& style) {
+  Renderer r(cr, db, view, style);
+  r.Begin();
+  r.DrawIds(ids);
+  r.End();
+  return r.stats();
+}
+
+}  // namespace plot

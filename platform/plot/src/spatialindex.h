@@ -1,0 +1,48 @@
+// The spatial index of a space: the boxes of its entities in world
+// coordinates, packed into an R-tree (sort-tile-recursive), and kept per
+// space of a database while the database's change stamp holds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "arx/db/db.h"
+
+namespace plot::detail {
+
+struct Box2 {
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool Meets(const Box2& o) const { return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY; }
+};
+
+class SpaceIndex {
+ public:
+  // Entities of the space in the space's order, with their boxes.
+  std::vector<AcDbObjectId> ids;
+  std::vector<Box2> boxes;
+  // Entities without extents (drawn whenever the space is drawn).
+  std::vector<uint32_t> unbounded;
+
+  // Builds the tree over boxes (ids and boxes filled first).
+  void Build();
+  // The positions (into ids) of the entities whose box meets q, ascending
+  // (the space's drawing order), unbounded ones included.
+  void Query(const Box2& q, std::vector<uint32_t>& out) const;
+
+ private:
+  struct Node {
+    Box2 box;
+    uint32_t first = 0;  // first child node, or first item for a leaf
+    uint32_t count = 0;
+    bool leaf = true;
+  };
+  std::vector<uint32_t> m_items;  // leaf order: positions into ids
+  std::vector<Node> m_nodes;      // root last
+};
+
+// The index of a space block (model space or a layout's block), built
+// when first asked and kept until the drawing changes.
+std::shared_ptr<const SpaceIndex> IndexOfSpace(AcDbDatabase* db, AcDbObjectId spaceBlockId);
+
+}  // namespace plot::detail

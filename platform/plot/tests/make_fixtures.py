@@ -1,0 +1,185 @@
+#!/usr/bin/python3
+"""Writes the small drawings the plot tests draw, into the folder given.
+
+Every drawing's model space fits the A3 sheet (0,0)-(420,297) unless told.
+
+colours.dxf    lines in colour 1, 7, a true colour, by layer (layer colour 3)
+               and by block (a reference in colour 5); layers off, frozen,
+               not plotted and DEFPOINTS each with a line
+widths.dxf     polylines: constant width, tapered, with a bulge (a half circle)
+curves.dxf     arc, circle, ellipse, spline, a point, a solid
+hatch.dxf      a solid hatch with an island, an ANSI31 hatch
+texts.dxf      Chinese TEXT in an SHX + big font style and in a TrueType
+               style, an MTEXT, an attribute value
+dimension.dxf  a linear dimension (its block made by ezdxf)
+blocks.dxf     nested blocks with attributes, a block that contains itself twice,
+               an array of references (MINSERT)
+paper.dxf      model lines on layers A and B; layout "Sheet" with two
+               viewports: one showing the left half, one the right half with
+               layer B frozen in it
+linetypes.dxf  DASHED lines: plain, with entity scale 2, with LTSCALE 1
+"""
+import math
+import os
+import sys
+
+import ezdxf
+from ezdxf.enums import TextEntityAlignment
+
+
+def colours(path):
+    doc = ezdxf.new("R2010")
+    doc.layers.add("GREEN", color=3)
+    doc.layers.add("OFF", color=1).off()
+    doc.layers.add("FROZEN", color=1).freeze()
+    noplot = doc.layers.add("NOPLOT", color=1)
+    noplot.dxf.plot = 0
+    doc.layers.get("DEFPOINTS").color = 1
+    msp = doc.modelspace()
+    msp.add_line((10, 20), (200, 20), dxfattribs={"color": 1})
+    msp.add_line((10, 40), (200, 40), dxfattribs={"color": 7})
+    line = msp.add_line((10, 60), (200, 60))
+    line.rgb = (0, 128, 255)
+    msp.add_line((10, 80), (200, 80), dxfattribs={"layer": "GREEN"})
+    block = doc.blocks.new("BYBLOCK_LINE")
+    block.add_line((0, 0), (190, 0), dxfattribs={"color": 0})
+    msp.add_blockref("BYBLOCK_LINE", (10, 100), dxfattribs={"color": 5})
+    for y, layer in ((120, "OFF"), (140, "FROZEN"), (160, "NOPLOT"), (180, "DEFPOINTS")):
+        msp.add_line((10, y), (200, y), dxfattribs={"layer": layer})
+    doc.saveas(path)
+
+
+def widths(path):
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    # Constant width 10 along y = 50.
+    msp.add_lwpolyline([(20, 50), (200, 50)], dxfattribs={"const_width": 10})
+    # Tapered from 0 to 20 along y = 120.
+    msp.add_lwpolyline([(20, 120, 0, 20), (200, 120, 0, 0)], format="xyseb")
+    # A half circle bulge from (250, 150) to (350, 150), bulging down.
+    msp.add_lwpolyline([(250, 150, 0, 0, 1), (350, 150, 0, 0, 0)], format="xyseb")
+    doc.saveas(path)
+
+
+def curves(path):
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    msp.add_arc((100, 100), 50, 0, 90)
+    msp.add_circle((300, 100), 40)
+    msp.add_ellipse((100, 220), major_axis=(60, 0), ratio=0.5)
+    msp.add_spline_control_frame([(220, 200), (260, 260), (300, 180), (340, 260), (380, 200)])
+    msp.add_point((20, 20))
+    msp.add_solid([(360, 20), (400, 20), (360, 50), (400, 50)])
+    doc.saveas(path)
+
+
+def hatch(path):
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    solid = msp.add_hatch(color=1)
+    solid.paths.add_polyline_path([(20, 20), (180, 20), (180, 180), (20, 180)], is_closed=True, flags=1)
+    solid.paths.add_polyline_path([(70, 70), (130, 70), (130, 130), (70, 130)], is_closed=True, flags=16)
+    pattern = msp.add_hatch(color=5)
+    pattern.set_pattern_fill("ANSI31", scale=2)
+    pattern.paths.add_polyline_path([(220, 20), (400, 20), (400, 180), (220, 180)], is_closed=True, flags=1)
+    # An edge path: a half disc from two edges.
+    edge = msp.add_hatch(color=3)
+    ep = edge.paths.add_edge_path(flags=1)
+    ep.add_line((220, 220), (300, 220))
+    ep.add_arc((260, 220), 40, 0, 180)
+    doc.saveas(path)
+
+
+def texts(path):
+    doc = ezdxf.new("R2010")
+    doc.styles.new("HZ", dxfattribs={"font": "txt.shx", "bigfont": "gbcbig.shx"})
+    doc.styles.new("SONG", dxfattribs={"font": "simsun.ttf"})
+    msp = doc.modelspace()
+    msp.add_text("图纸名称ABC", dxfattribs={"style": "HZ", "height": 10, "insert": (20, 250)})
+    msp.add_text("宋体文字", dxfattribs={"style": "SONG", "height": 10, "insert": (20, 200)})
+    msp.add_mtext("多行文字\\P第二行", dxfattribs={"char_height": 8, "insert": (20, 150), "style": "HZ"})
+    block = doc.blocks.new("TITLE")
+    block.add_attdef("DWGNO", (0, 0), dxfattribs={"height": 6})
+    ref = msp.add_blockref("TITLE", (20, 60))
+    ref.add_attrib("DWGNO", "图号-001", (20, 60), dxfattribs={"height": 6})
+    doc.saveas(path)
+
+
+def dimension(path):
+    doc = ezdxf.new("R2010", setup=True)
+    msp = doc.modelspace()
+    msp.add_line((50, 100), (250, 100))
+    dim = msp.add_linear_dim(base=(150, 130), p1=(50, 100), p2=(250, 100), dimstyle="EZDXF")
+    dim.render()
+    doc.saveas(path)
+
+
+def blocks(path):
+    doc = ezdxf.new("R2010")
+    inner = doc.blocks.new("INNER")
+    inner.add_circle((0, 0), 5)
+    outer = doc.blocks.new("OUTER")
+    outer.add_line((-10, 0), (10, 0))
+    outer.add_blockref("INNER", (0, 10))
+    outer.add_attdef("TAG", (0, -10), dxfattribs={"height": 3})
+    msp = doc.modelspace()
+    ref = msp.add_blockref("OUTER", (100, 100), dxfattribs={"xscale": 2, "yscale": 2})
+    ref.add_attrib("TAG", "VAL-A", (100, 80), dxfattribs={"height": 6})
+    selfref = doc.blocks.new("SELF")
+    selfref.add_line((0, 0), (20, 0))
+    # Twice: a walk that only counted depth would draw 2^depth copies.
+    selfref.add_blockref("SELF", (0, 5))
+    selfref.add_blockref("SELF", (0, 10))
+    msp.add_blockref("SELF", (200, 100))
+    grid = msp.add_blockref("INNER", (300, 50))
+    grid.grid(size=(3, 2), spacing=(20, 30))
+    doc.saveas(path)
+
+
+def paper(path):
+    doc = ezdxf.new("R2010")
+    doc.layers.add("A", color=1)
+    doc.layers.add("B", color=5)
+    msp = doc.modelspace()
+    msp.add_line((0, 50), (200, 50), dxfattribs={"layer": "A"})
+    msp.add_line((0, 150), (200, 150), dxfattribs={"layer": "B"})
+    sheet = doc.layouts.new("Sheet")
+    sheet.page_setup(size=(420, 297), margins=(0, 0, 0, 0), units="mm")
+    # Left: model (0,0)-(100,200) at scale 1 on the sheet's (10,50)-(110,250).
+    left = sheet.add_viewport(center=(60, 150), size=(100, 200), view_center_point=(50, 100), view_height=200)
+    # Right: model (100,0)-(200,200), layer B frozen.
+    right = sheet.add_viewport(center=(260, 150), size=(100, 200), view_center_point=(150, 100), view_height=200)
+    right.frozen_layers = ["B"]
+    left.dxf.status = 2
+    right.dxf.status = 3
+    doc.saveas(path)
+
+
+def linetypes(path):
+    doc = ezdxf.new("R2010", setup=True)
+    doc.header["$LTSCALE"] = 1.0
+    msp = doc.modelspace()
+    msp.add_line((10, 50), (400, 50), dxfattribs={"linetype": "DASHED"})
+    msp.add_line((10, 100), (400, 100), dxfattribs={"linetype": "DASHED", "ltscale": 4})
+    msp.add_line((10, 150), (400, 150))
+    doc.saveas(path)
+
+
+def main(folder):
+    os.makedirs(folder, exist_ok=True)
+    for name, make in (
+        ("colours", colours),
+        ("widths", widths),
+        ("curves", curves),
+        ("hatch", hatch),
+        ("texts", texts),
+        ("dimension", dimension),
+        ("blocks", blocks),
+        ("paper", paper),
+        ("linetypes", linetypes),
+    ):
+        make(f"{folder}/{name}.dxf")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -1,0 +1,297 @@
+// The renderer on the fixture drawings: each drawing is drawn at 2 pixels
+// per drawing unit over the A3 sheet (0,0)-(420,297) and single pixels are
+// read back at places where something must, or must not, be drawn.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "arx/db/db.h"
+#include "plot/render.h"
+#include "plot/styletable.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+// Made once for all plot tests by the test fixture "plot_fixtures".
+const std::string& Fixtures() {
+  static const std::string dir = QOR_PLOT_FIXTURES;
+  return dir;
+}
+
+struct Pixel {
+  int r, g, b;
+  bool operator==(const Pixel&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Pixel& p) {
+  return os << "(" << p.r << "," << p.g << "," << p.b << ")";
+}
+
+constexpr Pixel kWhite{255, 255, 255};
+constexpr Pixel kBlack{0, 0, 0};
+constexpr Pixel kRed{255, 0, 0};
+constexpr Pixel kGreen{0, 255, 0};
+constexpr Pixel kBlue{0, 0, 255};
+constexpr Pixel kBackground{33, 40, 48};
+constexpr double kPixelsPerUnit = 2.0;
+
+// A drawing drawn into an image of the A3 sheet.
+class Picture {
+ public:
+  Picture(const std::string& name, plot::RenderStyle style = Paper(), const std::wstring& layout = L"Model",
+          std::optional<AcGePoint2d> lo = std::nullopt, std::optional<AcGePoint2d> hi = std::nullopt)
+      : m_db(std::make_unique<AcDbDatabase>(false)) {
+    const std::string path = Fixtures() + "/" + name + ".dxf";
+    EXPECT_EQ(m_db->readDwgFile(CString(path).ToStdWstring().c_str()), Acad::eOk) << path;
+    m_space = m_db->modelSpaceId();
+    if (layout != L"Model") {
+      AcDbLayout* l = nullptr;
+      EXPECT_EQ(acdbHostApplicationServices()->layoutManager()->getLayoutNamed(layout.c_str(), l, AcDb::kForRead,
+                                                                             m_db.get()),
+                Acad::eOk);
+      if (l != nullptr) {
+        m_space = l->getBlockTableRecordId();
+        l->close();
+      }
+    }
+    m_lo = lo.value_or(AcGePoint2d(0, 0));
+    m_hi = hi.value_or(AcGePoint2d(420, 297));
+    m_style = style;
+    Draw();
+  }
+  ~Picture() {
+    if (m_surface) cairo_surface_destroy(m_surface);
+  }
+
+  static plot::RenderStyle Paper() {
+    plot::RenderStyle s;
+    s.minimumLineWidth = 3;  // lines thick enough that their middle pixel is their colour
+    s.lineweights = false;
+    return s;
+  }
+  static plot::RenderStyle Screen() {
+    plot::RenderStyle s = Paper();
+    s.medium = plot::RenderStyle::Medium::Screen;
+    return s;
+  }
+
+  void Draw() {
+    if (m_surface) cairo_surface_destroy(m_surface);
+    const int w = static_cast<int>((m_hi.x - m_lo.x) * kPixelsPerUnit), h = static_cast<int>((m_hi.y - m_lo.y) * kPixelsPerUnit);
+    m_surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(m_surface);
+    const Pixel bg = m_style.medium == plot::RenderStyle::Medium::Paper ? kWhite : kBackground;
+    cairo_set_source_rgb(cr, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
+    cairo_paint(cr);
+    m_stats = plot::DrawSpace(cr, m_db.get(), m_space, plot::FitView(m_lo, m_hi, w, h), m_style);
+    cairo_destroy(cr);
+    cairo_surface_flush(m_surface);
+  }
+
+  // The pixel at a point of the drawing.
+  Pixel At(double x, double y) const {
+    const int px = static_cast<int>(std::floor((x - m_lo.x) * kPixelsPerUnit));
+    const int py = static_cast<int>(std::floor((m_hi.y - y) * kPixelsPerUnit));
+    return Raw(px, py);
+  }
+  Pixel Raw(int px, int py) const {
+    const int w = cairo_image_surface_get_width(m_surface), h = cairo_image_surface_get_height(m_surface);
+    if (px < 0 || py < 0 || px >= w || py >= h) return Pixel{-1, -1, -1};
+    const unsigned char* row = cairo_image_surface_get_data(m_surface) + py * cairo_image_surface_get_stride(m_surface);
+    const uint32_t v = reinterpret_cast<const uint32_t*>(row)[px];
+    return Pixel{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+  }
+  // Pixels along the horizontal line y from x0 to x1 that differ from the
+  // one before (dashes show as changes).
+  int ChangesAlong(double y, double x0, double x1) const {
+    int changes = 0;
+    Pixel last = At(x0, y);
+    for (double x = x0; x <= x1; x += 1 / kPixelsPerUnit) {
+      const Pixel p = At(x, y);
+      if (!(p == last)) ++changes;
+      last = p;
+    }
+    return changes;
+  }
+  // Whether any pixel of the box differs from the background.
+  bool HasInk(double x0, double y0, double x1, double y1) const {
+    const Pixel bg = m_style.medium == plot::RenderStyle::Medium::Paper ? kWhite : kBackground;
+    for (double y = y0; y <= y1; y += 0.5)
+      for (double x = x0; x <= x1; x += 0.5)
+        if (!(At(x, y) == bg)) return true;
+    return false;
+  }
+
+  AcDbDatabase* db() { return m_db.get(); }
+  const plot::RenderStats& stats() const { return m_stats; }
+  plot::RenderStyle& style() { return m_style; }
+
+ private:
+  std::unique_ptr<AcDbDatabase> m_db;
+  AcDbObjectId m_space;
+  AcGePoint2d m_lo, m_hi;
+  plot::RenderStyle m_style;
+  cairo_surface_t* m_surface = nullptr;
+  plot::RenderStats m_stats;
+};
+
+struct PixelCase {
+  const char* what;
+  double x, y;
+  Pixel paper, screen;
+};
+
+TEST(Render, ColoursLayersAndMediaAsTheyResolve) {
+  Picture paper("colours");
+  Picture screen("colours", Picture::Screen());
+  const PixelCase cases[] = {
+      {"colour 1", 100, 20, kRed, kRed},
+      {"colour 7: black on paper, white on screen", 100, 40, kBlack, kWhite},
+      {"true colour", 100, 60, {0, 128, 255}, {0, 128, 255}},
+      {"by layer (layer colour 3)", 100, 80, kGreen, kGreen},
+      {"by block (reference colour 5)", 100, 100, kBlue, kBlue},
+      {"layer off", 100, 120, kWhite, kBackground},
+      {"layer frozen", 100, 140, kWhite, kBackground},
+      {"layer not plotted: only on screen", 100, 160, kWhite, kRed},
+      {"DEFPOINTS: only on screen", 100, 180, kWhite, kRed},
+  };
+  for (const PixelCase& c : cases) {
+    EXPECT_EQ(paper.At(c.x, c.y), c.paper) << c.what << " (paper)";
+    EXPECT_EQ(screen.At(c.x, c.y), c.screen) << c.what << " (screen)";
+  }
+}
+
+TEST(Render, PolylineWidthsAndBulgesFillTheirBand) {
+  Picture p("widths");
+  const PixelCase cases[] = {
+      {"inside the constant width", 100, 53.5, kBlack, {}},
+      {"outside it", 100, 56.5, kWhite, {}},
+      {"tapered, wide end", 195, 128.5, kBlack, {}},
+      {"tapered, narrow end", 25, 122, kWhite, {}},
+      {"bulge: the half circle's bottom", 300, 100, kBlack, {}},
+      {"bulge: inside the half circle", 300, 125, kWhite, {}},
+  };
+  for (const PixelCase& c : cases) EXPECT_EQ(p.At(c.x, c.y), c.paper) << c.what;
+}
+
+TEST(Render, CurvesPointsAndSolids) {
+  Picture p("curves");
+  const PixelCase cases[] = {
+      {"arc at 45 degrees", 100 + 50 * std::cos(M_PI / 4), 100 + 50 * std::sin(M_PI / 4), kBlack, {}},
+      {"arc's missing quarter", 100 - 50 * std::cos(M_PI / 4), 100 - 50 * std::sin(M_PI / 4), kWhite, {}},
+      {"circle", 340, 100, kBlack, {}},
+      {"ellipse: end of the minor axis", 100, 250, kBlack, {}},
+      {"ellipse: where a circle would be", 100, 280, kWhite, {}},
+      {"point", 20, 20, kBlack, {}},
+      {"solid", 380, 35, kBlack, {}},
+  };
+  for (const PixelCase& c : cases) EXPECT_EQ(p.At(c.x, c.y), c.paper) << c.what;
+  // The spline passes through the points it was fitted to.
+  EXPECT_TRUE(p.HasInk(297, 177, 303, 183)) << "spline through its middle fit point";
+  EXPECT_FALSE(p.HasInk(290, 230, 310, 240)) << "spline: not across its middle";
+}
+
+TEST(Render, HatchesFillTheirLoopsAndLeaveIslandsOpen) {
+  Picture p("hatch");
+  EXPECT_EQ(p.At(40, 40), kRed) << "solid hatch";
+  EXPECT_EQ(p.At(100, 100), kWhite) << "its island";
+  EXPECT_EQ(p.At(260, 245), kGreen) << "edge loop with an arc";
+  EXPECT_EQ(p.At(200, 100), kWhite) << "between the hatches";
+  // The pattern hatch: lines with paper between them.
+  EXPECT_GT(p.ChangesAlong(100, 230, 390), 20) << "pattern lines";
+  EXPECT_FALSE(p.HasInk(405, 25, 415, 175)) << "pattern lines clipped to the loop";
+}
+
+TEST(Render, BlocksNestedArrayedAndSelfContained) {
+  const auto start = std::chrono::steady_clock::now();
+  Picture p("blocks");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_TRUE(p.stats().nestingCut) << "the block that contains itself is cut";
+  // OUTER at (100,100) scaled 2: INNER's circle (radius 5 → 10) at (100,120).
+  EXPECT_EQ(p.At(110, 120), kBlack) << "nested circle";
+  EXPECT_EQ(p.At(100, 120), kWhite) << "inside it";
+  EXPECT_TRUE(p.HasInk(100, 80, 125, 86)) << "attribute value";
+  // The array of INNER: 3 rows 20 apart, 2 columns 30 apart from (300,50).
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(p.At(305 + 30 * c, 50 + 20 * r), kBlack) << "row " << r << " column " << c;
+  EXPECT_EQ(p.At(305 + 60, 50), kWhite) << "no third column";
+}
+
+TEST(Render, PaperViewportsClipTheirViewAndFreezeTheirLayers) {
+  Picture p("paper", Picture::Paper(), L"Sheet");
+  // Left viewport: model x 0..100 on sheet x 10..110, model y + 50.
+  EXPECT_EQ(p.At(60, 100), kRed) << "layer A in the left viewport";
+  EXPECT_EQ(p.At(60, 200), kBlue) << "layer B in the left viewport";
+  EXPECT_EQ(p.At(260, 100), kRed) << "layer A in the right viewport";
+  EXPECT_EQ(p.At(260, 200), kWhite) << "layer B frozen in the right viewport";
+  EXPECT_FALSE(p.HasInk(115, 95, 205, 105)) << "model lines clipped at the viewports' outlines";
+}
+
+TEST(Render, LinetypesFollowTheirScale) {
+  Picture p("linetypes");
+  EXPECT_GT(p.ChangesAlong(100, 20, 390), 50) << "DASHED at entity scale 4";
+  EXPECT_EQ(p.ChangesAlong(150, 20, 390), 0) << "continuous";
+}
+
+TEST(Render, TextsDrawTheirGlyphs) {
+  Picture p("texts");
+  EXPECT_EQ(p.stats().glyphs, 7 + 4 + 7 + 6);
+  EXPECT_TRUE(p.HasInk(20, 250, 60, 258)) << "TEXT in the SHX + big font style";
+  EXPECT_TRUE(p.HasInk(20, 200, 60, 208)) << "TEXT in the TrueType style";
+  EXPECT_TRUE(p.HasInk(20, 137, 50, 150)) << "MTEXT, second line";
+  EXPECT_FALSE(p.HasInk(150, 190, 400, 297)) << "nothing beyond the texts";
+}
+
+TEST(Render, AWindowDrawsOnlyWhatItShowsAndFollowsChanges) {
+  Picture part("curves", Picture::Paper(), L"Model", AcGePoint2d(10, 10), AcGePoint2d(30, 30));
+  EXPECT_EQ(part.stats().entities, 1) << "only the point meets the window";
+  EXPECT_EQ(part.stats().culled, 5);
+  EXPECT_EQ(part.At(20, 20), kBlack);
+
+  // Moving the point changes what the next draw finds.
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, part.db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  const std::vector<AcDbObjectId> ids = ms->entityIds();
+  ms->close();
+  for (const AcDbObjectId& id : ids) {
+    AcDbPoint* point = nullptr;
+    if (acdbOpenObject(point, id, AcDb::kForWrite) != Acad::eOk) continue;
+    point->setPosition(AcGePoint3d(1000, 1000, 0));
+    point->close();
+  }
+  part.Draw();
+  EXPECT_EQ(part.stats().entities, 0);
+  EXPECT_EQ(part.At(20, 20), kWhite);
+}
+
+TEST(Render, StyleTablesChangeColoursAsTheirStylesSay) {
+  const auto tables = plot::StockPlotStyleTables();
+  auto table = [&](const std::string& name) -> const plot::PlotStyleTable& {
+    for (const auto& [file, t] : tables)
+      if (file == name) return t;
+    throw std::runtime_error("no " + name);
+  };
+  struct Case {
+    const char* table;
+    Pixel red;  // colour 1
+  } cases[] = {
+      {"acad.ctb", kRed},
+      {"monochrome.ctb", kBlack},
+      {"Grayscale.ctb", {76, 76, 76}},
+      {"Screening 50%.ctb", {255, 127, 127}},
+  };
+  for (const Case& c : cases) {
+    plot::RenderStyle style = Picture::Paper();
+    style.styleTable = &table(c.table);
+    Picture p("colours", style);
+    const Pixel got = p.At(100, 20);
+    EXPECT_NEAR(got.r, c.red.r, 1) << c.table;
+    EXPECT_NEAR(got.g, c.red.g, 1) << c.table;
+    EXPECT_NEAR(got.b, c.red.b, 1) << c.table;
+  }
+}
+
+}  // namespace

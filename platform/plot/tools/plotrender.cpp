@@ -1,0 +1,63 @@
+// plotrender IN.dxf OUT.png [LAYOUT] [WIDTH] [screen]: draws the drawing's
+// model space (or the layout of that name) to a PNG image WIDTH pixels wide
+// (default 1600) through the plot renderer, for trying drawings by hand.
+// The view is the space's extents (a layout: its limits). "screen" draws
+// as the editor's window does (dark background). Exit status 0 on success,
+// 1 when the drawing cannot be read, 2 on wrong arguments.
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "arx/db/db.h"
+#include "plot/render.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: plotrender IN.dxf OUT.png [LAYOUT] [WIDTH] [screen]\n");
+    return 2;
+  }
+  AcDbDatabase db(false);
+  if (Acad::ErrorStatus es = db.readDwgFile(CString(argv[1]).ToStdWstring().c_str()); es != Acad::eOk) {
+    std::fprintf(stderr, "plotrender: cannot read %s: %ls\n", argv[1], db.lastFileError());
+    return 1;
+  }
+  const std::wstring layoutName = argc > 3 ? CString(argv[3]).ToStdWstring() : L"Model";
+  const int width = argc > 4 ? std::atoi(argv[4]) : 1600;
+  const bool screen = argc > 5 && std::string(argv[5]) == "screen";
+  AcDbObjectId space = db.modelSpaceId();
+  AcGePoint2d lo, hi;
+  if (layoutName != L"Model") {
+    AcDbLayout* layout = nullptr;
+    AcDbLayoutManager* lm = acdbHostApplicationServices()->layoutManager();
+    if (lm == nullptr || lm->getLayoutNamed(layoutName.c_str(), layout, AcDb::kForRead, &db) != Acad::eOk) {
+      std::fprintf(stderr, "plotrender: no layout %s\n", argv[3]);
+      return 1;
+    }
+    space = layout->getBlockTableRecordId();
+    layout->getLimits(lo, hi);
+    layout->close();
+  } else {
+    db.updateExt();
+    lo.set(db.extmin().x, db.extmin().y);
+    hi.set(db.extmax().x, db.extmax().y);
+  }
+  const int height = static_cast<int>(width * (hi.y - lo.y) / std::max(hi.x - lo.x, 1e-9)) + 1;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  if (screen) cairo_set_source_rgb(cr, 33 / 255.0, 40 / 255.0, 48 / 255.0);
+  else cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  plot::RenderStyle style;
+  style.medium = screen ? plot::RenderStyle::Medium::Screen : plot::RenderStyle::Medium::Paper;
+  style.deviceUnitsPerMm = width / std::max(hi.x - lo.x, 1e-9);
+  const plot::RenderView view = plot::FitView(lo, hi, width, height);
+  const plot::RenderStats stats = plot::DrawSpace(cr, &db, space, view, style);
+  cairo_destroy(cr);
+  cairo_surface_write_to_png(surface, argv[2]);
+  cairo_surface_destroy(surface);
+  std::printf("%ld entities, %ld culled, %ld glyphs%s\n", stats.entities, stats.culled, stats.glyphs,
+              stats.nestingCut ? ", nesting cut" : "");
+  return 0;
+}
