@@ -1,9 +1,10 @@
 #include "window.h"
 
 #include <wx/app.h>
-#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 #include <wx/panel.h>
@@ -11,16 +12,23 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
+#include <cairo.h>
+
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "plot/render.h"
 #include "viewcoords.h"
 
 namespace editor {
 
 namespace {
+
+// The ground the model space is drawn on.
+const wxColour kBackground(33, 40, 48);
 
 // What an entity draws through its worldDraw, onto the canvas: each
 // primitive in the palette colour set for it (by block and by layer in the
@@ -71,14 +79,14 @@ class CanvasWorldDraw final : public AcGiWorldDraw, AcGiWorldGeometry, AcGiSubEn
   mutable int m_count = 0;
 };
 
-// The drawing of the current document: lines, polylines, circles and arcs of
-// the current space, the rest as their extents; while a jig runs, its entity
-// as the entity draws itself. Clicks answer point prompts.
+// The drawing of the current document, drawn by the plot renderer; while a
+// jig runs, its entity as the entity draws itself. Clicks answer point
+// prompts.
 class DrawingCanvas final : public wxPanel {
  public:
   DrawingCanvas(wxWindow* parent, EditorSession& session) : wxPanel(parent), m_session(session) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    SetBackgroundColour(wxColour(33, 40, 48));
+    SetBackgroundColour(kBackground);
     Bind(wxEVT_PAINT, &DrawingCanvas::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &DrawingCanvas::OnClick, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
@@ -141,41 +149,82 @@ class DrawingCanvas final : public wxPanel {
   }
 
   void OnPaint(wxPaintEvent&) {
-    wxAutoBufferedPaintDC dc(this);
-    dc.Clear();
+    wxPaintDC dc(this);
+    const wxSize size = GetClientSize();
     EditorDocument* doc = m_session.CurrentDocument();
-    if (doc == nullptr) return;
+    {
+      // The drawing through the plot renderer, onto the window's own cairo
+      // context (crisp at any scale of the display).
+      std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+      cairo_t* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+      if (cr == nullptr) return;
+      cairo_set_source_rgb(cr, kBackground.Red() / 255.0, kBackground.Green() / 255.0, kBackground.Blue() / 255.0);
+      cairo_paint(cr);
+      if (doc != nullptr) DrawDocument(cr, *doc, size);
+    }
+    if (doc == nullptr || dragged == nullptr) return;
     ViewState& view = doc->CurrentView();
     double scale = 0;
     double cx = 0;
     double cy = 0;
     if (!Mapping(view, scale, cx, cy)) return;
     AcGeMatrix3d toDisplay = WorldToDisplay(view);
-    dc.SetPen(wxPen(wxColour(220, 220, 220)));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    AcDbBlockTableRecord* space = nullptr;
-    if (acdbOpenObject(space, doc->database()->currentSpaceId(), AcDb::kForRead) != Acad::eOk) return;
-    std::vector<AcDbObjectId> ids = space->entityIds();
-    space->close();
-    for (const AcDbObjectId& id : ids) {
-      if (id.isErased()) continue;
-      AcDbEntity* e = nullptr;
-      if (acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk) continue;
-      DrawEntity(dc, e, toDisplay, view, scale, cx, cy);
-      e->close();
-    }
-    if (dragged != nullptr) {
+    dc.SetPen(wxPen(wxColour(255, 200, 0)));
+    CanvasWorldDraw draw(
+        dc, [&](const AcGePoint3d& p) { return ToPixel(p, toDisplay, view, scale, cx, cy); }, scale);
+    dragged->worldDraw(&draw);
+    // An entity that draws nothing of its own is shown by its outline.
+    if (draw.Count() == 0) {
       dc.SetPen(wxPen(wxColour(255, 200, 0)));
-      CanvasWorldDraw draw(
-          dc, [&](const AcGePoint3d& p) { return ToPixel(p, toDisplay, view, scale, cx, cy); }, scale);
-      dragged->worldDraw(&draw);
-      // An entity that draws nothing of its own is shown as the canvas
-      // shows the drawing's entities.
-      if (draw.Count() == 0) {
-        dc.SetPen(wxPen(wxColour(255, 200, 0)));
-        DrawEntity(dc, dragged, toDisplay, view, scale, cx, cy);
+      DrawEntity(dc, dragged, toDisplay, view, scale, cx, cy);
+    }
+  }
+
+  // The current space of the document: model space on the dark ground, a
+  // layout as its sheet of paper.
+  void DrawDocument(cairo_t* cr, EditorDocument& doc, const wxSize& size) {
+    ViewState& view = doc.CurrentView();
+    double scale = 0;
+    double cx = 0;
+    double cy = 0;
+    if (!Mapping(view, scale, cx, cy)) return;
+    AcGeMatrix3d toPixel;
+    toPixel.entry[0][0] = scale;
+    toPixel.entry[1][1] = -scale;
+    toPixel.entry[0][3] = cx - scale * view.center.x;
+    toPixel.entry[1][3] = cy + scale * view.center.y;
+    plot::RenderView rv;
+    rv.worldToDevice = toPixel * WorldToDisplay(view);
+    rv.x1 = size.x;
+    rv.y1 = size.y;
+    plot::RenderStyle style;
+    style.medium = plot::RenderStyle::Medium::Screen;
+    style.lineweights = false;
+    style.minimumLineWidth = 1.0;
+    // Things smaller than a pixel would only cost time.
+    style.detailThreshold = 0.75;
+    AcDbDatabase* db = doc.database();
+    if (!doc.IsModelSpaceCurrent()) {
+      style.medium = plot::RenderStyle::Medium::Sheet;
+      AcDbLayout* layout = nullptr;
+      AcDbLayoutManager* lm = acdbHostApplicationServices()->layoutManager();
+      if (lm != nullptr && lm->getLayoutNamed(doc.CurrentLayoutName().wc_str(), layout, AcDb::kForRead, db) == Acad::eOk) {
+        AcGePoint2d lo, hi;
+        layout->getLimits(lo, hi);
+        layout->close();
+        const AcGePoint3d a = rv.worldToDevice * AcGePoint3d(lo.x, lo.y, 0);
+        const AcGePoint3d b = rv.worldToDevice * AcGePoint3d(hi.x, hi.y, 0);
+        const double x = std::min(a.x, b.x), y = std::min(a.y, b.y), w = std::fabs(b.x - a.x), h = std::fabs(b.y - a.y);
+        cairo_set_source_rgb(cr, 0.08, 0.09, 0.11);
+        cairo_rectangle(cr, x + 4, y + 4, w, h);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_fill(cr);
       }
     }
+    plot::DrawSpace(cr, db, db->currentSpaceId(), rv, style);
   }
 
   void OnClick(wxMouseEvent& event) {

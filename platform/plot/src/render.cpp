@@ -216,7 +216,7 @@ class Renderer {
       info.on = !layer->isOff();
       info.frozen = layer->isFrozen();
       const bool plots = layer->isPlottable() && id != m_defpoints;
-      info.drawn = info.on && !info.frozen && (m_style.medium == RenderStyle::Medium::Screen || plots);
+      info.drawn = info.on && !info.frozen && (m_style.medium != RenderStyle::Medium::Paper || plots);
       const ACHAR* name = nullptr;
       layer->getName(name);
       info.layerZero = name != nullptr && std::wstring_view(name) == L"0";
@@ -284,7 +284,7 @@ class Renderer {
     if (style != nullptr && style->Rgb()) {
       c = FromPacked(*style->Rgb());
     } else if (ink.index == 7) {
-      c = m_style.medium == RenderStyle::Medium::Paper ? Rgb{0, 0, 0} : Rgb{1, 1, 1};
+      c = m_style.medium == RenderStyle::Medium::Screen ? Rgb{1, 1, 1} : Rgb{0, 0, 0};
     } else if (ink.index == 0) {
       c = FromPacked(ink.rgb);
     } else {

@@ -37,6 +37,7 @@ struct RenderStyle {
   enum class Medium {
     Paper,   // colour 7 black; layers that do not plot and DEFPOINTS left out
     Screen,  // colour 7 white (on a dark background); every visible layer
+    Sheet,   // a layout's sheet on screen: colour 7 black, every visible layer
   };
   Medium medium = Medium::Paper;
   // Applied when given: colour, screening, greyscale, lineweight per style.
