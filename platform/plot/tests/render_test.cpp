@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "arx/db/db.h"
+#include "dxf/dxfformat.h"
 #include "plot/render.h"
 #include "plot/styletable.h"
 #include "testsupport/testenv.h"
@@ -43,7 +44,7 @@ class Picture {
  public:
   Picture(const std::string& name, plot::RenderStyle style = Paper(), const std::wstring& layout = L"Model",
           std::optional<AcGePoint2d> lo = std::nullopt, std::optional<AcGePoint2d> hi = std::nullopt)
-      : m_db(std::make_unique<AcDbDatabase>(false)) {
+      : m_db((qor::dxf::registerFileFormat(), std::make_unique<AcDbDatabase>(false))) {
     const std::string path = Fixtures() + "/" + name + ".dxf";
     EXPECT_EQ(m_db->readDwgFile(CString(path).ToStdWstring().c_str()), Acad::eOk) << path;
     m_space = m_db->modelSpaceId();

@@ -9,7 +9,7 @@ set_tests_properties(plot_fixtures PROPERTIES FIXTURES_SETUP plot_fixtures)
 
 qor_add_test(NAME plot_render_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/render_test.cpp
-  LIBS qor_plot
+  LIBS qor_plot qor_dxf
   PROPERTIES FIXTURES_REQUIRED plot_fixtures)
 target_compile_definitions(plot_render_test PRIVATE QOR_PLOT_FIXTURES="${QOR_PLOT_FIXTURES}")
 qor_add_test(NAME plot_styletable_test

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "arx/db/db.h"
+#include "dxf/dxfformat.h"
 #include "plot/render.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: plotrender IN.dxf OUT.png [LAYOUT] [WIDTH] [screen]\n");
     return 2;
   }
+  qor::dxf::registerFileFormat();
   AcDbDatabase db(false);
   if (Acad::ErrorStatus es = db.readDwgFile(CString(argv[1]).ToStdWstring().c_str()); es != Acad::eOk) {
     std::fprintf(stderr, "plotrender: cannot read %s: %ls\n", argv[1], db.lastFileError());
