@@ -2,30 +2,17 @@
 
 #include <vector>
 
+#include "maincore/regsnapshot.h"
+
 namespace qortest {
 
 std::map<CString, std::string> KeyValues(const CString& path) {
+  // The key's own values only, by name.
   std::map<CString, std::string> values;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return values;
-  for (DWORD i = 0;; ++i) {
-    wchar_t name[512];
-    DWORD size = 512;
-    if (RegEnumValueW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    DWORD type = 0;
-    std::string data;
-    qreg::QueryValue(key, name, type, data);
-    std::string text;
-    if (type == REG_DWORD && data.size() == 4) {
-      DWORD v = 0;
-      for (int b = 3; b >= 0; --b) v = (v << 8) | static_cast<unsigned char>(data[b]);
-      text = "dword:" + std::to_string(v);
-    } else {
-      text = "sz:" + qreg::DecodeRegSz(reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size())).ToUtf8String();
-    }
-    values[CString(name)] = text;
+  for (const auto& [name, value] : RegistrySnapshot(HKEY_CURRENT_USER, path)) {
+    const CString rest = name.Mid(path.GetLength() + 1);
+    if (rest.Find(L'\\') < 0) values[rest] = value;
   }
-  RegCloseKey(key);
   return values;
 }
 

@@ -11,19 +11,11 @@
 
 namespace {
 
-ILoadingBalloonUi* g_balloonUi = nullptr;
-
 const wchar_t kProductName[] = L"QOR批量处理系统";
 
 void ReportLine(const CString& text) { qorui::SendOutputReport(qorui::kReportText, text); }
 
 }  // namespace
-
-ILoadingBalloonUi* SetLoadingBalloonUi(ILoadingBalloonUi* ui) {
-  ILoadingBalloonUi* previous = g_balloonUi;
-  g_balloonUi = ui;
-  return previous;
-}
 
 BOOL CheckPlugInFile(int index, CString& path) {
   CString folder;
@@ -90,7 +82,7 @@ void CAutoCADConnection::StartOrAttachAutoCAD() {
     const CString progId = CGetAutoCADVerInfo::GetProgID(index);
     const CString releaseKey = CGetAutoCADVerInfo::GetReleaseKey(index);
     const CString location = index >= 1 ? scan.GetLocation(releaseKey) : CString();
-    ILoadingBalloonUi* balloon = g_balloonUi;
+    ILoadingBalloonUi* balloon = qorui::GetLoadingBalloonUi();
     if (balloon) {
       balloon->Create(FormatLoadingText(CGetAutoCADVerInfo::GetLoadingName(index)) +
                       L"<br><ct=0x00FF00><hr=100%><ct=0x0000FF><br><al_c>----QOR工作室----</FONT>");

@@ -1,6 +1,7 @@
 #include "tooltip/markup.h"
 
 #include <cwctype>
+#include <string_view>
 
 namespace qortip {
 namespace {
@@ -135,5 +136,23 @@ std::wstring TipMarkup::PlainText() const {
 }
 
 TipMarkup ParseTipMarkup(const std::wstring& markup) { return Parser().Run(markup); }
+
+bool IsClosingPunctuation(wchar_t c) {
+  static constexpr std::wstring_view kClosing = L"，。、：；！？）」』》〉】”’…,.:;!?)";
+  return kClosing.find(c) != std::wstring_view::npos;
+}
+
+}  // namespace qortip
+
+namespace qortip {
+
+TipBox PlaceTip(int anchorX, int anchorY, int anchorTop, int width, int height, const TipBox& area) {
+  TipBox box{anchorX, anchorY, width, height};
+  if (box.x + width > area.x + area.width) box.x = area.x + area.width - width;
+  if (box.y + height > area.y + area.height) box.y = anchorTop - height;
+  if (box.x < area.x) box.x = area.x;
+  if (box.y < area.y) box.y = area.y;
+  return box;
+}
 
 }  // namespace qortip

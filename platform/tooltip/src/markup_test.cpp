@@ -87,3 +87,23 @@ TEST(TipMarkup, LoadingBalloonTail) {
 
 }  // namespace
 }  // namespace qortip
+
+namespace qortip {
+namespace {
+
+TEST(TipPlacement, StaysOnTheArea) {
+  const TipBox area{0, 0, 1000, 800};
+  struct Case {
+    int x, y, top, w, h;
+    TipBox box;
+  } cases[] = {
+      {100, 120, 100, 300, 80, {100, 120, 300, 80}},   // fits below the pointer
+      {900, 120, 100, 300, 80, {700, 120, 300, 80}},   // moved left to the right edge
+      {100, 760, 740, 300, 80, {100, 660, 300, 80}},   // above the pointer near the bottom
+      {-20, 5, 0, 300, 900, {0, 0, 300, 900}},         // larger than the area: its top-left corner
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlaceTip(c.x, c.y, c.top, c.w, c.h, area), c.box) << c.x << "," << c.y;
+}
+
+}  // namespace
+}  // namespace qortip

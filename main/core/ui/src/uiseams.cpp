@@ -9,6 +9,7 @@ IMessageBoxUi* g_messageBoxUi = nullptr;
 IOutputReportSink* g_reportSink = nullptr;
 IFileDialogUi* g_fileDialogUi = nullptr;
 IDisplaySettingsUi* g_displaySettingsUi = nullptr;
+ILoadingBalloonUi* g_balloonUi = nullptr;
 
 }  // namespace
 
@@ -71,6 +72,14 @@ BOOL CScriptedFileDialogUi::ChooseFile(BOOL open, const CString& defaultExt, con
   path = next;
   return TRUE;
 }
+
+ILoadingBalloonUi* SetLoadingBalloonUi(ILoadingBalloonUi* ui) {
+  ILoadingBalloonUi* previous = g_balloonUi;
+  g_balloonUi = ui;
+  return previous;
+}
+
+ILoadingBalloonUi* GetLoadingBalloonUi() { return g_balloonUi; }
 
 IDisplaySettingsUi* SetDisplaySettingsUi(IDisplaySettingsUi* ui) {
   IDisplaySettingsUi* previous = g_displaySettingsUi;

@@ -8,6 +8,7 @@
 #include "afx/cstring.h"
 #include "com/afxdisp.h"
 #include "maincore/messagefilter.h"
+#include "mainui/uiseams.h"
 
 // The start-up's choice of platform (the application object keeps it).
 struct CPlatformChoice {
@@ -16,16 +17,9 @@ struct CPlatformChoice {
   CString m_strPlugInPath;  // full path of the plug-in file for that release
 };
 
-// The balloon that tells which release is loading while it starts. The GUI
-// shows a rich tooltip near the middle of the screen; headless, nothing.
-class ILoadingBalloonUi {
- public:
-  virtual ~ILoadingBalloonUi() = default;
-  virtual void Create(const CString& markup) = 0;
-  virtual void Show() = 0;
-  virtual void Destroy() = 0;
-};
-ILoadingBalloonUi* SetLoadingBalloonUi(ILoadingBalloonUi* ui);
+// The loading balloon is one of the UI seams (mainui/uiseams.h).
+using qorui::ILoadingBalloonUi;
+using qorui::SetLoadingBalloonUi;
 
 class CAutoCADConnection {
  public:

@@ -49,4 +49,22 @@ inline constexpr std::uint32_t kDefaultTipTextRgb = 0x000000;
 
 TipMarkup ParseTipMarkup(const std::wstring& markup);
 
+// Punctuation a wrapped line must not begin with (，。：）” …): the break
+// moves one character back.
+bool IsClosingPunctuation(wchar_t c);
+
+}  // namespace qortip
+
+namespace qortip {
+
+// Where a tip of the given size goes: its top-left at the anchor, moved
+// left so that it ends at the area's right edge, and placed above the
+// anchor (its bottom at anchorTop) when it would pass the area's bottom;
+// never beyond the area's left or top edge.
+struct TipBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const TipBox&) const = default;
+};
+TipBox PlaceTip(int anchorX, int anchorY, int anchorTop, int width, int height, const TipBox& area);
+
 }  // namespace qortip

@@ -126,6 +126,19 @@ class CScopedFileDialogUi {
   IFileDialogUi* m_previous;
 };
 
+// The balloon that tells which release of the drawing editor is loading
+// while it starts: a rich tip near the middle of the screen (the GUI);
+// nothing headless.
+class ILoadingBalloonUi {
+ public:
+  virtual ~ILoadingBalloonUi() = default;
+  virtual void Create(const CString& markup) = 0;
+  virtual void Show() = 0;
+  virtual void Destroy() = 0;
+};
+ILoadingBalloonUi* SetLoadingBalloonUi(ILoadingBalloonUi* ui);
+ILoadingBalloonUi* GetLoadingBalloonUi();
+
 // The display settings the application object caches (the list view and
 // the status bar read them), refreshed when the options sheet is confirmed.
 struct CDisplaySettings {

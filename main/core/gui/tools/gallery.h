@@ -1,0 +1,32 @@
+// The gallery's entries: what each name opens, what it prints.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class wxWindow;
+
+namespace qorgallery {
+
+// Name and one line about it, in list order.
+std::vector<std::pair<std::string, std::string>> Names();
+bool Exists(const std::string& name);
+// Opens the entry (modal windows return when closed) and answers what it
+// printed: the results and choices of the windows.
+std::string Run(const std::string& name);
+
+// Installs the window seams (message boxes, file dialogs, balloon) and the
+// display preview.
+void InstallWindowSeams();
+// Windows to capture besides the top-level ones (popups, tips).
+std::vector<wxWindow*> ExtraWindows();
+// Called in a screenshot run once the entry's modal window is shown,
+// before the capture (an entry may open its popup or tip then).
+void WhenShown();
+// Captures now (entries without a modal window call it).
+void SetCaptureFunction(std::function<void()> capture);
+bool IsCapturing();
+
+}  // namespace qorgallery
