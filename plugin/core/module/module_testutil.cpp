@@ -36,8 +36,10 @@ void SessionTest::TearDown() {
   m_session.reset();
 }
 
-editor::EditorDocument* SessionTest::OpenCopy(const std::string& name) {
-  m_path = FixtureCopy(name);
+editor::EditorDocument* SessionTest::OpenCopy(const std::string& name) { return OpenFile(FixtureCopy(name)); }
+
+editor::EditorDocument* SessionTest::OpenFile(const std::string& path) {
+  m_path = path;
   wxString why;
   m_doc = m_session->Docs().Open(wxString::FromUTF8(m_path.c_str()), false, &why);
   EXPECT_NE(m_doc, nullptr) << why;

@@ -27,6 +27,8 @@ class SessionTest : public testing::Test {
 
   // Opens a private copy of the fixture as the current drawing.
   editor::EditorDocument* OpenCopy(const std::string& name);
+  // Opens a drawing file as the current drawing.
+  editor::EditorDocument* OpenFile(const std::string& path);
   // Runs body as the editor command of the test, with the rest of the
   // command line as its input (points for prompts, "^C" for Esc).
   void RunInCommand(const std::function<void()>& body, const wxString& input = wxString());

@@ -1,0 +1,222 @@
+#include "frameareaanalyse.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "arx/services/aced.h"
+#include "framepoints.h"
+#include "module/dbopen.h"
+#include "module/debuglog.h"
+
+using kvt::Opened;
+
+namespace {
+
+AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
+
+// The layout of the block that owns the entity; null when the owner is no
+// layout's block (an entity inside a block definition).
+AcDbObjectId OwnerLayout(const AcDbEntity* entity) {
+  Opened<AcDbBlockTableRecord> owner;
+  if (!owner.open(entity->ownerId(), AcDb::kForRead)) return {};
+  return owner->getLayoutId();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- layout queries
+
+AcDbObjectId GetCurrentLayoutId() {
+  AcDbDatabase* db = WorkingDatabase();
+  AcDbLayoutManager* manager = acdbHostApplicationServices()->layoutManager();
+  if (db == nullptr || manager == nullptr) return {};
+  Opened<AcDbBlockTableRecord> block;
+  if (!block.open(manager->getActiveLayoutBTRId(db), AcDb::kForRead)) return {};
+  return block->getLayoutId();
+}
+
+AcDbObjectId GetModelLayoutId() {
+  AcDbDatabase* db = WorkingDatabase();
+  if (db == nullptr) return {};
+  Opened<AcDbBlockTableRecord> block;
+  if (!block.open(db->modelSpaceId(), AcDb::kForRead)) return {};
+  return block->getLayoutId();
+}
+
+AcDbObjectId GetLayoutIdByName(const CString& name) {
+  AcDbDatabase* db = WorkingDatabase();
+  if (db == nullptr) return {};
+  Opened<AcDbDictionary> dictionary;
+  if (db->getLayoutDictionary(dictionary.out(), AcDb::kForRead) != Acad::eOk || !dictionary) return {};
+  std::unique_ptr<AcDbDictionaryIterator> it(dictionary->newIterator());
+  for (; it && !it->done(); it->next())
+    if (name == it->name()) return it->objectId();
+  return {};
+}
+
+CString GetLayoutNameById(AcDbObjectId id) {
+  Opened<AcDbLayout> layout;
+  if (!layout.open(id, AcDb::kForRead)) return CString();
+  AcString name;
+  layout->getLayoutName(name);
+  return CString(name.kwszPtr());
+}
+
+int CurrentLayoutHasEntity() {
+  AcDbDatabase* db = WorkingDatabase();
+  AcDbLayoutManager* manager = acdbHostApplicationServices()->layoutManager();
+  if (db == nullptr || manager == nullptr) return 0;
+  Opened<AcDbBlockTableRecord> block;
+  if (!block.open(manager->getActiveLayoutBTRId(db), AcDb::kForRead)) return 0;
+  for (AcDbObjectId id : block->entityIds())
+    if (!id.isErased()) return 1;
+  return 0;
+}
+
+CString GetSpaceDescription(int mode) {
+  switch (mode) {
+    case 0: return L"当前布局";
+    case 1: return L"图纸布局";
+    case 3: return L"模型空间";
+    default: return L"所有布局";
+  }
+}
+
+// ---------------------------------------------------------------- CFrameAreaBase
+
+CFrameAreaBase::CFrameAreaBase() = default;
+
+void CFrameAreaBase::Echo(const CString& text) const {
+  if (m_nEcho) acutPrintf(L"%s", text);
+}
+
+void CFrameAreaBase::ClearLayouts() { m_aLayouts.RemoveAll(); }
+
+int CFrameAreaBase::GetAreaCount() const {
+  int count = 0;
+  for (const CLayoutFrameArea& record : m_aLayouts) count += record.GetFrameCount();
+  return count;
+}
+
+CLayoutFrameArea& CFrameAreaBase::GetLayoutRecord(AcDbObjectId layoutId) {
+  for (CLayoutFrameArea& record : m_aLayouts)
+    if (record.GetLayoutId() == layoutId) return record;
+  CLayoutFrameArea record(layoutId);
+  return m_aLayouts[m_aLayouts.Add(record)];
+}
+
+BOOL CFrameAreaBase::IsLayoutSelected(AcDbEntity* entity) const {
+  const AcDbObjectId layout = OwnerLayout(entity);
+  // Frames are placed in layouts: a reference inside a block definition
+  // is a piece of that block, not a frame of its own.
+  if (layout.isNull()) return FALSE;
+  if (m_nLayoutMode == 0) return layout == GetCurrentLayoutId() ? TRUE : FALSE;
+  const bool model = layout == GetModelLayoutId();
+  if (m_nLayoutMode == 3) return model ? TRUE : FALSE;
+  if (model) return m_nLayoutMode == 2 ? TRUE : FALSE;
+  return m_aLayoutIds.isEmpty() || m_aLayoutIds.contains(layout) ? TRUE : FALSE;
+}
+
+BOOL CFrameAreaBase::AcceptEntity(AcDbEntity* entity, AcDbObjectId layoutId, int kind) const {
+  if (!layoutId.isNull() && OwnerLayout(entity) != layoutId) {
+    Echo(L"【因布局不统一过滤实体】");
+    return FALSE;
+  }
+  if (entity->visibility() == AcDb::kInvisible) {
+    Echo(L"【因实体不可见过滤实体】");
+    return FALSE;
+  }
+  if (kvt::IsOnHiddenLayer(entity)) {
+    Echo(L"【因图层不可见过滤实体】");
+    return FALSE;
+  }
+  if ((kind == 2 || kind == 3) && !m_aColors.isEmpty() && !m_aColors.contains(entity->colorIndex())) return FALSE;
+  if ((kind == 1 || kind == 3) && !m_aLayerIds.isEmpty() && !m_aLayerIds.contains(entity->layerId())) return FALSE;
+  return TRUE;
+}
+
+int CFrameAreaBase::MergeLayouts(const CFrameAreaBase& source) {
+  for (const CLayoutFrameArea& from : source.m_aLayouts) {
+    int found = -1;
+    for (int i = m_aLayouts.GetSize() - 1; i >= 0 && found < 0; --i)
+      if (m_aLayouts[i].GetLayoutId() == from.GetLayoutId()) found = i;
+    if (found < 0) {
+      CLayoutFrameArea copy = from;
+      m_aLayouts.Add(copy);
+    } else {
+      m_aLayouts[found].MergeFrames(from);
+    }
+  }
+  return GetAreaCount();
+}
+
+void CFrameAreaBase::RemoveRedundantAreas(const CString& label) {
+  const int before = GetAreaCount();
+  for (int i = m_aLayouts.GetSize() - 1; i >= 0; --i) m_aLayouts[i].RemoveDuplicateFrames();
+  const int afterDuplicates = GetAreaCount();
+  for (int i = m_aLayouts.GetSize() - 1; i >= 0; --i) m_aLayouts[i].RemoveNestedFrames();
+  const int afterNesting = GetAreaCount();
+  acutPrintf(L"\n%s图框分析时，共检索到区域%d个，但%d个区域因为重复被剔除，%d个区域因嵌套被剔除，剩余有效%d个。\n", label, before,
+             before - afterDuplicates, afterDuplicates - afterNesting, afterNesting);
+}
+
+// ---------------------------------------------------------------- CFrameAreaAnalyse
+
+CFrameAreaAnalyse::CFrameAreaAnalyse() = default;
+
+void CFrameAreaAnalyse::SetLayoutMode(int hasModel, int hasPaper) {
+  m_nLayoutMode = hasModel ? (hasPaper ? 2 : 3) : (hasPaper ? 1 : 9);
+}
+
+void CFrameAreaAnalyse::SetLayoutIds(const AcDbObjectIdArray& ids) { m_aLayoutIds = ids; }
+
+void CFrameAreaAnalyse::SetBlockMode(int hasBlock, int hasXref) {
+  m_nBlockMode = (hasBlock ? 1 : 0) + 2 * (hasXref ? 1 : 0);
+  m_nBlockSearch = hasBlock || hasXref ? 1 : 0;
+}
+
+void CFrameAreaAnalyse::SetLayerFilter(const CStringArray& names) {
+  AcDbDatabase* db = WorkingDatabase();
+  Opened<AcDbLayerTable> layers;
+  if (db != nullptr) db->getLayerTable(layers.out(), AcDb::kForRead);
+  for (int i = names.GetSize() - 1; i >= 0; --i) {
+    AcDbObjectId id;
+    if (layers) layers->getAt(names[i].wc_str(), id);
+    m_aLayerIds.append(id);
+  }
+}
+
+void CFrameAreaAnalyse::SetColorFilter(const AcArray<int>& choices, int convert) {
+  for (int choice : choices) {
+    int color = choice;
+    if (convert) color = choice == 0 ? 256 : choice == 1 ? 0 : choice - 1;
+    m_aColors.append(color);
+  }
+}
+
+int CFrameAreaAnalyse::Analyse() {
+  ClearLayouts();
+  if (m_nLayoutMode == 9) return 0;
+  auto escaped = [] {
+    if (!acedUsrBrk()) return false;
+    acedRestoreStatusBar();
+    return true;
+  };
+  if (escaped()) return 0;
+  if (m_nBlockSearch) {
+    WriteDebugLog(L"分析块参照或外部参照图框……", 0);
+    FindBlockFrameAreas();
+  }
+  if (escaped()) return 0;
+  if (m_nPolySearch) {
+    WriteDebugLog(L"分析多段线图框……", 0);
+    FindPolylineFrameAreas();
+  }
+  if (escaped()) return 0;
+  if (m_nLineSearch) {
+    WriteDebugLog(L"分析块单线图框……", 0);
+    FindLineFrameAreas();
+  }
+  RemoveRedundantAreas(L"全部");
+  return GetAreaCount();
+}

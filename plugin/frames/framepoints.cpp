@@ -1,0 +1,126 @@
+#include "framepoints.h"
+
+#include <memory>
+#include <vector>
+
+#include "module/dbopen.h"
+#include "segmentpairing.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr int kMaxNesting = 64;
+
+class PointCollector {
+ public:
+  explicit PointCollector(const BlockPointOptions& options) : m_options(options) {}
+
+  bool Collect(AcDbObjectId blockId, AcGePoint3dArray& out, int depth) {
+    Opened<AcDbBlockTableRecord> block;
+    if (!block.open(blockId, AcDb::kForRead)) return false;
+    m_path.push_back(blockId);
+    const std::vector<AcDbObjectId> ids = block->entityIds();
+    block.reset();
+    for (AcDbObjectId id : ids) {
+      if (id.isErased()) continue;
+      AcGePoint3dArray own;
+      if (!EntityPoints(id, own, depth)) continue;
+      RemoveDuplicatePoints(own);
+      if (m_options.dropLonePoints && own.length() < 2) continue;
+      out.append(own);
+    }
+    m_path.pop_back();
+    RemoveDuplicatePoints(out);
+    return true;
+  }
+
+ private:
+  bool EntityPoints(AcDbObjectId id, AcGePoint3dArray& own, int depth) {
+    Opened<AcDbEntity> entity;
+    if (!entity.open(id, AcDb::kForRead)) return false;
+    if (m_options.skipInvisible && entity->visibility() == AcDb::kInvisible) return false;
+    if (m_options.skipHidden && IsOnHiddenLayer(entity.get())) return false;
+    if (auto* line = AcDbLine::cast(entity.get())) {
+      own.append(line->startPoint());
+      own.append(line->endPoint());
+    } else if (auto* pline = AcDbPolyline::cast(entity.get())) {
+      for (unsigned v = 0; v < pline->numVerts(); ++v) {
+        AcGePoint2d p;
+        pline->getPointAt(v, p);
+        own.append(AcGePoint3d(p.x, p.y, 0));
+      }
+    } else if (auto* ref = AcDbBlockReference::cast(entity.get())) {
+      const AcDbObjectId inner = ref->blockTableRecord();
+      const AcGeMatrix3d transform = ref->blockTransform();
+      entity.reset();
+      // A block that contains itself adds nothing where it recurs.
+      if (depth >= kMaxNesting) return true;
+      for (AcDbObjectId open : m_path)
+        if (open == inner) return true;
+      if (!Collect(inner, own, depth + 1)) return true;
+      for (AcGePoint3d& p : own) p.transformBy(transform);
+    } else if (auto* poly2d = AcDb2dPolyline::cast(entity.get())) {
+      VertexPositions<AcDb2dVertex>(poly2d, own);
+    } else if (auto* poly3d = AcDb3dPolyline::cast(entity.get())) {
+      VertexPositions<AcDb3dPolylineVertex>(poly3d, own);
+    }
+    return true;
+  }
+
+  template <class Vertex, class Polyline>
+  static void VertexPositions(const Polyline* polyline, AcGePoint3dArray& own) {
+    std::unique_ptr<AcDbObjectIterator> it(polyline->vertexIterator());
+    for (; it && !it->done(); it->step()) {
+      Opened<Vertex> vertex;
+      if (vertex.open(it->objectId(), AcDb::kForRead)) own.append(vertex->position());
+    }
+  }
+
+  const BlockPointOptions& m_options;
+  std::vector<AcDbObjectId> m_path;
+};
+
+}  // namespace
+
+std::vector<bool> RepeatedPoints(const AcGePoint3dArray& points) {
+  const int n = points.length();
+  std::vector<bool> repeated(static_cast<size_t>(n), false);
+  if (n < 2) return repeated;
+  if (n <= 16) {
+    for (int i = 1; i < n; ++i)
+      for (int j = 0; j < i && !repeated[static_cast<size_t>(i)]; ++j)
+        repeated[static_cast<size_t>(i)] = points[j].isEqualTo(points[i]);
+    return repeated;
+  }
+  // Each point is compared with the points before it as the list stands,
+  // so the index holds them all.
+  GridIndex index(1e-6);
+  for (int i = 0; i < n; ++i) index.Add(points[i].x, points[i].y, i);
+  for (int i = 1; i < n; ++i) {
+    const AcGePoint3d p = points[i];
+    repeated[static_cast<size_t>(i)] =
+        index.First(p.x, p.y, 0, [&](int j) { return j < i && points[j].isEqualTo(p); }) >= 0;
+  }
+  return repeated;
+}
+
+void RemoveDuplicatePoints(AcGePoint3dArray& points) {
+  const std::vector<bool> repeated = RepeatedPoints(points);
+  AcGePoint3dArray kept;
+  for (int i = 0; i < points.length(); ++i)
+    if (!repeated[static_cast<size_t>(i)]) kept.append(points[i]);
+  points = kept;
+}
+
+bool CollectBlockPoints(AcDbObjectId blockId, const BlockPointOptions& options, AcGePoint3dArray& points) {
+  return PointCollector(options).Collect(blockId, points, 0);
+}
+
+bool IsOnHiddenLayer(const AcDbEntity* entity) {
+  Opened<AcDbLayerTableRecord> layer;
+  if (!layer.open(entity->layerId(), AcDb::kForRead)) return true;
+  return layer->isFrozen() || layer->isOff();
+}
+
+}  // namespace kvt

@@ -1,0 +1,200 @@
+// The third search of the frame-area analysis: rectangles of four separate
+// straight pieces (lines, and the sides of polylines the polyline search
+// did not take) of one layout, at any angle. Every usable piece of the
+// layout is collected, however many there are, and paired through the
+// indexes of segmentpairing.h; a layout gives at most 300 frames.
+#include <cmath>
+#include <memory>
+#include <unordered_set>
+
+#include "arx/services/aced.h"
+#include "frameareaanalyse.h"
+#include "module/dbopen.h"
+
+using kvt::Opened;
+using kvt::PairSegment;
+
+namespace {
+
+constexpr int kFramesPerLayout = 300;
+
+std::vector<AcDbObjectId> SelectLinework() {
+  resbuf* filter = acutBuildList(-4, L"<or", -4, L"<or", RTDXF0, L"LWPOLYLINE", RTDXF0, L"POLYLINE", -4, L"or>",
+                                 RTDXF0, L"LINE", -4, L"or>", 0);
+  ads_name ss = {0, 0};
+  const int rc = acedSSGet(L"A", nullptr, nullptr, filter, ss);
+  acutRelRb(filter);
+  std::vector<AcDbObjectId> ids;
+  if (rc != RTNORM) return ids;
+  Adesk::Int32 length = 0;
+  acedSSLength(ss, &length);
+  ids.reserve(static_cast<size_t>(length));
+  for (Adesk::Int32 i = 0; i < length; ++i) {
+    ads_name name;
+    AcDbObjectId id;
+    if (acedSSName(ss, i, name) == RTNORM && acdbGetObjectId(id, name) == Acad::eOk) ids.push_back(id);
+  }
+  acedSSFree(ss);
+  return ids;
+}
+
+}  // namespace
+
+int CFrameAreaAnalyse::FindLineFrameAreas() {
+  CLineFrameAreaAnalyse lines;
+  lines.m_nLayoutMode = m_nLayoutMode;
+  lines.m_aLayoutIds = m_aLayoutIds;
+  lines.m_aExcluded.append(m_aRecognised);
+  lines.m_nSameColor = m_nSameColor;
+  lines.m_nEcho = m_nEcho;
+  if (m_nLineFilter) {
+    lines.m_aColors.append(m_aColors);
+    lines.m_aLayerIds.append(m_aLayerIds);
+  }
+  lines.m_dMinF = m_dMinF;
+  lines.m_dMaxF = m_dMaxF;
+  lines.m_dMinH = m_dMinH;
+  lines.m_dMaxH = m_dMaxH;
+  const int n = lines.AnalyseLayouts();
+  if (n <= 0) {
+    acutPrintf(L"在文档的“%s”中没有检索到组合图框\n", GetSpaceDescription(m_nLayoutMode));
+    return 0;
+  }
+  acutPrintf(L"在文档的“%s”中共检索到组合图框%d个\n", GetSpaceDescription(m_nLayoutMode), n);
+  MergeLayouts(lines);
+  return 1;
+}
+
+// ---------------------------------------------------------------- CLineFrameAreaAnalyse
+
+CLineFrameAreaAnalyse::CLineFrameAreaAnalyse() = default;
+
+int CLineFrameAreaAnalyse::AnalyseLayouts() {
+  ClearLayouts();
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbObjectIdArray layouts;
+  {
+    Opened<AcDbDictionary> dictionary;
+    if (db == nullptr || db->getLayoutDictionary(dictionary.out(), AcDb::kForRead) != Acad::eOk || !dictionary) return 0;
+    std::unique_ptr<AcDbDictionaryIterator> it(dictionary->newIterator());
+    for (; it && !it->done(); it->next()) layouts.append(it->objectId());
+  }
+  if (layouts.isEmpty()) return 0;
+  const std::vector<AcDbObjectId> selection = SelectLinework();
+  if (selection.empty()) {
+    acutPrintf(L"组合图框搜索时遇到空文档自动结束\n");
+    return 0;
+  }
+  const AcDbObjectId current = GetCurrentLayoutId();
+  const AcDbObjectId model = GetModelLayoutId();
+  for (AcDbObjectId layout : layouts) {
+    bool admitted = false;
+    if (m_nLayoutMode == 0) admitted = layout == current;
+    else if (m_nLayoutMode == 3) admitted = layout == model;
+    else if (layout == model) admitted = m_nLayoutMode == 2;
+    else admitted = m_aLayoutIds.isEmpty() || m_aLayoutIds.contains(layout);
+    if (!admitted) continue;
+    std::vector<PairSegment> segments;
+    CollectSegments(selection, layout, segments);
+    Echo(wxString::Format(L"共提取线段%d条\n", static_cast<int>(segments.size())));
+    if (segments.empty()) continue;
+    PairSegments(layout, segments);
+    Echo(wxString::Format(L"去重前矩形个数：%d", GetAreaCount()));
+    Echo(wxString::Format(L"去重后矩形个数：%d", GetAreaCount()));
+  }
+  RemoveRedundantAreas(L"组合");
+  return GetAreaCount();
+}
+
+int CLineFrameAreaAnalyse::CollectSegments(const std::vector<AcDbObjectId>& selection, AcDbObjectId layoutId,
+                                           std::vector<PairSegment>& segments) {
+  acedSetStatusBarProgressMeter(wxString::Format(L"%s - 提取线段", GetLayoutNameById(layoutId)).wc_str(), 0,
+                                static_cast<int>(selection.size()));
+  const std::unordered_set<AcDbObjectId> excluded(m_aExcluded.begin(), m_aExcluded.end());
+  for (size_t i = 0; i < selection.size(); ++i) {
+    if (excluded.count(selection[i]) != 0) {
+      Echo(L"[实体被指定句柄条件过滤]");
+    } else {
+      AddLayoutSegments(*this, selection[i], layoutId, segments);
+    }
+    acedSetStatusBarProgressMeterPos(static_cast<int>(i) + 1);
+  }
+  acedRestoreStatusBar();
+  return 1;
+}
+
+int AddLayoutSegments(const CLineFrameAreaAnalyse& analyser, AcDbObjectId id, AcDbObjectId layoutId,
+                      std::vector<PairSegment>& segments) {
+  Opened<AcDbEntity> entity;
+  if (!entity.open(id, AcDb::kForRead)) return -1;
+  auto* line = AcDbLine::cast(entity.get());
+  auto* lw = AcDbPolyline::cast(entity.get());
+  auto* poly = AcDb2dPolyline::cast(entity.get()) != nullptr || AcDb3dPolyline::cast(entity.get()) != nullptr
+                   ? static_cast<AcDbPolylineBase*>(entity.get())
+                   : nullptr;
+  if (line == nullptr && lw == nullptr && poly == nullptr) return -1;
+  if (!analyser.AcceptEntity(entity.get(), layoutId, 3)) return -4;
+  AcGePoint3dArray points;
+  if (line != nullptr) {
+    points.append(line->startPoint());
+    points.append(line->endPoint());
+  } else if (lw != nullptr) {
+    for (unsigned v = 0; v < lw->numVerts(); ++v) {
+      double bulge = 0;
+      lw->getBulgeAt(v, bulge);
+      if (std::fabs(bulge) > 1e-5) return -3;
+      AcGePoint2d p;
+      lw->getPointAt(v, p);
+      points.append(AcGePoint3d(p.x, p.y, 0));
+    }
+    if (lw->isClosed() && points.length() > 0) points.append(points[0]);
+  } else {
+    std::unique_ptr<AcDbObjectIterator> it(poly->vertexIterator());
+    for (; it && !it->done(); it->step()) {
+      Opened<AcDbEntity> vertex;
+      if (!vertex.open(it->objectId(), AcDb::kForRead)) continue;
+      if (auto* v2 = AcDb2dVertex::cast(vertex.get())) points.append(v2->position());
+      else if (auto* v3 = AcDb3dPolylineVertex::cast(vertex.get())) points.append(v3->position());
+    }
+    if (poly->isClosed() && points.length() >= 3) points.append(points[0]);
+  }
+  const int colour = entity->colorIndex();
+  bool added = false;
+  for (int k = 0; k + 1 < points.length(); ++k) {
+    const double length = points[k].distanceTo(points[k + 1]);
+    if (length < analyser.m_dMinH || length > analyser.m_dMaxH) {
+      if (line != nullptr && analyser.m_nEcho)
+        acutPrintf(L"[实体因长度限制被过滤%g（%g,%g）]", length, analyser.m_dMinH, analyser.m_dMaxH);
+      continue;
+    }
+    segments.push_back(PairSegment{points[k], points[k + 1], colour});
+    added = true;
+  }
+  return added ? 0 : -5;
+}
+
+int CLineFrameAreaAnalyse::PairSegments(AcDbObjectId layoutId, std::vector<PairSegment>& segments) {
+  const CString layoutName = GetLayoutNameById(layoutId);
+  GetLayoutRecord(layoutId);  // created here even when no frame is found
+  const long long n = static_cast<long long>(segments.size());
+  acutPrintf(L"“%s”中共找到直线段%lld条，预计需要分析%lld次，按ESC键可取消\n", layoutName, n, n * (n - 1) / 2);
+  acedSetStatusBarProgressMeter(wxString::Format(L"%s - 分析图框", layoutName).wc_str(), 0, static_cast<int>(n));
+  bool stopped = false;
+  kvt::SegmentPairing pairing(segments, m_nSameColor != 0);
+  const bool complete = pairing.Run(
+      [&](int i, int j, int, int) {
+        CFrameArea area;
+        const AcGePoint3d corners[4] = {segments[i].start, segments[i].end, segments[j].end, segments[j].start};
+        for (int c = 0; c < 4; ++c) area.SetCorner(c, AcGePoint3d(corners[c].x, corners[c].y, 0));
+        const double ratio = area.GetAspectRatio();
+        CLayoutFrameArea& record = GetLayoutRecord(layoutId);
+        if (ratio >= m_dMinF && ratio <= m_dMaxF) record.AddFrame(area);
+        if (record.GetFrameCount() < kFramesPerLayout) return true;
+        acutPrintf(L"单个布局内图幅达到300个上限，强行结束分析！");
+        stopped = true;
+        return false;
+      },
+      [] { return acedUsrBrk() != 0; }, [](int i) { acedSetStatusBarProgressMeterPos(i + 1); });
+  acedRestoreStatusBar();
+  return complete || stopped ? 1 : 0;
+}
