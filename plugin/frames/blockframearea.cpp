@@ -67,10 +67,11 @@ CString BlockName(AcDbObjectId id) {
   return block.open(id, AcDb::kForRead) ? CString(block->name()) : CString();
 }
 
-// The largest axis scale of a transform.
+// The larger scale of a transform's x and y axes: a frame lies in the
+// plane, and a reference scaled in x and y keeps a z scale of 1.
 double ScaleFactor(const AcGeMatrix3d& m) {
   double scale = 0;
-  for (int c = 0; c < 3; ++c)
+  for (int c = 0; c < 2; ++c)
     scale = std::max(scale, AcGeVector3d(m.entry[0][c], m.entry[1][c], m.entry[2][c]).length());
   return scale;
 }

@@ -6,7 +6,8 @@ search.dxf  every kind of frame and near-frame, in model space (slots 1000
             apart, row r at y = 1000 r, column c at x = 1000 c) and in the
             paper layouts Layout1 and Layout2 (with viewports); Layout3 holds
             nothing. An external reference at the relative path
-            xrefs/xa3.dxf, and one whose file is missing.
+            xrefs/xa3.dxf (with a block of its own), one whose file is
+            missing, and a block nothing references.
 grid.dxf    3 x 3 grids of frames for the reading orders: A3 blocks in model
             space, polylines in Layout1, four-line rectangles in Layout2.
 ucs.dxf     frames drawn along a user coordinate system turned by 30 degrees,
@@ -101,6 +102,9 @@ def search(folder):
     xdoc.layers.add("BORDER", color=1)
     four_lines(xdoc.modelspace(), rect(0, 0, *A3), attribs={"layer": "BORDER"})
     four_lines(xdoc.modelspace(), rect(25, 5, 390, 287), attribs={"layer": "BORDER"})
+    logo = xdoc.blocks.new("LOGO")
+    logo.add_circle((0, 0), 5)
+    xdoc.modelspace().add_blockref("LOGO", (400, 20))
     xdoc.saveas(os.path.join(folder, "xrefs", "xa3.dxf"))
 
     doc = ezdxf.new("R2010")
@@ -117,6 +121,8 @@ def search(folder):
     empty.add_text("没有线", dxfattribs={"insert": (0, 0), "height": 10})
     strip = doc.blocks.new("STRIP")
     four_lines(strip, rect(0, 0, 2000, 100))
+    unused = doc.blocks.new("UNUSED")
+    four_lines(unused, rect(0, 0, *A3))
     many_block(doc, "MANY", 197)
     many_block(doc, "MANY200", 196)
     doc.add_xref_def("xrefs/xa3.dxf", "XA3")
