@@ -557,11 +557,15 @@ int CQORBaseStringAnalyse::GetOValue(int n, BOOL& value) const {
   return AEC_SUCCESS;
 }
 
-int CQORBaseStringAnalyse::Base_fact(int n) {
-  // The product wraps in 32 bits; from 34! on it holds 2^32 and stays 0.
-  unsigned int product = 1;
-  for (int i = 2; i <= n && i <= 34; ++i) product *= static_cast<unsigned int>(i);
-  return static_cast<int>(product);
+long long CQORBaseStringAnalyse::Base_fact(int n) {
+  // Exact in 64 bits up to 20!; beyond, the largest value stands for "too
+  // large", never a product that wrapped around.
+  long long product = 1;
+  for (int i = 2; i <= n; ++i) {
+    if (product > LLONG_MAX / i) return LLONG_MAX;
+    product *= i;
+  }
+  return product;
 }
 
 int CQORBaseStringAnalyse::GetExtendFunValue(CQOROperateVar& /*node*/) { return AEC_NOFUNCTION; }

@@ -133,7 +133,8 @@ class CQORBaseStringAnalyse {
   // The end of the quoted string that opens at open; false, with the text of
   // an unmatched quote set, when nothing ends it.
   bool FindQuoteEnd(const std::wstring& text, size_t open, size_t& close);
-  static int Base_fact(int n);
+  // n! (1 for n below 2); LLONG_MAX when it exceeds 64 bits.
+  static long long Base_fact(int n);
 
   // Stores a computed text or real number in a node, holding the text budget
   // and refusing infinities: 0, or the code with its error text set.

@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "afx/crt.h"
 #include "formula/basestringanalyse.h"
@@ -95,7 +96,7 @@ class CFunctionCall {
     --g_nestedAnalysers;
     return code;
   }
-  static int Factorial(int n) { return CQORBaseStringAnalyse::Base_fact(n); }
+  static long long Factorial(int n) { return CQORBaseStringAnalyse::Base_fact(n); }
   static void AddPreset(CQORBaseStringAnalyse& nested, const CString& name, const CString& text) {
     CQOROperateVar variable;
     variable.m_strName = name;
@@ -617,10 +618,21 @@ const std::unordered_map<std::wstring, Builtin>& Table() {
          const CString format = c.Text(1);
          const std::time_t value = t;
          std::tm tm{};
-         wchar_t buffer[128];
          if (!localtime_r(&value, &tm) || format.IsEmpty()) return c.Str(CString());
-         const size_t n = std::wcsftime(buffer, 128, format.wc_str(), &tm);
-         return c.Str(CString(buffer, static_cast<int>(n)));
+         // wcsftime answers 0 both for an empty result and for one that
+         // does not fit: a mark at the end tells them apart, and the buffer
+         // grows up to the text budget, past which the result is too long.
+         const std::wstring marked = format.ToStdWstring() + L'\x1';
+         std::vector<wchar_t> buffer(128);
+         for (;;) {
+           const size_t n = std::wcsftime(buffer.data(), buffer.size(), marked.c_str(), &tm);
+           if (n > 0) {
+             if (!c.Fits(static_cast<long long>(n) - 1)) return kBadArgument;
+             return c.Str(CString(buffer.data(), static_cast<int>(n - 1)));
+           }
+           if (buffer.size() > static_cast<size_t>(CQORBaseStringAnalyse::kTextBudget)) return c.TooLong();
+           buffer.resize(buffer.size() * 2);
+         }
        }}},
   };
   return table;

@@ -59,12 +59,46 @@ TEST(QorCalc, FormulaTable) { RunTable("formula_cases.txt", ""); }
 
 TEST(QorCalc, NumericTable) { RunTable("numeric_cases.txt", "--numeric"); }
 
-TEST(QorCalc, LineEndsInAResultStayOnTheirLine) {
-  const std::string input = qortest::MakeTempSubdir("qorcalc") + "/in.txt";
-  qortest::WriteFile(input, "\"a\"&char(10)&\"b\"\r\n1+1\n");
+std::string QorCalc(const std::string& input, const std::string& options = "") {
+  const std::string file = qortest::WriteFile(qortest::MakeTempSubdir("qorcalc") + "/in.txt", input);
   std::string output;
-  ASSERT_EQ(qortest::RunCommand(qortest::StageDir() + "/bin/qorcalc < " + input, &output), 0);
-  EXPECT_EQ(output, "text\t\"a\\nb\"\nreal\t2\n");
+  EXPECT_EQ(qortest::RunCommand(qortest::StageDir() + "/bin/qorcalc " + options + " < " + file, &output), 0);
+  return output;
+}
+
+// Every result and error text stays on its line and in its column.
+TEST(QorCalc, LineEndsAndTabsInAResultOrAnErrorStayOnTheirLine) {
+  EXPECT_EQ(QorCalc("\"a\"&char(10)&\"b\"\r\n1+1\n"), "text\t\"a\\nb\"\nreal\t2\n");
+  EXPECT_EQ(QorCalc("\"a\"&char(9)&\"b\"\n"), "text\t\"a\\tb\"\n");
+  // The error text names the formula's own word, tab and all.
+  EXPECT_EQ(QorCalc("1+x\ty\n"), "error\t6\t变量或常量x\\ty错误\n");
+  EXPECT_EQ(QorCalc("1+2\n", "--numeric").find('\t'), 4u);
+}
+
+// A line of 100 MB used to take gigabytes: it is answered with an error line
+// without being kept, and the lines after it are evaluated.
+TEST(QorCalc, AnOverLongLineIsAnErrorLineAndTheNextLinesGoOn) {
+  const std::string file = qortest::MakeTempSubdir("qorcalc") + "/long.txt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "1+1\n\"";
+    const std::string chunk(1 << 20, 'x');
+    for (int i = 0; i < 64; ++i) out << chunk;
+    out << "\"\n2+2\nlen(rept(\"x\",1000))\n";
+  }
+  std::string output;
+  // 64 MiB through the evaluator would take far more than this.
+  ASSERT_EQ(qortest::RunCommand("ulimit -v 400000; " + qortest::StageDir() + "/bin/qorcalc < " + file, &output), 0)
+      << output;
+  EXPECT_EQ(output, "real\t2\nerror\t\tinput line longer than 1048576 bytes\nreal\t4\ninteger\t1000\n");
+}
+
+TEST(QorCalc, HelpAndUnknownOptions) {
+  std::string out;
+  EXPECT_EQ(qortest::RunCommand(qortest::StageDir() + "/bin/qorcalc --help", &out), 0);
+  EXPECT_NE(out.find("usage: qorcalc"), std::string::npos) << out;
+  EXPECT_EQ(qortest::RunCommand(qortest::StageDir() + "/bin/qorcalc --bogus </dev/null", &out), 2);
+  EXPECT_NE(out.find("usage: qorcalc"), std::string::npos) << out;
 }
 
 }  // namespace
