@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Writes the sample drawings of a first run: two A3 sheets with a title
 block and a list file naming both. Run with Debian's python3 (ezdxf)."""
+import argparse
 import os
-import sys
 
 import ezdxf
 
@@ -32,7 +32,9 @@ def sheet(path, number, title):
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else HERE
+    parser = argparse.ArgumentParser(description="Writes two sample sheets and a list naming them.")
+    parser.add_argument("folder", nargs="?", default=HERE, help="where to write them (this folder unless given)")
+    out = parser.parse_args().folder
     sheet(os.path.join(out, "示例-01.dxf"), "QOR-01", "总平面图")
     sheet(os.path.join(out, "示例-02.dxf"), "QOR-02", "一层平面图")
     with open(os.path.join(out, "示例.kwp"), "wb") as f:

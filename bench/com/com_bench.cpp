@@ -13,13 +13,26 @@
 #include <thread>
 #include <vector>
 
+#include "afx/cmdline.h"
 #include "com/afxdisp.h"
 #include "rot.h"
 #include "startcmd.h"
 #include "testobjects.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: com_bench [calls]\n"
+    "Times a trivial automation call into the test server (10,000 calls unless given)\n"
+    "and prints the median.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
+  long callCount = 0;
+  if (!afx::OptionalCount(argc, argv, 10000, callCount)) return afx::UsageError("com_bench", "the count of calls is a positive number", kUsage);
+  const int calls = static_cast<int>(std::min(callCount, 100000000L));
   std::string dir = "/tmp/qor-com-bench-XXXXXX";
   if (!mkdtemp(dir.data())) return 2;
   setenv("QOR_RUNTIME_DIR", dir.c_str(), 1);

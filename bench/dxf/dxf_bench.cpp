@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "afx/cmdline.h"
 #include "arx/db/db.h"
 #include "dxf/dxfformat.h"
 
@@ -181,6 +182,11 @@ double ezdxfSeconds(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: dxf_bench [--entities N] [--runs N] [--dir FOLDER] [--no-ezdxf]\n"
+      "Writes a generated drawing, reads and writes it N times (5 unless given) and\n"
+      "reports MB/s, entities/s, peak memory and ezdxf's time on the same file.\n";
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   qor::dxf::registerFileFormat();
   int entities = 200000;
   int runs = 5;
@@ -193,6 +199,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) dir = argv[++i];
     else if (!std::strcmp(argv[i], "--no-ezdxf")) ezdxf = false;
+    else return afx::UsageError("dxf_bench", std::string("unknown option ") + argv[i], kUsage);
   }
   const std::string path = dir + "/dxf_bench.dxf";
   const std::string copy = dir + "/dxf_bench_copy.dxf";

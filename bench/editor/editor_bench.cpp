@@ -10,10 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "afx/cmdline.h"
 #include "com/afxdisp.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: editor_bench [rounds]\n"
+    "Times Open, ZOOM E and Close of a small drawing in the host through automation\n"
+    "(200 rounds unless given) and prints the median.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
+  long roundCount = 0;
+  if (!afx::OptionalCount(argc, argv, 200, roundCount)) return afx::UsageError("editor_bench", "the count of rounds is a positive number", kUsage);
+  const int rounds = static_cast<int>(std::min(roundCount, 1000000L));
   std::string dir = "/tmp/qor-editor-bench-XXXXXX";
   if (mkdtemp(dir.data()) == nullptr) return 2;
   setenv("QOR_RUNTIME_DIR", dir.c_str(), 1);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "afx/cmdline.h"
 #include "textlayout/textlayout.h"
 
 namespace {
@@ -84,10 +85,17 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+constexpr const char* kUsage =
+    "usage: textlayout_bench [texts]\n"
+    "Times the extents of generated texts (200,000 unless given).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200000;
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
+  long textCount = 0;
+  if (!afx::OptionalCount(argc, argv, 200000, textCount)) return afx::UsageError("textlayout_bench", "the count of texts is a positive number", kUsage);
+  const size_t count = static_cast<size_t>(textCount);
   std::string error;
   auto start = Clock::now();
   if (!textlayout::FontsAvailable(&error)) {

@@ -2,7 +2,7 @@
 //
 //   draweditor --register     writes the host's entries into the registry
 //                             store (idempotent) and ends
-//   draweditor [/Automation] [--visible] [--headless] [drawing …]
+//   draweditor [/Automation] [--visible] [--headless] [--] [drawing …]
 //   draweditor --headless --script FILE drawing …
 //                             opens each drawing, runs the script on it,
 //                             closes it and ends (exit code 1 when a
@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "afx/cmdline.h"
 #include "com/server.h"
 #include "host.h"
 #include "registration.h"
@@ -70,6 +71,17 @@ void StartSignalThread() {
   }).detach();
 }
 
+constexpr const char* kUsage =
+    "usage: draweditor --register\n"
+    "       draweditor [/Automation] [--visible] [--headless] [--] [drawing ...]\n"
+    "       draweditor --headless --script FILE drawing ...\n"
+    "The drawing-editor host. --register writes its entries into the registry store and\n"
+    "ends. --script runs the script on each drawing in turn and ends (exit code 1 when a\n"
+    "drawing, the script or a line of it failed). Otherwise it opens the drawings and\n"
+    "serves automation calls, with a window where a display can be used (hidden until\n"
+    "made visible, or shown at once with --visible), else, or with --headless, as a\n"
+    "console program.\n";
+
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -80,18 +92,22 @@ bool HasDisplay() {
 
 int main(int argc, char** argv) {
   SetProcessBitness(ProcessBitness::Native64);
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   bool registerOnly = false;
   bool headless = false;
   bool visible = false;
   wxString script;
+  bool optionsEnd = false;
   std::vector<wxString> drawings;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--register") registerOnly = true;
-    else if (a == "--headless") headless = true;
-    else if (a == "--visible") visible = true;
-    else if (a == "--script" && i + 1 < argc) script = wxString::FromUTF8(argv[++i]);
-    else if (a == "/Automation" || a == "-Automation" || a == "-Embedding" || a == "/Embedding") continue;
+    if (!optionsEnd && a == "--") optionsEnd = true;
+    else if (!optionsEnd && a == "--register") registerOnly = true;
+    else if (!optionsEnd && a == "--headless") headless = true;
+    else if (!optionsEnd && a == "--visible") visible = true;
+    else if (!optionsEnd && a == "--script" && i + 1 < argc) script = wxString::FromUTF8(argv[++i]);
+    else if (!optionsEnd && com::IsAutomationSwitch(argv[i])) continue;
+    else if (!optionsEnd && a.size() > 1 && a[0] == '-') return afx::UsageError("draweditor", "unknown option " + a, kUsage);
     else drawings.push_back(wxString::FromUTF8(argv[i]));
   }
   const std::string folder = ProgramFolder();

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "afx/cmdline.h"
 #include "afx/atomicfile.h"
 #include "afx/crt.h"
 #include "com/afxdisp.h"
@@ -353,9 +354,17 @@ class Application : public com::CServedObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: main_fakeacad [/Automation] [--lifetime SECONDS]\n"
+      "A stand-in editor for the main program's tests; logs the calls it serves to\n"
+      "$FAKEACAD_LOG and ends after SECONDS (60 unless given).\n";
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   int lifetime = 60;
-  for (int k = 1; k + 1 < argc; ++k)
-    if (std::strcmp(argv[k], "--lifetime") == 0) lifetime = std::atoi(argv[k + 1]);
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--lifetime") == 0 && k + 1 < argc) lifetime = std::atoi(argv[++k]);
+    else if (!com::IsAutomationSwitch(argv[k]))
+      return afx::UsageError("main_fakeacad", std::string("unknown option ") + argv[k], kUsage);
+  }
   const bool byAutomation = com::IsStartedByAutomation(argc, argv);
   Log(byAutomation ? L"start /Automation" : L"start");
 

@@ -9,21 +9,27 @@
 #include <filesystem>
 #include <string>
 
+#include "afx/cmdline.h"
 #include "afx/folders.h"
 #include "maincore/installfolders.h"
 #include "registry/winreg.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: qorsetup --register <stage dir>\n");
-  return 2;
-}
+constexpr const char* kUsage =
+    "usage: qorsetup --register <stage dir>\n"
+    "Writes the installation's per-machine values (Location, CommonFile, CommonData) into\n"
+    "the registry store and creates the shared folders. Running it again changes nothing.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::string(argv[1]) != "--register") return Usage();
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
+  if (argc != 3 || std::string(argv[1]) != "--register")
+    return afx::UsageError("qorsetup", argc > 1 && std::string(argv[1]) != "--register"
+                                           ? "unknown option " + std::string(argv[1])
+                                           : std::string("needs --register and the stage folder"),
+                           kUsage);
   std::error_code ec;
   const std::filesystem::path stage = std::filesystem::absolute(argv[2], ec).lexically_normal();
   const std::filesystem::path bin = stage / "bin";

@@ -4,9 +4,15 @@
 // that moment are rejected.
 #include <cstdio>
 
+#include "afx/cmdline.h"
 #include "com/afxdisp.h"
 
-int main() {
+int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: main_e2e_busyclient\n"
+      "Attaches to the running drawing editor and keeps it busy for three seconds.\n";
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
+  if (argc > 1) return afx::UsageError("main_e2e_busyclient", std::string("unknown option ") + argv[1], kUsage);
   CLSID clsid{};
   IUnknown* unknown = nullptr;
   if (FAILED(CLSIDFromString(L"{1365A45F-0C8F-4806-A26A-6B22AD37EC66}", &clsid)) ||

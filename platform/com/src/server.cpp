@@ -162,13 +162,14 @@ HRESULT ArgToString(const VARIANT& arg, CString* value) {
   return hr;
 }
 
+bool IsAutomationSwitch(const char* a) {
+  return a != nullptr && (strcasecmp(a, "/Automation") == 0 || strcasecmp(a, "-Automation") == 0 ||
+                          strcasecmp(a, "-Embedding") == 0 || strcasecmp(a, "/Embedding") == 0);
+}
+
 bool IsStartedByAutomation(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {
-    if (!argv[k]) continue;
-    const std::string a = argv[k];
-    if (strcasecmp(a.c_str(), "/Automation") == 0 || strcasecmp(a.c_str(), "-Automation") == 0 ||
-        strcasecmp(a.c_str(), "-Embedding") == 0 || strcasecmp(a.c_str(), "/Embedding") == 0)
-      return true;
+    if (IsAutomationSwitch(argv[k])) return true;
   }
   return false;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "afx/cmdline.h"
 #include "com/afxdisp.h"
 #include "com/server.h"
 #include "testobjects.h"
@@ -236,11 +237,20 @@ int HoldAsClient(int lifetime) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: com_testserver [/Automation] [--lifetime SECONDS] [--client-hold]\n"
+      "The automation server of the automation tests (ends after SECONDS, 120 unless\n"
+      "given); with --client-hold, a client that holds an object of the running server.\n";
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   int lifetime = 120;
-  for (int k = 1; k < argc; ++k)
+  bool holdAsClient = false;
+  for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--lifetime") == 0 && k + 1 < argc) lifetime = std::atoi(argv[++k]);
-  for (int k = 1; k < argc; ++k)
-    if (std::strcmp(argv[k], "--client-hold") == 0) return HoldAsClient(lifetime);
+    else if (std::strcmp(argv[k], "--client-hold") == 0) holdAsClient = true;
+    else if (!com::IsAutomationSwitch(argv[k]))
+      return afx::UsageError("com_testserver", std::string("unknown option ") + argv[k], kUsage);
+  }
+  if (holdAsClient) return HoldAsClient(lifetime);
   const bool byAutomation = com::IsStartedByAutomation(argc, argv);
 
   App* app = new App();

@@ -6,24 +6,32 @@
 #include <cstring>
 #include <string>
 
+#include "afx/cmdline.h"
 #include "afx/filename.h"
 #include "afx/terminal.h"
 #include "arx/db/db.h"
 #include "dxf/dxfformat.h"
 
 namespace {
+
 int failed(const char* what, const AcDbDatabase& db, Acad::ErrorStatus es) {
   afx::PrintLine(stderr, std::wstring(L"dxfroundtrip: cannot ") + CString(what).ToStdWstring() + L" " +
                              db.lastFileError() + L" (" + acadErrorStatusText(es) + L")");
   return 1;
 }
+
+constexpr const char* kUsage =
+    "usage: dxfroundtrip IN.dxf OUT.dxf|-\n"
+    "Reads a drawing and writes it again (\"-\" as OUT: only reads).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    afx::PrintLine(stderr, "usage: dxfroundtrip IN.dxf OUT.dxf|-");
-    return 2;
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' && argv[i][1] != 0) return afx::UsageError("dxfroundtrip", std::string("unknown option ") + argv[i], kUsage);
   }
+  if (argc != 3) return afx::UsageError("dxfroundtrip", "needs two arguments", kUsage);
   qor::dxf::registerFileFormat();
   AcDbDatabase db(false);
   // File names are taken as the bytes they are, UTF-8 or not.

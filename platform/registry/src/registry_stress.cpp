@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "afx/cmdline.h"
 #include "registry/winreg.h"
 
 namespace {
@@ -48,10 +49,12 @@ bool WaitFor(const std::wstring& side, int i) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: registry_stress REGISTRY_DIR ME PEER COUNT\n");
-    return 2;
-  }
+  constexpr const char* kUsage =
+      "usage: registry_stress REGISTRY_DIR ME PEER COUNT\n"
+      "Writes COUNT values as ME while the process PEER does the same in the same store,\n"
+      "and checks that every value of both reads back.\n";
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
+  if (argc != 5) return afx::UsageError("registry_stress", "needs four arguments", kUsage);
   setenv("QOR_REGISTRY_DIR", argv[1], 1);
   const std::wstring me = CString(argv[2]).ToStdWstring();
   const std::wstring peer = CString(argv[3]).ToStdWstring();

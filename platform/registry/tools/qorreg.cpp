@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "afx/cmdline.h"
 #include "afx/crt.h"
 #include "afx/encoding.h"
 #include "registry/winreg.h"
@@ -402,12 +403,9 @@ std::string Escaped(const std::string& arg) {
 // line is wrong.
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "/?" || a == "-h" || a == "--help") {
-      std::cout << kUsage;
-      return 0;
-    }
+    if (std::string(argv[i]) == "/?") return afx::ShowUsage(kUsage);
   }
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   // Key and value names and texts are Unicode in the store: an argument
   // that is not UTF-8 has no meaning there (read as empty, it would name the
   // default value), so it is refused before anything is touched.

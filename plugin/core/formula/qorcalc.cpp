@@ -14,6 +14,7 @@
 #include <iostream>
 #include <string>
 
+#include "afx/cmdline.h"
 #include "afx/encoding.h"
 #include "formula/basestringanalyse.h"
 #include "formula/getvalfromstring.h"
@@ -76,20 +77,11 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   bool numeric = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-  }
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--numeric") == 0) {
-      numeric = true;
-    } else {
-      std::fprintf(stderr, "qorcalc: unknown option %s\n%s", argv[i], kUsage);
-      return 2;
-    }
+    if (std::strcmp(argv[i], "--numeric") != 0) return afx::UsageError("qorcalc", std::string("unknown option ") + argv[i], kUsage);
+    numeric = true;
   }
 
   std::ios::sync_with_stdio(false);

@@ -1,6 +1,7 @@
 // The tables of formula and numeric-expression cases, run through qorcalc as
 // a user would run it: one input line per case, one output line per case.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <sstream>
@@ -87,10 +88,12 @@ TEST(QorCalc, AnOverLongLineIsAnErrorLineAndTheNextLinesGoOn) {
     out << "\"\n2+2\nlen(rept(\"x\",1000))\n";
   }
   std::string output;
-  // 64 MiB through the evaluator would take far more than this.
-  ASSERT_EQ(qortest::RunCommand("ulimit -v 400000; " + qortest::StageDir() + "/bin/qorcalc < " + file, &output), 0)
-      << output;
+  ASSERT_EQ(qortest::RunCommand(qortest::StageDir() + "/bin/qorcalc < " + file, &output), 0) << output;
   EXPECT_EQ(output, "real\t2\nerror\t\tinput line longer than 1048576 bytes\nreal\t4\ninteger\t1000\n");
+  // 64 MiB through the evaluator would take gigabytes.
+  rusage usage{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 300L * 1024) << "peak kB of qorcalc";
 }
 
 TEST(QorCalc, HelpAndUnknownOptions) {

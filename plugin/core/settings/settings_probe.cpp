@@ -8,10 +8,20 @@
 #include <cstdlib>
 #include <string>
 
+#include "afx/cmdline.h"
 #include "settings/commandcontrol.h"
 #include "settings/productkey.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: settings_probe control | read-location | write-location TEXT | write-control NAME N\n"
+    "Reads or writes settings through the plug-in's build of the settings library.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "control") {
     const CCommandControl control;
@@ -34,6 +44,5 @@ int main(int argc, char** argv) {
     CCommandControl control;
     return control.SetIValue(CString(argv[2]), std::atoi(argv[3])) ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: settings_probe control | read-location | write-location TEXT | write-control NAME N\n");
-  return 2;
+  return afx::UsageError("settings_probe", command.empty() ? std::string("needs a command") : "cannot do " + command, kUsage);
 }

@@ -165,5 +165,7 @@ class CAutomationServer {
 // True when the command line carries "/Automation" or "-Embedding" (the
 // switches a start through CreateDispatch passes on Windows).
 bool IsStartedByAutomation(int argc, char** argv);
+// True for one of those switches, in any case and with "/" or "-".
+bool IsAutomationSwitch(const char* arg);
 
 }  // namespace com
