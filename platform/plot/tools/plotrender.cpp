@@ -10,15 +10,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "afx/cmdline.h"
 #include "arx/db/db.h"
 #include "dxf/dxfformat.h"
 #include "plot/render.h"
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: plotrender IN.dxf OUT.png [LAYOUT] [WIDTH] [screen]\n");
-    return 2;
+  constexpr const char* kUsage = "usage: plotrender IN.dxf OUT.png [LAYOUT] [WIDTH] [screen]\n";
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' && argv[i][1] != 0) return afx::UsageError("plotrender", std::string("unknown option ") + argv[i], kUsage);
   }
+  if (argc < 3) return afx::UsageError("plotrender", "needs a drawing and an image", kUsage);
   qor::dxf::registerFileFormat();
   AcDbDatabase db(false);
   if (Acad::ErrorStatus es = db.readDwgFile(CString(argv[1]).ToStdWstring().c_str()); es != Acad::eOk) {
