@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "afx/cmdline.h"
 #include "gallery.h"
 #include "maincore/regsnapshot.h"
 #include "settings/productkey.h"
@@ -185,29 +186,23 @@ class CGalleryApp : public wxApp {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "Usage: qorgallery NAME [--screenshot FILE] [--check] [--page N]\n       qorgallery --list\n";
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--list") {
       for (const auto& [name, what] : qorgallery::Names()) std::printf("%-20s %s\n", name.c_str(), what.c_str());
       return 0;
     }
-    if (args[i] == "--help" || args[i] == "-h") {
-      std::printf("Usage: qorgallery NAME [--screenshot FILE] [--check] [--page N]\n       qorgallery --list\n");
-      return 0;
-    }
+    if (args[i] == "--help" || args[i] == "-h") return afx::ShowUsage(kUsage);
     if (args[i] == "--screenshot" && i + 1 < args.size()) g_options.screenshot = args[++i];
     else if (args[i] == "--check") g_options.check = true;
     else if (args[i] == "--page" && i + 1 < args.size()) g_options.page = std::atoi(args[++i].c_str());
-    else if (g_options.name.empty()) g_options.name = args[i];
-    else {
-      std::fprintf(stderr, "qorgallery: unexpected argument %s\n", args[i].c_str());
-      return 2;
-    }
+    else if (g_options.name.empty() && args[i][0] != '-') g_options.name = args[i];
+    else return afx::UsageError("qorgallery", "unexpected argument " + args[i], kUsage);
   }
-  if (g_options.name.empty() || !qorgallery::Exists(g_options.name)) {
-    std::fprintf(stderr, "qorgallery: give one of the names that --list shows\n");
-    return 2;
-  }
+  if (g_options.name.empty() || !qorgallery::Exists(g_options.name))
+    return afx::UsageError("qorgallery", "give one of the names that --list shows", kUsage);
   CPrivateFolders folders;
   wxApp::SetInstance(new CGalleryApp);
   wxEntryStart(argc, argv);
