@@ -1,4 +1,5 @@
-// The editor's own small built-in commands (ZOOM, REGEN, QSAVE, SETVAR).
+// The editor's own small built-in commands (REGEN, QSAVE, SETVAR, UNDO) and
+// the table of all built-in commands.
 #include <wx/filename.h>
 
 #include <algorithm>
@@ -19,115 +20,30 @@ void EditorSession::RegisterBuiltins() {
   m_builtins[L"QSAVE"] = Builtin{[this] { CmdQsave(); }, false};
   m_builtins[L"SETVAR"] = Builtin{[this] { CmdSetvar(); }, true};
   m_builtins[L"SCRIPT"] = Builtin{[this] { CmdScript(); }, false};
+  m_builtins[L"UNDO"] = Builtin{[this] { CmdUndo(); }, false};
 }
 
-void EditorSession::ZoomWindow(const AcGePoint3d& ucs1, const AcGePoint3d& ucs2) {
-  EditorDocument* doc = m_docs.Current();
-  ViewState& view = doc->CurrentView();
-  AcGeMatrix3d toDisplay = WorldToDisplay(view) * UserToWorld(doc->database());
-  AcGePoint3d a = toDisplay * ucs1;
-  AcGePoint3d b = toDisplay * ucs2;
-  double w = std::fabs(b.x - a.x);
-  double h = std::fabs(b.y - a.y);
-  if (w <= 0 && h <= 0) {
-    PrintLine(L"Invalid window.");
+void EditorSession::CmdUndo() {
+  // The editor keeps no undo record: the marks that batch programs set
+  // around their work are taken and do nothing, and nothing is undone.
+  std::optional<InputItem> item =
+      ReadInput(L"Enter the number of operations to undo or [Auto/Control/BEgin/End/Mark/Back] <1>: ");
+  if (!item) return;
+  const std::optional<wxString> word =
+      item->kind == InputItem::Text ? MatchKeyword(Keywords{0, {L"Auto", L"Control", L"BEgin", L"End", L"Mark", L"Back"}},
+                                                   item->text)
+                                    : std::nullopt;
+  const wxString option = word ? word->Upper() : wxString();
+  if (option == L"BEGIN" || option == L"END" || option == L"MARK") return;
+  if (option == L"AUTO") {
+    ReadInput(L"Enter UNDO Auto mode [ON/OFF] <On>: ");
     return;
   }
-  view.center.set((a.x + b.x) / 2, (a.y + b.y) / 2);
-  view.height = std::max(h, w / ScreenAspect());
-}
-
-void EditorSession::ZoomExtents() {
-  EditorDocument* doc = m_docs.Current();
-  AcDbDatabase* db = doc->database();
-  db->updateExt(true);
-  bool model = doc->IsModelSpaceCurrent();
-  AcGePoint3d lo = model ? db->extmin() : db->pextmin();
-  AcGePoint3d hi = model ? db->extmax() : db->pextmax();
-  ViewState& view = doc->CurrentView();
-  if (!(lo.x <= hi.x && lo.y <= hi.y)) {
-    // An empty drawing: its limits.
-    AcGePoint2d a = model ? db->limmin() : db->plimmin();
-    AcGePoint2d b = model ? db->limmax() : db->plimmax();
-    lo.set(a.x, a.y, 0);
-    hi.set(b.x, b.y, 0);
-  }
-  AcDbExtents box(lo, hi);
-  box.transformBy(WorldToDisplay(view));
-  AcGePoint3d dlo = box.minPoint();
-  AcGePoint3d dhi = box.maxPoint();
-  view.center.set((dlo.x + dhi.x) / 2, (dlo.y + dhi.y) / 2);
-  double h = dhi.y - dlo.y;
-  double w = dhi.x - dlo.x;
-  view.height = std::max({h, w / ScreenAspect(), 1e-9});
-}
-
-void EditorSession::CmdZoom() {
-  EditorDocument* doc = m_docs.Current();
-  if (doc == nullptr) {
-    PrintLine(L"No drawing is open.");
+  if (option == L"CONTROL") {
+    ReadInput(L"Enter an UNDO control option [All/None/One/Combine/Layer] <All>: ");
     return;
   }
-  InitGet(0, L"All Center Dynamic Extents Previous Scale Window Object");
-  Keywords kw = TakeInitGet();
-  std::optional<InputItem> item = ReadInput(
-      L"Specify corner of window, enter a scale factor (nX or nXP), or\n"
-      L"[All/Center/Dynamic/Extents/Previous/Scale/Window/Object] <real time>: ");
-  if (!item || item->IsEnter()) return;
-  ViewState& view = doc->CurrentView();
-  if (std::optional<AcGePoint3d> first = PointFromItem(*item)) {
-    std::optional<InputItem> second = ReadInput(L"Specify opposite corner: ");
-    std::optional<AcGePoint3d> p2 = second ? PointFromItem(*second) : std::nullopt;
-    if (p2) ZoomWindow(*first, *p2);
-    return;
-  }
-  std::optional<wxString> word = item->kind == InputItem::Text ? MatchKeyword(kw, item->text) : std::nullopt;
-  if (!word) {
-    // A scale factor: n (of the limits), nX (of the current view).
-    wxString t = item->kind == InputItem::Number ? item->Echo() : item->text.Upper();
-    if (t.EndsWith(L"XP")) t = t.Left(t.length() - 2);
-    else if (t.EndsWith(L"X")) t = t.Left(t.length() - 1);
-    std::optional<double> factor = ParseReal(t);
-    if (factor && *factor > 0) {
-      view.height /= *factor;
-    } else {
-      PrintLine(L"Requires a point, a scale factor or an option keyword.");
-    }
-    return;
-  }
-  wxString option = word->Upper();
-  if (option == L"EXTENTS" || option == L"ALL") {
-    ZoomExtents();
-  } else if (option == L"WINDOW") {
-    std::optional<InputItem> a = ReadInput(L"Specify first corner: ");
-    std::optional<AcGePoint3d> p1 = a ? PointFromItem(*a) : std::nullopt;
-    if (!p1) return;
-    std::optional<InputItem> b = ReadInput(L"Specify opposite corner: ");
-    std::optional<AcGePoint3d> p2 = b ? PointFromItem(*b) : std::nullopt;
-    if (p2) ZoomWindow(*p1, *p2);
-  } else if (option == L"CENTER") {
-    std::optional<InputItem> c = ReadInput(L"Specify center point: ");
-    std::optional<AcGePoint3d> pc = c ? PointFromItem(*c) : std::nullopt;
-    if (!pc) return;
-    std::optional<InputItem> m = ReadInput(wxString::Format(L"Enter magnification or height <%s>: ",
-                                                            wxString::FromCDouble(view.height, 4)));
-    double height = view.height;
-    if (m && !m->IsEnter()) {
-      wxString t = m->kind == InputItem::Number ? m->Echo() : m->text.Upper();
-      bool relative = t.EndsWith(L"X");
-      if (relative) t = t.Left(t.length() - 1);
-      std::optional<double> v = ParseReal(t);
-      if (!v || *v <= 0) return;
-      height = relative ? view.height / *v : *v;
-    } else if (!m) {
-      return;
-    }
-    AcGePoint3d d = WorldToDisplay(view) * (UserToWorld(doc->database()) * *pc);
-    view.center.set(d.x, d.y);
-    view.height = height;
-  } else {
-    PrintLine(wxString::Format(L"The %s option is not available here.", *word));
-  }
+  PrintLine(L"Nothing to undo: this editor keeps no undo record.");
 }
 
 void EditorSession::CmdRegen() {

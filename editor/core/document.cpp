@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 
 #include "afx/filename.h"
+#include "arx/db/db.h"
 #include "arx/services/adslib.h"
 
 #include <algorithm>
@@ -24,6 +25,46 @@ wxString ErrorText(AcDbDatabase* db, const wxString& path, Acad::ErrorStatus es)
 // (afx/filename.h): wxFileName's file-system calls would lose a name that
 // is not UTF-8.
 wxString AbsolutePath(const wxString& path) { return wxString(afx::AbsoluteFileName(path.ToStdWstring())); }
+
+constexpr wchar_t kModelViewKey[] = L"*Model";
+
+// The drawing's "*Active" viewport record, opened (the caller closes it);
+// null when it has none.
+AcDbViewportTableRecord* OpenActiveViewport(AcDbDatabase* db, AcDb::OpenMode mode) {
+  AcDbViewportTable* table = nullptr;
+  if (db->getViewportTable(table, AcDb::kForRead) != Acad::eOk) return nullptr;
+  AcDbViewportTableRecord* record = nullptr;
+  if (table->getAt(L"*Active", record, mode) != Acad::eOk) record = nullptr;
+  table->close();
+  return record;
+}
+
+// The viewport that stands for a layout's sheet (number 1), opened (the
+// caller closes it); null when the layout has none.
+AcDbViewport* OpenSheetViewport(AcDbDatabase* db, const wxString& layoutName, AcDb::OpenMode mode) {
+  AcDbLayout* layout = nullptr;
+  AcDbLayoutManager* layouts = acdbHostApplicationServices()->layoutManager();
+  if (layouts == nullptr || layouts->getLayoutNamed(layoutName.wc_str(), layout, AcDb::kForRead, db) != Acad::eOk)
+    return nullptr;
+  const AcDbObjectId blockId = layout->getBlockTableRecordId();
+  layout->close();
+  AcDbBlockTableRecord* block = nullptr;
+  if (acdbOpenObject(block, blockId, AcDb::kForRead) != Acad::eOk) return nullptr;
+  AcDbBlockTableRecordIterator* it = nullptr;
+  AcDbViewport* found = nullptr;
+  if (block->newIterator(it) == Acad::eOk) {
+    for (; !it->done() && found == nullptr; it->step()) {
+      AcDbObjectId id;
+      AcDbViewport* vp = nullptr;
+      if (it->getEntityId(id) != Acad::eOk || acdbOpenObject(vp, id, mode) != Acad::eOk) continue;
+      if (vp->number() == 1) found = vp;
+      else vp->close();
+    }
+    delete it;
+  }
+  block->close();
+  return found;
+}
 
 }  // namespace
 
@@ -80,6 +121,7 @@ bool EditorDocument::SaveAs(const wxString& path, wxString* why) {
     if (why) *why = m_path + L": the drawing is open read-only";
     return false;
   }
+  StoreViews();
   Acad::ErrorStatus es = m_db->saveAs(full.wc_str());
   if (es != Acad::eOk) {
     if (why) *why = ErrorText(m_db.get(), full, es);
@@ -123,15 +165,75 @@ wxString EditorDocument::CurrentLayoutName() const {
 
 bool EditorDocument::IsModelSpaceCurrent() const { return m_db->tilemode(); }
 
+std::wstring EditorDocument::CurrentViewKey() const {
+  return IsModelSpaceCurrent() ? std::wstring(kModelViewKey) : CurrentLayoutName().ToStdWstring();
+}
+
 ViewState& EditorDocument::CurrentView() {
-  bool model = IsModelSpaceCurrent();
-  std::wstring key = model ? std::wstring(L"*Model") : CurrentLayoutName().ToStdWstring();
-  ViewState& view = m_views[key];
-  if (!view.initialized) InitializeView(view, model);
+  ViewState& view = m_views[CurrentViewKey()];
+  if (!view.initialized) InitializeView(view, IsModelSpaceCurrent());
   return view;
 }
 
+void EditorDocument::RememberView() {
+  constexpr size_t kKept = 10;
+  std::vector<ViewState>& previous = m_previousViews[CurrentViewKey()];
+  previous.push_back(CurrentView());
+  if (previous.size() > kKept) previous.erase(previous.begin());
+}
+
+bool EditorDocument::RestorePreviousView() {
+  std::vector<ViewState>& previous = m_previousViews[CurrentViewKey()];
+  if (previous.empty()) return false;
+  CurrentView() = previous.back();
+  previous.pop_back();
+  return true;
+}
+
+void EditorDocument::StoreViews() {
+  for (const auto& [key, view] : m_views) {
+    if (!view.initialized) continue;
+    if (key == kModelViewKey) {
+      if (AcDbViewportTableRecord* active = OpenActiveViewport(m_db.get(), AcDb::kForWrite)) {
+        active->setCenterPoint(view.center);
+        active->setHeight(view.height);
+        active->setWidth(view.height * view.aspect);
+        active->setTarget(view.target);
+        active->setViewDirection(view.direction);
+        active->setViewTwist(view.twist);
+        active->close();
+      }
+    } else if (AcDbViewport* sheet = OpenSheetViewport(m_db.get(), key, AcDb::kForWrite)) {
+      sheet->setCenterPoint(AcGePoint3d(view.center.x, view.center.y, 0));
+      sheet->setHeight(view.height);
+      sheet->setWidth(view.height * view.aspect);
+      sheet->close();
+    }
+  }
+}
+
 void EditorDocument::InitializeView(ViewState& view, bool modelSpace) const {
+  view.initialized = true;
+  // The view the drawing stored.
+  if (modelSpace) {
+    if (AcDbViewportTableRecord* active = OpenActiveViewport(m_db.get(), AcDb::kForRead)) {
+      const double height = active->height();
+      if (height > 0) {
+        view.center = active->centerPoint();
+        view.height = height;
+        view.twist = active->viewTwist();
+        view.target = active->target();
+        view.direction = active->viewDirection();
+      }
+      active->close();
+      if (height > 0) return;
+    }
+  } else if (AcDbViewport* sheet = OpenSheetViewport(m_db.get(), CurrentLayoutName(), AcDb::kForRead)) {
+    const double height = sheet->height();
+    if (height > 0) view.center.set(sheet->centerPoint().x, sheet->centerPoint().y), view.height = height;
+    sheet->close();
+    if (height > 0) return;
+  }
   // The space's extents, or its limits while it has none.
   AcGePoint3d lo = modelSpace ? m_db->extmin() : m_db->pextmin();
   AcGePoint3d hi = modelSpace ? m_db->extmax() : m_db->pextmax();
@@ -144,7 +246,6 @@ void EditorDocument::InitializeView(ViewState& view, bool modelSpace) const {
   view.center.set((lo.x + hi.x) / 2, (lo.y + hi.y) / 2);
   double h = std::max(hi.y - lo.y, 1e-6);
   view.height = h > 0 ? h : 1.0;
-  view.initialized = true;
 }
 
 }  // namespace editor

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "arx/services/acdocman.h"
 #include "sysvars.h"
@@ -21,6 +22,8 @@ namespace editor {
 struct ViewState {
   AcGePoint2d center{0.0, 0.0};
   double height = 297.0;
+  // Width over height of the window that shows it (for the stored view).
+  double aspect = 1.6;
   double twist = 0.0;
   AcGePoint3d target{0.0, 0.0, 0.0};
   AcGeVector3d direction{0.0, 0.0, 1.0};
@@ -62,9 +65,14 @@ class EditorDocument : public AcApDocument {
   // space is current.
   wxString CurrentLayoutName() const;
   bool IsModelSpaceCurrent() const;
-  // The view of the current layout (initialised to the drawing's extents,
-  // or its limits when it is empty).
+  // The view of the current layout: at first the one the drawing stored
+  // (the "*Active" viewport for model space, the sheet's viewport for a
+  // layout), else the drawing's extents, or its limits when it is empty.
+  // Saving stores each view shown.
   ViewState& CurrentView();
+  // The views ZOOM Previous goes back to, most recent last (ten at most).
+  void RememberView();
+  bool RestorePreviousView();
 
   // Text queued by sendStringToExecute, in order.
   std::deque<wxString>& PendingInput() { return m_pending; }
@@ -76,6 +84,9 @@ class EditorDocument : public AcApDocument {
  private:
   EditorDocument(std::unique_ptr<AcDbDatabase> db, const wxString& path, bool readOnly, bool isNew);
   void InitializeView(ViewState& view, bool modelSpace) const;
+  std::wstring CurrentViewKey() const;
+  // Writes the views shown into the drawing's viewports.
+  void StoreViews();
 
   std::unique_ptr<AcDbDatabase> m_db;
   wxString m_path;
@@ -84,6 +95,7 @@ class EditorDocument : public AcApDocument {
   bool m_isNew;
   int m_commandDepth = 0;
   std::map<std::wstring, ViewState> m_views;
+  std::map<std::wstring, std::vector<ViewState>> m_previousViews;
   std::map<std::wstring, VarValue> m_ownVars;
   std::deque<wxString> m_pending;
 };

@@ -150,7 +150,9 @@ std::optional<VarValue> EditorSession::ComputedVariable(const wxString& name) {
   if (name == L"ACADVER") return VarValue::Text(qarx::kVersionText);
   if (name == L"CMDNAMES") return VarValue::Text(ActiveCommandNames());
   if (name == L"SCREENSIZE") return VarValue::Point(1600, 1000, 0, RTPOINT);
+  if (name == L"CDATE") return VarValue::Real(CalendarDate(wxDateTime::UNow()));
   if (doc == nullptr) return std::nullopt;
+  if (name == L"CECOLOR") return VarValue::Text(FormatColorIndex(doc->database()->cecolor().colorIndex()));
   if (name == L"DWGNAME") return VarValue::Text(doc->docTitle());
   if (name == L"DWGPREFIX") {
     wxString path = doc->Path();
@@ -175,6 +177,13 @@ std::optional<VarValue> EditorSession::ComputedVariable(const wxString& name) {
 
 int EditorSession::SetComputedVariable(const wxString& name, const VarValue& value) {
   EditorDocument* doc = m_docs.Current();
+  if (name == L"CECOLOR" && doc != nullptr) {
+    std::optional<Adesk::UInt16> index = ParseColorIndex(value.s);
+    if (!index) return RTERROR;
+    AcCmColor color;
+    color.setColorIndex(*index);
+    return doc->database()->setCecolor(color) == Acad::eOk ? RTNORM : RTERROR;
+  }
   if (name == L"CVPORT" && doc != nullptr) {
     // Only the viewport that is current can be made current: model space
     // (2) with TILEMODE 1, paper space (1) on a layout.

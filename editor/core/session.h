@@ -245,11 +245,23 @@ class EditorSession final : public qarx::EditorHost {
   void CmdQsave();
   void CmdSetvar();
   void CmdScript();
+  void CmdUndo();
   // A script's text for the command line (".scr" added to a name without
   // extension, comment lines left out); false with the reason.
   bool LoadScript(const wxString& name, wxString& text, wxString& why) const;
+  // ZOOM's operations on the current view (zoom.cpp).
+  struct ZoomScaleRequest {
+    double factor;
+    bool ofView;  // of the current view, else of the limits
+  };
   void ZoomWindow(const AcGePoint3d& ucs1, const AcGePoint3d& ucs2);
   void ZoomExtents();
+  void ZoomScaled(const ZoomScaleRequest& request);
+  // Fits a box of world coordinates into the view.
+  void ZoomToWorldBox(const AcDbExtents& world);
+  // The current space's extents (when it has any) and limits (asked, or
+  // without extents), added to box.
+  bool SpaceBox(bool extents, bool limits, AcDbExtents& box);
 
   Options m_options;
   NoWindow m_noWindow;

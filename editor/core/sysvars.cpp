@@ -140,6 +140,31 @@ wxString VarValue::Format() const {
   }
 }
 
+double CalendarDate(const wxDateTime& t) {
+  // YYYYMMDD.HHMMSSmmm
+  const double day = t.GetYear() * 10000.0 + (t.GetMonth() + 1) * 100.0 + t.GetDay();
+  const double time = t.GetHour() * 1e7 + t.GetMinute() * 1e5 + t.GetSecond() * 1e3 + t.GetMillisecond();
+  return day + time / 1e9;
+}
+
+wxString FormatColorIndex(int index) {
+  if (index == 256) return L"BYLAYER";
+  if (index == 0) return L"BYBLOCK";
+  return wxString::Format(L"%d", index);
+}
+
+std::optional<Adesk::UInt16> ParseColorIndex(const wxString& text) {
+  static const wchar_t* const kNamed[] = {L"BYBLOCK", L"RED", L"YELLOW", L"GREEN", L"CYAN", L"BLUE", L"MAGENTA", L"WHITE"};
+  wxString t = text.Upper();
+  t.Trim(true).Trim(false);
+  if (t == L"BYLAYER") return 256;
+  for (Adesk::UInt16 i = 0; i < 8; ++i)
+    if (t == kNamed[i]) return i;
+  long n = 0;
+  if (t.ToCLong(&n) && n >= 1 && n <= 255) return static_cast<Adesk::UInt16>(n);
+  return std::nullopt;
+}
+
 SysVars::SysVars() {
   using V = VarValue;
   const VarValue none;
@@ -151,6 +176,9 @@ SysVars::SysVars() {
       {L"AUPREC", RTSHORT, VarStore::Drawing, false, V::Short(0), 0, 8},
       {L"BACKGROUNDPLOT", RTSHORT, VarStore::Session, false, V::Short(2), 0, 3},
       {L"BINDTYPE", RTSHORT, VarStore::Session, false, V::Short(0), 0, 1},
+      {L"CDATE", RTREAL, VarStore::Computed, true, none},
+      {L"CECOLOR", RTSTR, VarStore::Computed, false, V::Text(L"BYLAYER")},
+      {L"CELTYPE", RTSTR, VarStore::Drawing, false, V::Text(L"ByLayer")},
       {L"CLAYER", RTSTR, VarStore::Drawing, false, V::Text(L"0")},
       {L"CMDECHO", RTSHORT, VarStore::Session, false, V::Short(1), 0, 1},
       {L"CMDNAMES", RTSTR, VarStore::Computed, true, none},
@@ -161,9 +189,12 @@ SysVars::SysVars() {
       {L"DWGCHECK", RTSHORT, VarStore::Session, false, V::Short(1), 0, 3},
       {L"DWGNAME", RTSTR, VarStore::Computed, true, none},
       {L"DWGPREFIX", RTSTR, VarStore::Computed, true, none},
+      {L"ERRNO", RTSHORT, VarStore::Session, false, V::Short(0)},
+      {L"EXPERT", RTSHORT, VarStore::Session, false, V::Short(0), 0, 5},
       {L"EXTMAX", RT3DPOINT, VarStore::Drawing, true, origin3},
       {L"EXTMIN", RT3DPOINT, VarStore::Drawing, true, origin3},
       {L"FILEDIA", RTSHORT, VarStore::Session, false, V::Short(1), 0, 1},
+      {L"INSBASE", RT3DPOINT, VarStore::Drawing, false, origin3},
       {L"LASTPOINT", RT3DPOINT, VarStore::Session, false, origin3},
       {L"LAYERNOTIFY", RTSHORT, VarStore::Drawing, false, V::Short(15), 0, 15},
       {L"LIMMAX", RTPOINT, VarStore::Drawing, false, V::Point(420, 297, 0, RTPOINT)},
@@ -180,7 +211,24 @@ SysVars::SysVars() {
       {L"PLIMMIN", RTPOINT, VarStore::Drawing, false, V::Point(0, 0, 0, RTPOINT)},
       {L"SCREENSIZE", RTPOINT, VarStore::Computed, true, none},
       {L"TARGET", RT3DPOINT, VarStore::Computed, true, none},
+      {L"TEXTSTYLE", RTSTR, VarStore::Drawing, false, V::Text(L"Standard")},
       {L"TILEMODE", RTSHORT, VarStore::Drawing, false, V::Short(1), 0, 1},
+      // USERI and USERR are kept in the drawing, USERS for the session.
+      {L"USERI1", RTSHORT, VarStore::Drawing, false, V::Short(0)},
+      {L"USERI2", RTSHORT, VarStore::Drawing, false, V::Short(0)},
+      {L"USERI3", RTSHORT, VarStore::Drawing, false, V::Short(0)},
+      {L"USERI4", RTSHORT, VarStore::Drawing, false, V::Short(0)},
+      {L"USERI5", RTSHORT, VarStore::Drawing, false, V::Short(0)},
+      {L"USERR1", RTREAL, VarStore::Drawing, false, V::Real(0)},
+      {L"USERR2", RTREAL, VarStore::Drawing, false, V::Real(0)},
+      {L"USERR3", RTREAL, VarStore::Drawing, false, V::Real(0)},
+      {L"USERR4", RTREAL, VarStore::Drawing, false, V::Real(0)},
+      {L"USERR5", RTREAL, VarStore::Drawing, false, V::Real(0)},
+      {L"USERS1", RTSTR, VarStore::Session, false, V::Text(L"")},
+      {L"USERS2", RTSTR, VarStore::Session, false, V::Text(L"")},
+      {L"USERS3", RTSTR, VarStore::Session, false, V::Text(L"")},
+      {L"USERS4", RTSTR, VarStore::Session, false, V::Text(L"")},
+      {L"USERS5", RTSTR, VarStore::Session, false, V::Text(L"")},
       {L"VIEWCTR", RT3DPOINT, VarStore::Computed, true, none},
       {L"VIEWSIZE", RTREAL, VarStore::Computed, true, none},
       {L"VIEWTWIST", RTREAL, VarStore::Computed, true, none},

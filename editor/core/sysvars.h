@@ -4,6 +4,7 @@
 // or computed from the editor's state (read-only ones such as DWGNAME).
 #pragma once
 
+#include <wx/datetime.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -58,6 +59,13 @@ struct VarDef {
   short minValue = 0;  // for RTSHORT, when minValue < maxValue
   short maxValue = 0;
 };
+
+// CDATE's form of a time: YYYYMMDD.HHMMSSmmm.
+double CalendarDate(const wxDateTime& t);
+// CECOLOR's texts: BYLAYER, BYBLOCK or the index; a name ("RED" …) or index
+// typed.
+wxString FormatColorIndex(int index);
+std::optional<Adesk::UInt16> ParseColorIndex(const wxString& text);
 
 class SysVars {
  public:

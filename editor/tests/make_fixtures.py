@@ -5,6 +5,9 @@ frames.dxf  model space with lines, polylines, texts, a circle and a block
             reference on named layers, a paper layout "Sheet1" with a line,
             and a page setup "PDF-A3"
 small.dxf   a handful of lines, for the benchmark
+views.dxf   stored views: model space's "*Active" viewport centred on
+            (50,40), 80 high; a layout "Sheet1" whose sheet viewport is
+            centred on (210,148.5); a circle of radius 10 at (300,100)
 """
 import sys
 
@@ -54,10 +57,25 @@ def small(path):
     doc.saveas(path)
 
 
+def views(path):
+    doc = ezdxf.new("R2010")
+    active = doc.viewports.get("*Active")[0]
+    active.dxf.center = (50, 40)
+    active.dxf.height = 80
+    active.dxf.aspect_ratio = 1.5
+    doc.modelspace().add_circle((300, 100), 10)
+    doc.modelspace().add_line((0, 0), (400, 200))
+    sheet = doc.layouts.new("Sheet1")
+    sheet.page_setup(size=(420, 297), margins=(0, 0, 0, 0), units="mm")
+    sheet.add_line((0, 0), (100, 100))
+    doc.saveas(path)
+
+
 def main():
     folder = sys.argv[1]
     frames(folder + "/frames.dxf")
     small(folder + "/small.dxf")
+    views(folder + "/views.dxf")
 
 
 if __name__ == "__main__":

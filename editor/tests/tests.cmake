@@ -34,3 +34,7 @@ qor_add_test(NAME editor_commandline_test
   LIBS draweditor_core)
 target_compile_definitions(editor_commandline_test PRIVATE QOR_DRAWEDITOR="$<TARGET_FILE:draweditor>")
 add_dependencies(editor_commandline_test draweditor)
+
+qor_add_test(NAME editor_builtins_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/builtins_test.cpp
+  LIBS draweditor_core)

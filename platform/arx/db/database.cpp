@@ -258,6 +258,17 @@ const KnownVar kKnownVars[] = {
     {"LWDISPLAY", {290}, {0}, nullptr},
     {"INSUNITS", {70}, {4}, nullptr},
     {"PSTYLEMODE", {290}, {1}, nullptr},
+    // Values a user or a program keeps in the drawing.
+    {"USERI1", {70}, {0}, nullptr},
+    {"USERI2", {70}, {0}, nullptr},
+    {"USERI3", {70}, {0}, nullptr},
+    {"USERI4", {70}, {0}, nullptr},
+    {"USERI5", {70}, {0}, nullptr},
+    {"USERR1", {40}, {0}, nullptr},
+    {"USERR2", {40}, {0}, nullptr},
+    {"USERR3", {40}, {0}, nullptr},
+    {"USERR4", {40}, {0}, nullptr},
+    {"USERR5", {40}, {0}, nullptr},
 };
 
 const KnownVar* knownVar(std::string_view name) {

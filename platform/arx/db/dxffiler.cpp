@@ -416,6 +416,69 @@ void setKeptInt(AcDbKeptData& kept, int code, std::int64_t value) {
   w.storeInto(kept);
 }
 
+namespace {
+
+// Where the real group of a code is in kept records: the record's index in
+// the named segment, else among groups kept without a marker; -1 for none.
+long findKeptReal(const std::vector<std::pair<KeptRecord, std::string_view>>& recs, std::string_view segment,
+                  int code) {
+  long unnamed = -1;
+  for (size_t i = 0; i < recs.size(); ++i) {
+    const auto& [r, seg] = recs[i];
+    if (r.code != code || kindOfCode(code) != Kind::Double) continue;
+    if (seg == segment) return static_cast<long>(i);
+    if (seg.empty() && unnamed < 0) unnamed = static_cast<long>(i);
+  }
+  return unnamed;
+}
+
+}  // namespace
+
+std::optional<double> keptReal(const AcDbKeptData& kept, std::string_view segment, int code) {
+  std::vector<std::pair<KeptRecord, std::string_view>> recs;
+  walkKept(kept, [&](const KeptRecord& r, std::string_view seg) { recs.emplace_back(r, seg); });
+  const long at = findKeptReal(recs, segment, code);
+  if (at < 0) return std::nullopt;
+  return recs[static_cast<size_t>(at)].first.d;
+}
+
+void setKeptReal(AcDbKeptData& kept, std::string_view segment, int code, double value) {
+  std::vector<std::pair<KeptRecord, std::string_view>> recs;
+  walkKept(kept, [&](const KeptRecord& r, std::string_view seg) { recs.emplace_back(r, seg); });
+  const long at = findKeptReal(recs, segment, code);
+  // Without the group: after the segment's last record, or as a new
+  // segment before the extended data.
+  long insertAfter = -1;
+  bool segmentFound = false;
+  size_t xdata = recs.size();
+  for (size_t i = 0; i < recs.size(); ++i) {
+    if (recs[i].second == "\x02XDATA") {
+      xdata = i;
+      break;
+    }
+    if (recs[i].second == segment) {
+      segmentFound = true;
+      insertAfter = static_cast<long>(i);
+    }
+  }
+  KeptWriter w;
+  auto addNew = [&] {
+    if (!segmentFound) w.addString(100, segment);
+    w.addDouble(code, value);
+  };
+  for (size_t i = 0; i < recs.size(); ++i) {
+    if (at < 0 && !segmentFound && i == xdata) addNew();
+    if (static_cast<long>(i) == at) {
+      w.addDouble(code, value);
+    } else {
+      copyRecord(w, recs[i].first);
+    }
+    if (at < 0 && segmentFound && static_cast<long>(i) == insertAfter) addNew();
+  }
+  if (at < 0 && !segmentFound && xdata == recs.size()) addNew();
+  w.storeInto(kept);
+}
+
 void translateKeptHandles(AcDbKeptData& kept, const std::function<Adesk::UInt64(Adesk::UInt64)>& map) {
   if (kept.empty()) return;
   KeptWriter w;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,6 +143,12 @@ void transformKeptPoints(AcDbKeptData& kept, PointFilter isPoint, const AcGeMatr
 void addKeptPointExtents(const AcDbKeptData& kept, PointFilter isPoint, AcDbExtents& ext);
 // Replaces the value of the first kept integer group with the code.
 void setKeptInt(AcDbKeptData& kept, int code, std::int64_t value);
+// The first kept real group with the code in the segment of the subclass
+// marker (else in groups kept without a marker); nullopt when there is none.
+std::optional<double> keptReal(const AcDbKeptData& kept, std::string_view segment, int code);
+// Sets that group; without one it is added at the end of the segment (the
+// segment is added before the extended data when missing).
+void setKeptReal(AcDbKeptData& kept, std::string_view segment, int code, double value);
 // Drops groups that point at objects of another drawing (used for copies
 // that change drawing): reactor groups and pointer codes not in the map
 // become null.

@@ -265,8 +265,60 @@ QOR_PLAIN_RECORD_DEFS(AcDbDimStyleTableRecord, "AcDbDimStyleTableRecord")
 QOR_PLAIN_RECORD_DEFS(AcDbViewTableRecord, "AcDbViewTableRecord")
 QOR_PLAIN_RECORD_DEFS(AcDbViewportTableRecord, "AcDbViewportTableRecord")
 QOR_PLAIN_RECORD_DEFS(AcDbUCSTableRecord, "AcDbUCSTableRecord")
+// (The viewport record's own fields stay kept too; see below.)
 QOR_PLAIN_RECORD_DEFS(AcDbRegAppTableRecord, "AcDbRegAppTableRecord")
 #undef QOR_PLAIN_RECORD_DEFS
+
+// ---- viewport records: the view fields in the kept data ---------------------------
+
+namespace {
+constexpr std::string_view kViewportMarker = "AcDbViewportTableRecord";
+}  // namespace
+
+double AcDbViewportTableRecord::real(int code) const {
+  if (!assertReadEnabled()) return 0.0;
+  return qor::dxf::keptReal(keptData(), kViewportMarker, code).value_or(0.0);
+}
+
+void AcDbViewportTableRecord::setReal(int code, double v) {
+  if (checkWrite() != Acad::eOk) return;
+  qor::dxf::setKeptReal(keptData(), kViewportMarker, code, v);
+}
+
+AcGePoint2d AcDbViewportTableRecord::centerPoint() const { return AcGePoint2d(real(12), real(22)); }
+void AcDbViewportTableRecord::setCenterPoint(const AcGePoint2d& p) {
+  setReal(12, p.x);
+  setReal(22, p.y);
+}
+double AcDbViewportTableRecord::height() const { return real(40); }
+void AcDbViewportTableRecord::setHeight(double v) {
+  // The width is kept as the aspect ratio: it stays when the height changes.
+  const double w = width();
+  setReal(40, v);
+  if (v > 0) setReal(41, w / v);
+}
+double AcDbViewportTableRecord::width() const { return real(40) * real(41); }
+void AcDbViewportTableRecord::setWidth(double v) {
+  const double h = real(40);
+  if (h > 0) setReal(41, v / h);
+}
+AcGePoint3d AcDbViewportTableRecord::target() const { return AcGePoint3d(real(17), real(27), real(37)); }
+void AcDbViewportTableRecord::setTarget(const AcGePoint3d& p) {
+  setReal(17, p.x);
+  setReal(27, p.y);
+  setReal(37, p.z);
+}
+AcGeVector3d AcDbViewportTableRecord::viewDirection() const {
+  const AcGeVector3d v(real(16), real(26), real(36));
+  return v.length() > 0 ? v : AcGeVector3d(0, 0, 1);
+}
+void AcDbViewportTableRecord::setViewDirection(const AcGeVector3d& v) {
+  setReal(16, v.x);
+  setReal(26, v.y);
+  setReal(36, v.z);
+}
+double AcDbViewportTableRecord::viewTwist() const { return real(51); }
+void AcDbViewportTableRecord::setViewTwist(double v) { setReal(51, v); }
 
 // The subclass marker of each record kind, and writing name and flags.
 namespace qor::db {

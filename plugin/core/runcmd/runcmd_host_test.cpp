@@ -111,4 +111,22 @@ TEST_F(RunCommandHostTest, UserCommandLoadsItsFileAndRunsKxplenar) {
   Close(doc);
 }
 
+TEST_F(RunCommandHostTest, ViewZoomsToTheExtentsThatSavingStores) {
+  const std::string copy = qortest::MakeTempSubdir("view") + "/view.dxf";
+  qortest::WriteFile(copy, qortest::ReadFile(m_drawing));
+  COleDispatchDriver doc(Open(copy));
+  ASSERT_NE(doc.m_lpDispatch, nullptr);
+  SendCommand(doc, L"ZOOM W 0,0 1,1 ");
+  EXPECT_EQ(Run(doc, L"kvt_wjylbc "), (Lines{"kvt_wjylbc", "ZOOM"})) << m_ran;
+  Close(doc, true);
+  // The "*Active" view shows the extents the drawing saved, in a window of
+  // the editor's proportions (1.6).
+  EXPECT_EQ(qortest::Ezdxf(copy, "(lambda a, lo, hi: abs(a.center[0] - (lo[0] + hi[0]) / 2) < 1e-6 and "
+                                 "abs(a.center[1] - (lo[1] + hi[1]) / 2) < 1e-6 and "
+                                 "abs(a.height - max(hi[1] - lo[1], (hi[0] - lo[0]) / 1.6)) < 1e-6)"
+                                 "(d.viewports.get('*Active')[0].dxf, d.header[chr(36) + 'EXTMIN'], "
+                                 "d.header[chr(36) + 'EXTMAX'])"),
+            "True");
+}
+
 }  // namespace

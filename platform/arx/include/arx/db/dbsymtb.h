@@ -383,10 +383,39 @@ class AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
   }
 QOR_DB_PLAIN_RECORD(AcDbDimStyleTableRecord);
 QOR_DB_PLAIN_RECORD(AcDbViewTableRecord);
-QOR_DB_PLAIN_RECORD(AcDbViewportTableRecord);
 QOR_DB_PLAIN_RECORD(AcDbUCSTableRecord);
 QOR_DB_PLAIN_RECORD(AcDbRegAppTableRecord);
 #undef QOR_DB_PLAIN_RECORD
+
+// A viewport of model space. The record "*Active" holds the view the
+// drawing shows when it is opened. Its fields stay in the kept data; the
+// view's are read and set here (a field the drawing does not hold reads as
+// zero, a height of zero meaning no stored view).
+class AcDbViewportTableRecord : public AcDbSymbolTableRecord {
+ public:
+  QOR_DB_DECLARE_MEMBERS(AcDbViewportTableRecord);
+  AcDbViewportTableRecord();
+  ~AcDbViewportTableRecord() override;
+  // The view's centre (display coordinates) and its size.
+  AcGePoint2d centerPoint() const;
+  void setCenterPoint(const AcGePoint2d& p);
+  double height() const;
+  void setHeight(double v);
+  double width() const;
+  void setWidth(double v);
+  // What the view looks at, from where, turned by how much.
+  AcGePoint3d target() const;
+  void setTarget(const AcGePoint3d& p);
+  AcGeVector3d viewDirection() const;
+  void setViewDirection(const AcGeVector3d& v);
+  double viewTwist() const;
+  void setViewTwist(double v);
+
+ private:
+  AcDbViewportTableRecord(const AcDbViewportTableRecord& other);
+  double real(int code) const;
+  void setReal(int code, double v);
+};
 
 // ---- the tables ------------------------------------------------------------
 
