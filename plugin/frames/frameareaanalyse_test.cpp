@@ -92,7 +92,7 @@ TEST_F(FrameAreaTest, AreasOfEachLayoutAreThoseTheTruthPlaced) {
   // The border inside a border went as nested, the second copy of a
   // four-line rectangle as repeated.
   EXPECT_TRUE(h.Contains(L"个区域因为重复被剔除，1个区域因嵌套被剔除")) << h;
-  EXPECT_TRUE(h.Contains(L"组合图框分析时，共检索到区域5个，但1个区域因为重复被剔除，0个区域因嵌套被剔除，剩余有效4个。")) << h;
+  EXPECT_TRUE(h.Contains(L"组合图框分析时，共检索到区域6个，但1个区域因为重复被剔除，0个区域因嵌套被剔除，剩余有效5个。")) << h;
   EXPECT_TRUE(h.Contains(L"图块（MANY）内实体过多，不符合常见图框规则被忽略（直线长度限值：4.20）")) << h;
 }
 

@@ -2,7 +2,7 @@
 """Writes the drawings the frame-search tests open, into the folder given, and
 beside each drawing a truth file (JSON) of what it placed.
 
-search.dxf  every kind of frame and near-frame, in model space (slots 1000
+search.dxf  every kind of frame and near-frame (and a circle), in model space (slots 1000
             apart, row r at y = 1000 r, column c at x = 1000 c) and in the
             paper layouts Layout1 and Layout2 (with viewports); Layout3 holds
             nothing. An external reference at the relative path
@@ -166,6 +166,7 @@ def search(folder):
     note("P6", "polyline2d", model, rect(5000, 1000, *A3), ["analysis"], 1, 5)
     msp.add_lwpolyline([(6000, 1000), (6420, 1000), (6210, 1297)], close=True)
     note("T1", "polyline", model, [(6000, 1000), (6420, 1000), (6210, 1297), (6000, 1000)], [], 1, 6)
+    msp.add_circle((7210, 1148), 100)
 
     # Row 2: rectangles of single lines.
     four_lines(msp, rect(0, 2000, *A3), reverse_side=1)
@@ -182,6 +183,11 @@ def search(folder):
     msp.add_line((3421, 2297), (2999, 2297))
     msp.add_line((3000, 2298), (3000, 1999))
     note("L4", "lines", model, overlap, [], 2, 3)
+    mixed = rect(4000, 2000, *A3)
+    msp.add_line(mixed[0], mixed[1], dxfattribs={"layer": "BORDER", "color": 1})
+    for k in range(1, 4):
+        msp.add_line(mixed[k], mixed[(k + 1) % 4])
+    note("L5", "lines", model, mixed, ["type3_a3", "analysis"], 2, 4)
 
     # Row 3: two frames at one place, a border inside a border, blocks of
     # 201 and 200 pieces, a strip.

@@ -16,6 +16,7 @@ add_dependencies(qor_frames_testutil qor_frames_fixtures)
 
 qor_add_test(NAME frames_session_test
   SOURCES
+    ${QOR_FRAMES_DIR}/batcxtk_test.cpp
     ${QOR_FRAMES_DIR}/batframebase_test.cpp
     ${QOR_FRAMES_DIR}/frameareaanalyse_test.cpp
   LIBS qor_frames_testutil)
