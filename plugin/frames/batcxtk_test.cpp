@@ -148,6 +148,10 @@ TEST_F(PickTest, RegionIsMeasuredFromTheBaseCorner) {
   EXPECT_TRUE(Pick(1, L"210,1000  400,1290 300,1250 410,1280 Yes"));
   EXPECT_TRUE(History().Contains(L"图框基点：右上角（420.000000,1297.000000）")) << History();
   EXPECT_EQ(m_clipboard.m_text, CString(L"QORBatch2:2[*|*]420[*|*]297[*|*]256[*|*]0[*|*]3[*|*]-120[*|*]-47[*|*]-10[*|*]-17[*|*]"));
+  // The region may start where the base corner was picked.
+  EXPECT_TRUE(Pick(1, L"0,150  10,250 10,250 120,280 Yes"));
+  EXPECT_EQ(m_clipboard.m_text,
+            CString(L"QORBatch2:0[*|*]420[*|*]297[*|*]256[*|*]0[*|*]A3[*|*]2[*|*]10[*|*]-47[*|*]120[*|*]-17[*|*]"));
   // A cancelled drag ends the command without an answer.
   m_clipboard.m_sets = 0;
   EXPECT_FALSE(Pick(1, L"210,0  0,0 ^C"));

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "afx/encoding.h"
-#include "json.h"
 #include "module/debuglog.h"
 #include "profile/commandprofile.h"
 #include "settings/commandcontrol.h"
@@ -12,113 +11,10 @@
 
 namespace framestest {
 
-namespace {
-
-int Int(const com::json::Value& v, const char* key, int def) {
-  const com::json::Value* m = v.Find(key);
-  return m != nullptr && m->IsNumber() ? static_cast<int>(m->AsReal()) : def;
-}
-
-std::string Text(const com::json::Value& v, const char* key) {
-  const com::json::Value* m = v.Find(key);
-  return m != nullptr ? m->s : std::string();
-}
-
-}  // namespace
-
-AcGePoint3d TruthFrame::Min() const {
-  AcGePoint3d p = corners[0];
-  for (const AcGePoint3d& c : corners) p.set(std::min(p.x, c.x), std::min(p.y, c.y), 0);
-  return p;
-}
-
-AcGePoint3d TruthFrame::Max() const {
-  AcGePoint3d p = corners[0];
-  for (const AcGePoint3d& c : corners) p.set(std::max(p.x, c.x), std::max(p.y, c.y), 0);
-  return p;
-}
-
-CFrameArea TruthFrame::Area() const {
+CFrameArea AreaOf(const TruthFrame& frame) {
   CFrameArea area;
-  for (int c = 0; c < 4; ++c) area.SetCorner(c, corners[c]);
+  for (int k = 0; k < 4; ++k) area.SetCorner(k, frame.corners[k]);
   return area;
-}
-
-std::vector<TruthFrame> Truth::Found(const std::string& search, const std::string& layout) const {
-  std::vector<TruthFrame> out;
-  for (const TruthFrame& f : frames)
-    if (f.layout == layout && f.FoundBy(search)) out.push_back(f);
-  return out;
-}
-
-std::vector<TruthFrame> Truth::InLayout(const std::string& layout) const {
-  std::vector<TruthFrame> out;
-  for (const TruthFrame& f : frames)
-    if (f.layout == layout) out.push_back(f);
-  return out;
-}
-
-const TruthFrame& Truth::Named(const std::string& name) const {
-  for (const TruthFrame& f : frames)
-    if (f.name == name) return f;
-  ADD_FAILURE() << "no frame " << name << " in the truth";
-  return frames.front();
-}
-
-std::string FixtureFolder() { return QOR_FRAMES_FIXTURES; }
-std::string FixturePath(const std::string& name) { return FixtureFolder() + "/" + name; }
-
-Truth LoadTruth(const std::string& name) {
-  Truth truth;
-  com::json::Value root;
-  std::string why;
-  const std::string text = qortest::ReadFile(FixturePath(name + ".json"));
-  EXPECT_TRUE(com::json::Parse(text, &root, &why)) << name << ": " << why;
-  if (const com::json::Value* layouts = root.Find("layouts"))
-    for (const com::json::Value& l : layouts->items) truth.layouts.push_back(l.s);
-  if (const com::json::Value* frames = root.Find("frames")) {
-    for (const com::json::Value& f : frames->items) {
-      TruthFrame frame;
-      frame.name = Text(f, "name");
-      frame.kind = Text(f, "kind");
-      frame.layout = Text(f, "layout");
-      frame.row = Int(f, "row", 0);
-      frame.col = Int(f, "col", 0);
-      frame.copies = Int(f, "copies", 1);
-      if (const com::json::Value* corners = f.Find("corners")) {
-        for (size_t c = 0; c < 4 && c < corners->items.size(); ++c) {
-          const auto& xy = corners->items[c].items;
-          frame.corners[c].set(xy.size() > 0 ? xy[0].AsReal() : 0, xy.size() > 1 ? xy[1].AsReal() : 0, 0);
-        }
-      }
-      if (const com::json::Value* by = f.Find("found_by"))
-        for (const com::json::Value& s : by->items) frame.foundBy.insert(s.s);
-      truth.frames.push_back(frame);
-    }
-  }
-  return truth;
-}
-
-void SetProfile(const CString& section, const wchar_t* name, int value) {
-  CQORCommandProfile profile;
-  profile.SetCommandName(section);
-  EXPECT_TRUE(profile.SaveIValue(name, value));
-}
-
-void SetProfile(const CString& section, const wchar_t* name, const wchar_t* value) {
-  CQORCommandProfile profile;
-  profile.SetCommandName(section);
-  EXPECT_TRUE(profile.SaveSValue(name, value));
-}
-
-void ApplySearch(const std::string& search, const CString& section) {
-  SetProfile(section, L"HasMode", 1);
-  SetProfile(section, L"HasPaper", 1);
-  SetProfile(section, L"PaperPart", 0);
-  SetProfile(section, L"FrameSize", search.find("_a3") != std::string::npos ? 1 : 0);
-  SetProfile(section, L"TKWidth", L"420");
-  SetProfile(section, L"TKHeigh", L"297");
-  SetProfile(section, L"FrameType", search[4] - '0');
 }
 
 CRecordingFrames::CRecordingFrames() {
@@ -201,21 +97,10 @@ std::vector<std::string> NamesOf(const CLayoutFrameArea& record, const std::vect
           if (area.GetCorner(c).distanceTo(f.corners[k]) < 1e-6) rounded.SetCorner(c, f.corners[k]);
         }
       }
-      if (rounded.IsSameRectangle(f.Area())) name = f.name;
+      if (rounded.IsSameRectangle(AreaOf(f))) name = f.name;
     }
     names.push_back(name);
   }
-  return names;
-}
-
-std::vector<std::string> Sorted(std::vector<std::string> names) {
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::vector<std::string> NamesOf(const std::vector<TruthFrame>& truth) {
-  std::vector<std::string> names;
-  for (const TruthFrame& f : truth) names.push_back(f.name);
   return names;
 }
 

@@ -215,7 +215,9 @@ AcEdJig::DragStatus CKVTFramePtDrag::sampler() {
   const DragStatus status = acquirePoint(point);
   // A cancel or keyword brings no point: nothing is remembered or moved.
   if (status != kNormal) return status;
-  if (point.isEqualTo(g_lastSample)) return kNoChange;
+  // A point equal to the previous sample changes no picture, but it is
+  // still the point picked (the same point typed for two drags in a row).
+  const bool unchanged = point.isEqualTo(g_lastSample);
   g_lastSample = point;
   switch (m_nMode) {
     case kRegionStart:
@@ -231,7 +233,7 @@ AcEdJig::DragStatus CKVTFramePtDrag::sampler() {
       m_nChosen = NearestCandidate(point);
       break;
   }
-  return status;
+  return unchanged ? kNoChange : status;
 }
 
 Adesk::Boolean CKVTFramePtDrag::update() {

@@ -141,10 +141,10 @@ TEST_F(FramePointJigTest, ARepeatedPointChangesNothingAndEscCancels) {
         FillFrame(jig);
         ASSERT_TRUE(jig.StartDrag(AcGePoint3d(0, 0, 0), CKVTFramePtDrag::kChooseCandidate));
         EXPECT_EQ(jig.m_nChosen, 2);  // 400,280 is nearest the third corner
-        // The next pick repeats the last one: no change, the candidate chosen
-        // from the start point stays.
+        // The next pick repeats the last one: nothing to redraw, but it is
+        // the point picked, whatever the drag started from.
         ASSERT_TRUE(jig.StartDrag(AcGePoint3d(0, 290, 0), CKVTFramePtDrag::kChooseCandidate));
-        EXPECT_EQ(jig.m_nChosen, 3);
+        EXPECT_EQ(jig.m_nChosen, 2);
         EXPECT_FALSE(jig.StartDrag(AcGePoint3d(0, 0, 0), CKVTFramePtDrag::kRegionStart));
         EXPECT_EQ(jig.m_nDragStatus, AcEdJig::kCancel);
         EXPECT_EQ(jig.m_ptRegionStart, AcGePoint3d(0, 0, 0));  // nothing taken from a cancel
