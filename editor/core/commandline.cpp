@@ -358,7 +358,7 @@ int EditorSession::CommandS(const resbuf* args) {
       case RTENAME:
       case RTPICKS: {
         InputItem item;
-        item.kind = InputItem::Entity;
+        item.kind = rb->restype == RTPICKS ? InputItem::SelectionSet : InputItem::Entity;
         item.entity[0] = rb->resval.rlname[0];
         item.entity[1] = rb->resval.rlname[1];
         items.push_back(item);

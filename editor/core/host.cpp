@@ -14,6 +14,8 @@ Host::Host(const Options& options) : m_options(options) {
   so.hostFolder = options.folder;
   if (!afx::GetRuntimeFolder().empty()) so.logPath = HistoryFilePath();
   m_session = std::make_unique<EditorSession>(so);
+  m_lisp = std::make_unique<LispBridge>(*m_session, wxString::FromUTF8(options.folder.c_str()).ToStdWstring());
+  m_session->SetLispEvaluator(m_lisp.get());
   m_automation = std::make_unique<Automation>(
       *m_session, [this] { RequestQuit(); }, [this] { m_userControl = true; });
   m_server = std::make_unique<com::CAutomationServer>(
@@ -39,6 +41,8 @@ Host::~Host() {
   // hear of it any more.
   m_session->Docs().SetChangeListener(nullptr);
   m_session->SetBusyListener(nullptr);
+  m_session->SetLispEvaluator(nullptr);
+  m_lisp.reset();
   m_session.reset();
 }
 

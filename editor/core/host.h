@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include "automation.h"
+#include "lispbridge.h"
 #include "session.h"
 
 namespace editor {
@@ -62,6 +63,7 @@ class Host {
 
   Options m_options;
   std::unique_ptr<EditorSession> m_session;
+  std::unique_ptr<LispBridge> m_lisp;
   std::unique_ptr<Automation> m_automation;
   std::unique_ptr<com::CAutomationServer> m_server;
   std::atomic<bool> m_quit{false};

@@ -20,6 +20,7 @@ wxString InputItem::Echo() const {
       return wxString::FromCDouble(point[0]) + L"," + wxString::FromCDouble(point[1]) + L"," +
              wxString::FromCDouble(point[2]);
     case Entity: return text.empty() ? wxString(L"<entity>") : text;
+    case SelectionSet: return L"<selection set>";
   }
   return wxString();
 }

@@ -25,12 +25,14 @@ namespace editor {
 
 struct InputItem {
   // Pause: LISP's pause, the answer comes from the input around the LISP.
-  enum Kind { Text, Point, Number, Entity, Cancel, Lisp, Pause };
+  // SelectionSet: a set's name (entity) answers a selection prompt with all
+  // its entities.
+  enum Kind { Text, Point, Number, Entity, Cancel, Lisp, Pause, SelectionSet };
   Kind kind = Text;
   wxString text;               // Text (also the typed form of the others), Lisp
   double point[3] = {0, 0, 0};  // Point, in the current user system
   double number = 0;            // Number
-  Adesk::LongPtr entity[2] = {0, 0};
+  Adesk::LongPtr entity[2] = {0, 0};  // Entity, SelectionSet
 
   static InputItem MakeText(const wxString& t) {
     InputItem i;

@@ -141,6 +141,31 @@ std::optional<EntityValue> ValueOf(AcDbEntity* entity, int code) {
       v.text = SymbolName(ref->blockTableRecord());
       return v;
     }
+    case 1:
+      // The text of a single-line text, attribute or definition, or the
+      // contents of a paragraph text.
+      if (AcDbText* text = AcDbText::cast(entity)) {
+        v.isText = true;
+        v.text = text->textStringConst();
+        return v;
+      }
+      if (AcDbMText* mtext = AcDbMText::cast(entity)) {
+        ACHAR* contents = mtext->contents();
+        v.isText = true;
+        v.text = contents;
+        acutDelString(contents);
+        return v;
+      }
+      return std::nullopt;
+    case 7: {
+      AcDbObjectId style;
+      if (AcDbText* text = AcDbText::cast(entity)) style = text->textStyle();
+      else if (AcDbMText* mtext = AcDbMText::cast(entity)) style = mtext->textStyle();
+      else return std::nullopt;
+      v.isText = true;
+      v.text = SymbolName(style);
+      return v;
+    }
     case 90: {
       AcDbPolyline* pline = AcDbPolyline::cast(entity);
       if (pline == nullptr) return std::nullopt;

@@ -488,6 +488,17 @@ int EditorSession::InteractiveSelection(const wxString& selectPrompt, const wxSt
     } else if (word == L"A" || word == L"ADD") {
       removing = false;
       continue;
+    } else if (item->kind == InputItem::SelectionSet) {
+      std::vector<AcDbObjectId> members;
+      if (std::vector<AcDbObjectId>* set = m_sets.Find(item->entity)) members = *set;
+      std::vector<AcDbObjectId> found;
+      for (const AcDbObjectId& id : members) {
+        AcDbEntity* ent = nullptr;
+        if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+        if (filter.Matches(ent)) found.push_back(id);
+        ent->close();
+      }
+      apply(found);
     } else if (std::optional<AcDbObjectId> id = EntityFromItem(*item)) {
       AcDbEntity* ent = nullptr;
       bool ok = false;

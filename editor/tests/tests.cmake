@@ -38,3 +38,7 @@ add_dependencies(editor_commandline_test draweditor)
 qor_add_test(NAME editor_builtins_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/builtins_test.cpp
   LIBS draweditor_core)
+
+qor_add_test(NAME editor_lisp_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/lispbridge_test.cpp
+  LIBS draweditor_core)

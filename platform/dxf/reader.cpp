@@ -903,44 +903,7 @@ class Reader {
     return false;
   }
 
-  void keepRest(AcDbObject* obj) {
-    // Markers alone are written again from the classes: kept only with
-    // groups of their own.
-    bool anyLeft = false;
-    for (size_t i = 0; i < m_tags.size() && !anyLeft; ++i)
-      anyLeft = !m_tags[i].used && m_tags[i].code != 100 && m_tags[i].code != 101;
-    if (!anyLeft) {
-      obj->keptData().clear();
-      return;
-    }
-    KeptWriter w;
-    bool any = false;
-    const bool markers = m_markers;
-    bool leftoverMarker = false;
-    unsigned lastSegment = 0;
-    for (size_t i = 0; i < m_tags.size(); ++i) {
-      const Tag& t = m_tags[i];
-      if (t.code == 100 || t.code == 101) {
-        if (t.code < 1000 && !(m_segments[t.segment] == "\x02XDATA")) {
-          w.add(t, m_codec);
-          lastSegment = t.segment;
-        }
-        continue;
-      }
-      if (t.used) continue;
-      if (!markers && t.code < 1000 && !leftoverMarker) {
-        // Groups of a file without subclass markers: after the written
-        // subclasses.
-        w.addString(100, "");
-        leftoverMarker = true;
-      }
-      (void)lastSegment;
-      w.add(t, m_codec);
-      any = true;
-    }
-    if (any || markers) w.storeInto(obj->keptData());
-    if (!any && !markers) obj->keptData().clear();
-  }
+  void keepRest(AcDbObject* obj) { keepUnusedTags(obj, m_tags, m_segments, m_markers, m_codec); }
 
   // ---- tables ----
   bool readTables() {

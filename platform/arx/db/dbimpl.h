@@ -187,6 +187,12 @@ class AcDbOpenAccess {
   static void setXDictionary(AcDbObject* o, AcDbObjectId id) { o->m_xdict = id; }
   static void setOwnerDirect(AcDbObject* o, AcDbObjectId id) { o->m_owner = id; }
   static void setState(AcDbObject* o, Adesk::UInt8 state) { o->m_state = state; }
+  // The open state of an object that takes another's place (LISP's
+  // entmod): its opens are the other's, and it counts as changed.
+  static void adoptState(const AcDbObject* from, AcDbObject* to) {
+    to->m_state = static_cast<Adesk::UInt8>(from->m_state | qor::db::kModified);
+    to->m_readers = from->m_readers;
+  }
   // Lets the library change an object whatever its open state, and puts
   // the state back afterwards.
   class ScopedWrite {
@@ -326,4 +332,6 @@ class AcDbTableAccess {
     t->m_indexValid = false;
   }
   static std::vector<AcDbDictionary::Entry>& entries(AcDbDictionary* d) { return d->m_entries; }
+  // A record changed its name behind the table's back.
+  static void invalidate(AcDbSymbolTable* t) { t->m_indexValid = false; }
 };

@@ -609,6 +609,39 @@ KeptParts splitKept(const AcDbKeptData& kept) {
 
 }  // namespace
 
+void keepUnusedTags(AcDbObject* obj, const std::vector<Tag>& tags, const std::vector<std::string_view>& segments,
+                    bool markers, const Codec& codec) {
+  // Markers alone are written again from the classes: kept only with
+  // groups of their own.
+  bool anyLeft = false;
+  for (size_t i = 0; i < tags.size() && !anyLeft; ++i)
+    anyLeft = !tags[i].used && tags[i].code != 100 && tags[i].code != 101;
+  if (!anyLeft) {
+    obj->keptData().clear();
+    return;
+  }
+  KeptWriter w;
+  bool any = false;
+  bool leftoverMarker = false;
+  for (const Tag& t : tags) {
+    if (t.code == 100 || t.code == 101) {
+      if (!(segments[t.segment] == "\x02XDATA")) w.add(t, codec);
+      continue;
+    }
+    if (t.used) continue;
+    if (!markers && t.code < 1000 && !leftoverMarker) {
+      // Groups of a list without subclass markers: after the written
+      // subclasses.
+      w.addString(100, "");
+      leftoverMarker = true;
+    }
+    w.add(t, codec);
+    any = true;
+  }
+  if (any || markers) w.storeInto(obj->keptData());
+  if (!any && !markers) obj->keptData().clear();
+}
+
 resbuf* keptToResbufs(const AcDbKeptData& kept, std::string_view segment) {
   std::vector<KeptRecord> recs;
   bool in = false, first = true;

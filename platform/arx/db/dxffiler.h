@@ -155,6 +155,12 @@ void setKeptReal(AcDbKeptData& kept, std::string_view segment, int code, double 
 // With a null map only the reactor groups go.
 void translateKeptHandles(AcDbKeptData& kept, const std::function<Adesk::UInt64(Adesk::UInt64)>& map);
 
+// Keeps with an object the tags its classes did not take (markers only
+// where groups of their own follow), as read from a drawing file or from
+// LISP's lists.
+void keepUnusedTags(AcDbObject* obj, const std::vector<Tag>& tags, const std::vector<std::string_view>& segments,
+                    bool markers, const Codec& codec);
+
 // The records of one kept segment as result buffers (extended records),
 // and back.
 resbuf* keptToResbufs(const AcDbKeptData& kept, std::string_view segment);

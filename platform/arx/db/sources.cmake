@@ -11,6 +11,7 @@ list(APPEND QOR_ARX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/entity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fileformats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/groups.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_block.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_curves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_misc.cpp

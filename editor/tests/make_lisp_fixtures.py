@@ -1,0 +1,44 @@
+#!/usr/bin/python3
+"""Writes the drawings of the host's LISP tests into the folder given.
+
+lisp.dxf  model space with one entity of each common kind on named layers
+          (one of them Chinese): a line with extended data of the
+          application "QOR", a text in the style "HZ", a paragraph text, a
+          closed polyline with a bulge, a circle, an old-style polyline with
+          three vertices, a block reference of "TB" with two attributes; a
+          paper layout "Sheet1" with a line
+"""
+import sys
+
+import ezdxf
+
+
+def lisp(path):
+    doc = ezdxf.new("R2010")
+    doc.layers.add("墙", color=1)
+    doc.layers.add("TEXT", color=7)
+    doc.layers.add("FRAME", color=3)
+    doc.styles.add("HZ", font="simsun.ttf")
+    doc.appids.add("QOR")
+    msp = doc.modelspace()
+    line = msp.add_line((0, 0), (100, 0), dxfattribs={"layer": "墙"})
+    line.set_xdata("QOR", [(1000, "x"), (1040, 2.5)])
+    msp.add_text("图号", dxfattribs={"layer": "TEXT", "style": "HZ", "height": 5, "insert": (10, 10)})
+    msp.add_mtext("说明", dxfattribs={"layer": "TEXT", "char_height": 3, "insert": (10, 30)})
+    msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (420, 0), (420, 297), (0, 297)], format="xyseb", close=True,
+                       dxfattribs={"layer": "FRAME"})
+    msp.add_circle((300, 100), 10, dxfattribs={"layer": "墙"})
+    msp.add_polyline2d([(0, 0), (10, 0), (10, 10)], dxfattribs={"layer": "FRAME"})
+    block = doc.blocks.new("TB")
+    block.add_line((0, 0), (10, 0))
+    block.add_attdef("TAG1", (0, 0), dxfattribs={"height": 2})
+    block.add_attdef("TAG2", (0, 5), dxfattribs={"height": 2})
+    ref = msp.add_blockref("TB", (30, 60), dxfattribs={"layer": "FRAME"})
+    ref.add_auto_attribs({"TAG1": "A", "TAG2": "图名"})
+    sheet = doc.layouts.new("Sheet1")
+    sheet.add_line((0, 0), (100, 100), dxfattribs={"layer": "墙"})
+    doc.saveas(path)
+
+
+if __name__ == "__main__":
+    lisp(sys.argv[1] + "/lisp.dxf")
