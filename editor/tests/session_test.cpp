@@ -775,6 +775,36 @@ TEST_F(EditorTest, DocumentsOpenCloseSaveAndNotify) {
   acDocManager->removeReactor(&counter);
 }
 
+// A drawing whose blocks nest a hundred thousand levels deep (block i
+// inserts block i+1; an R12 file, written here) opens, fits its view,
+// saves and closes: no walk over the nesting overflows the stack.
+TEST_F(EditorTest, BlocksNestedAHundredThousandLevelsOpenSaveAndClose) {
+  constexpr int kLevels = 100000;
+  std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n";
+  for (int i = 0; i < kLevels; ++i) {
+    dxf += "0\nBLOCK\n8\n0\n2\nB" + std::to_string(i) + "\n70\n0\n10\n0\n20\n0\n";
+    if (i + 1 < kLevels) dxf += "0\nINSERT\n8\n0\n2\nB" + std::to_string(i + 1) + "\n10\n1\n20\n0\n";
+    else dxf += "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+    dxf += "0\nENDBLK\n8\n0\n";
+  }
+  dxf += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB0\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+  const std::string dir = qortest::MakeTempSubdir("deep");
+  const std::string path = qortest::WriteFile(dir + "/deep.dxf", dxf);
+  editor::EditorDocManager& docs = m_session->Docs();
+  wxString why;
+  EditorDocument* doc = docs.Open(wxString::FromUTF8(path.c_str()), false, &why);
+  ASSERT_NE(doc, nullptr) << why;
+  m_session->Execute(L"ZOOM E ");
+  EXPECT_NEAR(doc->database()->extmin().x, kLevels - 1, 1e-6);
+  EXPECT_NEAR(doc->database()->extmax().x, kLevels, 1e-6);
+  const std::string copy = dir + "/copy.dxf";
+  ASSERT_TRUE(doc->SaveAs(wxString::FromUTF8(copy.c_str()), &why)) << why;
+  docs.Close(doc);
+  EditorDocument* again = docs.Open(wxString::FromUTF8(copy.c_str()), false, &why);
+  ASSERT_NE(again, nullptr) << why;
+  docs.Close(again);
+}
+
 // ------------------------------------------------------------ modules
 
 TEST_F(EditorTest, ModulesLoadRegisterAndReallyUnload) {

@@ -1,6 +1,7 @@
 // Copying entities within a drawing and between drawings (deep clone,
 // wblock, insert), and purge.
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -35,9 +36,53 @@ class CrossCopier {
     m_records[source->paperSpaceId()] = target->paperSpaceId();
   }
 
-  // A copy of the entity appended to the target block record.
+  // A copy of the entity appended to the target block record, with the
+  // blocks it reaches.
   Acad::ErrorStatus copyEntity(AcDbObjectId sourceId, AcDbBlockTableRecord* targetBlock, bool primary,
                                const AcGeMatrix3d* xform = nullptr) {
+    const Acad::ErrorStatus es = copyOne(sourceId, targetBlock, primary, xform);
+    copyPendingBlockContents();
+    return es;
+  }
+
+  // The target's object for a source id (copying records and blocks on
+  // demand); ids of other drawings stay as they are.
+  AcDbObjectId target(AcDbObjectId id) {
+    if (id.isNull() || id.database() != m_source) return id;
+    if (auto it = m_records.find(id); it != m_records.end()) return it->second;
+    AcDbIdPair pair(id, AcDbObjectId(), false);
+    if (m_map.compute(pair) && !pair.value().isNull()) return pair.value();
+    auto* rec = qorPeekAs<AcDbSymbolTableRecord>(id);
+    if (!rec) return AcDbObjectId();  // something the copy cannot take along
+    return copyRecord(rec);
+  }
+
+ private:
+  // The contents of a copied block are copied after the entity that made
+  // the copy, one block after the other: a block whose references reach
+  // blocks nested as deep as a drawing holds never recurses, so the stack
+  // cannot overflow.
+  struct PendingBlock {
+    AcDbObjectId source;
+    AcDbBlockTableRecord* target;
+  };
+
+  void copyPendingBlockContents() {
+    if (m_copyingPending) return;  // the loop below is already running
+    m_copyingPending = true;
+    while (!m_pending.empty()) {
+      const PendingBlock block = m_pending.front();
+      m_pending.pop_front();
+      auto* source = qorPeekAs<AcDbBlockTableRecord>(block.source);
+      if (!source) continue;
+      for (AcDbObjectId id : source->entityIds())
+        if (!id.isErased()) copyOne(id, block.target, false, nullptr);
+    }
+    m_copyingPending = false;
+  }
+
+  Acad::ErrorStatus copyOne(AcDbObjectId sourceId, AcDbBlockTableRecord* targetBlock, bool primary,
+                            const AcGeMatrix3d* xform) {
     auto* src = qorPeekAs<AcDbEntity>(sourceId);
     if (!src) return Acad::eKeyNotFound;
     auto* copy = AcDbEntity::cast(src->clone());
@@ -56,19 +101,6 @@ class CrossCopier {
     return Acad::eOk;
   }
 
-  // The target's object for a source id (copying records and blocks on
-  // demand); ids of other drawings stay as they are.
-  AcDbObjectId target(AcDbObjectId id) {
-    if (id.isNull() || id.database() != m_source) return id;
-    if (auto it = m_records.find(id); it != m_records.end()) return it->second;
-    AcDbIdPair pair(id, AcDbObjectId(), false);
-    if (m_map.compute(pair) && !pair.value().isNull()) return pair.value();
-    auto* rec = qorPeekAs<AcDbSymbolTableRecord>(id);
-    if (!rec) return AcDbObjectId();  // something the copy cannot take along
-    return copyRecord(rec);
-  }
-
- private:
   void mapSubs(AcDbEntity* src, AcDbEntity* copy) {
     auto* s = dynamic_cast<AcDbComplexEntity*>(src);
     auto* c = dynamic_cast<AcDbComplexEntity*>(copy);
@@ -93,8 +125,7 @@ class CrossCopier {
       // without contents: resolving fills it.
       auto* existingBlock = qorPeekAs<AcDbBlockTableRecord>(existing);
       if (block && !m_recordPrefix.empty() && existingBlock && !hasLiveEntity(existingBlock))
-        for (AcDbObjectId id : block->entityIds())
-          if (!id.isErased()) copyEntity(id, existingBlock, false);
+        m_pending.push_back({block->objectId(), existingBlock});
       return existing;
     }
     AcDbSymbolTableRecord* copy = AcDbSymbolTableRecord::cast(rec->clone());
@@ -116,8 +147,7 @@ class CrossCopier {
       m_target->impl()->addBlockEnds(targetBlock);
       // The contents follow; a block that contains itself maps to the copy
       // already registered above, so the copying stops there.
-      for (AcDbObjectId id : block->entityIds())
-        if (!id.isErased()) copyEntity(id, targetBlock, false);
+      m_pending.push_back({block->objectId(), targetBlock});
     }
     return copy->objectId();
   }
@@ -155,6 +185,8 @@ class CrossCopier {
   AcDbIdMapping& m_map;
   std::map<AcDbObjectId, AcDbObjectId> m_records;
   std::wstring m_recordPrefix;  // "NAME|" for the records of an external reference
+  std::deque<PendingBlock> m_pending;
+  bool m_copyingPending = false;
 };
 
 }  // namespace

@@ -329,7 +329,7 @@ class AcDbTableAccess {
  public:
   static void appendRecord(AcDbSymbolTable* t, AcDbObjectId id) {
     t->m_records.push_back(id);
-    t->m_indexValid = false;
+    if (t->m_indexValid) t->indexRecord(id);
   }
   static std::vector<AcDbDictionary::Entry>& entries(AcDbDictionary* d) { return d->m_entries; }
   // A record changed its name behind the table's back.

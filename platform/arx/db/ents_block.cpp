@@ -1,6 +1,8 @@
 // Block references (INSERT, MINSERT), their attributes, and the owned
 // sub-entities of complex entities.
 #include <algorithm>
+#include <deque>
+#include <unordered_set>
 
 #include "dxffiler.h"
 #include "geomutil.h"
@@ -10,73 +12,13 @@ using namespace qor::db;
 
 namespace qor::db {
 
-// Blocks being expanded on this thread, so that a block that references
-// itself stops at the cycle.
-class BlockCycleGuard {
- public:
-  explicit BlockCycleGuard(AcDbObjectId block) : m_block(block) {
-    auto& s = stack();
-    m_entered = std::find(s.begin(), s.end(), block) == s.end();
-    if (m_entered) s.push_back(block);
-  }
-  ~BlockCycleGuard() {
-    if (m_entered) stack().pop_back();
-  }
-  BlockCycleGuard(const BlockCycleGuard&) = delete;
-  BlockCycleGuard& operator=(const BlockCycleGuard&) = delete;
-  // False when the block is already being expanded further up.
-  bool entered() const { return m_entered; }
+// An array's extents from those of its first cell (an empty cell stands at
+// the insertion point).
+void addArrayCellExtents(const AcDbMInsertBlock& array, AcDbExtents cell, AcDbExtents& ext);
 
- private:
-  static std::vector<AcDbObjectId>& stack() {
-    thread_local std::vector<AcDbObjectId> s;
-    return s;
-  }
-  AcDbObjectId m_block;
-  bool m_entered;
-};
-
-// Extents of an entity seen through a transformation.
-void addTransformedExtents(const AcDbEntity* e, const AcGeMatrix3d& m, AcDbExtents& ext);
-
-// The extents of a block's entities through a transformation; nested
-// references recurse, a cycle contributes nothing.
-void addBlockExtents(AcDbObjectId blockId, const AcGeMatrix3d& m, AcDbExtents& ext) {
-  auto* block = qorPeekAs<AcDbBlockTableRecord>(blockId);
-  if (!block) return;
-  BlockCycleGuard guard(blockId);
-  if (!guard.entered()) return;
-  for (AcDbObjectId id : block->entityIds()) {
-    if (id.isErased()) continue;
-    auto* e = qorPeekAs<AcDbEntity>(id);
-    if (!e) continue;
-    // Attribute definitions show only in the block itself (constant ones
-    // show everywhere).
-    if (auto* def = AcDbAttributeDefinition::cast(e); def && !def->isConstant()) continue;
-    addTransformedExtents(e, m, ext);
-  }
-}
-
+// Extents of an entity that is no block reference, seen through a
+// transformation.
 void addTransformedExtents(const AcDbEntity* e, const AcGeMatrix3d& m, AcDbExtents& ext) {
-  if (auto* ref = AcDbBlockReference::cast(e)) {
-    AcDbExtents sub;
-    if (AcDbMInsertBlock::cast(e)) {
-      e->getGeomExtents(sub);
-      if (sub.isValid()) {
-        sub.transformBy(m);
-        ext.addExt(sub);
-      }
-      return;
-    }
-    addBlockExtents(ref->blockTableRecord(), m * ref->blockTransform(), ext);
-    AcDbObjectIterator* it = ref->attributeIterator();
-    for (; !it->done(); it->step()) {
-      auto* att = AcDbAttribute::cast(it->entity());
-      if (att && !att->isInvisible()) addTransformedExtents(att, m, ext);
-    }
-    delete it;
-    return;
-  }
   AcDbExtents one;
   if (m.isEqualTo(AcGeMatrix3d::kIdentity)) {
     if (e->getGeomExtents(one) == Acad::eOk) ext.addExt(one);
@@ -95,6 +37,116 @@ void addTransformedExtents(const AcDbEntity* e, const AcGeMatrix3d& m, AcDbExten
     one.transformBy(m);
     ext.addExt(one);
   }
+}
+
+namespace {
+
+// The extents of a block's entities through a transformation, with the
+// blocks that its references, arrays and dimensions reach. The walk keeps
+// its own stack instead of recursing, so that nesting as deep as a drawing
+// holds never overflows the machine's stack; a block met again on its own
+// path (a block that references itself, directly or through others)
+// contributes nothing more.
+class BlockExtentsWalk {
+ public:
+  void run(AcDbObjectId blockId, const AcGeMatrix3d& m, AcDbExtents& ext) {
+    enter(blockId, m, &ext);
+    while (!m_frames.empty()) {
+      Frame& f = m_frames.back();
+      const std::vector<AcDbObjectId>& ids = f.block->entityIds();
+      if (f.next == ids.size()) {
+        leave();
+        continue;
+      }
+      const AcDbObjectId id = ids[f.next++];
+      if (id.isErased()) continue;
+      if (auto* e = qorPeekAs<AcDbEntity>(id)) add(e, f.m, *f.out);  // may add a frame: f is not used after
+    }
+  }
+
+ private:
+  struct Frame {
+    const AcDbBlockTableRecord* block = nullptr;
+    AcGeMatrix3d m;
+    size_t next = 0;
+    AcDbExtents* out = nullptr;
+    // The frame of one cell of an array: its extents in the array's own
+    // placement, spread over the cells when the frame is left.
+    const AcDbMInsertBlock* array = nullptr;
+    AcDbExtents cell;
+    AcGeMatrix3d arrayPlacement;
+    AcDbExtents* arrayOut = nullptr;
+  };
+
+  bool enter(AcDbObjectId blockId, const AcGeMatrix3d& m, AcDbExtents* out) {
+    auto* block = qorPeekAs<AcDbBlockTableRecord>(blockId);
+    if (!block || !m_onPath.insert(blockId).second) return false;
+    Frame& f = m_frames.emplace_back();
+    f.block = block;
+    f.m = m;
+    f.out = out;
+    return true;
+  }
+
+  void leave() {
+    Frame& f = m_frames.back();
+    if (f.array) spreadOverCells(*f.array, f.cell, f.arrayPlacement, *f.arrayOut);
+    m_onPath.erase(f.block->objectId());
+    m_frames.pop_back();
+  }
+
+  void add(const AcDbEntity* e, const AcGeMatrix3d& m, AcDbExtents& out) {
+    // Attribute definitions show only in the block itself (constant ones
+    // show everywhere).
+    if (auto* def = AcDbAttributeDefinition::cast(e); def && !def->isConstant()) return;
+    if (auto* array = AcDbMInsertBlock::cast(e)) {
+      // The cell is measured in the array's placement, then spread over
+      // the cells and seen through the transformation.
+      if (enter(array->blockTableRecord(), array->blockTransform(), nullptr)) {
+        Frame& f = m_frames.back();
+        f.out = &f.cell;
+        f.array = array;
+        f.arrayPlacement = m;
+        f.arrayOut = &out;
+      } else {
+        spreadOverCells(*array, AcDbExtents(), m, out);
+      }
+      return;
+    }
+    if (auto* ref = AcDbBlockReference::cast(e)) {
+      for (AcDbObjectId id : ref->subEntityIds()) {
+        auto* att = id.isErased() ? nullptr : qorPeekAs<AcDbAttribute>(id);
+        if (att && !att->isInvisible()) addTransformedExtents(att, m, out);
+      }
+      enter(ref->blockTableRecord(), m * ref->blockTransform(), &out);
+      return;
+    }
+    if (auto* dim = AcDbDimension::cast(e); dim && qorPeekAs<AcDbBlockTableRecord>(dim->dimBlockId())) {
+      // What a dimension draws is its block, placed at the block position.
+      enter(dim->dimBlockId(), m * AcGeMatrix3d::translation(dim->dimBlockPosition().asVector()), &out);
+      return;
+    }
+    addTransformedExtents(e, m, out);
+  }
+
+  // An array's extents from those of one cell (an empty cell is its
+  // insertion point), through the transformation the array is seen with.
+  static void spreadOverCells(const AcDbMInsertBlock& array, AcDbExtents cell, const AcGeMatrix3d& m,
+                              AcDbExtents& out) {
+    AcDbExtents all;
+    addArrayCellExtents(array, cell, all);
+    if (!m.isEqualTo(AcGeMatrix3d::kIdentity)) all.transformBy(m);
+    out.addExt(all);
+  }
+
+  std::deque<Frame> m_frames;  // a deque: a frame's cell stays where it is while frames are added
+  std::unordered_set<AcDbObjectId> m_onPath;
+};
+
+}  // namespace
+
+void addBlockExtents(AcDbObjectId blockId, const AcGeMatrix3d& m, AcDbExtents& ext) {
+  BlockExtentsWalk().run(blockId, m, ext);
 }
 }  // namespace qor::db
 
@@ -494,17 +546,23 @@ AcGeVector3d cellOffset(const AcDbMInsertBlock& mi, int row, int col) {
 }
 }  // namespace
 
+namespace qor::db {
+void addArrayCellExtents(const AcDbMInsertBlock& array, AcDbExtents cell, AcDbExtents& ext) {
+  if (!cell.isValid()) cell.addPoint(array.position());
+  const int rows = std::min<int>(array.rows(), 1000), cols = std::min<int>(array.columns(), 1000);
+  for (int r : {0, rows - 1})
+    for (int c : {0, cols - 1}) {
+      const AcGeVector3d off = cellOffset(array, r, c);
+      ext.addPoint(cell.minPoint() + off);
+      ext.addPoint(cell.maxPoint() + off);
+    }
+}
+}  // namespace qor::db
+
 Acad::ErrorStatus AcDbMInsertBlock::subGetGeomExtents(AcDbExtents& ext) const {
   AcDbExtents one;
   addBlockExtents(m_block, blockTransform(), one);
-  if (!one.isValid()) one.addPoint(m_position);
-  const int rows = std::min<int>(m_rows, 1000), cols = std::min<int>(m_columns, 1000);
-  for (int r : {0, rows - 1})
-    for (int c : {0, cols - 1}) {
-      const AcGeVector3d off = cellOffset(*this, r, c);
-      ext.addPoint(one.minPoint() + off);
-      ext.addPoint(one.maxPoint() + off);
-    }
+  addArrayCellExtents(*this, one, ext);
   return Acad::eOk;
 }
 

@@ -284,7 +284,6 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
   m_stub->erased = erasing;
   m_state |= qor::db::kModified;
   if (m_stub->db) m_stub->db->impl()->noteChange(this);
-  if (auto* table = qorPeekAs<AcDbSymbolTable>(m_owner)) table->recordRenamed();
   return Acad::eOk;
 }
 

@@ -429,3 +429,87 @@ TEST(Operations, PurgeKeepsWhatIsUsed) {
 }
 
 }  // namespace
+
+// Block i holds a reference to block i+1, a hundred thousand levels deep;
+// one level is an array of two columns, the last block holds a line. Every
+// walk over the nesting ends without overflowing the stack, and finds the
+// line at the bottom. (Such a drawing saved and opened again: the host's
+// session test.)
+TEST(Operations, NestingAHundredThousandLevelsDeep) {
+  constexpr int kLevels = 100000;
+  constexpr int kArrayLevel = kLevels / 2;
+  AcDbDatabase db;
+  std::vector<AcDbObjectId> blocks;
+  AcDbBlockTable* table = nullptr;
+  ASSERT_EQ(db.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+  for (int i = 0; i < kLevels; ++i) {
+    auto* btr = new AcDbBlockTableRecord;
+    btr->setName((L"L" + std::to_wstring(i)).c_str());
+    AcDbObjectId id;
+    ASSERT_EQ(table->add(id, btr), Acad::eOk);
+    btr->close();
+    blocks.push_back(id);
+  }
+  table->close();
+  for (int i = 0; i + 1 < kLevels; ++i) {
+    if (i == kArrayLevel) {
+      auto* array = new AcDbMInsertBlock;
+      array->setBlockTableRecord(blocks[i + 1]);
+      array->setPosition(AcGePoint3d(1, 0, 0));
+      array->setColumns(2);
+      array->setColumnSpacing(10);
+      appendTo(blocks[i], array);
+    } else {
+      appendTo(blocks[i], new AcDbBlockReference(AcGePoint3d(1, 0, 0), blocks[i + 1]));
+    }
+  }
+  appendTo(blocks.back(), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
+  const AcDbObjectId top = appendTo(db.modelSpaceId(), new AcDbBlockReference(AcGePoint3d(0, 0, 0), blocks[0]));
+
+  // Extents: through the reference, of the block, of the drawing.
+  const double deepest = kLevels - 1;
+  AcDbEntity* ref = nullptr;
+  ASSERT_EQ(acdbOpenObject(ref, top, AcDb::kForRead), Acad::eOk);
+  AcDbExtents ext;
+  ASSERT_EQ(ref->getGeomExtents(ext), Acad::eOk);
+  EXPECT_NEAR(ext.minPoint().x, deepest, 1e-6);
+  EXPECT_NEAR(ext.maxPoint().x, deepest + 1 + 10, 1e-6);
+  EXPECT_NEAR(ext.maxPoint().y, 1, 1e-6);
+  AcDbVoidPtrArray parts;
+  ASSERT_EQ(ref->explode(parts), Acad::eOk);  // one level
+  EXPECT_EQ(parts.length(), 1);
+  for (void* p : parts) delete static_cast<AcDbEntity*>(p);
+  ref->close();
+  AcDbBlockTableRecord* first = nullptr;
+  ASSERT_EQ(acdbOpenObject(first, blocks[0], AcDb::kForRead), Acad::eOk);
+  AcDbExtents bestFit;
+  ASSERT_EQ(first->geomExtentsBestFit(bestFit), Acad::eOk);
+  EXPECT_NEAR(bestFit.minPoint().x, deepest, 1e-6);
+  first->close();
+  ASSERT_EQ(db.updateExt(), Acad::eOk);
+  EXPECT_NEAR(db.extmax().x, deepest + 1 + 10, 1e-6);
+
+  // Copies: within the drawing, into a new one, and that one inserted.
+  AcDbObjectIdArray ids;
+  ids.append(top);
+  AcDbIdMapping map;
+  ASSERT_EQ(db.deepCloneObjects(ids, db.modelSpaceId(), map), Acad::eOk);
+  AcDbDatabase* out = nullptr;
+  ASSERT_EQ(db.wblock(out, ids, AcGePoint3d::kOrigin), Acad::eOk);
+  std::unique_ptr<AcDbDatabase> copy(out);
+  ASSERT_EQ(copy->updateExt(), Acad::eOk);
+  EXPECT_NEAR(copy->extmax().x, deepest + 1 + 10, 1e-6);
+  AcDbDatabase target;
+  AcDbObjectId inserted;
+  ASSERT_EQ(target.insert(inserted, L"DEEP", copy.get()), Acad::eOk);
+  AcDbBlockTable* targetBlocks = nullptr;
+  ASSERT_EQ(target.getBlockTable(targetBlocks, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(targetBlocks->has((L"L" + std::to_wstring(kLevels - 1)).c_str()));
+  targetBlocks->close();
+
+  // Every block is used by the one above it: purge finds none.
+  AcDbObjectIdArray candidates;
+  for (const AcDbObjectId& id : blocks) candidates.append(id);
+  ASSERT_EQ(db.purge(candidates), Acad::eOk);
+  EXPECT_EQ(candidates.length(), 0);
+}

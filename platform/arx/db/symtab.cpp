@@ -17,29 +17,28 @@ void AcDbSymbolTable::recordRenamed() { m_indexValid = false; }
 void AcDbSymbolTable::rebuildIndex() const {
   m_index.clear();
   m_index.reserve(m_records.size());
-  for (AcDbObjectId id : m_records)
-    if (auto* rec = qorPeekAs<AcDbSymbolTableRecord>(id)) m_index.emplace_back(qorUpper(rec->name()), id);
-  // Records of the same name: the one not erased first, so that lookups
-  // find the live one.
-  std::stable_sort(m_index.begin(), m_index.end(), [](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    return !a.second.isErased() && b.second.isErased();
-  });
+  for (AcDbObjectId id : m_records) indexRecord(id);
   m_indexValid = true;
+}
+
+void AcDbSymbolTable::indexRecord(AcDbObjectId id) const {
+  if (auto* rec = qorPeekAs<AcDbSymbolTableRecord>(id)) m_index.emplace(qorUpper(rec->name()), id);
 }
 
 Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* name, AcDbObjectId& id, bool getErased) const {
   id.setNull();
   if (!name) return Acad::eInvalidInput;
   if (!m_indexValid) rebuildIndex();
-  const std::wstring key = qorUpper(name);
-  auto it = std::lower_bound(m_index.begin(), m_index.end(), key,
-                             [](const auto& e, const std::wstring& k) { return e.first < k; });
-  for (; it != m_index.end() && it->first == key; ++it) {
-    if (!it->second.isErased() || getErased) {
+  // Records of the same name: the one not erased is found first.
+  const auto [first, last] = m_index.equal_range(qorUpper(name));
+  for (auto it = first; it != last; ++it)
+    if (!it->second.isErased()) {
       id = it->second;
       return Acad::eOk;
     }
+  if (getErased && first != last) {
+    id = first->second;
+    return Acad::eOk;
   }
   return Acad::eKeyNotFound;
 }
@@ -82,8 +81,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
   AcDbDatabase* db = database();
   if (!db) return Acad::eNoDatabase;
   if (auto es = db->impl()->addObject(record, objectId(), true); es != Acad::eOk) return es;
-  m_records.push_back(record->objectId());
-  m_indexValid = false;
+  AcDbTableAccess::appendRecord(this, record->objectId());
   db->impl()->addBlockEnds(AcDbBlockTableRecord::cast(record));
   id = record->objectId();
   return Acad::eOk;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "arx/db/dbmain.h"
@@ -53,7 +54,8 @@ class AcDbSymbolTable : public AcDbObject {
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
-  // Keeps the name index in step when a record is renamed or erased.
+  // Keeps the name index in step when a record is renamed (erased records
+  // are told apart as they are looked up).
   void recordRenamed();
 
  protected:
@@ -65,8 +67,11 @@ class AcDbSymbolTable : public AcDbObject {
   friend class AcDbSymbolTableIterator;
   friend class AcDbTableAccess;
   void rebuildIndex() const;
+  void indexRecord(AcDbObjectId id) const;
   std::vector<AcDbObjectId> m_records;
-  mutable std::vector<std::pair<std::wstring, AcDbObjectId>> m_index;  // sorted by upper-case name
+  // The records by upper-case name, kept in step as records are added, so
+  // that adding many records one by one (a reader, a copy) stays linear.
+  mutable std::unordered_multimap<std::wstring, AcDbObjectId> m_index;
   mutable bool m_indexValid = false;
 };
 
