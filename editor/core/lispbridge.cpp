@@ -179,6 +179,15 @@ void LispBridge::DropRetired() {
                   m_retired.end());
 }
 
+void LispBridge::Echo(const lisp::EvalResult& r) {
+  // What the run printed without a line end is not left waiting for the
+  // next line; then the value on a line of its own.
+  m_session.Log().EndLine();
+  if (!r.ok) return;
+  const std::wstring text = lisp::Interpreter::ToText(r.value, true);
+  if (!text.empty()) m_session.PrintLine(text);
+}
+
 bool LispBridge::EvaluateAtCommand(const wxString& expression) {
   Space& space = Current();
   lisp::EvalResult r;
@@ -187,10 +196,8 @@ bool LispBridge::EvaluateAtCommand(const wxString& expression) {
     r = space.interp->Evaluate(expression.ToStdWstring());
   }
   DropRetired();
-  if (!r.ok) return false;
-  const std::wstring text = lisp::Interpreter::ToText(r.value, true);
-  if (!text.empty()) m_session.PrintLine(text);
-  return true;
+  Echo(r);
+  return r.ok;
 }
 
 std::optional<InputItem> LispBridge::EvaluateAtPrompt(const wxString& expression) {
@@ -215,10 +222,8 @@ bool LispBridge::RunCommand(const wxString& name) {
     r = space.interp->Call(L"C:" + name.ToStdWstring());
   }
   DropRetired();
-  if (!r.ok) return false;
-  const std::wstring text = lisp::Interpreter::ToText(r.value, true);
-  if (!text.empty()) m_session.PrintLine(text);
-  return true;
+  Echo(r);
+  return r.ok;
 }
 
 LispContinuation LispBridge::ContinueForInput() {

@@ -16,6 +16,7 @@
 
 namespace lisp {
 class Interpreter;
+struct EvalResult;
 }
 
 namespace editor {
@@ -44,6 +45,8 @@ class LispBridge final : public LispEvaluator, public AcApDocManagerReactor {
  private:
   friend class Host;
   Space& Current();
+  // Prints the value of a run at the command prompt (a C: command's too).
+  void Echo(const lisp::EvalResult& r);
   // Spaces of closed documents go once nothing of theirs runs.
   void DropRetired();
 

@@ -42,3 +42,13 @@ qor_add_test(NAME editor_builtins_test
 qor_add_test(NAME editor_lisp_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/lispbridge_test.cpp
   LIBS draweditor_core)
+
+# LISP through automation with the plug-in loaded.
+if(TARGET KVTools2017X)
+  qor_add_test(NAME editor_lisp_host_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/lisp_host_test.cpp
+    LIBS qor_host_session qor_registry qor_afx
+    TIMEOUT 300)
+  target_compile_definitions(editor_lisp_host_test PRIVATE QOR_KVTOOLS_MODULE="$<TARGET_FILE:KVTools2017X>")
+  add_dependencies(editor_lisp_host_test KVTools2017X draweditor)
+endif()

@@ -19,18 +19,24 @@ bool IsRegularFile(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
+// File names are UTF-8 bytes on disk: paths are made from wide text and
+// turned back through UTF-8, never through the locale's conversion, which
+// in the "C" locale fails on the first Chinese character.
+fs::path ToPath(const std::wstring& path) { return fs::path(qorUtf8(path)); }
+std::wstring FromPath(const fs::path& path) { return qorWide(path.string()); }
+
 // The stored path with "\" read as the separator.
-std::wstring PortablePath(std::wstring path) {
+fs::path PortablePath(std::wstring path) {
   for (wchar_t& c : path)
     if (c == L'\\') c = L'/';
-  return path;
+  return ToPath(path);
 }
 
 // Where the drawing of an external reference is: the stored path, that path
 // relative to the host drawing's folder, or its file name in that folder.
 // Empty when none of them is a file.
 fs::path FindXrefFile(const std::wstring& stored, const fs::path& hostFolder) {
-  const fs::path path(PortablePath(stored));
+  const fs::path path = PortablePath(stored);
   if (path.empty()) return {};
   if (path.is_absolute()) {
     if (IsRegularFile(path)) return path;
@@ -85,25 +91,25 @@ class XrefResolver {
     const fs::path canonical = Canonical(file);
     for (const fs::path& open : chain) {
       if (open == canonical) {
-        fail(block, AcDb::kXrfUnresolved, Quoted(file.wstring()) + L" references itself (circular reference)");
+        fail(block, AcDb::kXrfUnresolved, Quoted(FromPath(file)) + L" references itself (circular reference)");
         return;
       }
     }
     if (chain.size() >= kMaxXrefDepth) {
-      fail(block, AcDb::kXrfUnresolved, Quoted(file.wstring()) + L" is nested too deeply");
+      fail(block, AcDb::kXrfUnresolved, Quoted(FromPath(file)) + L" is nested too deeply");
       return;
     }
     auto side = std::make_unique<AcDbDatabase>(false, true);
-    if (side->readDwgFile(file.wstring().c_str()) != Acad::eOk) {
+    if (side->readDwgFile(FromPath(file).c_str()) != Acad::eOk) {
       std::wstring why = side->lastFileError();
-      fail(block, AcDb::kXrfUnresolved, why.empty() ? Quoted(file.wstring()) + L" cannot be read" : why);
+      fail(block, AcDb::kXrfUnresolved, why.empty() ? Quoted(FromPath(file)) + L" cannot be read" : why);
       return;
     }
     chain.push_back(canonical);
     resolve(*side, chain);
     chain.pop_back();
     if (qorCopyXrefContents(&db, &block, side.get(), name + L"|") != Acad::eOk) {
-      fail(block, AcDb::kXrfUnresolved, Quoted(file.wstring()) + L" cannot be loaded");
+      fail(block, AcDb::kXrfUnresolved, Quoted(FromPath(file)) + L" cannot be loaded");
       return;
     }
     AcDbBlockAccess::setXrefStatus(&block, AcDb::kXrfResolved);
@@ -131,7 +137,7 @@ AcDb::XrefStatus AcDbBlockTableRecord::xrefStatus() const {
 
 Acad::ErrorStatus AcDbDatabase::resolveXrefs(std::vector<std::wstring>* problems) {
   std::vector<fs::path> chain;
-  if (!m_impl->fileName.empty()) chain.push_back(Canonical(fs::path(m_impl->fileName)));
+  if (!m_impl->fileName.empty()) chain.push_back(Canonical(ToPath(m_impl->fileName)));
   XrefResolver(problems).resolve(*this, chain);
   return Acad::eOk;
 }

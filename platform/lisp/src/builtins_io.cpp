@@ -264,7 +264,7 @@ std::unique_ptr<Task> Load(Machine& m, Args& a) {
   if (path.empty()) return failed(L"LOAD failed: \"" + StrArg(a[0]) + L"\"");
   std::wstring text;
   std::wstring why;
-  if (!Machine::ReadTextFile(path, text, &why)) return failed(L"LOAD failed: \"" + path + L"\" " + why);
+  if (!Machine::ReadTextFile(path, text, &why)) return failed(L"LOAD failed: " + why);
   return MakeTextTask(m, std::move(text));
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "afx/encoding.h"
+#include "afx/textfile.h"
 
 namespace lisp {
 
@@ -296,40 +297,17 @@ std::wstring Machine::FindFile(const std::wstring& name) const {
 }
 
 bool Machine::ReadTextFile(const std::wstring& path, std::wstring& text, std::wstring* why) {
-  // Only regular files: a device or a pipe could be read for ever.
-  constexpr long long kMaxBytes = 256ll << 20;
-  struct stat st;
-  if (::stat(afx::Utf8Encode(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxBytes) {
-    if (why) *why = L"is not a readable file";
+  CStringArray lines;
+  CString error;
+  if (!afx::ReadUserTextFileLines(CString(path), lines, &error)) {
+    if (why) *why = error.ToStdWstring();
     return false;
   }
-  std::FILE* f = std::fopen(afx::Utf8Encode(path).c_str(), "rb");
-  if (!f) {
-    if (why) *why = L"cannot be opened";
-    return false;
+  text.clear();
+  for (int i = 0; i < lines.GetSize(); ++i) {
+    text += lines[i].ToStdWstring();
+    text += L'\n';
   }
-  std::string bytes;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) {
-    if (why) *why = L"cannot be read";
-    return false;
-  }
-  CString decoded;
-  size_t bad = 0;
-  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    if (!afx::Utf8Decode(std::string_view(bytes).substr(3), decoded, &bad)) {
-      if (why) *why = L"is not valid UTF-8 at byte " + std::to_wstring(bad + 3);
-      return false;
-    }
-  } else if (!afx::Utf8Decode(bytes, decoded) && !afx::GbkDecode(bytes, decoded, &bad)) {
-    if (why) *why = L"is neither UTF-8 nor GBK at byte " + std::to_wstring(bad);
-    return false;
-  }
-  text = decoded.ToStdWstring();
   return true;
 }
 

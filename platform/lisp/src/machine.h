@@ -235,8 +235,8 @@ class Machine {
   // The value a file path has once searched (load, findfile): the first of
   // the path itself (absolute) or the search folders that exists.
   std::wstring FindFile(const std::wstring& name) const;
-  // Reads a text file as scripts are read (UTF-8 with a byte-order mark or
-  // valid UTF-8, else GBK); false with the reason.
+  // Reads a text file a user wrote, as scripts are read (UTF-8 with a
+  // byte-order mark or valid UTF-8, else GBK); false with the reason.
   static bool ReadTextFile(const std::wstring& path, std::wstring& text, std::wstring* why);
 
  private:

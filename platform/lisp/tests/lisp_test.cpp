@@ -638,6 +638,7 @@ TEST(LispFiles, LoadSearchesTheFoldersAndReadsGbkOrUtf8) {
   qortest::WriteFile(dir + "/utf.lsp", "\xEF\xBB\xBF(setq u \"中\") 'loaded");
   qortest::WriteFile(dir + "/bad.lsp", "(setq partial 1)\n(setq broken (+ 1 2)\n");
   qortest::WriteFile(dir + "/code.fas", "binary");
+  qortest::WriteFile(dir + "/garbled.lsp", "(setq g 1)\n(princ \"\xFF\xFF\")\n");
   TestHost host;
   host.folders = {Wide(dir), Wide(other)};
   Interpreter in(host);
@@ -651,6 +652,10 @@ TEST(LispFiles, LoadSearchesTheFoldersAndReadsGbkOrUtf8) {
   EXPECT_EQ(Outcome(in.Evaluate(L"(load \"code.fas\")")),
             L"; error: compiled LISP (.fas/.vlx) cannot be loaded here: " + Wide(dir) + L"/code.fas");
   EXPECT_EQ(Outcome(in.Evaluate(L"(load \"bad\")")), L"; error: malformed list on input");
+  // A file that is neither UTF-8 nor GBK runs not at all.
+  EXPECT_EQ(Outcome(in.Evaluate(L"(load \"garbled\")")),
+            L"; error: LOAD failed: " + Wide(dir) + L"/garbled.lsp: line 2: byte 9 is not valid GBK");
+  EXPECT_EQ(Outcome(in.Evaluate(L"g")), L"nil");
   // What ran before the broken expression stays.
   EXPECT_EQ(Outcome(in.Evaluate(L"(list partial broken)")), L"(1 nil)");
 }
