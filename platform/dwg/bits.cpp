@@ -109,7 +109,8 @@ std::int32_t BitReader::BL() {
 }
 
 std::uint64_t BitReader::BLL() {
-  const unsigned n = B3();
+  // The byte count stands in three bits (not as a 3B code).
+  const auto n = static_cast<unsigned>(bits(3));
   std::uint64_t v = 0;
   for (unsigned i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(RC()) << (8 * i);
   return v;
@@ -302,15 +303,16 @@ void applyColorValue(Color& c, std::uint32_t v) {
 }
 }  // namespace
 
-Color BitReader::CMC() {
+Color BitReader::CMC(BitReader* strings) {
   Color c;
   c.index = BS();
   if (m_version < AcDb::kDHL_1018) return c;
   const auto value = static_cast<std::uint32_t>(BL());
   applyColorValue(c, value);
   const std::uint8_t names = RC();
-  if (names & 1) c.name = TV();
-  if (names & 2) c.book = TV();
+  BitReader& text = strings ? *strings : *this;
+  if (names & 1) c.name = text.TV();
+  if (names & 2) c.book = text.TV();
   return c;
 }
 
@@ -322,11 +324,13 @@ Color BitReader::ENC() {
   }
   const auto number = static_cast<std::uint16_t>(BS());
   c.index = static_cast<std::int16_t>(number & 0x0FFF);
-  if (number & 0x8000) {
+  if (number & 0x4000) {
+    // A colour of a colour book: the DBCOLOR object holds it.
+    c.hasBookHandle = true;
+  } else if (number & 0x8000) {
     const auto value = static_cast<std::uint32_t>(BL());
     applyColorValue(c, value);
   }
-  if (number & 0x4000) c.hasBookHandle = true;
   if (number & 0x2000) {
     c.hasTransparency = true;
     c.transparency = static_cast<std::uint32_t>(BL());

@@ -102,8 +102,9 @@ class BitReader {
   std::string TU();
   std::string TV() { return m_version >= AcDb::kDHL_1021 ? TU() : T(); }
 
-  // Colours: CMC of table records and header variables, ENC of entities.
-  Color CMC();
+  // Colours: CMC of table records and header variables (names from the
+  // string stream when there is one), ENC of entities.
+  Color CMC(BitReader* strings = nullptr);
   Color ENC();
 
  private:

@@ -32,6 +32,7 @@ void AcDbDatabaseImpl::clear() {
   deferHandles = false;
   header.clear();
   keptSections.clear();
+  dwgOriginal.reset();
   handseed = 1;
   xrefLoading = 0;
   xrefHandleSeed = kXrefHandleBase;

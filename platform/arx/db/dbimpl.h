@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -79,6 +80,21 @@ constexpr Adesk::UInt8 kNew = 4;
 constexpr Adesk::UInt8 kModified = 8;
 }  // namespace qor::db
 
+// What a drawing read from a DWG file holds beyond the database's model,
+// kept whole so that a later save in the same release can write it back:
+// the file's side sections (preview, summary, application and revision
+// data, VBA, data storage …), its header and class sections as read, and
+// objects that have no form in the database. Objects the database does not
+// model keep their bytes in their proxies.
+struct AcDbDwgOriginal {
+  AcDb::AcDbDwgVersion version = AcDb::kDHL_Unknown;
+  int maintenance = 0;
+  int codePage = 0;
+  std::string fileHeader;
+  std::vector<std::pair<std::string, std::string>> sections;  // by name, unpacked
+  std::vector<std::pair<Adesk::UInt64, std::string>> objects;  // by handle, whole
+};
+
 // One header variable: its name (without "$") and its group values in the
 // kept-data encoding.
 struct AcDbHeaderVar {
@@ -128,6 +144,8 @@ struct AcDbDatabaseImpl {
   // as kept data, in file order, with their names.
   std::vector<std::pair<std::string, AcDbKeptData>> keptSections;
   std::string keptClasses;  // not used when keptSections holds CLASSES
+  // The DWG file the drawing was read from (null for other drawings).
+  std::shared_ptr<const AcDbDwgOriginal> dwgOriginal;
 
   // Files.
   std::wstring fileName;

@@ -1,7 +1,7 @@
-// dxfroundtrip IN OUT: reads a drawing into the database and writes it
-// again, for tests and for trying real drawings by hand. With "-" as OUT
-// it only reads. Exit status 0 on success, 1 on a read or write failure,
-// 2 on wrong arguments.
+// dxfroundtrip IN OUT: reads a drawing (DXF, or DWG of R13 to 2018) into
+// the database and writes it as DXF, for tests and for trying real
+// drawings by hand. With "-" as OUT it only reads. Exit status 0 on
+// success, 1 on a read or write failure, 2 on wrong arguments.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +10,7 @@
 #include "afx/filename.h"
 #include "afx/terminal.h"
 #include "arx/db/db.h"
+#include "dwg/dwgformat.h"
 #include "dxf/dxfformat.h"
 
 namespace {
@@ -21,8 +22,8 @@ int failed(const char* what, const AcDbDatabase& db, Acad::ErrorStatus es) {
 }
 
 constexpr const char* kUsage =
-    "usage: dxfroundtrip IN.dxf OUT.dxf|-\n"
-    "Reads a drawing and writes it again (\"-\" as OUT: only reads).\n";
+    "usage: dxfroundtrip IN.dxf|IN.dwg OUT.dxf|-\n"
+    "Reads a drawing (DXF, or DWG of R13 to 2018) and writes it as DXF (\"-\" as OUT: only reads).\n";
 
 }  // namespace
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   }
   if (argc != 3) return afx::UsageError("dxfroundtrip", "needs two arguments", kUsage);
   qor::dxf::registerFileFormat();
+  qor::dwg::registerFileFormat();
   AcDbDatabase db(false);
   // File names are taken as the bytes they are, UTF-8 or not.
   const std::wstring in = afx::FileNameToText(argv[1]);

@@ -1,0 +1,44 @@
+// The header variables of a DWG file (the AcDb:Header section), release by
+// release, as the drawing format's header variables ($NAME with groups),
+// and the handles the reader builds the drawing from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sections.h"
+
+namespace qor::dwg {
+
+// One variable: its name and groups; texts in the file's encoding (before
+// 2007) or UTF-8; a record named by handle keeps the handle until the
+// reader knows the record's name.
+struct HeaderValue {
+  int code = 0;
+  double d = 0;
+  std::int64_t i = 0;
+  std::string text;
+  bool isHandle = false;  // text holds no name yet: i is the record's handle
+};
+struct HeaderVariable {
+  std::string name;  // without "$"
+  std::vector<HeaderValue> values;
+};
+
+struct DrawingHeader {
+  std::vector<HeaderVariable> variables;
+  std::uint64_t handseed = 0;
+  // The objects the drawing's structure starts from.
+  std::uint64_t blockControl = 0, layerControl = 0, styleControl = 0, linetypeControl = 0, viewControl = 0,
+                ucsControl = 0, vportControl = 0, appidControl = 0, dimstyleControl = 0;
+  std::uint64_t namedObjects = 0, groups = 0, mlineStyles = 0, layouts = 0;
+  std::uint64_t modelSpace = 0, paperSpace = 0;
+  std::uint64_t byLayer = 0, byBlock = 0, continuous = 0;
+};
+
+// Reads the header variables. False with the reason when the section is
+// broken; variables the reader does not know stay in the kept section.
+bool readHeader(const FileSections& file, DrawingHeader& header, std::string& why);
+
+}  // namespace qor::dwg

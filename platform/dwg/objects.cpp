@@ -1,0 +1,354 @@
+#include "objects.h"
+
+#include <cstring>
+
+namespace qor::dwg {
+
+// ---- the groups of one object -----------------------------------------------------------------
+
+void TagSink::reset() {
+  tags.clear();
+  segments.clear();
+  starts.clear();
+  segments.push_back(std::string_view());
+  starts.push_back(0);
+  m_arenaUsed = 0;
+  m_segment = 0;
+  m_xdata = false;
+}
+
+Tag& TagSink::add(int code) {
+  Tag& t = tags.emplace_back();
+  t.code = code;
+  t.segment = m_segment;
+  return t;
+}
+
+void TagSink::marker(std::string_view name) {
+  if (m_xdata) return;
+  starts.push_back(static_cast<unsigned>(tags.size()));
+  segments.push_back(name);
+  ++m_segment;
+  add(100).text = name;
+}
+
+void TagSink::beginXData() {
+  if (m_xdata) return;
+  m_xdata = true;
+  starts.push_back(static_cast<unsigned>(tags.size()));
+  segments.push_back(std::string_view("\x02XDATA"));
+  ++m_segment;
+}
+
+void TagSink::text(int code, std::string value) {
+  // The texts of one object live in strings kept between objects, so that
+  // their memory is reused.
+  if (m_arenaUsed == m_arena.size()) m_arena.emplace_back();
+  std::string& slot = m_arena[m_arenaUsed++];
+  slot = std::move(value);
+  add(code).text = slot;
+}
+
+void TagSink::literal(int code, std::string_view value) { add(code).text = value; }
+
+void TagSink::real(int code, double v) { add(code).d = v; }
+
+void TagSink::integer(int code, std::int64_t v) { add(code).i = v; }
+
+void TagSink::handle(int code, std::uint64_t h) {
+  char buf[17];
+  AcDbHandle(h).getIntoAsciiBuffer(buf);
+  text(code, buf);
+}
+
+void TagSink::finish() { starts.push_back(static_cast<unsigned>(tags.size())); }
+
+// ---- type names -------------------------------------------------------------------------------
+
+std::string_view fixedTypeName(int type) {
+  switch (type) {
+    case kText: return "TEXT";
+    case kAttrib: return "ATTRIB";
+    case kAttdef: return "ATTDEF";
+    case kBlock: return "BLOCK";
+    case kEndblk: return "ENDBLK";
+    case kSeqend: return "SEQEND";
+    case kInsert: return "INSERT";
+    case kMinsert: return "INSERT";
+    case kVertex2d: case kVertex3d: case kVertexMesh: case kVertexPface: case kVertexPfaceFace: return "VERTEX";
+    case kPolyline2d: case kPolyline3d: case kPolylinePface: case kPolylineMesh: return "POLYLINE";
+    case kArc: return "ARC";
+    case kCircle: return "CIRCLE";
+    case kLine: return "LINE";
+    case kDimOrdinate: case kDimLinear: case kDimAligned: case kDimAng3Pt: case kDimAng2Ln: case kDimRadius:
+    case kDimDiameter: return "DIMENSION";
+    case kPoint: return "POINT";
+    case k3dFace: return "3DFACE";
+    case kSolid: return "SOLID";
+    case kTrace: return "TRACE";
+    case kShape: return "SHAPE";
+    case kViewport: return "VIEWPORT";
+    case kEllipse: return "ELLIPSE";
+    case kSpline: return "SPLINE";
+    case kRegion: return "REGION";
+    case k3dSolid: return "3DSOLID";
+    case kBody: return "BODY";
+    case kRay: return "RAY";
+    case kXline: return "XLINE";
+    case kDictionary: return "DICTIONARY";
+    case kOleFrame: return "OLEFRAME";
+    case kMText: return "MTEXT";
+    case kLeader: return "LEADER";
+    case kTolerance: return "TOLERANCE";
+    case kMline: return "MLINE";
+    case kBlockControl: case kLayerControl: case kStyleControl: case kLtypeControl: case kViewControl:
+    case kUcsControl: case kVportControl: case kAppidControl: case kDimstyleControl: case kVpEntHdrControl:
+      return "TABLE";
+    case kBlockHeader: return "BLOCK_RECORD";
+    case kLayer: return "LAYER";
+    case kStyle: return "STYLE";
+    case kLtype: return "LTYPE";
+    case kView: return "VIEW";
+    case kUcs: return "UCS";
+    case kVport: return "VPORT";
+    case kAppid: return "APPID";
+    case kDimstyle: return "DIMSTYLE";
+    case kVpEntHdr: return "VP_ENT_HDR";
+    case kGroup: return "GROUP";
+    case kMlineStyle: return "MLINESTYLE";
+    case kOle2Frame: return "OLE2FRAME";
+    case kDummy: return "DUMMY";
+    case kLongTransaction: return "LONG_TRANSACTION";
+    case kLwPolyline: return "LWPOLYLINE";
+    case kHatch: return "HATCH";
+    case kXrecord: return "XRECORD";
+    case kPlaceholder: return "ACDBPLACEHOLDER";
+    case kVbaProject: return "VBA_PROJECT";
+    case kLayout: return "LAYOUT";
+    case kProxyEntity: return "ACAD_PROXY_ENTITY";
+    case kProxyObject: return "ACAD_PROXY_OBJECT";
+    default: return {};
+  }
+}
+
+namespace {
+
+bool isEntityType(int type) {
+  return (type >= kText && type <= kXline && type != 9) || type == kOleFrame || type == kMText ||
+         type == kLeader || type == kTolerance || type == kMline || type == kOle2Frame || type == kLwPolyline ||
+         type == kHatch || type == kProxyEntity;
+}
+
+// The string stream of 2007 and later: a flag in the last bit of the data,
+// its size before the flag. Answers where the strings begin (the data
+// ends there), or where the flag stands when the object has none.
+bool locateStrings(BitReader r, std::size_t startBit, std::size_t endBit, std::size_t& stringsStart) {
+  // Without strings the data ends before the flag.
+  stringsStart = endBit - 1;
+  if (endBit <= startBit + 1) return endBit > startBit;
+  r.seek(endBit - 1);
+  if (!r.B()) return true;
+  if (endBit < startBit + 17) return false;
+  std::size_t pos = endBit - 1 - 16;
+  r.seek(pos);
+  std::uint32_t size = static_cast<std::uint16_t>(r.RS());
+  if (size & 0x8000) {
+    if (pos < startBit + 16) return false;
+    pos -= 16;
+    r.seek(pos);
+    size = (size & 0x7FFF) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(r.RS())) << 15);
+  }
+  if (size > pos - startBit) return false;
+  stringsStart = pos - size;
+  return true;
+}
+
+}  // namespace
+
+bool openObject(const FileSections& file, const std::vector<DwgClass>& classes, std::uint64_t offset,
+                ObjectFrame& f, std::string& why) {
+  const AcDb::AcDbDwgVersion version = file.version;
+  const std::string_view all = file.objects;
+  f = ObjectFrame();
+  f.offset = offset;
+  if (offset >= all.size()) {
+    why = "lies outside the objects";
+    return false;
+  }
+  BitReader head(reinterpret_cast<const std::uint8_t*>(all.data() + offset), all.size() - offset);
+  head.setVersion(version);
+  const std::uint32_t size = head.MS();
+  std::uint64_t handleBits = 0;
+  if (version >= AcDb::kDHL_1024) handleBits = head.UMC();
+  const std::size_t headerBytes = head.position() / 8;
+  if (head.overrun() || size == 0 || size > all.size() - offset - headerBytes ||
+      all.size() - offset - headerBytes - size < 2) {
+    why = "has a size that runs past the objects";
+    return false;
+  }
+  f.bytes = all.substr(offset, headerBytes + size + 2);
+  const auto* p = reinterpret_cast<const std::uint8_t*>(f.bytes.data());
+  const std::uint16_t crc = static_cast<std::uint16_t>(p[headerBytes + size] | (p[headerBytes + size + 1] << 8));
+  if (crc16(0xC0C1, p, headerBytes + size) != crc) {
+    why = "has a wrong CRC";
+    return false;
+  }
+  BitReader& r = f.data;
+  r = BitReader(p + headerBytes, size);
+  r.setVersion(version);
+  f.dataStart = 0;
+  f.type = r.OT();
+  std::size_t handleStart = std::size_t(size) * 8;
+  if (version >= AcDb::kDHL_1024) {
+    if (handleBits > handleStart) {
+      why = "has a handle stream larger than itself";
+      return false;
+    }
+    handleStart -= handleBits;
+  } else if (version >= AcDb::kDHL_1015) {
+    handleStart = static_cast<std::uint32_t>(r.RL());
+  }
+  // The type's name: fixed types by number, the others by their class.
+  if (f.type >= 500) {
+    const std::size_t index = static_cast<std::size_t>(f.type - 500);
+    if (index >= classes.size()) {
+      why = "has type " + std::to_string(f.type) + ", which no class record describes";
+      return false;
+    }
+    f.dxfName = classes[index].dxfName;
+    f.isEntity = classes[index].isEntity;
+  } else {
+    f.dxfName = fixedTypeName(f.type);
+    f.isEntity = isEntityType(f.type);
+  }
+  const HandleRef own = r.H();
+  f.handle = own.value;
+  // Extended data: per application a size, the application's handle and
+  // the data, until a size of zero.
+  {
+    const std::size_t xdStart = r.position();
+    while (!r.overrun()) {
+      const auto n = static_cast<std::uint16_t>(r.BS());
+      if (n == 0) break;
+      r.H();
+      if (static_cast<std::size_t>(n) * 8 > r.remaining()) {
+        why = "has extended data longer than itself";
+        return false;
+      }
+      r.seek(r.position() + std::size_t(n) * 8);
+    }
+    // Kept as read, from the first size to the closing zero, for
+    // decoding into groups later.
+    const std::size_t xdEnd = r.position();
+    if (xdEnd > xdStart + 2) {
+      BitReader copy = r;
+      copy.seek(xdStart);
+      f.xdata.resize((xdEnd - xdStart + 7) / 8);
+      copy.bytes(reinterpret_cast<std::uint8_t*>(f.xdata.data()), (xdEnd - xdStart) / 8);
+      if ((xdEnd - xdStart) % 8) f.xdata.back() = static_cast<char>(copy.bits((xdEnd - xdStart) % 8) << (8 - (xdEnd - xdStart) % 8));
+    }
+  }
+  if (f.isEntity) {
+    if (r.B()) {
+      const std::uint64_t n = version >= AcDb::kDHL_1024 ? r.BLL() : static_cast<std::uint32_t>(r.RL());
+      if (n * 8 > r.remaining()) {
+        why = "has proxy graphics longer than itself";
+        return false;
+      }
+      f.graphics.resize(n);
+      r.bytes(reinterpret_cast<std::uint8_t*>(f.graphics.data()), n);
+    }
+  }
+  if (version <= AcDb::kDHL_1014) handleStart = static_cast<std::uint32_t>(r.RL());
+  if (handleStart > std::size_t(size) * 8 || handleStart < r.position()) {
+    why = "has its handles where its data is";
+    return false;
+  }
+  f.dataEnd = handleStart;
+  if (version >= AcDb::kDHL_1021) {
+    std::size_t stringsStart;
+    if (!locateStrings(r, 0, handleStart, stringsStart)) {
+      why = "has a broken string stream";
+      return false;
+    }
+    f.strings = r;
+    f.strings.seek(stringsStart);
+    f.strings.setEnd(handleStart - 1);
+    f.dataEnd = stringsStart;
+  }
+  f.handles = BitReader(p + headerBytes, size);
+  f.handles.setVersion(version);
+  f.handles.seek(handleStart);
+
+  // The shared parts of entities and objects.
+  if (f.isEntity) {
+    f.entmode = r.BB();
+    f.reactorCount = static_cast<std::uint32_t>(r.BL());
+    if (version >= AcDb::kDHL_1018) f.hasXDictionary = !r.B();
+    if (version >= AcDb::kDHL_1027) r.B();  // has data in the data store
+    if (version <= AcDb::kDHL_1014) f.byLayerLinetype = r.B();
+    // 2004 and later keep no links (and no bit for them).
+    if (version <= AcDb::kDHL_1015) f.noLinks = r.B();
+    f.color = r.ENC();
+    f.linetypeScale = r.BD();
+    if (version >= AcDb::kDHL_1015) {
+      f.linetypeFlags = r.BB();
+      f.plotStyleFlags = r.BB();
+    }
+    if (version >= AcDb::kDHL_1021) {
+      f.materialFlags = r.BB();
+      r.RC();  // shadow flags
+    }
+    if (version >= AcDb::kDHL_1024) {
+      f.fullVisualStyle = r.B();
+      f.faceVisualStyle = r.B();
+      f.edgeVisualStyle = r.B();
+    }
+    f.invisible = r.BS();
+    if (version >= AcDb::kDHL_1015) f.lineweight = r.RC();
+  } else {
+    f.reactorCount = static_cast<std::uint32_t>(r.BL());
+    if (version >= AcDb::kDHL_1018) f.hasXDictionary = !r.B();
+    if (version >= AcDb::kDHL_1027) r.B();
+  }
+  if (r.overrun() || f.reactorCount > (1u << 20)) {
+    why = "is cut short in its shared part";
+    return false;
+  }
+  r.setEnd(f.dataEnd);
+
+  // The shared handles.
+  BitReader& h = f.handles;
+  if (!f.isEntity || f.entmode == 0) f.owner = f.handleRef();
+  for (std::uint32_t i = 0; i < f.reactorCount && !h.overrun(); ++i) f.reactors.push_back(f.handleRef());
+  if (f.hasXDictionary) f.xdictionary = f.handleRef();
+  if (f.isEntity) {
+    if (version <= AcDb::kDHL_1014) {
+      f.layer = f.handleRef();
+      if (!f.byLayerLinetype) f.linetype = f.handleRef();
+    }
+    if (version <= AcDb::kDHL_1015 && !f.noLinks) {
+      f.previous = f.handleRef();
+      f.next = f.handleRef();
+    }
+    if (version >= AcDb::kDHL_1018 && f.color.hasBookHandle) f.handleRef();
+    if (version >= AcDb::kDHL_1015) {
+      f.layer = f.handleRef();
+      if (f.linetypeFlags == 3) f.linetype = f.handleRef();
+    }
+    if (version >= AcDb::kDHL_1021 && f.materialFlags == 3) f.material = f.handleRef();
+    if (version >= AcDb::kDHL_1015 && f.plotStyleFlags == 3) f.plotStyle = f.handleRef();
+    if (version >= AcDb::kDHL_1024) {
+      if (f.fullVisualStyle) f.handleRef();
+      if (f.faceVisualStyle) f.handleRef();
+      if (f.edgeVisualStyle) f.handleRef();
+    }
+  }
+  if (h.overrun()) {
+    why = "is cut short in its handles";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qor::dwg

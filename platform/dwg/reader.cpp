@@ -1,0 +1,647 @@
+// Reading DWG files (R13 to 2018) into the database: the containers, the
+// header, the classes and the object map, then every object by handle as
+// the drawing format's groups through the objects' own filer, and the
+// drawing's structure (tables, blocks, complex entities) from the file's
+// references. What the database does not model is kept whole.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "afx/atomicfile.h"
+#include "arx/db/fileformats.h"
+#include "dwg/dwgformat.h"
+#include "dwgio.h"
+#include "header.h"
+#include "types.h"
+
+namespace qor::dwg {
+
+namespace {
+
+std::string hexHandle(std::uint64_t h) {
+  char buf[17];
+  AcDbHandle(h).getIntoAsciiBuffer(buf);
+  return buf;
+}
+
+// Record names given as handles (the reader's groups name records so).
+class HandleNames : public qor::dxf::RecordNames {
+ public:
+  void resolveName(AcDbDxfFiler& f, const Tag& t, AcDbObjectId* target, AcDbObjectId) override {
+    *target = f.readId(t);
+  }
+  using RecordNames::activate;
+};
+
+bool isControl(int type) {
+  return type == kBlockControl || type == kLayerControl || type == kStyleControl || type == kLtypeControl ||
+         type == kViewControl || type == kUcsControl || type == kVportControl || type == kAppidControl ||
+         type == kDimstyleControl;
+}
+bool isRecord(int type) {
+  return type == kBlockHeader || type == kLayer || type == kStyle || type == kLtype || type == kView ||
+         type == kUcs || type == kVport || type == kAppid || type == kDimstyle;
+}
+
+class Reader {
+ public:
+  Reader(AcDbDatabase& db, std::string_view bytes) : m_db(db), m_impl(*db.impl()), m_bytes(bytes) {}
+
+  Acad::ErrorStatus run(std::string& why) {
+    if (!readSections(m_bytes, m_file, why))
+      return releaseOf(m_bytes) == AcDb::kDHL_Unknown ? Acad::eInvalidDwgVersion : Acad::eDwgObjectImproperlyRead;
+    if (m_file.securityFlags & 1) {
+      why = "the drawing is protected with a password; encrypted drawings cannot be read";
+      return Acad::eDwgObjectImproperlyRead;
+    }
+    if (!readClasses(m_file, m_classes, why)) return Acad::eDwgObjectImproperlyRead;
+    if (!readObjectMap(m_file, m_map, why)) return Acad::eDwgObjectImproperlyRead;
+    if (!readHeader(m_file, m_header, why)) return Acad::eDwgObjectImproperlyRead;
+    m_version = m_file.version;
+    m_codec.setCodePage(codePageName(m_file.codepage), m_version >= AcDb::kDHL_1021);
+    m_context.version = m_version;
+    m_context.modelSpace = m_header.modelSpace;
+    m_context.paperSpace = m_header.paperSpace;
+    m_context.byLayer = m_header.byLayer;
+    m_context.byBlock = m_header.byBlock;
+    m_context.continuous = m_header.continuous;
+    m_context.appNames = &m_appNames;
+    m_context.layerNames = &m_layerNames;
+    m_context.classes = &m_classes;
+
+    m_impl.byHandle.reserve(m_map.size() + 16);
+    m_impl.order.reserve(m_map.size() + 16);
+    m_original = std::make_shared<AcDbDwgOriginal>();
+    HandleNames names;
+    names.activate(true);
+    // Tables first, then their records (they name what the objects use),
+    // then the rest in the map's order.
+    std::vector<const MapEntry*> later[2];
+    for (const MapEntry& e : m_map) {
+      std::string broken;
+      if (!openObject(m_file, m_classes, e.offset, m_frame, broken)) {
+        noteBroken(e.handle, broken);
+        continue;
+      }
+      const int type = m_frame.type;
+      if (isControl(type) || type == kVpEntHdrControl) readObject(e);
+      else later[isRecord(type) || type == kVpEntHdr ? 0 : 1].push_back(&e);
+    }
+    for (const auto& list : later)
+      for (const MapEntry* e : list) readObject(*e);
+    names.activate(false);
+    assemble();
+    finish();
+    return Acad::eOk;
+  }
+
+  const std::string& warning() const { return m_warning; }
+
+ private:
+  struct Placed {
+    AcDbObject* object = nullptr;
+    int type = 0;
+    bool entity = false;
+    unsigned entmode = 0;
+    std::uint64_t owner = 0, next = 0;
+    bool noLinks = true;
+    Structure structure;
+  };
+
+  // Reads one object into the database; a broken one is noted and the
+  // rest of the drawing is read.
+  void readObject(const MapEntry& e) {
+    ObjectFrame& f = m_frame;
+    std::string why;
+    if (!openObject(m_file, m_classes, e.offset, f, why)) return;
+    if (m_placed.count(f.handle)) return;  // a handle the map names twice
+    if (f.type == kVpEntHdrControl || f.type == kVpEntHdr) {
+      // Viewport entity headers (R13 to 2000) have no form in the database.
+      m_original->objects.emplace_back(f.handle, std::string(f.bytes));
+      return;
+    }
+    m_sink.reset();
+    Structure st;
+    std::uint64_t owner = f.owner;
+    if (f.isEntity && f.entmode == 1) owner = m_header.paperSpace;
+    if (f.isEntity && f.entmode == 2) owner = m_header.modelSpace;
+    sharedGroups(f, m_context, m_sink, owner);
+    const std::size_t sharedTags = m_sink.tags.size();
+    const std::size_t sharedSegments = m_sink.segments.size();
+    bool decoded = decodeObject(f, m_context, m_sink, st, why);
+    if (!decoded) {
+      if (!why.empty()) noteUndecoded(f, why);
+      // Kept whole: the shared groups, the object's bytes as proxy data.
+      m_sink.tags.resize(sharedTags);
+      m_sink.segments.resize(sharedSegments);
+      m_sink.starts.resize(sharedSegments);
+      proxyGroups(f, m_context, m_sink);
+    }
+    if (f.type == kBlock) blockGroups(f.handle, st);
+    extendedData(f, m_context, m_sink);
+    m_sink.finish();
+    AcDbObject* obj = decoded ? makeObject(f, st) : makeProxy(f);
+    if (!obj) return;
+    if (!place(obj, f.handle)) return;
+    Placed& p = m_placed[f.handle];
+    p.object = obj;
+    p.type = decoded ? f.type : (f.isEntity ? kProxyEntity : kProxyObject);
+    p.entity = f.isEntity;
+    p.entmode = f.entmode;
+    p.owner = owner;
+    p.next = f.next;
+    p.noLinks = f.noLinks;
+    p.structure = std::move(st);
+    if (decoded && f.type == kAppid) rememberName(m_appNames, obj, f.handle);
+    if (decoded && f.type == kLayer) rememberName(m_layerNames, obj, f.handle);
+    if (decoded && f.type == kBlockHeader) m_blockOfBegin[p.structure.blockBegin] = f.handle;
+    if (!decoded) m_proxyClass[f.handle] = std::string(f.dxfName);
+  }
+
+  void noteBroken(std::uint64_t handle, const std::string& why) {
+    if (m_warning.empty()) m_warning = "object " + hexHandle(handle) + " " + why;
+    ++m_broken;
+  }
+  void noteUndecoded(const ObjectFrame& f, const std::string& why) {
+    if (m_undecoded.empty())
+      m_undecoded = std::string(f.dxfName) + " " + hexHandle(f.handle) + ": " + why;
+  }
+
+  static void rememberName(std::unordered_map<std::uint64_t, std::string>& names, AcDbObject* obj,
+                           std::uint64_t handle) {
+    if (auto* rec = AcDbSymbolTableRecord::cast(obj)) names[handle] = qorUtf8(rec->name());
+  }
+
+  // BLOCK holds its block's fields as the drawing format writes them.
+  void blockGroups(std::uint64_t handle, const Structure&) {
+    const auto owner = m_blockOfBegin.find(handle);
+    if (owner == m_blockOfBegin.end()) return;
+    const auto rec = m_placed.find(owner->second);
+    if (rec == m_placed.end()) return;
+    const Structure& b = rec->second.structure;
+    m_sink.text(2, b.blockName);
+    m_sink.integer(70, b.blockFlags);
+    m_sink.point(10, b.baseX, b.baseY, b.baseZ);
+    m_sink.text(3, b.blockName);
+    m_sink.text(1, b.xrefPath);
+    if (!b.description.empty()) m_sink.text(4, b.description);
+  }
+
+  AcDbObject* makeObject(const ObjectFrame& f, const Structure& st) {
+    switch (f.type) {
+      case kBlockControl: return new AcDbBlockTable;
+      case kLayerControl: return new AcDbLayerTable;
+      case kStyleControl: return new AcDbTextStyleTable;
+      case kLtypeControl: return new AcDbLinetypeTable;
+      case kViewControl: return new AcDbViewTable;
+      case kUcsControl: return new AcDbUCSTable;
+      case kVportControl: return new AcDbViewportTable;
+      case kAppidControl: return new AcDbRegAppTable;
+      case kDimstyleControl: return new AcDbDimStyleTable;
+      case kBlockHeader: return new AcDbBlockTableRecord;
+      case kLayer: return new AcDbLayerTableRecord;
+      case kStyle: return new AcDbTextStyleTableRecord;
+      case kLtype: return new AcDbLinetypeTableRecord;
+      case kView: return new AcDbViewTableRecord;
+      case kUcs: return new AcDbUCSTableRecord;
+      case kVport: return new AcDbViewportTableRecord;
+      case kAppid: return new AcDbRegAppTableRecord;
+      case kDimstyle: return new AcDbDimStyleTableRecord;
+      case kText: return new AcDbText;
+      case kAttrib: return new AcDbAttribute;
+      case kAttdef: return new AcDbAttributeDefinition;
+      case kBlock: return new AcDbBlockBegin;
+      case kEndblk: return new AcDbBlockEnd;
+      case kSeqend: return new AcDbSequenceEnd;
+      case kInsert: return new AcDbBlockReference;
+      case kMinsert: return new AcDbMInsertBlock;
+      case kVertex2d: return new AcDb2dVertex;
+      case kVertex3d: return new AcDb3dPolylineVertex;
+      case kVertexMesh: case kVertexPface: case kVertexPfaceFace: return new AcDbPolyMeshVertex;
+      case kPolyline2d: return new AcDb2dPolyline;
+      case kPolyline3d: return new AcDb3dPolyline;
+      case kPolylinePface: case kPolylineMesh: return new AcDbPolyMesh;
+      case kArc: return new AcDbArc;
+      case kCircle: return new AcDbCircle;
+      case kLine: return new AcDbLine;
+      case kDimOrdinate: case kDimLinear: case kDimAligned: case kDimAng3Pt: case kDimAng2Ln: case kDimRadius:
+      case kDimDiameter: return new AcDbDimension;
+      case kPoint: return new AcDbPoint;
+      case k3dFace: return new AcDbFace;
+      case kSolid: case kTrace: {
+        auto* s = new AcDbSolid;
+        s->setTrace(f.type == kTrace);
+        return s;
+      }
+      case kViewport: return new AcDbViewport;
+      case kEllipse: return new AcDbEllipse;
+      case kSpline: return new AcDbSpline;
+      case kMText: return new AcDbMText;
+      case kLeader: return new AcDbLeader;
+      case kLwPolyline: return new AcDbPolyline;
+      case kHatch: return new AcDbHatch;
+      case kDictionary: return new AcDbDictionary;
+      case kXrecord: return new AcDbXrecord;
+      case kGroup: return new AcDbGroup;
+      case kLayout: return new AcDbLayout;
+      default: break;
+    }
+    (void)st;
+    const std::string_view name = f.dxfName;
+    if (name == "ACDBDICTIONARYWDFLT") return new AcDbDictionaryWithDefault;
+    if (name == "XRECORD") return new AcDbXrecord;
+    if (name == "LAYOUT") return new AcDbLayout;
+    if (name == "PLOTSETTINGS") return new AcDbPlotSettings;
+    if (name == "LWPOLYLINE") return new AcDbPolyline;
+    if (name == "HATCH") return new AcDbHatch;
+    if (name == "GROUP") return new AcDbGroup;
+    // Types the database keeps as their groups (RAY, XLINE, MLINESTYLE,
+    // IMAGE …): proxies that carry the drawing format's name.
+    if (f.isEntity) {
+      auto* proxy = new AcDbProxyEntity;
+      proxy->setOriginalDxfName(qorWide(name).c_str());
+      return proxy;
+    }
+    auto* proxy = new AcDbProxyObject;
+    proxy->setOriginalDxfName(qorWide(name).c_str());
+    return proxy;
+  }
+
+  AcDbObject* makeProxy(const ObjectFrame& f) {
+    if (f.isEntity) {
+      auto* proxy = new AcDbProxyEntity;
+      proxy->setOriginalDxfName(L"ACAD_PROXY_ENTITY");
+      return proxy;
+    }
+    auto* proxy = new AcDbProxyObject;
+    proxy->setOriginalDxfName(L"ACAD_PROXY_OBJECT");
+    return proxy;
+  }
+
+  bool place(AcDbObject* obj, std::uint64_t handle) {
+    if (const Acad::ErrorStatus es = m_impl.attachObject(obj, AcDbObjectId(), handle); es != Acad::eOk) {
+      delete obj;
+      noteBroken(handle, "cannot join the drawing (its handle is used twice)");
+      return false;
+    }
+    // The handle group was for the reader: the database has it.
+    for (Tag& t : m_sink.tags)
+      if (t.code == 5 && t.segment == 0) {
+        t.used = true;
+        break;
+      }
+    AcDbDxfFiler filer(&m_db, m_codec, m_version);
+    filer.reset(&m_sink.tags, &m_sink.segments, true, &m_sink.starts);
+    obj->dxfInFields(&filer);
+    if (!filer.failure().empty()) noteBroken(handle, filer.failure());
+    keepRest(obj);
+    return true;
+  }
+
+  // The groups no class took are kept with the object, with the markers
+  // of their subclasses, so that writing it gives them back.
+  void keepRest(AcDbObject* obj) {
+    bool anyLeft = false;
+    for (const Tag& t : m_sink.tags)
+      if (!t.used && t.code != 100) {
+        anyLeft = true;
+        break;
+      }
+    if (!anyLeft) {
+      obj->keptData().clear();
+      return;
+    }
+    qor::dxf::KeptWriter w;
+    for (const Tag& t : m_sink.tags) {
+      if (t.code == 100 && m_sink.segments[t.segment] != "\x02XDATA") {
+        w.add(t, m_codec);
+        continue;
+      }
+      if (!t.used) w.add(t, m_codec);
+    }
+    w.storeInto(obj->keptData());
+  }
+
+  AcDbObjectId idOf(std::uint64_t handle) const {
+    if (!handle) return AcDbObjectId();
+    AcDbStub* s = m_impl.byHandle.find(handle);
+    return s && s->object ? AcDbObjectId(s) : AcDbObjectId();
+  }
+
+  // The entities a block or a complex entity owns: the list from 2004, the
+  // chain from the first to the last before.
+  std::vector<std::uint64_t> ownedChain(const Structure& st) const {
+    if (!st.owned.empty() || (!st.first && !st.last)) return st.owned;
+    std::vector<std::uint64_t> chain;
+    std::unordered_set<std::uint64_t> seen;
+    std::uint64_t cur = st.first;
+    while (cur && seen.insert(cur).second && chain.size() <= m_map.size()) {
+      chain.push_back(cur);
+      if (cur == st.last) break;
+      const auto it = m_placed.find(cur);
+      if (it == m_placed.end()) break;
+      cur = it->second.noLinks ? cur + 1 : it->second.next;
+    }
+    return chain;
+  }
+
+  void assemble() {
+    // Tables and their records, in the order the tables list them.
+    const std::pair<std::uint64_t, AcDbObjectId*> tables[] = {
+        {m_header.blockControl, &m_impl.blockTable},     {m_header.layerControl, &m_impl.layerTable},
+        {m_header.styleControl, &m_impl.styleTable},     {m_header.linetypeControl, &m_impl.linetypeTable},
+        {m_header.viewControl, &m_impl.viewTable},       {m_header.ucsControl, &m_impl.ucsTable},
+        {m_header.vportControl, &m_impl.viewportTable},  {m_header.appidControl, &m_impl.regAppTable},
+        {m_header.dimstyleControl, &m_impl.dimStyleTable},
+    };
+    for (const auto& [handle, slot] : tables) {
+      const auto it = m_placed.find(handle);
+      if (it == m_placed.end()) continue;
+      auto* table = AcDbSymbolTable::cast(it->second.object);
+      if (!table) continue;
+      *slot = table->objectId();
+      std::unordered_set<std::uint64_t> seen;
+      std::size_t index = 0;
+      for (std::uint64_t h : it->second.structure.owned) {
+        const auto rec = m_placed.find(h);
+        ++index;
+        if (rec == m_placed.end() || !seen.insert(h).second) continue;
+        auto* record = AcDbSymbolTableRecord::cast(rec->second.object);
+        if (!record) continue;
+        if (handle == m_header.blockControl) numberBlock(record, h, index - 1);
+        AcDbOpenAccess::setOwnerDirect(record, table->objectId());
+        AcDbTableAccess::appendRecord(table, record->objectId());
+      }
+      // Records the table does not list still belong to it.
+      for (auto& [h, p] : m_placed)
+        if (isRecord(p.type) && p.object->ownerId() == table->objectId() && !seen.count(h))
+          AcDbTableAccess::appendRecord(table, p.object->objectId());
+    }
+    m_impl.namedObjects = idOf(m_header.namedObjects);
+    m_impl.modelSpace = idOf(m_header.modelSpace);
+    m_impl.paperSpace = idOf(m_header.paperSpace);
+
+    // Blocks: BLOCK, the entities, ENDBLK.
+    std::unordered_set<std::uint64_t> inBlock;
+    for (auto& [handle, p] : m_placed) {
+      auto* btr = AcDbBlockTableRecord::cast(p.object);
+      if (!btr) continue;
+      const Structure& st = p.structure;
+      if (auto* begin = AcDbBlockBegin::cast(qorPeek(idOf(st.blockBegin)))) {
+        AcDbBlockAccess::setBegin(btr, begin->objectId());
+        AcDbOpenAccess::setOwnerDirect(begin, btr->objectId());
+        AcDbBlockAccess::setOriginDirect(btr, begin->origin);
+        AcDbBlockAccess::setPath(btr, begin->path);
+        AcDbBlockAccess::setComments(btr, begin->description);
+        AcDbBlockAccess::setFlags(btr, begin->flags);
+      }
+      if (auto* end = AcDbBlockEnd::cast(qorPeek(idOf(st.blockEnd)))) {
+        AcDbBlockAccess::setEnd(btr, end->objectId());
+        AcDbOpenAccess::setOwnerDirect(end, btr->objectId());
+      }
+      for (std::uint64_t h : ownedChain(st)) {
+        const auto e = m_placed.find(h);
+        if (e == m_placed.end() || !e->second.entity || !inBlock.insert(h).second) continue;
+        AcDbOpenAccess::setOwnerDirect(e->second.object, btr->objectId());
+        AcDbBlockAccess::entities(btr).push_back(e->second.object->objectId());
+      }
+    }
+    // Complex entities: vertices and attributes, then SEQEND.
+    std::unordered_set<std::uint64_t> owned;
+    for (auto& [handle, p] : m_placed) {
+      auto* complex = dynamic_cast<AcDbComplexEntity*>(p.object);
+      if (!complex) continue;
+      for (std::uint64_t h : ownedChain(p.structure)) {
+        const auto e = m_placed.find(h);
+        if (e == m_placed.end() || !e->second.entity || !owned.insert(h).second) continue;
+        AcDbOpenAccess::setOwnerDirect(e->second.object, complex->objectId());
+        AcDbComplexAccess::subs(complex).push_back(e->second.object->objectId());
+      }
+      if (auto* seqend = AcDbSequenceEnd::cast(qorPeek(idOf(p.structure.seqend)))) {
+        AcDbOpenAccess::setOwnerDirect(seqend, complex->objectId());
+        AcDbComplexAccess::setSeqend(complex, seqend->objectId());
+        owned.insert(p.structure.seqend);
+      }
+    }
+    // Entities no list reached join the block their owner or mode names,
+    // in the map's order.
+    for (const MapEntry& e : m_map) {
+      const auto it = m_placed.find(e.handle);
+      if (it == m_placed.end() || !it->second.entity) continue;
+      const Placed& p = it->second;
+      if (inBlock.count(e.handle) || owned.count(e.handle)) continue;
+      if (AcDbBlockBegin::cast(p.object) || AcDbBlockEnd::cast(p.object) || AcDbSequenceEnd::cast(p.object)) continue;
+      if (p.type == kVertex2d || p.type == kVertex3d || p.type == kVertexMesh || p.type == kVertexPface ||
+          p.type == kVertexPfaceFace || p.type == kAttrib)
+        continue;
+      auto* btr = qorPeekAs<AcDbBlockTableRecord>(idOf(p.owner));
+      if (!btr) btr = qorPeekAs<AcDbBlockTableRecord>(p.entmode == 1 ? m_impl.paperSpace : m_impl.modelSpace);
+      if (!btr) continue;
+      AcDbOpenAccess::setOwnerDirect(p.object, btr->objectId());
+      AcDbBlockAccess::entities(btr).push_back(p.object->objectId());
+    }
+  }
+
+  // Anonymous blocks ("*D", "*U", "*T" …) and the paper spaces of other
+  // layouts carry one name each in the file; they are numbered by their
+  // place in the block table, as the program that wrote them does.
+  void numberBlock(AcDbSymbolTableRecord* record, std::uint64_t handle, std::size_t index) {
+    const std::wstring name = record->name();
+    const bool anonymous = name.size() == 2 && name[0] == L'*';
+    const bool otherPaper = qorUpper(name) == L"*PAPER_SPACE" && handle != m_header.paperSpace;
+    if (!anonymous && !otherPaper) return;
+    const std::wstring numbered = name + std::to_wstring(index);
+    AcDbOpenAccess::ScopedWrite w(record);
+    record->setName(numbered.c_str());
+    const auto it = m_placed.find(handle);
+    if (it == m_placed.end()) return;
+    if (auto* begin = AcDbBlockBegin::cast(qorPeek(idOf(it->second.structure.blockBegin)))) begin->name = numbered;
+  }
+
+  // The header variables as the database keeps them; records by name.
+  void headerVariables() {
+    auto set = [&](const std::string& name, auto&& fill) {
+      qor::dxf::KeptWriter w;
+      fill(w);
+      AcDbHeaderVar& v = m_impl.var(name);
+      w.storeInto(v.values);
+    };
+    set("ACADVER", [&](qor::dxf::KeptWriter& w) { w.addString(1, m_file.versionName); });
+    set("ACADMAINTVER", [&](qor::dxf::KeptWriter& w) { w.addInt(70, m_file.maintenance); });
+    set("DWGCODEPAGE", [&](qor::dxf::KeptWriter& w) { w.addString(3, codePageName(m_file.codepage)); });
+    std::string utf8;
+    for (const HeaderVariable& var : m_header.variables) {
+      qor::dxf::KeptWriter w;
+      for (const HeaderValue& x : var.values) {
+        if (x.isHandle) {
+          auto* rec = qorPeekAs<AcDbSymbolTableRecord>(idOf(static_cast<std::uint64_t>(x.i)));
+          w.addString(x.code, rec ? qorUtf8(rec->name()) : std::string());
+          continue;
+        }
+        switch (qor::dxf::kindOfCode(x.code)) {
+          case qor::dxf::Kind::String:
+            m_codec.decode(x.text, utf8);
+            w.addString(x.code, utf8);
+            break;
+          case qor::dxf::Kind::Handle:
+          case qor::dxf::Kind::Binary: w.addString(x.code, x.text); break;
+          case qor::dxf::Kind::Double: w.addDouble(x.code, x.d); break;
+          default: w.addInt(x.code, x.i); break;
+        }
+      }
+      AcDbHeaderVar& v = m_impl.var(var.name);
+      w.storeInto(v.values);
+    }
+  }
+
+  // The classes as the drawing format lists them, for proxies and for
+  // writing the drawing as DXF.
+  void classesSection() {
+    qor::dxf::KeptWriter w;
+    std::string utf8;
+    for (const DwgClass& c : m_classes) {
+      w.addString(0, "CLASS");
+      m_codec.decode(c.dxfName, utf8, false);
+      w.addString(1, utf8);
+      m_codec.decode(c.cppName, utf8, false);
+      w.addString(2, utf8);
+      m_codec.decode(c.appName, utf8, false);
+      w.addString(3, utf8);
+      w.addInt(90, c.proxyFlags);
+      w.addInt(91, c.instanceCount);
+      w.addInt(280, c.wasZombie ? 1 : 0);
+      w.addInt(281, c.isEntity ? 1 : 0);
+    }
+    m_impl.keptSections.emplace_back("CLASSES", AcDbKeptData());
+    w.storeInto(m_impl.keptSections.back().second);
+  }
+
+  void finish() {
+    headerVariables();
+    if (!m_classes.empty()) classesSection();
+    m_impl.originalVersion = m_version;
+    m_impl.readFromFile = true;
+    const std::size_t objectsRead = m_impl.order.size();
+    m_impl.completeDrawing();
+    // Entities without a layer are on layer 0.
+    for (std::size_t i = 0; i < m_impl.order.size(); ++i) {
+      auto* e = AcDbEntity::cast(m_impl.order[i]->object);
+      if (e && e->layerId().isNull()) {
+        AcDbOpenAccess::ScopedWrite w(e);
+        e->setLayer(m_impl.layerZero);
+      }
+    }
+    (void)objectsRead;
+    if (m_header.handseed > m_impl.handseed) m_impl.handseed = m_header.handseed;
+    for (const auto& [h, p] : m_placed)
+      if (h >= m_impl.handseed) m_impl.handseed = h + 1;
+    m_impl.assignDeferredHandles();
+    // What the database does not model, kept whole.
+    m_original->version = m_version;
+    m_original->maintenance = m_file.maintenance;
+    m_original->codePage = m_file.codepage;
+    m_original->fileHeader = std::move(m_file.fileHeader);
+    for (Section& s : m_file.sections) {
+      if (s.name == "AcDb:AcDbObjects" || s.name == "AcDb:Handles" || s.name.empty()) continue;
+      m_original->sections.emplace_back(std::move(s.name), std::move(s.data));
+    }
+    m_impl.dwgOriginal = m_original;
+  }
+
+  AcDbDatabase& m_db;
+  AcDbDatabaseImpl& m_impl;
+  std::string_view m_bytes;
+  FileSections m_file;
+  std::vector<DwgClass> m_classes;
+  std::vector<MapEntry> m_map;
+  DrawingHeader m_header;
+  AcDb::AcDbDwgVersion m_version = AcDb::kDHL_1015;
+  qor::dxf::Codec m_codec;
+  DecodeContext m_context;
+  TagSink m_sink;
+  ObjectFrame m_frame;
+  std::unordered_map<std::uint64_t, Placed> m_placed;
+  std::unordered_map<std::uint64_t, std::string> m_appNames, m_layerNames;
+  std::unordered_map<std::uint64_t, std::uint64_t> m_blockOfBegin;
+  std::unordered_map<std::uint64_t, std::string> m_proxyClass;
+  std::shared_ptr<AcDbDwgOriginal> m_original;
+  std::string m_warning;
+  std::string m_undecoded;
+  std::size_t m_broken = 0;
+};
+
+Acad::ErrorStatus readBytes(AcDbDatabase& db, std::string_view bytes, std::string& why) {
+  AcDbDatabaseImpl* impl = db.impl();
+  impl->clear();
+  Acad::ErrorStatus es;
+  {
+    Reader reader(db, bytes);
+    es = reader.run(why);
+  }
+  if (es != Acad::eOk) {
+    // A drawing that did not read leaves the database as a new one would
+    // be, never half full.
+    impl->clear();
+    impl->completeDrawing();
+  }
+  return es;
+}
+
+}  // namespace
+
+Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes, std::string& why) {
+  return readBytes(db, bytes, why);
+}
+
+Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::string& why) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    why = path + ": " + std::strerror(err);
+    return err == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    why = path + ": not a regular file";
+    return Acad::eFileAccessErr;
+  }
+  Acad::ErrorStatus es;
+  if (st.st_size == 0) {
+    close(fd);
+    es = readBytes(db, std::string_view(), why);
+  } else {
+    void* map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) {
+      std::string bytes, reason;
+      if (!afx::ReadWholeFile(path, bytes, &reason)) {
+        why = path + ": " + reason;
+        return Acad::eFileAccessErr;
+      }
+      es = readBytes(db, bytes, why);
+    } else {
+      es = readBytes(db, std::string_view(static_cast<const char*>(map), static_cast<size_t>(st.st_size)), why);
+      munmap(map, static_cast<size_t>(st.st_size));
+    }
+  }
+  if (es != Acad::eOk) why = path + ": " + why;
+  return es;
+}
+
+void registerFileFormat() {
+  qarx::DrawingFileFormat format;
+  format.name = "DWG";
+  format.extension = L".dwg";
+  format.read = readDrawing;
+  qarx::RegisterDrawingFileFormat(format);
+}
+
+}  // namespace qor::dwg

@@ -1,0 +1,2340 @@
+#include "types.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace qor::dwg {
+
+namespace {
+
+constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+
+struct Point {
+  double x = 0, y = 0, z = 0;
+};
+Point p3(BitReader& r) {
+  Point p;
+  p.x = r.BD();
+  p.y = r.BD();
+  p.z = r.BD();
+  return p;
+}
+Point p2raw(BitReader& r) {
+  Point p;
+  p.x = r.RD();
+  p.y = r.RD();
+  return p;
+}
+Point extrusion(BitReader& r) {
+  Point p;
+  r.BE(p.x, p.y, p.z);
+  return p;
+}
+void put(TagSink& s, int code, const Point& p) { s.point(code, p.x, p.y, p.z); }
+void putNormal(TagSink& s, const Point& n) {
+  if (n.x != 0 || n.y != 0 || n.z != 1) put(s, 210, n);
+}
+
+// The line weights the file's index stands for (in hundredths of a mm).
+int lineWeightOf(unsigned index) {
+  static constexpr int kWeights[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                     53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  if (index < std::size(kWeights)) return kWeights[index];
+  if (index == 30) return -2;  // by block
+  if (index == 31) return -3;  // default
+  return -1;                   // by layer
+}
+
+void colorGroups(TagSink& s, const Color& color, int indexCode, int rgbCode) {
+  if (color.index != 256 || color.hasRgb) s.integer(indexCode, color.hasRgb && color.index == 256 ? 256 : color.index);
+  if (color.hasRgb) s.integer(rgbCode, color.rgb);
+}
+
+}  // namespace
+
+// ---- shared groups ----------------------------------------------------------------------------
+
+void sharedGroups(ObjectFrame& f, const DecodeContext& c, TagSink& s, std::uint64_t owner) {
+  s.handle(5, f.handle);
+  if (!f.reactors.empty()) {
+    s.literal(102, "{ACAD_REACTORS");
+    for (std::uint64_t h : f.reactors) s.handle(330, h);
+    s.literal(102, "}");
+  }
+  if (f.xdictionary) {
+    s.literal(102, "{ACAD_XDICTIONARY");
+    s.handle(360, f.xdictionary);
+    s.literal(102, "}");
+  }
+  s.handle(330, owner);
+  if (!f.isEntity) return;
+  s.marker("AcDbEntity");
+  if (f.entmode == 1) s.integer(67, 1);
+  // Record names are given as handles; the reader resolves them so.
+  if (f.layer) s.handle(8, f.layer);
+  std::uint64_t linetype = 0;
+  if (c.version <= AcDb::kDHL_1014) linetype = f.byLayerLinetype ? 0 : f.linetype;
+  else if (f.linetypeFlags == 1) linetype = c.byBlock;
+  else if (f.linetypeFlags == 2) linetype = c.continuous;
+  else if (f.linetypeFlags == 3) linetype = f.linetype;
+  if (linetype && linetype != c.byLayer) s.handle(6, linetype);
+  if (f.material) s.handle(347, f.material);
+  colorGroups(s, f.color, 62, 420);
+  if (f.color.hasTransparency && (f.color.transparency >> 24) == 3) s.integer(440, f.color.transparency);
+  if (c.version >= AcDb::kDHL_1015) {
+    const int weight = lineWeightOf(f.lineweight);
+    if (weight != -1) s.integer(370, weight);
+  }
+  if (f.linetypeScale != 1.0) s.real(48, f.linetypeScale);
+  if (f.invisible & 1) s.integer(60, 1);
+  if (f.plotStyle) s.handle(390, f.plotStyle);
+}
+
+void extendedData(const ObjectFrame& f, const DecodeContext& c, TagSink& s) {
+  if (f.xdata.empty()) return;
+  BitReader r(reinterpret_cast<const std::uint8_t*>(f.xdata.data()), f.xdata.size());
+  r.setVersion(c.version);
+  auto hexOf = [](const std::uint8_t* p, std::size_t n) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+      out.push_back(kHex[p[i] >> 4]);
+      out.push_back(kHex[p[i] & 15]);
+    }
+    return out;
+  };
+  bool any = false;
+  while (!r.overrun()) {
+    const auto size = static_cast<std::uint16_t>(r.BS());
+    if (size == 0) break;
+    const HandleRef app = r.H();
+    const std::size_t end = r.position() + std::size_t(size) * 8;
+    std::string name;
+    if (c.appNames) {
+      if (auto it = c.appNames->find(app.value); it != c.appNames->end()) name = it->second;
+    }
+    if (name.empty()) {
+      r.seek(end);  // data of an application without a record cannot be named
+      continue;
+    }
+    if (!any) s.beginXData();
+    any = true;
+    s.text(1001, name);
+    while (r.position() < end && !r.overrun()) {
+      const int code = 1000 + r.RC();
+      switch (code) {
+        case 1000: {
+          std::string text;
+          if (c.version >= AcDb::kDHL_1021) {
+            const auto n = static_cast<std::uint16_t>(r.RS());
+            std::string units(std::size_t(n) * 2, '\0');
+            if (std::size_t(n) * 16 > r.remaining()) r.seek(r.end() + 1);
+            else r.bytes(reinterpret_cast<std::uint8_t*>(units.data()), units.size());
+            appendUtf16(text, reinterpret_cast<const std::uint8_t*>(units.data()), n);
+          } else {
+            const std::uint8_t n = r.RC();
+            r.RS();  // code page
+            text.resize(n);
+            r.bytes(reinterpret_cast<std::uint8_t*>(text.data()), n);
+          }
+          s.text(1000, std::move(text));
+          break;
+        }
+        case 1002: s.literal(1002, r.RC() ? "}" : "{"); break;
+        case 1003: {
+          std::uint8_t b[8];
+          r.bytes(b, 8);
+          std::uint64_t h = 0;
+          for (int i = 0; i < 8; ++i) h = (h << 8) | b[i];
+          std::string layer;
+          if (c.layerNames)
+            if (auto it = c.layerNames->find(h); it != c.layerNames->end()) layer = it->second;
+          s.text(1003, layer.empty() ? "0" : layer);
+          break;
+        }
+        case 1004: {
+          const std::uint8_t n = r.RC();
+          std::string bytes(n, '\0');
+          r.bytes(reinterpret_cast<std::uint8_t*>(bytes.data()), n);
+          s.text(1004, hexOf(reinterpret_cast<const std::uint8_t*>(bytes.data()), n));
+          break;
+        }
+        case 1005: {
+          std::uint8_t b[8];
+          r.bytes(b, 8);
+          std::uint64_t h = 0;
+          for (int i = 0; i < 8; ++i) h = (h << 8) | b[i];
+          s.handle(1005, h);
+          break;
+        }
+        case 1010: case 1011: case 1012: case 1013: {
+          const double x = r.RD(), y = r.RD(), z = r.RD();
+          s.point(code, x, y, z);
+          break;
+        }
+        case 1040: case 1041: case 1042: s.real(code, r.RD()); break;
+        case 1070: s.integer(1070, r.RS()); break;
+        case 1071: s.integer(1071, r.RL()); break;
+        default:
+          r.seek(end);  // an item this reader does not know ends the application's data
+          break;
+      }
+    }
+    r.seek(end);
+  }
+}
+
+void proxyGroups(ObjectFrame& f, const DecodeContext& c, TagSink& s) {
+  // The object's data (from its type to its end) as the drawing format's
+  // proxy data, with its class and the release it was read from.
+  s.marker(f.isEntity ? "AcDbProxyEntity" : "AcDbProxyObject");
+  s.integer(90, f.isEntity ? 498 : 499);
+  s.integer(91, f.type);
+  if (f.isEntity && !f.graphics.empty()) {
+    s.integer(92, static_cast<std::int64_t>(f.graphics.size()));
+  }
+  const std::size_t bits = f.data.end() > 0 ? f.handles.end() : 0;
+  s.integer(93, static_cast<std::int64_t>(bits));
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::string_view all = f.bytes;
+  // The whole object as it stands in the file (size, data, CRC).
+  for (std::size_t at = 0; at < all.size(); at += 127) {
+    std::string chunk;
+    for (std::size_t i = at; i < all.size() && i < at + 127; ++i) {
+      const auto b = static_cast<std::uint8_t>(all[i]);
+      chunk.push_back(kHex[b >> 4]);
+      chunk.push_back(kHex[b & 15]);
+    }
+    s.text(310, std::move(chunk));
+  }
+  s.integer(94, 0);
+  s.integer(95, c.version);
+  s.integer(70, 0);
+}
+
+// ---- the types --------------------------------------------------------------------------------
+
+namespace {
+
+using Decoder = bool (*)(ObjectFrame&, const DecodeContext&, TagSink&, Structure&);
+
+// TEXT, and the text part of ATTRIB and ATTDEF.
+// The vertical mode of attributes goes to their own subclass.
+void textFields(ObjectFrame& f, const DecodeContext& c, TagSink& s, bool plainText, int& verticalMode) {
+  BitReader& r = f.data;
+  double elevation = 0, oblique = 0, rotation = 0, width = 1, height = 0;
+  Point insertion, alignment, normal{0, 0, 1};
+  double thickness = 0;
+  int generation = 0, horizontal = 0, vertical = 0;
+  bool hasAlignment = false;
+  std::string value;
+  if (c.version <= AcDb::kDHL_1014) {
+    elevation = r.BD();
+    insertion = p2raw(r);
+    alignment = p2raw(r);
+    hasAlignment = true;
+    normal = p3(r);
+    thickness = r.BD();
+    oblique = r.BD();
+    rotation = r.BD();
+    height = r.BD();
+    width = r.BD();
+    value = f.text();
+    generation = r.BS();
+    horizontal = r.BS();
+    vertical = r.BS();
+  } else {
+    const std::uint8_t flags = r.RC();
+    if (!(flags & 0x01)) elevation = r.RD();
+    insertion = p2raw(r);
+    if (!(flags & 0x02)) {
+      alignment.x = r.DD(insertion.x);
+      alignment.y = r.DD(insertion.y);
+      hasAlignment = true;
+    }
+    normal = extrusion(r);
+    thickness = r.BT();
+    if (!(flags & 0x04)) oblique = r.RD();
+    if (!(flags & 0x08)) rotation = r.RD();
+    height = r.RD();
+    if (!(flags & 0x10)) width = r.RD();
+    value = f.text();
+    if (!(flags & 0x20)) generation = r.BS();
+    if (!(flags & 0x40)) horizontal = r.BS();
+    if (!(flags & 0x80)) vertical = r.BS();
+  }
+  const std::uint64_t style = f.handleRef();
+  s.marker("AcDbText");
+  if (thickness != 0) s.real(39, thickness);
+  s.point(10, insertion.x, insertion.y, elevation);
+  s.real(40, height);
+  s.text(1, std::move(value));
+  if (rotation != 0) s.real(50, rotation * kDegrees);
+  if (width != 1) s.real(41, width);
+  if (oblique != 0) s.real(51, oblique * kDegrees);
+  s.handle(7, style);
+  if (generation) s.integer(71, generation);
+  if (horizontal) s.integer(72, horizontal);
+  if (hasAlignment && (horizontal || vertical)) s.point(11, alignment.x, alignment.y, elevation);
+  putNormal(s, normal);
+  verticalMode = vertical;
+  if (plainText) {
+    s.marker("AcDbText");
+    if (vertical) s.integer(73, vertical);
+  }
+}
+
+bool decodeText(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  int vertical;
+  textFields(f, c, s, true, vertical);
+  return true;
+}
+
+// The attribute fields after the text of ATTRIB and ATTDEF.
+bool attributeFields(ObjectFrame& f, const DecodeContext& c, TagSink& s, const char* marker, bool definition) {
+  BitReader& r = f.data;
+  int vertical;
+  textFields(f, c, s, false, vertical);
+  if (c.version >= AcDb::kDHL_1024) r.RC();  // version
+  int type = 1;
+  if (c.version >= AcDb::kDHL_1032) type = r.RC();
+  std::string tag;
+  int fieldLength = 0, flags = 0;
+  bool lockPosition = false;
+  // A multi-line attribute embeds an MTEXT: kept whole.
+  if (type != 1) return false;
+  tag = f.text();
+  fieldLength = r.BS();
+  flags = r.RC();
+  if (c.version >= AcDb::kDHL_1021) lockPosition = r.B();
+  std::string prompt;
+  if (definition) {
+    if (c.version >= AcDb::kDHL_1024) r.RC();  // version
+    prompt = f.text();
+  }
+  s.marker(marker);
+  if (definition) s.text(3, std::move(prompt));
+  s.text(2, std::move(tag));
+  s.integer(70, flags);
+  if (fieldLength) s.integer(73, fieldLength);
+  if (vertical) s.integer(74, vertical);
+  if (lockPosition) s.integer(280, 1);
+  return true;
+}
+
+bool decodeAttrib(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  return attributeFields(f, c, s, "AcDbAttribute", false);
+}
+
+bool decodeAttdef(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  return attributeFields(f, c, s, "AcDbAttributeDefinition", true);
+}
+
+bool decodeBlock(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure& out) {
+  out.blockName = f.text();
+  // The block's fields come from its record (the reader adds them).
+  s.marker("AcDbBlockBegin");
+  return true;
+}
+
+bool decodeEndblk(ObjectFrame&, const DecodeContext&, TagSink& s, Structure&) {
+  s.marker("AcDbBlockEnd");
+  return true;
+}
+
+bool decodeSeqend(ObjectFrame&, const DecodeContext&, TagSink&, Structure&) { return true; }
+
+bool decodeInsert(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure& out) {
+  BitReader& r = f.data;
+  const bool multiple = f.type == kMinsert;
+  const Point insertion = p3(r);
+  double sx = 1, sy = 1, sz = 1;
+  if (c.version <= AcDb::kDHL_1014) {
+    sx = r.BD();
+    sy = r.BD();
+    sz = r.BD();
+  } else {
+    switch (r.BB()) {
+      case 3: break;
+      case 1:
+        sy = r.DD(1.0);
+        sz = r.DD(1.0);
+        break;
+      case 2: sx = sy = sz = r.RD(); break;
+      default:
+        sx = r.RD();
+        sy = r.DD(sx);
+        sz = r.DD(sx);
+        break;
+    }
+  }
+  const double rotation = r.BD();
+  const Point normal = p3(r);
+  out.hasAttributes = r.B();
+  std::uint32_t owned = 0;
+  if (c.version >= AcDb::kDHL_1018 && out.hasAttributes) owned = static_cast<std::uint32_t>(r.BL());
+  int columns = 1, rows = 1;
+  double columnSpacing = 0, rowSpacing = 0;
+  if (multiple) {
+    columns = static_cast<std::uint16_t>(r.BS());
+    rows = static_cast<std::uint16_t>(r.BS());
+    columnSpacing = r.BD();
+    rowSpacing = r.BD();
+  }
+  const std::uint64_t block = f.handleRef();
+  if (out.hasAttributes) {
+    if (c.version <= AcDb::kDHL_1015) {
+      out.first = f.handleRef();
+      out.last = f.handleRef();
+    } else {
+      for (std::uint32_t i = 0; i < owned && !f.handles.overrun(); ++i) out.owned.push_back(f.handleRef());
+    }
+    out.seqend = f.handleRef();
+  }
+  s.marker(multiple ? "AcDbMInsertBlock" : "AcDbBlockReference");
+  if (out.hasAttributes) s.integer(66, 1);
+  s.handle(2, block);
+  put(s, 10, insertion);
+  if (sx != 1) s.real(41, sx);
+  if (sy != 1) s.real(42, sy);
+  if (sz != 1) s.real(43, sz);
+  if (rotation != 0) s.real(50, rotation * kDegrees);
+  if (multiple) {
+    s.integer(70, columns);
+    s.integer(71, rows);
+    if (columnSpacing != 0) s.real(44, columnSpacing);
+    if (rowSpacing != 0) s.real(45, rowSpacing);
+  }
+  putNormal(s, normal);
+  return true;
+}
+
+bool decodeVertex(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  s.marker("AcDbVertex");
+  switch (f.type) {
+    case kVertex2d: {
+      const int flags = r.RC();
+      const Point p = p3(r);
+      double start = r.BD();
+      double end = start;
+      if (start < 0) start = end = -start;
+      else end = r.BD();
+      const double bulge = r.BD();
+      if (c.version >= AcDb::kDHL_1024) r.BL();  // vertex id
+      const double tangent = r.BD();
+      s.marker("AcDb2dVertex");
+      put(s, 10, p);
+      if (start != 0) s.real(40, start);
+      if (end != 0) s.real(41, end);
+      if (bulge != 0) s.real(42, bulge);
+      s.integer(70, flags);
+      if (tangent != 0) s.real(50, tangent * kDegrees);
+      return true;
+    }
+    case kVertex3d: case kVertexMesh: case kVertexPface: {
+      const int flags = r.RC();
+      const Point p = p3(r);
+      s.marker(f.type == kVertex3d ? "AcDb3dPolylineVertex"
+                                   : f.type == kVertexMesh ? "AcDbPolyFaceMeshVertex" : "AcDbPolyFaceMeshVertex");
+      put(s, 10, p);
+      s.integer(70, flags);
+      return true;
+    }
+    default: {  // a face of a polyface mesh
+      s.marker("AcDbFaceRecord");
+      s.point(10, 0, 0, 0);
+      s.integer(70, 128);
+      for (int code = 71; code <= 74; ++code) {
+        const int index = r.BS();
+        if (index != 0) s.integer(code, index);
+      }
+      return true;
+    }
+  }
+}
+
+bool decodePolyline(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure& out) {
+  BitReader& r = f.data;
+  int flags = 0, curve = 0, m = 0, n = 0, mDensity = 0, nDensity = 0;
+  double startWidth = 0, endWidth = 0, thickness = 0, elevation = 0;
+  Point normal{0, 0, 1};
+  const char* marker = "AcDb2dPolyline";
+  switch (f.type) {
+    case kPolyline2d:
+      flags = static_cast<std::uint16_t>(r.BS());
+      curve = r.BS();
+      startWidth = r.BD();
+      endWidth = r.BD();
+      thickness = r.BT();
+      elevation = r.BD();
+      normal = extrusion(r);
+      break;
+    case kPolyline3d: {
+      const int splined = r.RC();
+      const int closed = r.RC();
+      flags = 8 | (closed & 1);
+      if (splined & 3) {
+        flags |= 4;
+        curve = (splined & 1) ? 5 : 6;
+      }
+      marker = "AcDb3dPolyline";
+      break;
+    }
+    case kPolylinePface:
+      m = r.BS();
+      n = r.BS();
+      flags = 64;
+      marker = "AcDbPolyFaceMesh";
+      break;
+    default:  // mesh
+      flags = static_cast<std::uint16_t>(r.BS()) | 16;
+      curve = r.BS();
+      m = r.BS();
+      n = r.BS();
+      mDensity = r.BS();
+      nDensity = r.BS();
+      marker = "AcDbPolygonMesh";
+      break;
+  }
+  std::uint32_t owned = 0;
+  if (c.version >= AcDb::kDHL_1018) owned = static_cast<std::uint32_t>(r.BL());
+  if (c.version <= AcDb::kDHL_1015) {
+    out.first = f.handleRef();
+    out.last = f.handleRef();
+  } else {
+    for (std::uint32_t i = 0; i < owned && !f.handles.overrun(); ++i) out.owned.push_back(f.handleRef());
+  }
+  out.seqend = f.handleRef();
+  out.polylineFlags = flags;
+  s.marker(marker);
+  s.integer(66, 1);
+  s.point(10, 0, 0, elevation);
+  if (thickness != 0) s.real(39, thickness);
+  s.integer(70, flags);
+  if (startWidth != 0) s.real(40, startWidth);
+  if (endWidth != 0) s.real(41, endWidth);
+  if (m) s.integer(71, m);
+  if (n) s.integer(72, n);
+  if (mDensity) s.integer(73, mDensity);
+  if (nDensity) s.integer(74, nDensity);
+  if (curve) s.integer(75, curve);
+  putNormal(s, normal);
+  return true;
+}
+
+bool decodeArcCircle(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  const Point center = p3(r);
+  const double radius = r.BD();
+  const double thickness = r.BT();
+  const Point normal = extrusion(r);
+  s.marker("AcDbCircle");
+  if (thickness != 0) s.real(39, thickness);
+  put(s, 10, center);
+  s.real(40, radius);
+  putNormal(s, normal);
+  if (f.type == kArc) {
+    const double start = r.BD();
+    const double end = r.BD();
+    s.marker("AcDbArc");
+    s.real(50, start * kDegrees);
+    s.real(51, end * kDegrees);
+  }
+  return true;
+}
+
+bool decodeLine(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  Point a, b;
+  if (c.version <= AcDb::kDHL_1014) {
+    a = p3(r);
+    b = p3(r);
+  } else {
+    const bool zeroZ = r.B();
+    a.x = r.RD();
+    b.x = r.DD(a.x);
+    a.y = r.RD();
+    b.y = r.DD(a.y);
+    if (!zeroZ) {
+      a.z = r.RD();
+      b.z = r.DD(a.z);
+    }
+  }
+  const double thickness = r.BT();
+  const Point normal = extrusion(r);
+  s.marker("AcDbLine");
+  if (thickness != 0) s.real(39, thickness);
+  put(s, 10, a);
+  put(s, 11, b);
+  putNormal(s, normal);
+  return true;
+}
+
+bool decodePoint(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  const Point p = p3(r);
+  const double thickness = r.BT();
+  const Point normal = extrusion(r);
+  const double angle = r.BD();
+  s.marker("AcDbPoint");
+  put(s, 10, p);
+  if (thickness != 0) s.real(39, thickness);
+  putNormal(s, normal);
+  if (angle != 0) s.real(50, angle * kDegrees);
+  return true;
+}
+
+bool decodeFace(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  Point p[4];
+  int invisible = 0;
+  if (c.version <= AcDb::kDHL_1014) {
+    for (Point& q : p) q = p3(r);
+    invisible = r.BS();
+  } else {
+    const bool noFlags = r.B();
+    const bool zeroZ = r.B();
+    p[0].x = r.RD();
+    p[0].y = r.RD();
+    if (!zeroZ) p[0].z = r.RD();
+    for (int i = 1; i < 4; ++i) {
+      p[i].x = r.DD(p[i - 1].x);
+      p[i].y = r.DD(p[i - 1].y);
+      p[i].z = r.DD(p[i - 1].z);
+    }
+    if (!noFlags) invisible = r.BS();
+  }
+  s.marker("AcDbFace");
+  for (int i = 0; i < 4; ++i) put(s, 10 + i, p[i]);
+  if (invisible) s.integer(70, invisible);
+  return true;
+}
+
+bool decodeSolidTrace(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  const double thickness = r.BT();
+  const double elevation = r.BD();
+  Point p[4];
+  for (Point& q : p) {
+    q = p2raw(r);
+    q.z = elevation;
+  }
+  const Point normal = extrusion(r);
+  s.marker("AcDbTrace");
+  for (int i = 0; i < 4; ++i) put(s, 10 + i, p[i]);
+  if (thickness != 0) s.real(39, thickness);
+  putNormal(s, normal);
+  return true;
+}
+
+bool decodeEllipse(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  const Point center = p3(r);
+  const Point major = p3(r);
+  const Point normal = p3(r);
+  const double ratio = r.BD();
+  const double start = r.BD();
+  const double end = r.BD();
+  s.marker("AcDbEllipse");
+  put(s, 10, center);
+  put(s, 11, major);
+  putNormal(s, normal);
+  s.real(40, ratio);
+  s.real(41, start);
+  s.real(42, end);
+  return true;
+}
+
+bool decodeRayXline(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  const Point p = p3(r);
+  const Point v = p3(r);
+  s.marker(f.type == kRay ? "AcDbRay" : "AcDbXline");
+  put(s, 10, p);
+  put(s, 11, v);
+  return true;
+}
+
+bool decodeSpline(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  int scenario = r.BL();
+  int flags1 = 0, knotParameter = 0;
+  if (c.version >= AcDb::kDHL_1027) {
+    flags1 = r.BL();
+    knotParameter = r.BL();
+  }
+  const int degree = r.BL();
+  double fitTolerance = 0, knotTolerance = 0, controlTolerance = 0;
+  Point startTangent, endTangent;
+  std::uint32_t fitCount = 0, knotCount = 0, controlCount = 0;
+  bool rational = false, closed = false, periodic = false, weighted = false;
+  if (scenario == 2) {
+    fitTolerance = r.BD();
+    startTangent = p3(r);
+    endTangent = p3(r);
+    fitCount = static_cast<std::uint32_t>(r.BL());
+  } else {
+    rational = r.B();
+    closed = r.B();
+    periodic = r.B();
+    knotTolerance = r.BD();
+    controlTolerance = r.BD();
+    knotCount = static_cast<std::uint32_t>(r.BL());
+    controlCount = static_cast<std::uint32_t>(r.BL());
+    weighted = r.B();
+  }
+  if (knotCount > r.remaining() || controlCount > r.remaining() || fitCount > r.remaining()) return false;
+  int flags = (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0);
+  if (scenario == 2) flags |= 8;  // fit points only: planar is not known, keep "closed" from flags1
+  if (c.version >= AcDb::kDHL_1027 && (flags1 & 4)) flags |= 1;
+  (void)knotParameter;
+  s.marker("AcDbSpline");
+  s.integer(70, flags & ~8);
+  s.integer(71, degree);
+  s.integer(72, knotCount);
+  s.integer(73, controlCount);
+  s.integer(74, fitCount);
+  if (knotTolerance != 0) s.real(42, knotTolerance);
+  if (controlTolerance != 0) s.real(43, controlTolerance);
+  if (scenario == 2) {
+    s.real(44, fitTolerance);
+    if (startTangent.x != 0 || startTangent.y != 0 || startTangent.z != 0) put(s, 12, startTangent);
+    if (endTangent.x != 0 || endTangent.y != 0 || endTangent.z != 0) put(s, 13, endTangent);
+  }
+  for (std::uint32_t i = 0; i < knotCount && !r.overrun(); ++i) s.real(40, r.BD());
+  for (std::uint32_t i = 0; i < controlCount && !r.overrun(); ++i) {
+    const Point p = p3(r);
+    put(s, 10, p);
+    if (weighted) s.real(41, r.BD());
+  }
+  for (std::uint32_t i = 0; i < fitCount && !r.overrun(); ++i) put(s, 11, p3(r));
+  return true;
+}
+
+bool decodeMText(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  const Point insertion = p3(r);
+  const Point normal = p3(r);
+  const Point xAxis = p3(r);
+  const double width = r.BD();
+  double rectHeight = 0;
+  if (c.version >= AcDb::kDHL_1021) rectHeight = r.BD();
+  const double height = r.BD();
+  const int attachment = r.BS();
+  const int direction = r.BS();
+  r.BD();  // extents height
+  r.BD();  // extents width
+  std::string text = f.text();
+  const std::uint64_t style = f.handleRef();
+  int spacingStyle = 0;
+  double spacingFactor = 1;
+  if (c.version >= AcDb::kDHL_1015) {
+    spacingStyle = r.BS();
+    spacingFactor = r.BD();
+    r.B();
+  }
+  int background = 0;
+  double backgroundScale = 1.5;
+  Color backgroundColor;
+  std::uint32_t backgroundTransparency = 0;
+  if (c.version >= AcDb::kDHL_1018) {
+    background = r.BL();
+    if ((background & 1) || (c.version >= AcDb::kDHL_1032 && (background & 0x10))) {
+      backgroundScale = r.BD();
+      backgroundColor = f.cmc();
+      backgroundTransparency = static_cast<std::uint32_t>(r.BL());
+    }
+  }
+  // 2018: annotative settings and columns.
+  bool columns = false;
+  int columnType = 0, columnCount = 0;
+  double columnWidth = 0, gutter = 0;
+  bool autoHeight = false, flowReversed = false;
+  std::vector<double> columnHeights;
+  if (c.version >= AcDb::kDHL_1032) {
+    const bool notAnnotative = r.B();
+    if (notAnnotative) {
+      r.BS();  // version
+      r.B();   // default flag
+      f.handleRef();  // registered application
+      r.BL();  // attachment
+      p3(r);   // x axis
+      p3(r);   // insertion
+      r.BD();  // rect width
+      r.BD();  // rect height
+      r.BD();  // extents width
+      r.BD();  // extents height
+      columnType = r.BS();
+      if (columnType != 0) {
+        columns = true;
+        columnCount = r.BL();
+        columnWidth = r.BD();
+        gutter = r.BD();
+        autoHeight = r.B();
+        flowReversed = r.B();
+        if (!autoHeight && columnType == 2)
+          for (int i = 0; i < columnCount && !r.overrun(); ++i) columnHeights.push_back(r.BD());
+      }
+    }
+  }
+  s.marker("AcDbMText");
+  put(s, 10, insertion);
+  s.real(40, height);
+  s.real(41, width);
+  if (rectHeight != 0) s.real(46, rectHeight);
+  s.integer(71, attachment);
+  s.integer(72, direction);
+  // Long texts go in groups of 250 bytes: 3 for all but the last, 1 for it.
+  const std::size_t chunk = 250;
+  std::size_t at = 0;
+  while (text.size() - at > chunk) {
+    std::size_t n = chunk;
+    // Never split a UTF-8 sequence (texts from 2007 are UTF-8).
+    if (c.version >= AcDb::kDHL_1021)
+      while (n > 0 && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
+    s.text(3, text.substr(at, n));
+    at += n;
+  }
+  s.text(1, text.substr(at));
+  s.handle(7, style);
+  putNormal(s, normal);
+  put(s, 11, xAxis);
+  if (c.version >= AcDb::kDHL_1015) {
+    s.integer(73, spacingStyle);
+    s.real(44, spacingFactor);
+  }
+  if (background) {
+    s.integer(90, background);
+    colorGroups(s, backgroundColor, 63, 421);
+    s.real(45, backgroundScale);
+    s.integer(441, backgroundTransparency);
+  }
+  if (columns) {
+    s.integer(75, columnType);
+    s.integer(76, columnCount);
+    s.integer(78, flowReversed);
+    s.integer(79, autoHeight);
+    s.real(48, columnWidth);
+    s.real(49, gutter);
+    for (double h : columnHeights) s.real(50, h);
+  }
+  return true;
+}
+
+bool decodeLeader(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  r.B();
+  const int annotationType = r.BS();
+  const int pathType = r.BS();
+  const std::uint32_t count = static_cast<std::uint32_t>(r.BL());
+  if (count > r.remaining() / 6) return false;
+  std::vector<Point> points;
+  for (std::uint32_t i = 0; i < count; ++i) points.push_back(p3(r));
+  p3(r);  // origin
+  const Point normal = p3(r);
+  const Point xDirection = p3(r);
+  const Point blockOffset = p3(r);
+  Point annotationOffset;
+  if (c.version >= AcDb::kDHL_1014) annotationOffset = p3(r);
+  if (c.version <= AcDb::kDHL_1014) r.BD();  // dimgap
+  const double boxHeight = r.BD();
+  const double boxWidth = r.BD();
+  const bool hookOnX = r.B();
+  const bool arrowhead = r.B();
+  if (c.version <= AcDb::kDHL_1014) {
+    r.BS();
+    r.BD();
+    r.B();
+    r.B();
+    r.BS();
+    r.BS();
+    r.B();
+    r.B();
+  } else {
+    r.BS();
+    r.B();
+    r.B();
+  }
+  const std::uint64_t annotation = f.handleRef();
+  const std::uint64_t style = f.handleRef();
+  s.marker("AcDbLeader");
+  s.handle(3, style);
+  s.integer(71, arrowhead ? 1 : 0);
+  s.integer(72, pathType);
+  s.integer(73, annotationType);
+  s.integer(74, hookOnX ? 1 : 0);
+  s.integer(75, 0);
+  s.real(40, boxHeight);
+  s.real(41, boxWidth);
+  s.integer(76, static_cast<std::int64_t>(points.size()));
+  for (const Point& p : points) put(s, 10, p);
+  putNormal(s, normal);
+  put(s, 211, xDirection);
+  put(s, 212, blockOffset);
+  put(s, 213, annotationOffset);
+  if (annotation) s.handle(340, annotation);
+  return true;
+}
+
+bool decodeLwPolyline(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  const int flags = static_cast<std::uint16_t>(r.BS());
+  double constantWidth = 0, elevation = 0, thickness = 0;
+  Point normal{0, 0, 1};
+  if (flags & 4) constantWidth = r.BD();
+  if (flags & 8) elevation = r.BD();
+  if (flags & 2) thickness = r.BD();
+  if (flags & 1) normal = p3(r);
+  const std::uint32_t count = static_cast<std::uint32_t>(r.BL());
+  std::uint32_t bulges = 0, ids = 0, widths = 0;
+  if (flags & 16) bulges = static_cast<std::uint32_t>(r.BL());
+  if (c.version >= AcDb::kDHL_1024 && (flags & 1024)) ids = static_cast<std::uint32_t>(r.BL());
+  if (flags & 32) widths = static_cast<std::uint32_t>(r.BL());
+  if (count > r.remaining() || bulges > r.remaining() || ids > r.remaining() || widths > r.remaining())
+    return false;
+  std::vector<Point> points(count);
+  for (std::uint32_t i = 0; i < count && !r.overrun(); ++i) {
+    if (c.version <= AcDb::kDHL_1014 || i == 0) {
+      points[i] = p2raw(r);
+    } else {
+      points[i].x = r.DD(points[i - 1].x);
+      points[i].y = r.DD(points[i - 1].y);
+    }
+  }
+  std::vector<double> bulge(bulges);
+  for (double& b : bulge) b = r.BD();
+  for (std::uint32_t i = 0; i < ids && !r.overrun(); ++i) r.BL();
+  std::vector<std::pair<double, double>> width(widths);
+  for (auto& w : width) {
+    w.first = r.BD();
+    w.second = r.BD();
+  }
+  s.marker("AcDbPolyline");
+  s.integer(90, count);
+  s.integer(70, (flags & 512 ? 1 : 0) | (flags & 256 ? 128 : 0));
+  if (flags & 4) s.real(43, constantWidth);
+  if (elevation != 0) s.real(38, elevation);
+  if (thickness != 0) s.real(39, thickness);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    s.point2(10, points[i].x, points[i].y);
+    if (i < widths && (width[i].first != 0 || width[i].second != 0)) {
+      s.real(40, width[i].first);
+      s.real(41, width[i].second);
+    }
+    if (i < bulges && bulge[i] != 0) s.real(42, bulge[i]);
+  }
+  putNormal(s, normal);
+  return true;
+}
+
+// DIMENSION: the shared part, then each kind's points.
+bool decodeDimension(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  int version = -1;
+  if (c.version >= AcDb::kDHL_1024) version = r.RC();
+  const Point normal = p3(r);
+  const Point textMid = p2raw(r);
+  const double elevation = r.BD();
+  const int flags1 = r.RC();
+  std::string userText = f.text();
+  const double textRotation = r.BD();
+  const double horizontal = r.BD();
+  r.BD();  // insertion x scale of the block
+  r.BD();
+  r.BD();
+  const double insertRotation = r.BD();
+  int attachment = 5, spacingStyle = 1;
+  double spacingFactor = 1, measurement = 0;
+  bool flip1 = false, flip2 = false;
+  if (c.version >= AcDb::kDHL_1015) {
+    attachment = r.BS();
+    spacingStyle = r.BS();
+    spacingFactor = r.BD();
+    measurement = r.BD();
+  }
+  if (c.version >= AcDb::kDHL_1021) {
+    r.B();
+    flip1 = r.B();
+    flip2 = r.B();
+  }
+  const Point insertion = p2raw(r);
+  int type = 0;
+  const char* marker = nullptr;
+  Point p10, p13, p14, p15, p16;
+  double leader = 0, extRotation = 0, rotation = 0;
+  int flags2 = 0;
+  switch (f.type) {
+    case kDimOrdinate:
+      p10 = p3(r);
+      p13 = p3(r);
+      p14 = p3(r);
+      flags2 = r.RC();
+      type = 6;
+      marker = "AcDbOrdinateDimension";
+      break;
+    case kDimLinear:
+      p13 = p3(r);
+      p14 = p3(r);
+      p10 = p3(r);
+      extRotation = r.BD();
+      rotation = r.BD();
+      type = 0;
+      marker = "AcDbAlignedDimension";
+      break;
+    case kDimAligned:
+      p13 = p3(r);
+      p14 = p3(r);
+      p10 = p3(r);
+      extRotation = r.BD();
+      type = 1;
+      marker = "AcDbAlignedDimension";
+      break;
+    case kDimAng3Pt:
+      p10 = p3(r);
+      p13 = p3(r);
+      p14 = p3(r);
+      p15 = p3(r);
+      type = 5;
+      marker = "AcDb3PointAngularDimension";
+      break;
+    case kDimAng2Ln:
+      p16 = p2raw(r);
+      p16.z = elevation;
+      p13 = p3(r);
+      p14 = p3(r);
+      p15 = p3(r);
+      p10 = p3(r);
+      type = 2;
+      marker = "AcDb2LineAngularDimension";
+      break;
+    case kDimRadius:
+      p10 = p3(r);
+      p15 = p3(r);
+      leader = r.BD();
+      type = 4;
+      marker = "AcDbRadialDimension";
+      break;
+    default:  // diameter
+      p15 = p3(r);
+      p10 = p3(r);
+      leader = r.BD();
+      type = 3;
+      marker = "AcDbDiametricDimension";
+      break;
+  }
+  const std::uint64_t style = f.handleRef();
+  const std::uint64_t block = f.handleRef();
+  type |= (flags1 & 1) ? 0 : 128;
+  if (flags1 & 2) type |= 32;
+  if (flags2 & 1) type |= 64;
+  s.marker("AcDbDimension");
+  if (version >= 0) s.integer(280, version);
+  s.handle(2, block);
+  put(s, 10, p10);
+  s.point(11, textMid.x, textMid.y, elevation);
+  s.integer(70, type);
+  s.integer(71, attachment);
+  s.integer(72, spacingStyle);
+  s.real(41, spacingFactor);
+  if (c.version >= AcDb::kDHL_1015) s.real(42, measurement);
+  if (flip1) s.integer(74, 1);
+  if (flip2) s.integer(75, 1);
+  if (!userText.empty()) s.text(1, std::move(userText));
+  if (textRotation != 0) s.real(53, textRotation * kDegrees);
+  if (horizontal != 0) s.real(51, horizontal * kDegrees);
+  putNormal(s, normal);
+  s.handle(3, style);
+  if (insertRotation != 0) s.real(54, insertRotation * kDegrees);
+  if (insertion.x != 0 || insertion.y != 0) s.point(12, insertion.x, insertion.y, elevation);
+  s.marker(marker);
+  switch (f.type) {
+    case kDimOrdinate:
+      put(s, 13, p13);
+      put(s, 14, p14);
+      break;
+    case kDimLinear:
+    case kDimAligned:
+      put(s, 13, p13);
+      put(s, 14, p14);
+      if (extRotation != 0) s.real(52, extRotation * kDegrees);
+      if (f.type == kDimLinear) {
+        if (rotation != 0) s.real(50, rotation * kDegrees);
+        s.marker("AcDbRotatedDimension");
+      }
+      break;
+    case kDimAng3Pt:
+      put(s, 13, p13);
+      put(s, 14, p14);
+      put(s, 15, p15);
+      break;
+    case kDimAng2Ln:
+      put(s, 13, p13);
+      put(s, 14, p14);
+      put(s, 15, p15);
+      put(s, 16, p16);
+      break;
+    default:
+      put(s, 15, p15);
+      s.real(40, leader);
+      break;
+  }
+  return true;
+}
+
+bool decodeViewport(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  const Point center = p3(r);
+  const double width = r.BD();
+  const double height = r.BD();
+  s.marker("AcDbViewport");
+  put(s, 10, center);
+  s.real(40, width);
+  s.real(41, height);
+  if (c.version <= AcDb::kDHL_1014) {
+    f.handleRef();  // the viewport entity header
+    return true;
+  }
+  const Point target = p3(r);
+  const Point direction = p3(r);
+  const double twist = r.BD();
+  const double viewHeight = r.BD();
+  const double lens = r.BD();
+  const double front = r.BD();
+  const double back = r.BD();
+  const double snapAngle = r.BD();
+  const Point viewCenter = p2raw(r);
+  const Point snapBase = p2raw(r);
+  const Point snapSpacing = p2raw(r);
+  const Point gridSpacing = p2raw(r);
+  const int circleZoom = r.BS();
+  int gridMajor = 5;
+  if (c.version >= AcDb::kDHL_1021) gridMajor = r.BS();
+  const std::uint32_t frozen = static_cast<std::uint32_t>(r.BL());
+  const std::int32_t status = r.BL();
+  std::string styleSheet = f.text();
+  const int renderMode = r.RC();
+  const bool ucsAtOrigin = r.B();
+  const bool ucsPerViewport = r.B();
+  const Point ucsOrigin = p3(r);
+  const Point ucsX = p3(r);
+  const Point ucsY = p3(r);
+  const double ucsElevation = r.BD();
+  const int orthoType = r.BS();
+  int shadePlot = 0;
+  if (c.version >= AcDb::kDHL_1018) shadePlot = r.BS();
+  bool defaultLights = true;
+  int lightingType = 1;
+  double brightness = 0, contrast = 0;
+  Color ambient;
+  if (c.version >= AcDb::kDHL_1021) {
+    defaultLights = r.B();
+    lightingType = r.RC();
+    brightness = r.BD();
+    contrast = r.BD();
+    ambient = f.cmc();
+  }
+  if (frozen > f.handles.remaining()) return false;
+  std::vector<std::uint64_t> frozenLayers;
+  for (std::uint32_t i = 0; i < frozen; ++i) frozenLayers.push_back(f.handleRef());
+  const std::uint64_t clip = f.handleRef();
+  if (c.version == AcDb::kDHL_1015) f.handleRef();  // the viewport entity header
+  const std::uint64_t namedUcs = f.handleRef();
+  const std::uint64_t baseUcs = f.handleRef();
+  std::uint64_t background = 0, visualStyle = 0, shadePlotId = 0, sun = 0;
+  if (c.version >= AcDb::kDHL_1021) {
+    background = f.handleRef();
+    visualStyle = f.handleRef();
+    shadePlotId = f.handleRef();
+    sun = f.handleRef();
+  }
+  s.integer(68, 1);
+  s.integer(69, 0);
+  s.point2(12, viewCenter.x, viewCenter.y);
+  s.point2(13, snapBase.x, snapBase.y);
+  s.point2(14, snapSpacing.x, snapSpacing.y);
+  s.point2(15, gridSpacing.x, gridSpacing.y);
+  put(s, 16, direction);
+  put(s, 17, target);
+  s.real(42, lens);
+  s.real(43, front);
+  s.real(44, back);
+  s.real(45, viewHeight);
+  s.real(50, snapAngle * kDegrees);
+  s.real(51, twist * kDegrees);
+  s.integer(72, circleZoom);
+  for (std::uint64_t h : frozenLayers) s.handle(331, h);
+  s.integer(90, status);
+  if (clip) s.handle(340, clip);
+  s.text(1, std::move(styleSheet));
+  s.integer(281, renderMode);
+  s.integer(71, ucsPerViewport ? 1 : 0);
+  s.integer(74, ucsAtOrigin ? 1 : 0);
+  put(s, 110, ucsOrigin);
+  put(s, 111, ucsX);
+  put(s, 112, ucsY);
+  s.integer(79, orthoType);
+  s.real(146, ucsElevation);
+  if (namedUcs) s.handle(345, namedUcs);
+  if (baseUcs) s.handle(346, baseUcs);
+  if (c.version >= AcDb::kDHL_1018) s.integer(170, shadePlot);
+  if (c.version >= AcDb::kDHL_1021) {
+    s.integer(61, gridMajor);
+    if (background) s.handle(332, background);
+    if (shadePlotId) s.handle(333, shadePlotId);
+    if (visualStyle) s.handle(348, visualStyle);
+    s.integer(292, defaultLights ? 1 : 0);
+    s.integer(282, lightingType);
+    s.real(141, brightness);
+    s.real(142, contrast);
+    colorGroups(s, ambient, 63, 421);
+    if (sun) s.handle(361, sun);
+  }
+  return true;
+}
+
+bool decodeHatch(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  // Gradients (2004).
+  bool gradient = false;
+  int reserved = 0, singleColor = 0;
+  double gradientAngle = 0, gradientShift = 0, tint = 0;
+  std::string gradientName;
+  struct GradientColor {
+    double value;
+    Color color;
+  };
+  std::vector<GradientColor> colors;
+  if (c.version >= AcDb::kDHL_1018) {
+    gradient = r.BL() != 0;
+    reserved = r.BL();
+    gradientAngle = r.BD();
+    gradientShift = r.BD();
+    singleColor = r.BL();
+    tint = r.BD();
+    const std::uint32_t n = static_cast<std::uint32_t>(r.BL());
+    if (n > 64) return false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      GradientColor g;
+      g.value = r.BD();
+      g.color = f.cmc();
+      colors.push_back(g);
+    }
+    gradientName = f.text();
+  }
+  const double z = r.BD();
+  const Point normal = p3(r);
+  std::string name = f.text();
+  const bool solid = r.B();
+  const bool associative = r.B();
+  const std::uint32_t paths = static_cast<std::uint32_t>(r.BL());
+  if (paths > r.remaining()) return false;
+  s.marker("AcDbHatch");
+  s.point(10, 0, 0, z);
+  putNormal(s, normal);
+  s.text(2, std::move(name));
+  s.integer(70, solid ? 1 : 0);
+  s.integer(71, associative ? 1 : 0);
+  s.integer(91, paths);
+  bool pixelSize = false;
+  for (std::uint32_t p = 0; p < paths && !r.overrun(); ++p) {
+    const std::uint32_t flags = static_cast<std::uint32_t>(r.BL());
+    if (flags & 4) pixelSize = true;
+    s.integer(92, flags);
+    if (!(flags & 2)) {
+      const std::uint32_t edges = static_cast<std::uint32_t>(r.BL());
+      if (edges > r.remaining()) return false;
+      s.integer(93, edges);
+      for (std::uint32_t e = 0; e < edges && !r.overrun(); ++e) {
+        const int kind = r.RC();
+        s.integer(72, kind);
+        if (kind == 1) {
+          const Point a = p2raw(r), b = p2raw(r);
+          s.point2(10, a.x, a.y);
+          s.point2(11, b.x, b.y);
+        } else if (kind == 2) {
+          const Point center = p2raw(r);
+          const double radius = r.BD(), start = r.BD(), end = r.BD();
+          const bool ccw = r.B();
+          s.point2(10, center.x, center.y);
+          s.real(40, radius);
+          s.real(50, start * kDegrees);
+          s.real(51, end * kDegrees);
+          s.integer(73, ccw ? 1 : 0);
+        } else if (kind == 3) {
+          const Point center = p2raw(r), end = p2raw(r);
+          const double ratio = r.BD(), a0 = r.BD(), a1 = r.BD();
+          const bool ccw = r.B();
+          s.point2(10, center.x, center.y);
+          s.point2(11, end.x, end.y);
+          s.real(40, ratio);
+          s.real(50, a0 * kDegrees);
+          s.real(51, a1 * kDegrees);
+          s.integer(73, ccw ? 1 : 0);
+        } else if (kind == 4) {
+          const std::uint32_t degree = static_cast<std::uint32_t>(r.BL());
+          const bool rational = r.B();
+          const bool periodic = r.B();
+          const std::uint32_t knots = static_cast<std::uint32_t>(r.BL());
+          const std::uint32_t controls = static_cast<std::uint32_t>(r.BL());
+          if (knots > r.remaining() || controls > r.remaining()) return false;
+          s.integer(94, degree);
+          s.integer(73, rational ? 1 : 0);
+          s.integer(74, periodic ? 1 : 0);
+          s.integer(95, knots);
+          s.integer(96, controls);
+          for (std::uint32_t k = 0; k < knots && !r.overrun(); ++k) s.real(40, r.BD());
+          for (std::uint32_t k = 0; k < controls && !r.overrun(); ++k) {
+            const Point p = p2raw(r);
+            s.point2(10, p.x, p.y);
+            if (rational) s.real(42, r.BD());
+          }
+          if (c.version >= AcDb::kDHL_1024) {
+            const std::uint32_t fits = static_cast<std::uint32_t>(r.BL());
+            if (fits > r.remaining()) return false;
+            s.integer(97, fits);
+            for (std::uint32_t k = 0; k < fits && !r.overrun(); ++k) {
+              const Point p = p2raw(r);
+              s.point2(11, p.x, p.y);
+            }
+            const Point t0 = p2raw(r), t1 = p2raw(r);
+            s.point2(12, t0.x, t0.y);
+            s.point2(13, t1.x, t1.y);
+          }
+        } else {
+          return false;
+        }
+      }
+    } else {
+      const bool bulges = r.B();
+      const bool closed = r.B();
+      const std::uint32_t n = static_cast<std::uint32_t>(r.BL());
+      if (n > r.remaining()) return false;
+      s.integer(72, bulges ? 1 : 0);
+      s.integer(73, closed ? 1 : 0);
+      s.integer(93, n);
+      for (std::uint32_t k = 0; k < n && !r.overrun(); ++k) {
+        const Point p = p2raw(r);
+        s.point2(10, p.x, p.y);
+        if (bulges) s.real(42, r.BD());
+      }
+    }
+    const std::uint32_t boundary = static_cast<std::uint32_t>(r.BL());
+    if (boundary > f.handles.remaining()) return false;
+    s.integer(97, boundary);
+    // The boundary objects' handles are the hatch's own handles, in order.
+    for (std::uint32_t k = 0; k < boundary; ++k) s.handle(330, f.handleRef());
+  }
+  const int style = r.BS();
+  const int patternType = r.BS();
+  s.integer(75, style);
+  s.integer(76, patternType);
+  if (!solid) {
+    const double angle = r.BD();
+    const double scale = r.BD();
+    const bool doubled = r.B();
+    const int lines = r.BS();
+    s.real(52, angle * kDegrees);
+    s.real(41, scale);
+    s.integer(77, doubled ? 1 : 0);
+    s.integer(78, lines);
+    for (int i = 0; i < lines && !r.overrun(); ++i) {
+      const double lineAngle = r.BD();
+      const double x = r.BD(), y = r.BD(), dx = r.BD(), dy = r.BD();
+      const int dashes = r.BS();
+      s.real(53, lineAngle * kDegrees);
+      s.real(43, x);
+      s.real(44, y);
+      s.real(45, dx);
+      s.real(46, dy);
+      s.integer(79, dashes);
+      for (int d = 0; d < dashes && !r.overrun(); ++d) s.real(49, r.BD());
+    }
+  }
+  if (pixelSize) s.real(47, r.BD());
+  const std::uint32_t seeds = static_cast<std::uint32_t>(r.BL());
+  if (seeds > r.remaining()) return false;
+  s.integer(98, seeds);
+  for (std::uint32_t i = 0; i < seeds && !r.overrun(); ++i) {
+    const Point p = p2raw(r);
+    s.point2(10, p.x, p.y);
+  }
+  if (c.version >= AcDb::kDHL_1018) {
+    s.integer(450, gradient ? 1 : 0);
+    s.integer(451, reserved);
+    s.integer(452, singleColor);
+    s.integer(453, static_cast<std::int64_t>(colors.size()));
+    s.real(460, gradientAngle);
+    s.real(461, gradientShift);
+    s.real(462, tint);
+    for (const GradientColor& g : colors) {
+      s.real(463, g.value);
+      colorGroups(s, g.color, 63, 421);
+    }
+    s.text(470, std::move(gradientName));
+  }
+  return true;
+}
+
+// ---- objects ----
+
+bool decodeDictionary(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  const std::uint32_t count = static_cast<std::uint32_t>(r.BL());
+  if (count > f.handles.remaining()) return false;
+  int cloning = 1, hardOwner = 0;
+  if (c.version == AcDb::kDHL_1014) r.RC();
+  if (c.version >= AcDb::kDHL_1015) {
+    cloning = r.BS();
+    hardOwner = r.RC();
+  }
+  s.marker("AcDbDictionary");
+  if (hardOwner) s.integer(280, hardOwner);
+  s.integer(281, cloning);
+  std::vector<std::string> names;
+  for (std::uint32_t i = 0; i < count && !r.overrun(); ++i) names.push_back(f.text());
+  for (std::uint32_t i = 0; i < count && !f.handles.overrun(); ++i) {
+    const std::uint64_t item = f.handleRef();
+    if (item == 0) continue;
+    s.text(3, std::move(names[i]));
+    s.handle(hardOwner ? 360 : 350, item);
+  }
+  if (f.type >= 500) {  // ACDBDICTIONARYWDFLT
+    const std::uint64_t def = f.handleRef();
+    s.marker("AcDbDictionaryWithDefault");
+    s.handle(340, def);
+  }
+  return true;
+}
+
+bool decodeXrecord(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  const std::uint32_t size = static_cast<std::uint32_t>(r.BL());
+  if (std::size_t(size) * 8 > r.remaining()) return false;
+  std::string bytes(size, '\0');
+  r.bytes(reinterpret_cast<std::uint8_t*>(bytes.data()), size);
+  int cloning = 1;
+  if (c.version >= AcDb::kDHL_1015) cloning = r.BS();
+  s.marker("AcDbXrecord");
+  s.integer(280, cloning);
+  BitReader d(bytes);
+  d.setVersion(c.version);
+  while (d.remaining() >= 16 && !d.overrun()) {
+    const int code = static_cast<std::uint16_t>(d.RS());
+    switch (qor::dxf::kindOfCode(code)) {
+      case qor::dxf::Kind::String: {
+        std::string text;
+        if (c.version >= AcDb::kDHL_1021) {
+          const auto n = static_cast<std::uint16_t>(d.RS());
+          if (std::size_t(n) * 16 > d.remaining()) return false;
+          std::string units(std::size_t(n) * 2, '\0');
+          d.bytes(reinterpret_cast<std::uint8_t*>(units.data()), units.size());
+          appendUtf16(text, reinterpret_cast<const std::uint8_t*>(units.data()), n);
+        } else {
+          const auto n = static_cast<std::uint16_t>(d.RS());
+          d.RC();  // code page
+          if (std::size_t(n) * 8 > d.remaining()) return false;
+          text.resize(n);
+          d.bytes(reinterpret_cast<std::uint8_t*>(text.data()), n);
+        }
+        s.text(code, std::move(text));
+        break;
+      }
+      case qor::dxf::Kind::Double:
+        if ((code >= 10 && code < 20) || (code >= 110 && code < 113) || (code >= 1010 && code < 1014)) {
+          const double x = d.RD(), y = d.RD(), z = d.RD();
+          s.point(code, x, y, z);
+        } else if (code >= 20 && code < 40) {
+          s.real(code, d.RD());  // a lone y or z
+        } else {
+          s.real(code, d.RD());
+        }
+        break;
+      case qor::dxf::Kind::Int16:
+        // Groups 280 to 289 hold one byte.
+        s.integer(code, code >= 280 && code <= 289 ? d.RC() : d.RS());
+        break;
+      case qor::dxf::Kind::Bool: s.integer(code, d.RC()); break;
+      case qor::dxf::Kind::Int32: s.integer(code, d.RL()); break;
+      case qor::dxf::Kind::Int64: {
+        const std::uint64_t lo = static_cast<std::uint32_t>(d.RL());
+        const std::uint64_t hi = static_cast<std::uint32_t>(d.RL());
+        s.integer(code, static_cast<std::int64_t>(lo | (hi << 32)));
+        break;
+      }
+      case qor::dxf::Kind::Handle: {
+        std::uint8_t b[8];
+        d.bytes(b, 8);
+        std::uint64_t h = 0;
+        for (int i = 7; i >= 0; --i) h = (h << 8) | b[i];  // least significant byte first
+        s.handle(code, h);
+        break;
+      }
+      case qor::dxf::Kind::Binary: {
+        const std::uint8_t n = d.RC();
+        std::string hex;
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        for (int i = 0; i < n; ++i) {
+          const std::uint8_t b = d.RC();
+          hex.push_back(kHex[b >> 4]);
+          hex.push_back(kHex[b & 15]);
+        }
+        s.text(code, std::move(hex));
+        break;
+      }
+    }
+  }
+  return !d.overrun();
+}
+
+bool decodeGroup(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  std::string description = f.text();
+  const int unnamed = r.BS();
+  const int selectable = r.BS();
+  const std::uint32_t count = static_cast<std::uint32_t>(r.BL());
+  if (count > f.handles.remaining()) return false;
+  s.marker("AcDbGroup");
+  s.text(300, std::move(description));
+  s.integer(70, unnamed);
+  s.integer(71, selectable);
+  for (std::uint32_t i = 0; i < count; ++i) s.handle(340, f.handleRef());
+  return true;
+}
+
+void plotSettingsFields(ObjectFrame& f, const DecodeContext& c, TagSink& s) {
+  BitReader& r = f.data;
+  s.marker("AcDbPlotSettings");
+  s.text(1, f.text());
+  s.text(2, f.text());
+  const int flags = r.BS();
+  const double left = r.BD(), bottom = r.BD(), right = r.BD(), top = r.BD();
+  const double width = r.BD(), height = r.BD();
+  std::string paper = f.text();
+  const double ox = r.BD(), oy = r.BD();
+  const int units = r.BS(), rotation = r.BS(), type = r.BS();
+  const double x0 = r.BD(), y0 = r.BD(), x1 = r.BD(), y1 = r.BD();
+  std::string viewName;
+  if (c.version <= AcDb::kDHL_1015) viewName = f.text();
+  const double numerator = r.BD(), denominator = r.BD();
+  std::string styleSheet = f.text();
+  const int scaleType = r.BS();
+  const double scaleFactor = r.BD();
+  const double ix = r.BD(), iy = r.BD();
+  int shadeMode = 0, shadeLevel = 0, shadeDpi = 0;
+  if (c.version >= AcDb::kDHL_1018) {
+    shadeMode = r.BS();
+    shadeLevel = r.BS();
+    shadeDpi = r.BS();
+  }
+  s.text(4, std::move(paper));
+  if (!viewName.empty()) s.text(6, std::move(viewName));
+  s.real(40, left);
+  s.real(41, bottom);
+  s.real(42, right);
+  s.real(43, top);
+  s.real(44, width);
+  s.real(45, height);
+  s.real(46, ox);
+  s.real(47, oy);
+  s.real(48, x0);
+  s.real(49, y0);
+  s.real(140, x1);
+  s.real(141, y1);
+  s.real(142, numerator);
+  s.real(143, denominator);
+  s.integer(70, flags);
+  s.integer(72, units);
+  s.integer(73, rotation);
+  s.integer(74, type);
+  s.text(7, std::move(styleSheet));
+  s.integer(75, scaleType);
+  s.real(147, scaleFactor);
+  s.real(148, ix);
+  s.real(149, iy);
+  if (c.version >= AcDb::kDHL_1018) {
+    s.integer(76, shadeMode);
+    s.integer(77, shadeLevel);
+    s.integer(78, shadeDpi);
+  }
+}
+
+bool decodePlotSettings(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  plotSettingsFields(f, c, s);
+  if (c.version >= AcDb::kDHL_1018) {
+    const std::uint64_t view = f.handleRef();
+    if (view) s.handle(6, view);
+  }
+  return true;
+}
+
+bool decodeLayout(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure& out) {
+  BitReader& r = f.data;
+  plotSettingsFields(f, c, s);
+  std::string name = f.text();
+  const int tab = r.BL();
+  const int flags = r.BS();
+  const Point ucsOrigin = p3(r);
+  const Point limMin = p2raw(r), limMax = p2raw(r);
+  const Point insertion = p3(r);
+  const Point ucsX = p3(r), ucsY = p3(r);
+  const double elevation = r.BD();
+  const int ortho = r.BS();
+  const Point extMin = p3(r), extMax = p3(r);
+  std::uint32_t viewports = 0;
+  if (c.version >= AcDb::kDHL_1018) viewports = static_cast<std::uint32_t>(r.BL());
+  if (c.version >= AcDb::kDHL_1018) f.handleRef();  // plot view
+  if (c.version >= AcDb::kDHL_1021) f.handleRef();  // visual style
+  const std::uint64_t block = f.handleRef();
+  const std::uint64_t lastViewport = f.handleRef();
+  const std::uint64_t baseUcs = f.handleRef();
+  const std::uint64_t namedUcs = f.handleRef();
+  if (viewports > f.handles.remaining()) return false;
+  for (std::uint32_t i = 0; i < viewports; ++i) f.handleRef();
+  out.layout = block;
+  s.marker("AcDbLayout");
+  s.text(1, std::move(name));
+  s.integer(70, flags);
+  s.integer(71, tab);
+  s.point2(10, limMin.x, limMin.y);
+  s.point2(11, limMax.x, limMax.y);
+  put(s, 12, insertion);
+  put(s, 14, extMin);
+  put(s, 15, extMax);
+  s.real(146, elevation);
+  put(s, 13, ucsOrigin);
+  put(s, 16, ucsX);
+  put(s, 17, ucsY);
+  s.integer(76, ortho);
+  s.handle(330, block);
+  s.handle(331, lastViewport);
+  if (baseUcs) s.handle(346, baseUcs);
+  if (namedUcs) s.handle(345, namedUcs);
+  return true;
+}
+
+bool decodeDictionaryVar(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  const int schema = r.RC();
+  std::string value = f.text();
+  s.marker("DictionaryVariables");
+  s.integer(280, schema);
+  s.text(1, std::move(value));
+  return true;
+}
+
+bool decodeScale(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  const int flag = r.BS();
+  std::string name = f.text();
+  const double paper = r.BD();
+  const double drawing = r.BD();
+  const bool unitScale = r.B();
+  s.marker("AcDbScale");
+  s.integer(70, flag);
+  s.text(300, std::move(name));
+  s.real(140, paper);
+  s.real(141, drawing);
+  s.integer(290, unitScale ? 1 : 0);
+  return true;
+}
+
+bool decodeMlineStyle(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  std::string name = f.text();
+  std::string description = f.text();
+  const int dwgFlags = r.BS();
+  const Color fill = f.cmc();
+  const double start = r.BD(), end = r.BD();
+  const int lines = r.RC();
+  // The flags as DXF numbers them.
+  int flags = 0;
+  const int map[][2] = {{1, 2}, {2, 1}, {16, 16}, {32, 64}, {64, 32}, {256, 256}, {512, 1024}, {1024, 512}};
+  for (const auto& m : map)
+    if (dwgFlags & m[0]) flags |= m[1];
+  s.marker("AcDbMlineStyle");
+  s.text(2, std::move(name));
+  s.integer(70, flags);
+  s.text(3, std::move(description));
+  colorGroups(s, fill, 62, 420);
+  s.real(51, start * kDegrees);
+  s.real(52, end * kDegrees);
+  s.integer(71, lines);
+  for (int i = 0; i < lines && !r.overrun(); ++i) {
+    const double offset = r.BD();
+    const Color color = f.cmc();
+    s.real(49, offset);
+    colorGroups(s, color, 62, 420);
+    if (c.version >= AcDb::kDHL_1032) {
+      s.handle(6, f.handleRef());
+    } else {
+      const int index = r.BS();
+      s.literal(6, index == 32767 ? "BYLAYER" : index == 32766 ? "BYBLOCK" : "CONTINUOUS");
+    }
+  }
+  return true;
+}
+
+bool decodePlaceholder(ObjectFrame&, const DecodeContext&, TagSink&, Structure&) { return true; }
+
+// ---- tables ----
+
+bool decodeControl(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure& out) {
+  BitReader& r = f.data;
+  const std::uint32_t count = static_cast<std::uint32_t>(r.BL());
+  if (count > f.handles.remaining()) return false;
+  for (std::uint32_t i = 0; i < count && !f.handles.overrun(); ++i) out.owned.push_back(f.handleRef());
+  // Blocks: model and paper space; linetypes: BYLAYER and BYBLOCK.
+  if (f.type == kBlockControl || f.type == kLtypeControl) {
+    for (int i = 0; i < 2 && f.handles.remaining() >= 8; ++i) out.owned.push_back(f.handleRef());
+  }
+  s.marker("AcDbSymbolTable");
+  s.integer(70, count);
+  if (f.type == kDimstyleControl && c.version >= AcDb::kDHL_1015) {
+    // The dimension style table lists its styles once more (340).
+    const int more = r.RC();
+    for (int i = 0; i < more && f.handles.remaining() >= 8; ++i) f.handleRef();
+  }
+  return true;
+}
+
+// The name and flags every record starts with.
+struct RecordHead {
+  std::string name;
+  int flags = 0;
+  std::uint64_t xref = 0;
+};
+RecordHead recordHead(ObjectFrame& f, const DecodeContext& c) {
+  BitReader& r = f.data;
+  RecordHead h;
+  h.name = f.text();
+  const bool bit64 = r.B();
+  // The xref index (plus one) until 2004; later files hold none.
+  if (c.version <= AcDb::kDHL_1018) r.BS();
+  const bool xdep = r.B();
+  h.flags = (bit64 ? 64 : 0) | (xdep ? 16 : 0);
+  return h;
+}
+
+void recordGroups(TagSink& s, const char* marker, std::string name, int flags) {
+  s.marker("AcDbSymbolTableRecord");
+  s.marker(marker);
+  s.text(2, std::move(name));
+  s.integer(70, flags);
+}
+
+bool decodeBlockHeader(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure& out) {
+  BitReader& r = f.data;
+  RecordHead h = recordHead(f, c);
+  const bool anonymous = r.B();
+  const bool hasAttributes = r.B();
+  const bool isXref = r.B();
+  const bool overlaid = r.B();
+  bool loaded = false;
+  if (c.version >= AcDb::kDHL_1015) loaded = r.B();
+  (void)loaded;
+  std::uint32_t owned = 0;
+  if (c.version >= AcDb::kDHL_1018 && !isXref && !overlaid) owned = static_cast<std::uint32_t>(r.BL());
+  const Point base = p3(r);
+  std::string path = f.text();
+  std::uint32_t inserts = 0;
+  std::string description;
+  std::string preview;
+  int units = 0;
+  bool explodable = true;
+  int scaling = 0;
+  if (c.version >= AcDb::kDHL_1015) {
+    while (!r.overrun() && r.RC() != 0) ++inserts;
+    description = f.text();
+    const std::uint32_t size = static_cast<std::uint32_t>(r.BL());
+    if (std::size_t(size) * 8 > r.remaining()) return false;
+    preview.resize(size);
+    r.bytes(reinterpret_cast<std::uint8_t*>(preview.data()), size);
+  }
+  if (c.version >= AcDb::kDHL_1021) {
+    units = r.BS();
+    explodable = r.B();
+    scaling = r.RC();
+  }
+  f.handleRef();  // null
+  out.blockBegin = f.handleRef();
+  if (c.version <= AcDb::kDHL_1015) {
+    if (!isXref && !overlaid) {
+      out.first = f.handleRef();
+      out.last = f.handleRef();
+    }
+  } else {
+    if (owned > f.handles.remaining()) return false;
+    for (std::uint32_t i = 0; i < owned; ++i) out.owned.push_back(f.handleRef());
+  }
+  out.blockEnd = f.handleRef();
+  if (c.version >= AcDb::kDHL_1015) {
+    for (std::uint32_t i = 0; i < inserts && !f.handles.overrun(); ++i) f.handleRef();
+    out.layout = f.handleRef();
+  }
+  out.isXref = isXref;
+  out.blockName = h.name;
+  out.xrefPath = path;
+  out.description = description;
+  out.baseX = base.x;
+  out.baseY = base.y;
+  out.baseZ = base.z;
+  out.blockFlags = (anonymous ? 1 : 0) | (hasAttributes ? 2 : 0) | (isXref ? 4 : 0) | (overlaid ? 8 : 0) | h.flags;
+  s.marker("AcDbSymbolTableRecord");
+  s.marker("AcDbBlockTableRecord");
+  s.text(2, std::move(h.name));
+  s.handle(340, out.layout);
+  if (c.version >= AcDb::kDHL_1021) {
+    s.integer(70, units);
+    s.integer(280, explodable ? 1 : 0);
+    s.integer(281, scaling);
+  }
+  return true;
+}
+
+bool decodeLayer(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  RecordHead h = recordHead(f, c);
+  int flags = h.flags;
+  bool on = true;
+  bool plot = true;
+  int weight = -3;
+  if (c.version <= AcDb::kDHL_1014) {
+    if (r.B()) flags |= 1;
+    on = r.B();
+    if (r.B()) flags |= 2;
+    if (r.B()) flags |= 4;
+  } else {
+    const int values = r.BS();
+    if (values & 1) flags |= 1;
+    on = !(values & 2);
+    if (values & 4) flags |= 2;
+    if (values & 8) flags |= 4;
+    plot = (values & 16) != 0;
+    weight = lineWeightOf((values & 0x03E0) >> 5);
+  }
+  Color color = f.cmc();
+  h.xref = f.handleRef();
+  std::uint64_t plotStyle = 0, material = 0;
+  if (c.version >= AcDb::kDHL_1015) plotStyle = f.handleRef();
+  if (c.version >= AcDb::kDHL_1021) material = f.handleRef();
+  const std::uint64_t linetype = f.handleRef();
+  recordGroups(s, "AcDbLayerTableRecord", std::move(h.name), flags);
+  std::int16_t index = color.index;
+  if (!on) index = static_cast<std::int16_t>(-std::abs(index == 0 ? 7 : index));
+  s.integer(62, index);
+  if (color.hasRgb) s.integer(420, color.rgb);
+  s.handle(6, linetype);
+  if (!plot) s.integer(290, 0);
+  if (c.version >= AcDb::kDHL_1015) s.integer(370, weight);
+  if (plotStyle) s.handle(390, plotStyle);
+  if (material) s.handle(347, material);
+  return true;
+}
+
+bool decodeStyle(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  RecordHead h = recordHead(f, c);
+  int flags = h.flags;
+  if (r.B()) flags |= 4;  // vertical
+  if (r.B()) flags |= 1;  // a shape file
+  const double height = r.BD();
+  const double width = r.BD();
+  const double oblique = r.BD();
+  const int generation = r.RC();
+  const double last = r.BD();
+  std::string font = f.text();
+  std::string bigFont = f.text();
+  f.handleRef();  // xref block
+  recordGroups(s, "AcDbTextStyleTableRecord", std::move(h.name), flags);
+  s.real(40, height);
+  s.real(41, width);
+  s.real(50, oblique * kDegrees);
+  s.integer(71, generation);
+  s.real(42, last);
+  s.text(3, std::move(font));
+  s.text(4, std::move(bigFont));
+  return true;
+}
+
+bool decodeLtype(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  RecordHead h = recordHead(f, c);
+  std::string description = f.text();
+  const double length = r.BD();
+  const int alignment = r.RC();
+  const int dashes = r.RC();
+  struct Dash {
+    double length, x, y, scale, rotation;
+    int shape, flags;
+  };
+  std::vector<Dash> list;
+  bool hasText = false;
+  for (int i = 0; i < dashes && !r.overrun(); ++i) {
+    Dash d;
+    d.length = r.BD();
+    d.shape = r.BS();
+    d.x = r.RD();
+    d.y = r.RD();
+    d.scale = r.BD();
+    d.rotation = r.BD();
+    d.flags = r.BS();
+    if (d.flags & 2) hasText = true;
+    list.push_back(d);
+  }
+  std::string area;
+  if (c.version <= AcDb::kDHL_1018) {
+    area.resize(256);
+    r.bytes(reinterpret_cast<std::uint8_t*>(area.data()), 256);
+  } else if (hasText) {
+    area.resize(512);
+    r.bytes(reinterpret_cast<std::uint8_t*>(area.data()), 512);
+  }
+  f.handleRef();  // xref block
+  recordGroups(s, "AcDbLinetypeTableRecord", std::move(h.name), h.flags);
+  s.text(3, std::move(description));
+  s.integer(72, alignment);
+  s.integer(73, dashes);
+  s.real(40, length);
+  for (const Dash& d : list) {
+    s.real(49, d.length);
+    s.integer(74, d.flags);
+    if (d.flags & 6) {
+      s.integer(75, (d.flags & 4) ? 0 : d.shape);
+      s.handle(340, f.handles.remaining() >= 8 ? f.handleRef() : 0);
+      s.real(46, d.scale);
+      s.real(50, d.rotation * kDegrees);
+      s.real(44, d.x);
+      s.real(45, d.y);
+      if ((d.flags & 4) && !area.empty()) {
+        // The text in the area at the index the shape number gives.
+        std::string text;
+        if (c.version >= AcDb::kDHL_1021) {
+          const std::size_t at = static_cast<std::size_t>(d.shape) * 2;
+          std::size_t n = 0;
+          while (at + 2 * n + 1 < area.size() && (area[at + 2 * n] || area[at + 2 * n + 1])) ++n;
+          if (at < area.size()) appendUtf16(text, reinterpret_cast<const std::uint8_t*>(area.data() + at), n);
+        } else if (static_cast<std::size_t>(d.shape) < area.size()) {
+          text = std::string(area.c_str() + d.shape);
+        }
+        s.text(9, std::move(text));
+      }
+    }
+  }
+  return true;
+}
+
+bool decodeAppid(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  RecordHead h = recordHead(f, c);
+  r.RC();
+  f.handleRef();
+  recordGroups(s, "AcDbRegAppTableRecord", std::move(h.name), h.flags);
+  return true;
+}
+
+bool decodeView(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  RecordHead h = recordHead(f, c);
+  const double height = r.BD(), width = r.BD();
+  const Point center = p2raw(r);
+  const Point target = p3(r), direction = p3(r);
+  const double twist = r.BD(), lens = r.BD(), front = r.BD(), back = r.BD();
+  int mode = r.B() | (r.B() << 1) | (r.B() << 2);
+  if (!r.B()) mode |= 16;
+  int render = 0;
+  if (c.version >= AcDb::kDHL_1015) render = r.RC();
+  if (c.version >= AcDb::kDHL_1021) {
+    r.B();
+    r.RC();
+    r.BD();
+    r.BD();
+    f.cmc();
+  }
+  if (r.B()) h.flags |= 1;
+  bool associated = false;
+  Point origin, xDir, yDir;
+  double elevation = 0;
+  int ortho = 0;
+  if (c.version >= AcDb::kDHL_1015) {
+    associated = r.B();
+    if (associated) {
+      origin = p3(r);
+      xDir = p3(r);
+      yDir = p3(r);
+      elevation = r.BD();
+      ortho = r.BS();
+    }
+  }
+  if (c.version >= AcDb::kDHL_1021) r.B();
+  f.handleRef();  // xref block
+  recordGroups(s, "AcDbViewTableRecord", std::move(h.name), h.flags);
+  s.real(40, height);
+  s.point2(10, center.x, center.y);
+  s.real(41, width);
+  put(s, 11, direction);
+  put(s, 12, target);
+  s.real(42, lens);
+  s.real(43, front);
+  s.real(44, back);
+  s.real(50, twist * kDegrees);
+  s.integer(71, mode);
+  s.integer(281, render);
+  s.integer(72, associated ? 1 : 0);
+  if (associated) {
+    put(s, 110, origin);
+    put(s, 111, xDir);
+    put(s, 112, yDir);
+    s.integer(79, ortho);
+    s.real(146, elevation);
+  }
+  // Further handles (background, visual style, sun, UCS) stay unread.
+  return true;
+}
+
+bool decodeUcs(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  RecordHead h = recordHead(f, c);
+  const Point origin = p3(r), xDir = p3(r), yDir = p3(r);
+  double elevation = 0;
+  int orthoView = 0, orthoType = 0;
+  if (c.version >= AcDb::kDHL_1015) {
+    elevation = r.BD();
+    orthoView = r.BS();
+    orthoType = r.BS();
+  }
+  f.handleRef();
+  recordGroups(s, "AcDbUCSTableRecord", std::move(h.name), h.flags);
+  put(s, 10, origin);
+  put(s, 11, xDir);
+  put(s, 12, yDir);
+  s.integer(79, orthoView);
+  s.real(146, elevation);
+  if (orthoType) s.integer(71, orthoType);
+  return true;
+}
+
+bool decodeVport(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  RecordHead h = recordHead(f, c);
+  const double height = r.BD();
+  const double aspect = r.BD();
+  const Point center = p2raw(r);
+  const Point target = p3(r), direction = p3(r);
+  const double twist = r.BD(), lens = r.BD(), front = r.BD(), back = r.BD();
+  int mode = r.B() | (r.B() << 1) | (r.B() << 2);
+  if (!r.B()) mode |= 16;
+  int render = 0;
+  if (c.version >= AcDb::kDHL_1015) render = r.RC();
+  bool defaultLights = true;
+  int lighting = 1;
+  double brightness = 0, contrast = 0;
+  Color ambient;
+  if (c.version >= AcDb::kDHL_1021) {
+    defaultLights = r.B();
+    lighting = r.RC();
+    brightness = r.BD();
+    contrast = r.BD();
+    ambient = f.cmc();
+  }
+  const Point lower = p2raw(r), upper = p2raw(r);
+  if (r.B()) mode |= 8;
+  const int circleZoom = r.BS();
+  const bool fastZoom = r.B();
+  const int icon = r.B() | (r.B() << 1);
+  const bool grid = r.B();
+  const Point gridSpacing = p2raw(r);
+  const bool snap = r.B();
+  const bool snapStyle = r.B();
+  const int isoPair = r.BS();
+  const double snapRotation = r.BD();
+  const Point snapBase = p2raw(r), snapSpacing = p2raw(r);
+  bool ucsPerViewport = false;
+  Point ucsOrigin, ucsX, ucsY;
+  double ucsElevation = 0;
+  int ucsOrtho = 0;
+  if (c.version >= AcDb::kDHL_1015) {
+    r.B();
+    ucsPerViewport = r.B();
+    ucsOrigin = p3(r);
+    ucsX = p3(r);
+    ucsY = p3(r);
+    ucsElevation = r.BD();
+    ucsOrtho = r.BS();
+  }
+  int gridFlags = 0, gridMajor = 5;
+  if (c.version >= AcDb::kDHL_1021) {
+    gridFlags = r.BS();
+    gridMajor = r.BS();
+  }
+  f.handleRef();  // xref block
+  recordGroups(s, "AcDbViewportTableRecord", std::move(h.name), h.flags);
+  s.point2(10, lower.x, lower.y);
+  s.point2(11, upper.x, upper.y);
+  s.point2(12, center.x, center.y);
+  s.point2(13, snapBase.x, snapBase.y);
+  s.point2(14, snapSpacing.x, snapSpacing.y);
+  s.point2(15, gridSpacing.x, gridSpacing.y);
+  put(s, 16, direction);
+  put(s, 17, target);
+  s.real(40, height);
+  s.real(41, height != 0 ? aspect / height : aspect);
+  s.real(42, lens);
+  s.real(43, front);
+  s.real(44, back);
+  s.real(50, snapRotation * kDegrees);
+  s.real(51, twist * kDegrees);
+  s.integer(71, mode);
+  s.integer(72, circleZoom);
+  s.integer(73, fastZoom ? 1 : 0);
+  s.integer(74, icon);
+  s.integer(75, snap ? 1 : 0);
+  s.integer(76, grid ? 1 : 0);
+  s.integer(77, snapStyle ? 1 : 0);
+  s.integer(78, isoPair);
+  s.integer(281, render);
+  if (c.version >= AcDb::kDHL_1015) {
+    s.integer(65, ucsPerViewport ? 1 : 0);
+    put(s, 110, ucsOrigin);
+    put(s, 111, ucsX);
+    put(s, 112, ucsY);
+    s.integer(79, ucsOrtho);
+    s.real(146, ucsElevation);
+  }
+  if (c.version >= AcDb::kDHL_1021) {
+    s.integer(60, gridFlags);
+    s.integer(61, gridMajor);
+    s.integer(292, defaultLights ? 1 : 0);
+    s.integer(282, lighting);
+    s.real(141, brightness);
+    s.real(142, contrast);
+    colorGroups(s, ambient, 63, 421);
+  }
+  return true;
+}
+
+bool decodeDimstyle(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  RecordHead h = recordHead(f, c);
+  // The variables in the order the file holds them, as (group, value).
+  struct Var {
+    int code;
+    double d;
+    std::int64_t i;
+    std::string text;
+    int kind;  // 0 real, 1 integer, 2 text
+  };
+  std::vector<Var> vars;
+  auto real = [&](int code) { vars.push_back({code, r.BD(), 0, {}, 0}); };
+  auto integer = [&](int code, std::int64_t v) { vars.push_back({code, 0, v, {}, 1}); };
+  auto text = [&](int code) { vars.push_back({code, 0, 0, f.text(), 2}); };
+  auto color = [&](int code) {
+    const Color col = f.cmc();
+    integer(code, col.index);
+  };
+  if (c.version <= AcDb::kDHL_1014) {
+    for (int code : {71, 72, 73, 74, 75, 76, 170, 172, 173, 174, 175}) integer(code, r.B());
+    integer(171, r.RC());
+    integer(78, r.RC());
+    integer(281, r.B());
+    integer(282, r.B());
+    integer(283, r.RC());
+    integer(280, r.RC());
+    integer(287, r.RC());
+    integer(288, r.B());
+    integer(284, r.RC());
+    integer(285, r.RC());
+    integer(286, r.RC());
+    integer(77, r.RC());
+    for (int code : {270, 275, 271, 272, 273, 274}) integer(code, r.BS());
+    for (int code : {40, 41, 42, 43, 44, 45, 46, 47, 48, 140, 141, 142, 143, 144, 145, 146, 147}) real(code);
+    for (int code : {3, 4, 5, 6, 7}) text(code);
+    for (int code : {176, 177, 178}) integer(code, r.BS());
+  } else {
+    text(3);
+    text(4);
+    for (int code : {40, 41, 42, 43, 44, 45, 46, 47, 48}) real(code);
+    if (c.version >= AcDb::kDHL_1021) {
+      real(49);
+      real(50);
+      integer(69, r.BS());
+      color(70);
+    }
+    for (int code : {71, 72, 73, 74, 75, 76}) integer(code, r.B());
+    for (int code : {77, 78, 79}) integer(code, r.BS());
+    if (c.version >= AcDb::kDHL_1021) integer(90, r.BS());
+    for (int code : {140, 141, 142, 143, 144, 145, 146, 147, 148}) real(code);
+    integer(170, r.B());
+    integer(171, r.BS());
+    for (int code : {172, 173, 174, 175}) integer(code, r.B());
+    for (int code : {176, 177, 178}) color(code);
+    for (int code : {179, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280}) integer(code, r.BS());
+    integer(281, r.B());
+    integer(282, r.B());
+    for (int code : {283, 284, 285, 286}) integer(code, r.BS());
+    integer(288, r.B());
+    integer(289, r.BS());
+    if (c.version >= AcDb::kDHL_1021) integer(290, r.B());
+    if (c.version >= AcDb::kDHL_1024) {
+      integer(295, r.B());
+      r.BD();   // alternate sub-unit factor
+      f.text();
+      r.BD();   // sub-unit factor
+      f.text();
+    }
+    integer(371, r.BS());
+    integer(372, r.BS());
+  }
+  if (r.B()) h.flags |= 1;
+  f.handleRef();  // xref block
+  recordGroups(s, "AcDbDimStyleTableRecord", std::move(h.name), h.flags);
+  for (Var& v : vars) {
+    if (v.kind == 0) s.real(v.code, v.d);
+    else if (v.kind == 1) s.integer(v.code, v.i);
+    else if (!v.text.empty()) s.text(v.code, std::move(v.text));
+  }
+  // DIMTXSTY, then from 2000 the arrow blocks, from 2007 the linetypes.
+  s.handle(340, f.handleRef());
+  if (c.version >= AcDb::kDHL_1015)
+    for (int code : {341, 342, 343, 344}) {
+      const std::uint64_t h2 = f.handleRef();
+      if (h2) s.handle(code, h2);
+    }
+  if (c.version >= AcDb::kDHL_1021)
+    for (int code : {345, 346, 347}) {
+      const std::uint64_t h2 = f.handleRef();
+      if (h2) s.handle(code, h2);
+    }
+  return true;
+}
+
+bool decodeImage(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
+  BitReader& r = f.data;
+  const int classVersion = r.BL();
+  const Point origin = p3(r), u = p3(r), v = p3(r);
+  const Point size = p2raw(r);
+  const int display = r.BS();
+  const bool clipping = r.B();
+  const int brightness = r.RC(), contrast = r.RC(), fade = r.RC();
+  bool clipMode = false;
+  if (f.data.version() >= AcDb::kDHL_1024) clipMode = r.B();
+  const int boundaryType = r.BS();
+  std::vector<Point> boundary;
+  if (boundaryType == 1) {
+    boundary.push_back(p2raw(r));
+    boundary.push_back(p2raw(r));
+  } else {
+    const std::uint32_t n = static_cast<std::uint32_t>(r.BL());
+    if (n > r.remaining()) return false;
+    for (std::uint32_t i = 0; i < n; ++i) boundary.push_back(p2raw(r));
+  }
+  const std::uint64_t def = f.handleRef();
+  const std::uint64_t reactor = f.handleRef();
+  s.marker("AcDbRasterImage");
+  s.integer(90, classVersion);
+  put(s, 10, origin);
+  put(s, 11, u);
+  put(s, 12, v);
+  s.point2(13, size.x, size.y);
+  s.handle(340, def);
+  s.integer(70, display);
+  s.integer(280, clipping ? 1 : 0);
+  s.integer(281, brightness);
+  s.integer(282, contrast);
+  s.integer(283, fade);
+  s.handle(360, reactor);
+  s.integer(71, boundaryType);
+  s.integer(91, static_cast<std::int64_t>(boundary.size()));
+  for (const Point& p : boundary) s.point2(14, p.x, p.y);
+  if (f.data.version() >= AcDb::kDHL_1024) s.integer(290, clipMode ? 1 : 0);
+  return true;
+}
+
+Decoder fixedDecoder(int type) {
+  switch (type) {
+    case kText: return decodeText;
+    case kAttrib: return decodeAttrib;
+    case kAttdef: return decodeAttdef;
+    case kBlock: return decodeBlock;
+    case kEndblk: return decodeEndblk;
+    case kSeqend: return decodeSeqend;
+    case kInsert: case kMinsert: return decodeInsert;
+    case kVertex2d: case kVertex3d: case kVertexMesh: case kVertexPface: case kVertexPfaceFace: return decodeVertex;
+    case kPolyline2d: case kPolyline3d: case kPolylinePface: case kPolylineMesh: return decodePolyline;
+    case kArc: case kCircle: return decodeArcCircle;
+    case kLine: return decodeLine;
+    case kDimOrdinate: case kDimLinear: case kDimAligned: case kDimAng3Pt: case kDimAng2Ln: case kDimRadius:
+    case kDimDiameter: return decodeDimension;
+    case kPoint: return decodePoint;
+    case k3dFace: return decodeFace;
+    case kSolid: case kTrace: return decodeSolidTrace;
+    case kViewport: return decodeViewport;
+    case kEllipse: return decodeEllipse;
+    case kSpline: return decodeSpline;
+    case kRay: case kXline: return decodeRayXline;
+    case kDictionary: return decodeDictionary;
+    case kMText: return decodeMText;
+    case kLeader: return decodeLeader;
+    case kBlockControl: case kLayerControl: case kStyleControl: case kLtypeControl: case kViewControl:
+    case kUcsControl: case kVportControl: case kAppidControl: case kDimstyleControl: return decodeControl;
+    case kBlockHeader: return decodeBlockHeader;
+    case kLayer: return decodeLayer;
+    case kStyle: return decodeStyle;
+    case kLtype: return decodeLtype;
+    case kView: return decodeView;
+    case kUcs: return decodeUcs;
+    case kVport: return decodeVport;
+    case kAppid: return decodeAppid;
+    case kDimstyle: return decodeDimstyle;
+    case kGroup: return decodeGroup;
+    case kMlineStyle: return decodeMlineStyle;
+    case kLwPolyline: return decodeLwPolyline;
+    case kHatch: return decodeHatch;
+    case kXrecord: return decodeXrecord;
+    case kPlaceholder: return decodePlaceholder;
+    case kLayout: return decodeLayout;
+    default: return nullptr;
+  }
+}
+
+// Classes by their DXF names (never by number alone: the numbers differ
+// from file to file).
+Decoder classDecoder(std::string_view name) {
+  if (name == "ACDBDICTIONARYWDFLT") return decodeDictionary;
+  if (name == "DICTIONARYVAR") return decodeDictionaryVar;
+  if (name == "XRECORD") return decodeXrecord;
+  if (name == "LAYOUT") return decodeLayout;
+  if (name == "PLOTSETTINGS") return decodePlotSettings;
+  if (name == "LWPOLYLINE") return decodeLwPolyline;
+  if (name == "HATCH") return decodeHatch;
+  if (name == "GROUP") return decodeGroup;
+  if (name == "SCALE") return decodeScale;
+  if (name == "MLINESTYLE") return decodeMlineStyle;
+  if (name == "ACDBPLACEHOLDER") return decodePlaceholder;
+  if (name == "IMAGE") return decodeImage;
+  return nullptr;
+}
+
+}  // namespace
+
+bool decodeObject(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure& out, std::string& why) {
+  const Decoder decode = f.type >= 500 ? classDecoder(f.dxfName) : fixedDecoder(f.type);
+  if (!decode) return false;
+  if (!decode(f, c, s, out)) {
+    why = "its fields do not read";
+    return false;
+  }
+  if (f.data.overrun() || f.handles.overrun() || f.strings.overrun()) {
+    why = f.data.overrun() ? "its fields run past its data" : f.handles.overrun() ? "its handles run past its end"
+                                                             : "its texts run past its strings";
+    return false;
+  }
+  // A type read right ends exactly where its data ends.
+  if (f.data.position() != f.dataEnd) {
+    why = "its fields end at bit " + std::to_string(f.data.position()) + " of " + std::to_string(f.dataEnd);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qor::dwg

@@ -1,0 +1,53 @@
+// The object types of DWG files as the drawing format's group codes: one
+// decoder per type, from the fields after the shared part to the groups a
+// DXF file holds for the same object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "objects.h"
+
+namespace qor::dwg {
+
+// What decoding needs from the rest of the file.
+struct DecodeContext {
+  AcDb::AcDbDwgVersion version = AcDb::kDHL_1015;
+  std::uint64_t modelSpace = 0, paperSpace = 0;           // block records
+  std::uint64_t byLayer = 0, byBlock = 0, continuous = 0;  // linetypes
+  // Names of application and layer records, for extended data.
+  const std::unordered_map<std::uint64_t, std::string>* appNames = nullptr;
+  const std::unordered_map<std::uint64_t, std::string>* layerNames = nullptr;
+  const std::vector<DwgClass>* classes = nullptr;
+};
+
+// What the reader assembles the drawing from, besides the groups.
+struct Structure {
+  std::vector<std::uint64_t> owned;   // records of a table; entities of a block; vertices and attributes
+  std::uint64_t first = 0, last = 0;  // R13 to 2000: the first and last owned entity
+  std::uint64_t blockBegin = 0, blockEnd = 0, seqend = 0, layout = 0;
+  bool hasAttributes = false;
+  bool isXref = false;
+  // Block records: the fields the drawing format writes with BLOCK.
+  std::string blockName, xrefPath, description;  // as the groups hold them
+  double baseX = 0, baseY = 0, baseZ = 0;
+  int blockFlags = 0;
+  int polylineFlags = 0;
+};
+
+// Decodes the object's own fields into groups after the shared ones.
+// False when the type is not one this reader decodes (the object is then
+// kept whole) or when its fields do not end where its data ends.
+bool decodeObject(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure& out, std::string& why);
+
+// The shared groups: handle, reactors, extension dictionary, owner, and
+// for entities the entity's properties; extended data at the end.
+void sharedGroups(ObjectFrame& f, const DecodeContext& c, TagSink& s, std::uint64_t owner);
+void extendedData(const ObjectFrame& f, const DecodeContext& c, TagSink& s);
+
+// An object kept whole: its data as the groups of a proxy.
+void proxyGroups(ObjectFrame& f, const DecodeContext& c, TagSink& s);
+
+}  // namespace qor::dwg
