@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "arx/services/product.h"
+#include "dwg/dwgformat.h"
 #include "dxf/dxfformat.h"
 #include "modules.h"
 #include "viewcoords.h"
@@ -66,6 +67,7 @@ EditorSession::EditorSession(const Options& options)
   RegisterBuiltins();
   // The drawing file formats the host opens and saves.
   qor::dxf::registerFileFormat();
+  qor::dwg::registerFileFormat();
   qarx::InstallDocManager(&m_docs);
   qarx::InstallEditorHost(this);
 }

@@ -179,17 +179,19 @@ class Reader {
     if (auto* rec = AcDbSymbolTableRecord::cast(obj)) names[handle] = qorUtf8(rec->name());
   }
 
-  // BLOCK holds its block's fields as the drawing format writes them.
-  void blockGroups(std::uint64_t handle, const Structure&) {
+  // BLOCK holds its block's fields as the drawing format writes them; its
+  // own name is the block's full name (the record may hold "*U" alone).
+  void blockGroups(std::uint64_t handle, const Structure& block) {
     const auto owner = m_blockOfBegin.find(handle);
     if (owner == m_blockOfBegin.end()) return;
     const auto rec = m_placed.find(owner->second);
     if (rec == m_placed.end()) return;
     const Structure& b = rec->second.structure;
-    m_sink.text(2, b.blockName);
+    const std::string& name = block.blockName.empty() ? b.blockName : block.blockName;
+    m_sink.text(2, name);
     m_sink.integer(70, b.blockFlags);
     m_sink.point(10, b.baseX, b.baseY, b.baseZ);
-    m_sink.text(3, b.blockName);
+    m_sink.text(3, name);
     m_sink.text(1, b.xrefPath);
     if (!b.description.empty()) m_sink.text(4, b.description);
   }
@@ -450,19 +452,21 @@ class Reader {
   }
 
   // Anonymous blocks ("*D", "*U", "*T" …) and the paper spaces of other
-  // layouts carry one name each in the file; they are numbered by their
-  // place in the block table, as the program that wrote them does.
+  // layouts carry one name each in their records: their BLOCK has the full
+  // name, else they are numbered by their place in the block table, as the
+  // program that wrote them does.
   void numberBlock(AcDbSymbolTableRecord* record, std::uint64_t handle, std::size_t index) {
     const std::wstring name = record->name();
     const bool anonymous = name.size() == 2 && name[0] == L'*';
     const bool otherPaper = qorUpper(name) == L"*PAPER_SPACE" && handle != m_header.paperSpace;
     if (!anonymous && !otherPaper) return;
-    const std::wstring numbered = name + std::to_wstring(index);
-    AcDbOpenAccess::ScopedWrite w(record);
-    record->setName(numbered.c_str());
     const auto it = m_placed.find(handle);
-    if (it == m_placed.end()) return;
-    if (auto* begin = AcDbBlockBegin::cast(qorPeek(idOf(it->second.structure.blockBegin)))) begin->name = numbered;
+    auto* begin = it == m_placed.end() ? nullptr : AcDbBlockBegin::cast(qorPeek(idOf(it->second.structure.blockBegin)));
+    std::wstring full = begin ? begin->name : std::wstring();
+    if (full.empty() || qorUpper(full) == qorUpper(name)) full = name + std::to_wstring(index);
+    AcDbOpenAccess::ScopedWrite w(record);
+    record->setName(full.c_str());
+    if (begin) begin->name = full;
   }
 
   // The header variables as the database keeps them; records by name.

@@ -218,8 +218,8 @@ bool readR15(std::string_view file, FileSections& out, std::string& why) {
     const std::uint32_t size = le32(r + 5);
     if (size == 0) continue;
     if (seeker > file.size() || size > file.size() - seeker) {
-      why = "section locator " + std::to_string(record) + " points outside the file (" + hex(seeker) + ", " +
-            std::to_string(size) + " bytes)";
+      const std::string name = *locatorName(record) ? locatorName(record) : "locator " + std::to_string(record);
+      why = "section " + name + " lies outside the file (" + hex(seeker) + ", " + std::to_string(size) + " bytes)";
       return false;
     }
     Section s;

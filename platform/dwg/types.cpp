@@ -665,6 +665,8 @@ bool decodeSpline(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&
     knotParameter = r.BL();
   }
   const int degree = r.BL();
+  // From 2013 the fit points method decides what follows.
+  if (c.version >= AcDb::kDHL_1027) scenario = (flags1 & 1) ? 2 : 1;
   double fitTolerance = 0, knotTolerance = 0, controlTolerance = 0;
   Point startTangent, endTangent;
   std::uint32_t fitCount = 0, knotCount = 0, controlCount = 0;
@@ -851,7 +853,8 @@ bool decodeLeader(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&
     r.BS();
     r.B();
     r.B();
-  } else {
+  } else if (c.version <= AcDb::kDHL_1021) {
+    // Three fields of 2000 to 2007 that later files no longer hold.
     r.BS();
     r.B();
     r.B();

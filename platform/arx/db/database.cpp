@@ -557,7 +557,8 @@ const qarx::DrawingFileFormat* formatFor(const std::wstring& path, bool writing,
     return nullptr;
   }
   if (writing && !format->write) {
-    error = L"unsupported format: " + qorWide(format->name) + L" drawings cannot be written yet";
+    error = L"unsupported format: " + qorWide(format->name) + L" drawings cannot be saved yet; " + path +
+            L" is left as it is (save the drawing as .dxf)";
     return nullptr;
   }
   return format;

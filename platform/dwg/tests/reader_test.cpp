@@ -1,0 +1,283 @@
+// The reader on real drawings: the same drawing saved in six releases reads
+// to the same database content; what the database does not model is kept;
+// broken and protected files fail with a clear message and no crash; a
+// drawing read from DWG is never saved over its file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "../bits.h"
+#include "../dwgio.h"
+#include "arx/db/db.h"
+#include "dxffiler.h"
+#include "dwg/dwgformat.h"
+#include "dxf/dxfformat.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+const bool kFormats = (qor::dxf::registerFileFormat(), qor::dwg::registerFileFormat(), true);
+
+std::string fixturePath(const std::string& name) { return std::string(QOR_DWG_FIXTURES) + "/" + name; }
+std::wstring wide(const std::string& s) { return CString(s).ToStdWstring(); }
+
+std::string upper(std::wstring_view s) {
+  std::string out = CString(std::wstring(s)).ToUtf8String();
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string number(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.9f", std::abs(v) < 5e-10 ? 0.0 : v);
+  return buf;
+}
+
+// What a drawing holds, as sorted lines: layers, blocks with the count of
+// each entity type, texts, attribute values and the points of lines,
+// circles and block references. Names without case: R14 keeps them in
+// capitals.
+std::string summary(AcDbDatabase& db) {
+  std::multiset<std::string> lines;
+  AcDbLayerTable* layers = nullptr;
+  if (db.getLayerTable(layers, AcDb::kForRead) == Acad::eOk) {
+    AcDbLayerTableIterator* it = nullptr;
+    layers->newIterator(it);
+    for (; !it->done(); it->step()) {
+      AcDbLayerTableRecord* r = nullptr;
+      it->getRecord(r, AcDb::kForRead);
+      lines.insert("layer " + upper(r->name()));
+      r->close();
+    }
+    delete it;
+    layers->close();
+  }
+  AcDbBlockTable* blocks = nullptr;
+  if (db.getBlockTable(blocks, AcDb::kForRead) != Acad::eOk) return "no block table";
+  AcDbBlockTableIterator* bi = nullptr;
+  blocks->newIterator(bi);
+  for (; !bi->done(); bi->step()) {
+    AcDbBlockTableRecord* btr = nullptr;
+    bi->getRecord(btr, AcDb::kForRead);
+    const std::string block = upper(btr->name());
+    std::map<std::string, int> counts;
+    AcDbBlockTableRecordIterator* ei = nullptr;
+    btr->newIterator(ei);
+    for (; !ei->done(); ei->step()) {
+      AcDbEntity* e = nullptr;
+      if (ei->getEntity(e, AcDb::kForRead) != Acad::eOk) continue;
+      counts[upper(e->dxfTypeName())]++;
+      if (auto* t = AcDbText::cast(e)) lines.insert("text " + CString(t->textStringConst()).ToUtf8String());
+      if (auto* m = AcDbMText::cast(e)) {
+        // From 2004 a line break may stand as a character: the same as \P.
+        ACHAR* contents = m->contents();
+        std::string text = CString(contents).ToUtf8String();
+        acutDelString(contents);
+        for (std::size_t at; (at = text.find('\n')) != std::string::npos;) text.replace(at, 1, "\\P");
+        lines.insert("mtext " + text);
+      }
+      if (auto* l = AcDbLine::cast(e))
+        lines.insert("line " + number(l->startPoint().x) + " " + number(l->startPoint().y) + " " +
+                     number(l->endPoint().x) + " " + number(l->endPoint().y));
+      if (auto* c = AcDbCircle::cast(e))
+        lines.insert("circle " + number(c->center().x) + " " + number(c->center().y) + " " + number(c->radius()));
+      if (auto* ref = AcDbBlockReference::cast(e)) {
+        lines.insert("insert " + number(ref->position().x) + " " + number(ref->position().y));
+        AcDbObjectIterator* ai = ref->attributeIterator();
+        for (; ai && !ai->done(); ai->step()) {
+          AcDbAttribute* a = nullptr;
+          if (acdbOpenObject(a, ai->objectId(), AcDb::kForRead) != Acad::eOk) continue;
+          ACHAR* tag = a->tag();
+          lines.insert("attribute " + upper(tag) + "=" + CString(a->textStringConst()).ToUtf8String());
+          acutDelString(tag);
+          a->close();
+        }
+        delete ai;
+      }
+      e->close();
+    }
+    delete ei;
+    std::string entry = "block " + block;
+    for (const auto& [type, n] : counts) entry += " " + type + "=" + std::to_string(n);
+    lines.insert(entry);
+    btr->close();
+  }
+  delete bi;
+  blocks->close();
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+struct Release {
+  const char* file;
+  AcDb::AcDbDwgVersion version;
+};
+const Release kReleases[] = {
+    {"sample_AC1014.dwg", AcDb::kDHL_1014}, {"sample_AC1015.dwg", AcDb::kDHL_1015},
+    {"sample_AC1018.dwg", AcDb::kDHL_1018}, {"sample_AC1021.dwg", AcDb::kDHL_1021},
+    {"sample_AC1024.dwg", AcDb::kDHL_1024}, {"sample_AC1027.dwg", AcDb::kDHL_1027},
+    {"sample_AC1032.dwg", AcDb::kDHL_1032},
+};
+
+// The drawing as each release saved it differs in a few details, which the
+// other reader of the tests sees alike: R14 cannot hold "@" and spaces in
+// layer names ("0 @ 1" is "0___1"); the copies saved as 2010 and later
+// lack those two layers; one stacked fraction is coded anew from 2004.
+// Those lines are left out. A multi-line attribute (2018 only) is not read
+// as an attribute yet: it is kept whole, so its block and its reference
+// are left out too.
+std::string comparable(const std::string& summaryText) {
+  std::istringstream in(summaryText);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    const bool renamedLayer =
+        line.rfind("layer ", 0) == 0 && (line.find(" @ 1") != std::string::npos || line.find("___1") != std::string::npos);
+    const bool multiLineAttribute = line.rfind("attribute MULTI_LINE_ATT", 0) == 0 ||
+                                    line.rfind("block MY_BLOCK_V2 ", 0) == 0 || line == "text ";
+    if (renamedLayer || multiLineAttribute || line.rfind("mtext 4'-0", 0) == 0 || line == "\"") continue;
+    out += line + "\n";
+  }
+  return out;
+}
+
+TEST(DwgReader, TheSameDrawingInEveryReleaseReadsTheSame) {
+  AcDbDatabase reference(false);
+  ASSERT_EQ(reference.readDwgFile(wide(fixturePath("sample_AC1015.dwg")).c_str()), Acad::eOk)
+      << CString(reference.lastFileError()).ToUtf8String();
+  const std::string expected = comparable(summary(reference));
+  // What the drawing is known to hold.
+  for (const char* line : {"text Hello this is a single line text", "layer 0", "block *PAPER_SPACE0 VIEWPORT=2",
+                           "line 3.592533999 1.477241896 6.863547034 1.477241896"})
+    EXPECT_NE(expected.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << expected;
+  for (const Release& r : kReleases) {
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(fixturePath(r.file)).c_str()), Acad::eOk)
+        << r.file << ": " << CString(db.lastFileError()).ToUtf8String();
+    EXPECT_EQ(db.originalFileVersion(), r.version) << r.file;
+    EXPECT_EQ(comparable(summary(db)), expected) << r.file;
+  }
+}
+
+TEST(DwgReader, WhatTheDatabaseDoesNotModelIsKeptWhole) {
+  const std::string path = fixturePath("AecObjects.dwg");
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(wide(path).c_str()), Acad::eOk) << CString(db.lastFileError()).ToUtf8String();
+  const AcDbDatabaseImpl* impl = db.impl();
+  ASSERT_NE(impl->dwgOriginal, nullptr);
+  EXPECT_EQ(impl->dwgOriginal->version, AcDb::kDHL_1032);
+  std::set<std::string> sections;
+  for (const auto& [name, data] : impl->dwgOriginal->sections) sections.insert(name);
+  for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Preview", "AcDb:SummaryInfo", "AcDb:AppInfo"})
+    EXPECT_TRUE(sections.count(name)) << name;
+  // Objects of classes the database does not know are proxies whose data
+  // is the object as the file has it, byte for byte (its own CRC holds),
+  // with the number of its class.
+  std::vector<std::string> classes;
+  for (const auto& [name, kept] : impl->keptSections) {
+    if (name != "CLASSES") continue;
+    qor::dxf::KeptReader r(kept);
+    qor::dxf::KeptRecord rec;
+    while (r.next(rec))
+      if (rec.code == 1) classes.emplace_back(rec.text);
+  }
+  ASSERT_FALSE(classes.empty());
+  int entities = 0, objects = 0;
+  std::set<std::string> entityClasses;
+  for (AcDbStub* s : impl->order) {
+    AcDbObject* o = s->object;
+    const bool entity = AcDbProxyEntity::cast(o) && std::wstring(AcDbProxyEntity::cast(o)->originalDxfName()) == L"ACAD_PROXY_ENTITY";
+    const bool object = AcDbProxyObject::cast(o) && std::wstring(AcDbProxyObject::cast(o)->originalDxfName()) == L"ACAD_PROXY_OBJECT";
+    if (!entity && !object) continue;
+    std::string hex;
+    std::int64_t type = 0;
+    qor::dxf::KeptReader r(o->keptData());
+    qor::dxf::KeptRecord rec;
+    while (r.next(rec)) {
+      if (rec.code == 310) hex += std::string(rec.text);
+      if (rec.code == 91) type = rec.i;
+    }
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+      bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    ASSERT_GT(bytes.size(), 4u);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    EXPECT_EQ(qor::dwg::crc16(0xC0C1, p, bytes.size() - 2), p[bytes.size() - 2] | (p[bytes.size() - 1] << 8));
+    if (type >= 500 && static_cast<std::size_t>(type - 500) < classes.size() && entity)
+      entityClasses.insert(classes[static_cast<std::size_t>(type - 500)]);
+    (entity ? entities : objects)++;
+  }
+  EXPECT_GT(objects, 100);
+  EXPECT_GE(entities, 5);
+  for (const char* name : {"AEC_WALL", "AEC_DOOR", "AEC_WINDOW"}) EXPECT_TRUE(entityClasses.count(name)) << name;
+}
+
+TEST(DwgReader, ADrawingReadFromDwgIsNotSavedOverItsFile) {
+  const std::string copy = qortest::MakeTempSubdir("save") + "/drawing.dwg";
+  qortest::WriteFile(copy, qortest::ReadFile(fixturePath("empty.dwg")));
+  const std::string before = qortest::ReadFile(copy);
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(wide(copy).c_str()), Acad::eOk);
+  EXPECT_EQ(db.save(), Acad::eUnsupportedFileFormat);
+  const std::string error = CString(db.lastFileError()).ToUtf8String();
+  EXPECT_NE(error.find("cannot be saved"), std::string::npos) << error;
+  EXPECT_EQ(qortest::ReadFile(copy), before);
+  // As DXF it saves.
+  const std::string dxf = qortest::MakeTempSubdir("save") + "/drawing.dxf";
+  EXPECT_EQ(db.saveAs(wide(dxf).c_str()), Acad::eOk) << CString(db.lastFileError()).ToUtf8String();
+  EXPECT_EQ(qortest::Ezdxf(dxf, "len(d.layouts)"), "3");
+}
+
+TEST(DwgReader, BrokenAndProtectedFilesFailWithAReason) {
+  const std::string good = qortest::ReadFile(fixturePath("sample_AC1015.dwg"));
+  const std::string r2004 = qortest::ReadFile(fixturePath("sample_AC1018.dwg"));
+  std::string encrypted = r2004;
+  encrypted[0x18] = 1;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", "not a DWG file"},
+      {"unknown release", "AC1099" + std::string(200, '\0'), "release AC1099"},
+      {"cut in the file header", good.substr(0, 40), "cut short"},
+      {"cut in the object map", good.substr(0, 0x13BEC0), "AcDb:Handles"},
+      {"protected", encrypted, "password"},
+  };
+  for (const Case& c : cases) {
+    AcDbDatabase db(false);
+    std::string why;
+    EXPECT_NE(qor::dwg::readDrawingFromMemory(db, c.bytes, why), Acad::eOk) << c.what;
+    EXPECT_NE(why.find(c.message), std::string::npos) << c.what << ": " << why;
+  }
+}
+
+// Any cut or flipped byte reads or fails with a reason; never a crash.
+TEST(DwgReader, DamagedFilesNeverCrash) {
+  for (const char* name : {"sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg", "empty.dwg"}) {
+    const std::string file = qortest::ReadFile(fixturePath(name));
+    for (int k = 1; k <= 6; ++k) {
+      const std::size_t at = file.size() * k / 7;
+      AcDbDatabase cut(false);
+      std::string why;
+      if (qor::dwg::readDrawingFromMemory(cut, file.substr(0, at), why) != Acad::eOk) {
+        EXPECT_FALSE(why.empty()) << name << " cut at " << at;
+      }
+      std::string flipped = file;
+      for (std::size_t i = at; i < std::min(file.size(), at + 64); ++i) flipped[i] = static_cast<char>(~flipped[i]);
+      AcDbDatabase db(false);
+      why.clear();
+      if (qor::dwg::readDrawingFromMemory(db, flipped, why) != Acad::eOk) {
+        EXPECT_FALSE(why.empty()) << name << " flipped at " << at;
+      }
+    }
+  }
+}
+
+}  // namespace
