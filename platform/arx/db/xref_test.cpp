@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "afx/cstring.h"
 #include "arx/db/db.h"
 #include "testsupport/testenv.h"
 
 namespace {
 
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(const std::string& s) { return CString(s).ToStdWstring(); }
 
 AcDbObjectId AppendTo(AcDbObjectId blockId, AcDbEntity* e) {
   AcDbBlockTableRecord* btr = nullptr;
@@ -151,6 +152,30 @@ TEST_F(XrefTest, FileIsFoundByStoredPathRelativePathOrNameBesideTheDrawing) {
   EXPECT_NE(problems[1].find(L"\"NOPATH\""), std::wstring::npos);
   // An ordinary block is no external reference.
   EXPECT_EQ(Block(*host, L"*Model_Space").status, AcDb::kXrfNotAnXref);
+}
+
+// Names that are not ASCII (and a program that set no locale, as this test
+// does not): the file names go to the file system as their bytes.
+TEST_F(XrefTest, ChineseFileNamesAreFoundAndNamedInProblems) {
+  const std::string folder = dir + "/图纸";
+  std::filesystem::create_directories(folder + "/外部");
+  SaveFrameDrawing(folder + "/外部/图框.dxf", 420);
+  const std::wstring host = Wide(folder + "/主图.dxf");
+  {
+    AcDbDatabase db;
+    AttachXref(db, L"图框", L"外部\\图框.dxf");
+    AttachXref(db, L"缺失", L"缺失.dxf");
+    ASSERT_EQ(db.saveAs(host.c_str()), Acad::eOk);
+  }
+  AcDbDatabase db(false, true);
+  ASSERT_EQ(db.readDwgFile(host.c_str()), Acad::eOk) << db.lastFileError();
+  std::vector<std::wstring> problems;
+  ASSERT_EQ(db.resolveXrefs(&problems), Acad::eOk);
+  EXPECT_EQ(Block(db, L"图框").status, AcDb::kXrfResolved);
+  EXPECT_EQ(Block(db, L"图框").entities, 2);
+  EXPECT_EQ(Block(db, L"缺失").status, AcDb::kXrfFileNotFound);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], L"Xref \"缺失\": \"缺失.dxf\" not found");
 }
 
 TEST_F(XrefTest, ContentsUseDependentRecordsAndTheHostsLayerZero) {
