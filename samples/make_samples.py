@@ -28,6 +28,9 @@ def sheet(path, number, title):
     msp.add_circle((150, 150), 60, dxfattribs={"layer": "0"})
     msp.add_line((90, 150), (210, 150))
     msp.add_text("示例图纸", dxfattribs={"height": 7, "style": "HZ", "layer": "文字"}).set_placement((120, 240))
+    # The view a drawing stores and opens with: the whole sheet with a margin
+    # of 5 % on each side.
+    doc.set_modelspace_vport(297 * 1.1, (210, 148.5), dxfattribs={"aspect_ratio": 420 / 297})
     doc.saveas(path)
 
 

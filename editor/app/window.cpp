@@ -81,7 +81,8 @@ class CanvasWorldDraw final : public AcGiWorldDraw, AcGiWorldGeometry, AcGiSubEn
 
 // The drawing of the current document, drawn by the plot renderer; while a
 // jig runs, its entity as the entity draws itself. Clicks answer point
-// prompts.
+// prompts; the mouse wheel zooms about the cursor and the middle button
+// pans.
 class DrawingCanvas final : public wxPanel {
  public:
   DrawingCanvas(wxWindow* parent, EditorSession& session) : wxPanel(parent), m_session(session) {
@@ -89,6 +90,11 @@ class DrawingCanvas final : public wxPanel {
     SetBackgroundColour(kBackground);
     Bind(wxEVT_PAINT, &DrawingCanvas::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &DrawingCanvas::OnClick, this);
+    Bind(wxEVT_MOUSEWHEEL, &DrawingCanvas::OnWheel, this);
+    Bind(wxEVT_MIDDLE_DOWN, &DrawingCanvas::OnPanStart, this);
+    Bind(wxEVT_MOTION, &DrawingCanvas::OnPanMove, this);
+    Bind(wxEVT_MIDDLE_UP, [this](wxMouseEvent&) { EndPan(); });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_panning = false; });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
       Refresh();
       e.Skip();
@@ -99,16 +105,63 @@ class DrawingCanvas final : public wxPanel {
   AcDbEntity* dragged = nullptr;
   std::function<void()> onPoint;
 
+  // The canvas in pixels of the display (more than the window's units on
+  // a display scaled up).
+  wxSize Pixels() const { return GetClientSize() * GetContentScaleFactor(); }
+
  private:
   // Display coordinates of the view to pixels and back.
   bool Mapping(const ViewState& view, double& scale, double& cx, double& cy) const {
-    wxSize size = GetClientSize();
-    if (size.y <= 0 || view.height <= 0) return false;
-    scale = size.y / view.height;
-    cx = size.x / 2.0;
-    cy = size.y / 2.0;
+    const wxSize size = GetClientSize();
+    CanvasMapping m;
+    if (!m.Set(view, size.x, size.y)) return false;
+    scale = m.scale;
+    cx = m.cx;
+    cy = m.cy;
     return true;
   }
+
+  // One notch of the wheel zooms by this factor, towards the cursor when
+  // it turns away from the user.
+  static constexpr double kWheelZoom = 1.25;
+
+  void OnWheel(wxMouseEvent& event) {
+    EditorDocument* doc = m_session.CurrentDocument();
+    if (doc == nullptr || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() == 0) return;
+    const double notches = static_cast<double>(event.GetWheelRotation()) / event.GetWheelDelta();
+    const wxSize size = GetClientSize();
+    ZoomAtPixel(doc->CurrentView(), size.x, size.y, event.GetX(), event.GetY(), std::pow(kWheelZoom, notches));
+    Refresh();
+  }
+
+  void OnPanStart(wxMouseEvent& event) {
+    if (m_session.CurrentDocument() == nullptr) return;
+    m_panning = true;
+    m_panFrom = event.GetPosition();
+    if (!HasCapture()) CaptureMouse();
+  }
+
+  void OnPanMove(wxMouseEvent& event) {
+    EditorDocument* doc = m_session.CurrentDocument();
+    if (!m_panning || doc == nullptr) return;
+    if (!event.MiddleIsDown()) {
+      EndPan();
+      return;
+    }
+    const wxPoint to = event.GetPosition();
+    const wxSize size = GetClientSize();
+    PanByPixels(doc->CurrentView(), size.x, size.y, to.x - m_panFrom.x, to.y - m_panFrom.y);
+    m_panFrom = to;
+    Refresh();
+  }
+
+  void EndPan() {
+    m_panning = false;
+    if (HasCapture()) ReleaseMouse();
+  }
+
+  bool m_panning = false;
+  wxPoint m_panFrom;
 
   wxPoint ToPixel(const AcGePoint3d& world, const AcGeMatrix3d& toDisplay, const ViewState& view, double scale,
                   double cx, double cy) const {
@@ -317,6 +370,12 @@ class EditorFrame final : public wxFrame, public EditorUi {
     bool b = m_break;
     m_break = false;
     return b;
+  }
+  bool CanvasPixels(int& width, int& height) const override {
+    const wxSize pixels = m_canvas->Pixels();
+    width = pixels.x;
+    height = pixels.y;
+    return pixels.x > 0 && pixels.y > 0;
   }
   void ShowDragEntity(AcDbEntity* entity) override {
     m_canvas->dragged = entity;

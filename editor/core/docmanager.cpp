@@ -95,6 +95,7 @@ void EditorDocManager::MakeCurrent(EditorDocument* doc) {
 
 EditorDocument* EditorDocManager::Adopt(std::unique_ptr<EditorDocument> doc) {
   EditorDocument* d = doc.get();
+  d->SetViewAspect(m_viewAspect);
   m_documents.push_back(std::move(doc));
   if (m_current != nullptr) fireDocumentToBeDeactivated(m_current);
   MakeCurrent(d);

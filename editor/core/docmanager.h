@@ -54,6 +54,9 @@ class EditorDocManager final : public AcApDocManager {
   void SetQueueListener(QueueListener listener) { m_queueListener = std::move(listener); }
   // Called after the set of documents or the current one changed.
   void SetChangeListener(std::function<void()> listener) { m_changeListener = std::move(listener); }
+  // The shape (width / height) of the canvas that documents opened from now
+  // on fit their first views to.
+  void SetViewAspect(std::function<double()> aspect) { m_viewAspect = std::move(aspect); }
 
  private:
   EditorDocument* Adopt(std::unique_ptr<EditorDocument> doc);
@@ -65,6 +68,7 @@ class EditorDocManager final : public AcApDocManager {
   int m_newCount = 0;
   QueueListener m_queueListener;
   std::function<void()> m_changeListener;
+  std::function<double()> m_viewAspect;
 };
 
 }  // namespace editor

@@ -5,6 +5,7 @@
 #include "afx/filename.h"
 #include "arx/db/db.h"
 #include "arx/services/adslib.h"
+#include "viewcoords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,13 +215,19 @@ void EditorDocument::StoreViews() {
 
 void EditorDocument::InitializeView(ViewState& view, bool modelSpace) const {
   view.initialized = true;
-  // The view the drawing stored.
+  const double canvasAspect = m_viewAspect ? m_viewAspect() : kDefaultAspect;
+  // The view the drawing stored, shown whole on a canvas of another shape
+  // (what it then shows is what a save stores).
+  auto showStored = [&](const AcGePoint2d& center, double height, double aspect) {
+    view.center = center;
+    view.height = aspect > 0 && canvasAspect > 0 ? std::max(height, height * aspect / canvasAspect) : height;
+    view.aspect = canvasAspect;
+  };
   if (modelSpace) {
     if (AcDbViewportTableRecord* active = OpenActiveViewport(m_db.get(), AcDb::kForRead)) {
       const double height = active->height();
       if (height > 0) {
-        view.center = active->centerPoint();
-        view.height = height;
+        showStored(active->centerPoint(), height, active->width() / height);
         view.twist = active->viewTwist();
         view.target = active->target();
         view.direction = active->viewDirection();
@@ -230,22 +237,32 @@ void EditorDocument::InitializeView(ViewState& view, bool modelSpace) const {
     }
   } else if (AcDbViewport* sheet = OpenSheetViewport(m_db.get(), CurrentLayoutName(), AcDb::kForRead)) {
     const double height = sheet->height();
-    if (height > 0) view.center.set(sheet->centerPoint().x, sheet->centerPoint().y), view.height = height;
+    if (height > 0) showStored(AcGePoint2d(sheet->centerPoint().x, sheet->centerPoint().y), height, sheet->width() / height);
     sheet->close();
     if (height > 0) return;
   }
-  // The space's extents, or its limits while it has none.
-  AcGePoint3d lo = modelSpace ? m_db->extmin() : m_db->pextmin();
-  AcGePoint3d hi = modelSpace ? m_db->extmax() : m_db->pextmax();
-  if (!(lo.x <= hi.x && lo.y <= hi.y)) {
+  // The space's extents as the file gives them; a file that gives none
+  // (other programs write placeholders) has them computed; a space without
+  // anything shows its limits.
+  auto extents = [&](AcGePoint3d& lo, AcGePoint3d& hi) {
+    lo = modelSpace ? m_db->extmin() : m_db->pextmin();
+    hi = modelSpace ? m_db->extmax() : m_db->pextmax();
+    return lo.x <= hi.x && lo.y <= hi.y && std::fabs(lo.x) < 1e19 && std::fabs(hi.x) < 1e19 &&
+           std::fabs(lo.y) < 1e19 && std::fabs(hi.y) < 1e19;
+  };
+  AcGePoint3d lo;
+  AcGePoint3d hi;
+  if (!extents(lo, hi) && !(m_db->updateExt(true) == Acad::eOk && extents(lo, hi))) {
     const AcGePoint2d a = modelSpace ? m_db->limmin() : m_db->plimmin();
     const AcGePoint2d b = modelSpace ? m_db->limmax() : m_db->plimmax();
     lo.set(a.x, a.y, 0);
     hi.set(b.x, b.y, 0);
   }
-  view.center.set((lo.x + hi.x) / 2, (lo.y + hi.y) / 2);
-  double h = std::max(hi.y - lo.y, 1e-6);
-  view.height = h > 0 ? h : 1.0;
+  // A margin of 5 % on each side, so that the outline of a sheet is not
+  // drawn on the canvas's edge.
+  constexpr double kMargin = 0.05;
+  FitView(view, lo, hi, canvasAspect, kMargin);
+  view.aspect = canvasAspect;
 }
 
 }  // namespace editor

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,9 +68,11 @@ class EditorDocument : public AcApDocument {
   bool IsModelSpaceCurrent() const;
   // The view of the current layout: at first the one the drawing stored
   // (the "*Active" viewport for model space, the sheet's viewport for a
-  // layout), else the drawing's extents, or its limits when it is empty.
-  // Saving stores each view shown.
+  // layout), shown whole on the canvas's shape; else the drawing's extents,
+  // or its limits when it is empty, with a margin. Saving stores each view
+  // shown.
   ViewState& CurrentView();
+  void SetViewAspect(std::function<double()> aspect) { m_viewAspect = std::move(aspect); }
   // The views ZOOM Previous goes back to, most recent last (ten at most).
   void RememberView();
   bool RestorePreviousView();
@@ -96,6 +99,7 @@ class EditorDocument : public AcApDocument {
   int m_commandDepth = 0;
   std::map<std::wstring, ViewState> m_views;
   std::map<std::wstring, std::vector<ViewState>> m_previousViews;
+  std::function<double()> m_viewAspect;
   std::map<std::wstring, VarValue> m_ownVars;
   std::deque<wxString> m_pending;
 };

@@ -64,6 +64,7 @@ EditorSession::EditorSession(const Options& options)
   m_vars.SetComputed([this](const wxString& name) { return ComputedVariable(name); },
                      [this](const wxString& name, const VarValue& v) { return SetComputedVariable(name, v); });
   m_docs.SetChangeListener([this] { m_ui->DocumentsChanged(); });
+  m_docs.SetViewAspect([this] { return ScreenAspect(); });
   RegisterBuiltins();
   // The drawing file formats the host opens and saves.
   qor::dxf::registerFileFormat();
@@ -121,7 +122,7 @@ int EditorSession::MessageBox(const wxString& text, const wxString& caption, uns
 double EditorSession::ScreenAspect() const {
   VarValue v;
   if (const_cast<SysVars&>(m_vars).Get(L"SCREENSIZE", nullptr, v) == RTNORM && v.p[1] > 0) return v.p[0] / v.p[1];
-  return 1.6;
+  return kDefaultAspect;
 }
 
 // ---------------------------------------------------------------- variables
@@ -151,7 +152,15 @@ std::optional<VarValue> EditorSession::ComputedVariable(const wxString& name) {
   }
   if (name == L"ACADVER") return VarValue::Text(qarx::kVersionText);
   if (name == L"CMDNAMES") return VarValue::Text(ActiveCommandNames());
-  if (name == L"SCREENSIZE") return VarValue::Point(1600, 1000, 0, RTPOINT);
+  if (name == L"SCREENSIZE") {
+    int width = kHeadlessCanvasWidth;
+    int height = kHeadlessCanvasHeight;
+    if (!m_ui->CanvasPixels(width, height) || width <= 0 || height <= 0) {
+      width = kHeadlessCanvasWidth;
+      height = kHeadlessCanvasHeight;
+    }
+    return VarValue::Point(width, height, 0, RTPOINT);
+  }
   if (name == L"CDATE") return VarValue::Real(CalendarDate(wxDateTime::UNow()));
   if (doc == nullptr) return std::nullopt;
   if (name == L"CECOLOR") return VarValue::Text(FormatColorIndex(doc->database()->cecolor().colorIndex()));

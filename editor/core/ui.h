@@ -28,6 +28,9 @@ class EditorUi {
   // Esc pressed since the last call.
   virtual bool TakeUserBreak() = 0;
   virtual void ShowDragEntity(AcDbEntity* entity) = 0;
+  // The drawing canvas's size in pixels of the display (SCREENSIZE); false
+  // without a canvas.
+  virtual bool CanvasPixels(int& /*width*/, int& /*height*/) const { return false; }
 };
 
 class NoWindow final : public EditorUi {

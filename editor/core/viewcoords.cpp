@@ -1,5 +1,6 @@
 #include "viewcoords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -44,6 +45,46 @@ AcGeMatrix3d UserToWorld(AcDbDatabase* /*db*/) {
 }
 
 AcGeMatrix3d WorldToUser(AcDbDatabase* db) { return UserToWorld(db).inverse(); }
+
+bool CanvasMapping::Set(const ViewState& view, double width, double height) {
+  if (!(width > 0 && height > 0 && view.height > 0)) return false;
+  scale = height / view.height;
+  cx = width / 2.0;
+  cy = height / 2.0;
+  center = view.center;
+  return true;
+}
+
+AcGePoint2d CanvasMapping::ToDisplay(double px, double py) const {
+  return AcGePoint2d(center.x + (px - cx) / scale, center.y - (py - cy) / scale);
+}
+
+AcGePoint2d CanvasMapping::ToPixel(const AcGePoint2d& display) const {
+  return AcGePoint2d(cx + (display.x - center.x) * scale, cy - (display.y - center.y) * scale);
+}
+
+void FitView(ViewState& view, const AcGePoint3d& lo, const AcGePoint3d& hi, double aspect, double margin) {
+  view.center.set((lo.x + hi.x) / 2, (lo.y + hi.y) / 2);
+  const double w = std::max(hi.x - lo.x, 0.0);
+  const double h = std::max(hi.y - lo.y, 0.0);
+  const double fitted = std::max(h, aspect > 0 ? w / aspect : w) * (1 + 2 * margin);
+  view.height = fitted > 1e-9 ? fitted : 1.0;
+}
+
+void ZoomAtPixel(ViewState& view, double width, double height, double px, double py, double factor) {
+  CanvasMapping before;
+  if (!(factor > 0) || !before.Set(view, width, height)) return;
+  const AcGePoint2d under = before.ToDisplay(px, py);
+  view.height /= factor;
+  const double scale = before.scale * factor;
+  view.center.set(under.x - (px - before.cx) / scale, under.y + (py - before.cy) / scale);
+}
+
+void PanByPixels(ViewState& view, double width, double height, double dx, double dy) {
+  CanvasMapping m;
+  if (!m.Set(view, width, height)) return;
+  view.center.set(view.center.x - dx / m.scale, view.center.y + dy / m.scale);
+}
 
 namespace {
 

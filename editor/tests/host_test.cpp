@@ -101,6 +101,16 @@ TEST_F(HostTest, EndsWhenItsLastClientHasGoneAndNoDrawingIsOpen) {
   m_app.ReleaseDispatch();
 }
 
+// The value the command line showed for a read-only variable typed as a
+// command.
+std::string ShownValue(const std::string& history, const std::string& name) {
+  const std::string mark = name + " = ";
+  const size_t at = history.rfind(mark);
+  if (at == std::string::npos) return "";
+  const size_t end = history.find(" (read only)", at);
+  return history.substr(at + mark.size(), end == std::string::npos ? std::string::npos : end - at - mark.size());
+}
+
 TEST(HostProcessTest, AProcessReapedWhileItIsLookedAtHasEnded) {
   struct Case {
     const char* stat;
@@ -386,6 +396,30 @@ TEST(HostWindowTest, ServesCallsFromItsWindowAndShowsItWhenMadeVisible) {
   COleDispatchDriver doc(first);
   doc.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"ZOOM E REGEN ");
   doc.ReleaseDispatch();
+
+  // SCREENSIZE is the drawing canvas in pixels, not a screen, and the first
+  // view of a drawing fits it with a margin.
+  LPDISPATCH opened = nullptr;
+  docs.InvokeHelper(0x60020005, DISPATCH_METHOD, VT_DISPATCH, &opened, VTS_BSTR VTS_VARIANT,
+                    CString(Fixtures() + "/noview.dxf").wc_str(), COleVariant(1L));
+  EXPECT_NE(opened, nullptr);  // (no ASSERT: the host must still be told to quit)
+  if (opened != nullptr) {
+    COleDispatchDriver small(opened);
+    small.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"SCREENSIZE VIEWSIZE ");
+  }
+  const std::string history = qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log");
+  double width = 0, height = 0, viewSize = 0;
+  EXPECT_EQ(std::sscanf(ShownValue(history, "SCREENSIZE").c_str(), "%lf,%lf", &width, &height), 2) << history;
+  EXPECT_EQ(std::sscanf(ShownValue(history, "VIEWSIZE").c_str(), "%lf", &viewSize), 1) << history;
+  // The window is 1100 × 760; the canvas is what the command line, the
+  // history and the status bar leave of it.
+  EXPECT_GT(width, 500);
+  EXPECT_LE(width, 1100);
+  EXPECT_GT(height, 200);
+  EXPECT_LT(height, 760);
+  // noview.dxf: lines from 0,0 to 100,90 and no stored view: all of it, with
+  // a 5 % margin on each side.
+  EXPECT_NEAR(viewSize, std::max(90.0, 100.0 / (width / height)) * 1.1, 1e-3) << history;
   docs.ReleaseDispatch();
   app.InvokeHelper(25, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
   app.ReleaseDispatch();

@@ -5,6 +5,7 @@ frames.dxf  model space with lines, polylines, texts, a circle and a block
             reference on named layers, a paper layout "Sheet1" with a line,
             and a page setup "PDF-A3"
 small.dxf   a handful of lines, for the benchmark
+noview.dxf  lines from (0,0) to (100,90) and no stored view
 views.dxf   stored views: model space's "*Active" viewport centred on
             (50,40), 80 high; a layout "Sheet1" whose sheet viewport is
             centred on (210,148.5); a circle of radius 10 at (300,100)
@@ -57,6 +58,15 @@ def small(path):
     doc.saveas(path)
 
 
+def noview(path):
+    doc = ezdxf.new("R2010")
+    doc.viewports.delete_config("*Active")
+    msp = doc.modelspace()
+    for i in range(10):
+        msp.add_line((0, i * 10), (100, i * 10))
+    doc.saveas(path)
+
+
 def views(path):
     doc = ezdxf.new("R2010")
     active = doc.viewports.get("*Active")[0]
@@ -75,6 +85,7 @@ def main():
     folder = sys.argv[1]
     frames(folder + "/frames.dxf")
     small(folder + "/small.dxf")
+    noview(folder + "/noview.dxf")
     views(folder + "/views.dxf")
 
 

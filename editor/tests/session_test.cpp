@@ -841,3 +841,119 @@ TEST_F(EditorTest, ModulesLoadRegisterAndReallyUnload) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ the window's view
+
+// The point of the drawing under the cursor stays under it while the wheel
+// zooms; the drawing follows the mouse while the middle button pans.
+TEST(ViewNavigation, WheelZoomKeepsThePointUnderTheCursorAndPanFollowsTheMouse) {
+  struct Case {
+    double px, py, factor;
+  };
+  const Case cases[] = {{400, 300, 1.25}, {0, 0, 1.25}, {799, 599, 0.8}, {123, 456, 1.25 * 1.25 * 1.25}, {400, 300, 0.5}};
+  for (const Case& c : cases) {
+    editor::ViewState view;
+    view.center.set(210, 148.5);
+    view.height = 326.7;
+    editor::CanvasMapping before;
+    ASSERT_TRUE(before.Set(view, 800, 600));
+    const AcGePoint2d under = before.ToDisplay(c.px, c.py);
+    editor::ZoomAtPixel(view, 800, 600, c.px, c.py, c.factor);
+    EXPECT_NEAR(view.height, 326.7 / c.factor, 1e-9);
+    editor::CanvasMapping after;
+    ASSERT_TRUE(after.Set(view, 800, 600));
+    const AcGePoint2d still = after.ToPixel(under);
+    EXPECT_NEAR(still.x, c.px, 1e-9) << c.px << "," << c.py << " x" << c.factor;
+    EXPECT_NEAR(still.y, c.py, 1e-9) << c.px << "," << c.py << " x" << c.factor;
+  }
+  editor::ViewState view;
+  view.center.set(10, 20);
+  view.height = 60;  // 10 pixels per unit on a canvas 600 high
+  editor::CanvasMapping before;
+  ASSERT_TRUE(before.Set(view, 800, 600));
+  const AcGePoint2d grabbed = before.ToDisplay(100, 100);
+  editor::PanByPixels(view, 800, 600, 50, -30);
+  editor::CanvasMapping after;
+  ASSERT_TRUE(after.Set(view, 800, 600));
+  const AcGePoint2d now = after.ToPixel(grabbed);
+  EXPECT_NEAR(now.x, 150, 1e-9);
+  EXPECT_NEAR(now.y, 70, 1e-9);
+  EXPECT_NEAR(view.height, 60, 1e-12);
+}
+
+// A window of a given canvas size.
+class CanvasOnly final : public editor::EditorUi {
+ public:
+  CanvasOnly(int width, int height) : m_width(width), m_height(height) {}
+  bool IsVisible() const override { return true; }
+  void SetVisible(bool) override {}
+  void TitleChanged(const wxString&) override {}
+  void IconsChanged(const std::string&, const std::string&) override {}
+  void ProgressChanged(const wxString&, int, int, int, bool) override {}
+  void DocumentsChanged() override {}
+  bool WaitForUserInput(const wxString&) override { return false; }
+  bool TakeUserBreak() override { return false; }
+  void ShowDragEntity(AcDbEntity*) override {}
+  bool CanvasPixels(int& width, int& height) const override {
+    width = m_width;
+    height = m_height;
+    return true;
+  }
+
+ private:
+  int m_width;
+  int m_height;
+};
+
+// The first view of a drawing shows the view it stored, whole, whatever the
+// canvas's shape; without one all of the drawing, with a margin. SCREENSIZE
+// is the canvas in pixels (headless: 1600 × 1000).
+TEST_F(EditorTest, TheFirstViewFitsTheCanvas) {
+  resbuf rb{};
+  ASSERT_EQ(acedGetVar(L"SCREENSIZE", &rb), RTNORM);
+  EXPECT_EQ(rb.restype, RTPOINT);
+  EXPECT_EQ(rb.resval.rpoint[0], 1600);
+  EXPECT_EQ(rb.resval.rpoint[1], 1000);
+
+  const struct {
+    int width, height;
+  } canvases[] = {{1600, 1000}, {800, 800}, {2000, 400}, {300, 900}};
+  for (const auto& c : canvases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    CanvasOnly ui(c.width, c.height);
+    m_session->SetUi(&ui);
+    ASSERT_EQ(acedGetVar(L"SCREENSIZE", &rb), RTNORM);
+    EXPECT_EQ(rb.resval.rpoint[0], c.width);
+    EXPECT_EQ(rb.resval.rpoint[1], c.height);
+    const double aspect = static_cast<double>(c.width) / c.height;
+    // The rectangle that must show whole, centre and size.
+    struct Shown {
+      const char* file;
+      double cx, cy, w, h, margin;
+    };
+    // noview.dxf: lines from 0,0 to 100,90, no view stored (the file gives no
+    // extents either: they are computed); views.dxf: a view 80 high, 1.5
+    // times as wide, centred on 50,40.
+    for (const Shown& s : {Shown{"noview.dxf", 50, 45, 100, 90, 0.05}, Shown{"views.dxf", 50, 40, 120, 80, 0}}) {
+      SCOPED_TRACE(s.file);
+      wxString why;
+      EditorDocument* doc = m_session->Docs().Open(Fixture(s.file), true, &why);
+      ASSERT_NE(doc, nullptr) << why;
+      const editor::ViewState& view = doc->CurrentView();
+      EXPECT_NEAR(view.center.x, s.cx, 1e-9);
+      EXPECT_NEAR(view.center.y, s.cy, 1e-9);
+      EXPECT_NEAR(view.height, std::max(s.h, s.w / aspect) * (1 + 2 * s.margin), 1e-9);
+      // The rectangle lies on the canvas, touching two of its edges at most.
+      editor::CanvasMapping m;
+      ASSERT_TRUE(m.Set(view, c.width, c.height));
+      const AcGePoint2d a = m.ToPixel(AcGePoint2d(s.cx - s.w / 2, s.cy - s.h / 2));
+      const AcGePoint2d b = m.ToPixel(AcGePoint2d(s.cx + s.w / 2, s.cy + s.h / 2));
+      EXPECT_GE(std::min(a.x, b.x), -1e-6);
+      EXPECT_LE(std::max(a.x, b.x), c.width + 1e-6);
+      EXPECT_GE(std::min(a.y, b.y), -1e-6);
+      EXPECT_LE(std::max(a.y, b.y), c.height + 1e-6);
+      m_session->Docs().Close(doc);
+    }
+    m_session->SetUi(nullptr);
+  }
+}
