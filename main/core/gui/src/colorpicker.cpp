@@ -10,6 +10,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +32,27 @@ COLORREF FromWxColour(const wxColour& colour) { return RGB(colour.Red(), colour.
 namespace {
 
 wxColour Face() { return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE); }
+
+// A modal dialog's grab (GTK) holds back the mouse events of every window
+// of its window group, the popup's too; the popup gets a group of its own.
+// The toolkit's functions are looked up in the running program, which has
+// them loaded with wxWidgets.
+void TakeOutOfModalGrab(wxWindow* popup) {
+#ifdef __WXGTK__
+  using NewGroup = void* (*)();
+  using AddWindow = void (*)(void*, void*);
+  using Unref = void (*)(void*);
+  static const auto newGroup = reinterpret_cast<NewGroup>(dlsym(RTLD_DEFAULT, "gtk_window_group_new"));
+  static const auto addWindow = reinterpret_cast<AddWindow>(dlsym(RTLD_DEFAULT, "gtk_window_group_add_window"));
+  static const auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+  if (!newGroup || !addWindow || !unref || !popup->GetHandle()) return;
+  void* group = newGroup();
+  addWindow(group, popup->GetHandle());  // the window keeps the group
+  unref(group);
+#else
+  (void)popup;
+#endif
+}
 
 // A raised or sunken 1-pixel edge.
 void DrawEdge(wxDC& dc, const wxRect& r, bool raised) {
@@ -78,7 +101,9 @@ CQORColorPicker::CQORColorPicker(wxWindow* parent, int id)
     const bool inside = m_pressed && GetClientRect().Contains(e.GetPosition());
     m_pressed = false;
     Refresh();
-    if (inside && !m_popup) OpenPopup();
+    // Opened once the release has been handled: a mouse capture taken
+    // while the button's own press grab is ending would be lost with it.
+    if (inside && !m_popup) CallAfter([this] { OpenPopup(); });
   });
   Bind(wxEVT_CHAR_HOOK, &CQORColorPicker::OnKeyDown, this);
   Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) { Refresh(); e.Skip(); });
@@ -220,6 +245,7 @@ CQORColorPopup::CQORColorPopup(CQORColorPicker* picker, COLORREF initial, const 
   });
   m_top = wxGetTopLevelParent(picker);
   wxTheApp->Bind(wxEVT_ACTIVATE_APP, &CQORColorPopup::OnActivate, this);
+  TakeOutOfModalGrab(this);
   Show();
   // The popup keeps the mouse; the keys stay with the picker, which passes
   // them on.

@@ -124,7 +124,16 @@ int CUIPropertySheet::DoModal() {
 
 void CUIPropertySheet::OnPageChanging(wxBookCtrlEvent& event) {
   const int old = event.GetOldSelection();
-  if (old >= 0 && old < GetPageCount() && !m_pages[old]->OnKillActive()) event.Veto();
+  if (old < 0 || old >= GetPageCount() || m_pages[old]->OnKillActive()) return;
+  event.Veto();
+  // GTK 3's notebook may change the page although the change was refused:
+  // the page that failed its check is put back with the focus where the
+  // check left it.
+  wxWindow* focus = FindFocus();
+  CallAfter([this, old, focus = wxWeakRef<wxWindow>(focus)] {
+    if (GetBookCtrl()->GetSelection() != old) GetBookCtrl()->ChangeSelection(static_cast<size_t>(old));
+    if (focus) focus->SetFocus();
+  });
 }
 
 void CUIPropertySheet::OnOK() {

@@ -1,0 +1,177 @@
+#include "guitest.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/radiobut.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <deque>
+#include <sstream>
+
+#include "testsupport/testenv.h"
+
+namespace guitest {
+namespace {
+
+// wxWidgets for the whole test process.
+class CWxEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "main_gui_test";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp);  // a GUI application, not the console one wxEntryStart makes
+    ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display (the window tests run under xvfb-run)";
+    wxInitAllImageHandlers();
+  }
+  void TearDown() override { wxEntryCleanup(); }
+};
+const auto* g_environment = ::testing::AddGlobalTestEnvironment(new CWxEnvironment);
+
+// Hands each modal window that opens its script.
+class CScriptHook : public wxModalDialogHook {
+ public:
+  explicit CScriptHook(std::vector<std::function<void(wxDialog*)>> scripts) : m_scripts(scripts.begin(), scripts.end()) {
+    Register();
+  }
+  ~CScriptHook() override { Unregister(); }
+  size_t Remaining() const { return m_scripts.size(); }
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (m_scripts.empty()) {
+      ADD_FAILURE() << "a modal window without a script: " << dialog->GetTitle().utf8_str().data();
+      dialog->CallAfter([dialog] { dialog->EndModal(wxID_CANCEL); });
+      return wxID_NONE;
+    }
+    auto script = m_scripts.front();
+    m_scripts.pop_front();
+    dialog->CallAfter([dialog, script] {
+      WaitFor([dialog] { return dialog->IsShownOnScreen(); });
+      Settle();
+      script(dialog);
+      // A script that stopped early (a failed assertion) leaves its window
+      // open: it is closed, so that the test ends.
+      if (dialog->IsModal()) {
+        ADD_FAILURE() << "the script left its window open: " << dialog->GetTitle().utf8_str().data();
+        dialog->EndModal(wxID_CANCEL);
+      }
+    });
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+
+ private:
+  std::deque<std::function<void(wxDialog*)>> m_scripts;
+};
+
+wxPoint ClickPoint(wxWindow* window) {
+  const wxSize size = window->GetSize();
+  // A check box or radio button reacts on its box and label; the box is at
+  // the left.
+  if (dynamic_cast<wxCheckBox*>(window) || dynamic_cast<wxRadioButton*>(window)) return wxPoint(size.y / 2, size.y / 2);
+  return wxPoint(size.x / 2, size.y / 2);
+}
+
+}  // namespace
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+  const wxLongLong until = wxGetLocalTimeMillis() + timeoutMs;
+  while (!condition()) {
+    if (wxGetLocalTimeMillis() > until) return false;
+    wxTheApp->Yield(true);
+    wxMilliSleep(2);
+  }
+  return true;
+}
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+  }
+}
+
+int RunModal(const std::function<int()>& open, std::vector<std::function<void(wxDialog*)>> scripts) {
+  CScriptHook hook(std::move(scripts));
+  const int result = open();
+  EXPECT_EQ(hook.Remaining(), 0u) << "a scripted window never opened";
+  return result;
+}
+
+void MoveTo(wxWindow* window, const wxPoint& point) {
+  wxUIActionSimulator sim;
+  const wxPoint target = window->ClientToScreen(point);
+  sim.MouseMove(target);
+  WaitFor([&] { return wxGetMousePosition() == target; }, 2000);
+  Settle();
+}
+
+void ClickAt(wxWindow* window, const wxPoint& point) {
+  MoveTo(window, point);
+  wxUIActionSimulator sim;
+  sim.MouseClick();
+  Settle();
+}
+
+void Click(wxWindow* window) { ClickAt(window, ClickPoint(window)); }
+
+void TypeInto(wxWindow* window, const std::string& text) {
+  Click(window);
+  WaitFor([window] { return window->HasFocus() || window->IsDescendant(wxWindow::FindFocus()); }, 2000);
+  wxUIActionSimulator sim;
+  sim.Char('a', wxMOD_CONTROL);
+  Settle();
+  if (text.empty()) {
+    sim.Char(WXK_DELETE);
+  } else {
+    sim.Text(text.c_str());
+  }
+  Settle();
+}
+
+void PressKey(int key, int modifiers) {
+  wxUIActionSimulator sim;
+  sim.Char(key, modifiers);
+  Settle();
+}
+
+wxWindow* Find(wxWindow* root, int id) {
+  wxWindow* window = root->FindWindow(id);
+  EXPECT_NE(window, nullptr) << "no window " << id;
+  return window;
+}
+
+std::string QorregQueryText() {
+  std::string out;
+  qortest::RunCommand("'" + qortest::StageDir() + "/bin/qorreg' query 'HKCU\\SOFTWARE\\QOR工作室' /s", &out);
+  return out;
+}
+
+std::map<std::string, std::string> QorregDump() {
+  std::map<std::string, std::string> values;
+  std::istringstream lines(QorregQueryText());
+  std::string line, key;
+  while (std::getline(lines, line)) {
+    if (line.rfind("HKEY_", 0) == 0) {
+      key = line;
+      continue;
+    }
+    if (line.rfind("    ", 0) != 0) continue;
+    const std::string rest = line.substr(4);
+    const size_t a = rest.find("    ");
+    if (a == std::string::npos) continue;
+    const size_t b = rest.find("    ", a + 4);
+    const std::string name = rest.substr(0, a);
+    const std::string type = rest.substr(a + 4, b == std::string::npos ? std::string::npos : b - a - 4);
+    const std::string data = b == std::string::npos ? std::string() : rest.substr(b + 4);
+    values[key.substr(key.find_last_of('\\') + 1) + "\\" + name] = type + " " + data;
+  }
+  return values;
+}
+
+}  // namespace guitest

@@ -1,0 +1,53 @@
+// Support of the window tests: wxWidgets started once per test process
+// (each runs under its own X server), modal windows driven by scripts with
+// wxUIActionSimulator, conditions waited for without fixed sleeps, and the
+// registry store read back with qorreg.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+namespace guitest {
+
+// Waits, handling events, until the condition holds; false after timeoutMs.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Handles every pending event of the program.
+void Settle();
+
+// Runs open (which shows modal windows) while the scripts drive them: the
+// first modal window that opens gets the first script, a window it opens
+// the second, and so on. A script ends its window itself (a click on OK,
+// Esc …). Answers what open answered.
+int RunModal(const std::function<int()>& open, std::vector<std::function<void(wxDialog*)>> scripts);
+
+// The mouse: a click in the middle of a window (at the box of a check box
+// or radio button), or at a point of it (window pixels).
+void Click(wxWindow* window);
+void ClickAt(wxWindow* window, const wxPoint& point);
+void MoveTo(wxWindow* window, const wxPoint& point);
+// The keyboard: the focus goes to the window first (by a click), its text
+// is selected, then the text is typed.
+void TypeInto(wxWindow* window, const std::string& text);
+void PressKey(int key, int modifiers = 0);
+
+// The window of the id within the dialog (or its pages); fails the test
+// when there is none.
+wxWindow* Find(wxWindow* root, int id);
+template <typename T>
+T* FindAs(wxWindow* root, int id) {
+  return dynamic_cast<T*>(Find(root, id));
+}
+
+// Every value under HKCU "SOFTWARE\QOR工作室" as qorreg prints it:
+// "KEY\NAME" -> "REG_DWORD 0x3c" / "REG_SZ text".
+std::map<std::string, std::string> QorregDump();
+// The text of qorreg's query of that key, whole.
+std::string QorregQueryText();
+
+}  // namespace guitest
