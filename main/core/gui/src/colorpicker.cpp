@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
 #include <wx/display.h>
+#include <wx/eventfilter.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/spinctrl.h>
@@ -237,7 +238,6 @@ CQORColorPopup::CQORColorPopup(CQORColorPicker* picker, COLORREF initial, const 
   Bind(wxEVT_PAINT, &CQORColorPopup::OnPaint, this);
   Bind(wxEVT_MOTION, &CQORColorPopup::OnMotion, this);
   Bind(wxEVT_LEFT_UP, &CQORColorPopup::OnLeftUp, this);
-  Bind(wxEVT_MOUSE_CAPTURE_LOST, &CQORColorPopup::OnCaptureLost, this);
   m_tip.Create(this, true);
   m_tipTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     if (m_nCurrent >= 0 && m_nCurrent < kPopupColorCount && !m_ending)
@@ -247,16 +247,35 @@ CQORColorPopup::CQORColorPopup(CQORColorPicker* picker, COLORREF initial, const 
   wxTheApp->Bind(wxEVT_ACTIVATE_APP, &CQORColorPopup::OnActivate, this);
   TakeOutOfModalGrab(this);
   Show();
-  // The popup keeps the mouse; the keys stay with the picker, which passes
-  // them on.
-  CaptureMouse();
+  // The keys stay with the picker, which passes them on; a click anywhere
+  // else in the program ends the choice.
+  m_filter = std::make_unique<CClickFilter>(this);
 }
 
 CQORColorPopup::~CQORColorPopup() {
   m_tipTimer.Stop();
   wxTheApp->Unbind(wxEVT_ACTIVATE_APP, &CQORColorPopup::OnActivate, this);
-  if (HasCapture()) ReleaseMouse();
 }
+
+// Sees the program's mouse presses while the popup is open: one outside the
+// popup cancels the choice and does nothing else.
+class CQORColorPopup::CClickFilter : public wxEventFilter {
+ public:
+  explicit CClickFilter(CQORColorPopup* popup) : m_popup(popup) { wxEvtHandler::AddFilter(this); }
+  ~CClickFilter() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    const wxEventType t = event.GetEventType();
+    if (t != wxEVT_LEFT_DOWN && t != wxEVT_RIGHT_DOWN && t != wxEVT_MIDDLE_DOWN) return Event_Skip;
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (window && (window == m_popup || m_popup->IsDescendant(window))) return Event_Skip;
+    CQORColorPopup* popup = m_popup;
+    popup->CallAfter([popup] { if (!popup->m_ending) popup->Cancel(); });
+    return Event_Processed;
+  }
+
+ private:
+  CQORColorPopup* m_popup;
+};
 
 wxRect CQORColorPopup::ToRect(const CPopupRect& r) const { return wxRect(r.left, r.top, r.Width(), r.Height()); }
 
@@ -350,13 +369,7 @@ void CQORColorPopup::HandleKey(int key) {
 }
 
 void CQORColorPopup::OnLeftUp(wxMouseEvent& event) {
-  const wxPoint screen = ClientToScreen(event.GetPosition());
-  if (GetScreenRect().Contains(screen)) Accept();
-  else Cancel();
-}
-
-void CQORColorPopup::OnCaptureLost(wxMouseCaptureLostEvent&) {
-  if (!m_ending) Cancel();
+  if (GetClientRect().Contains(event.GetPosition())) Accept();
 }
 
 void CQORColorPopup::OnActivate(wxActivateEvent& event) {
@@ -367,7 +380,7 @@ void CQORColorPopup::OnActivate(wxActivateEvent& event) {
 void CQORColorPopup::Accept() {
   if (m_ending) return;
   m_ending = true;
-  if (HasCapture()) ReleaseMouse();
+  m_filter.reset();
   if (m_nCurrent == kCellCustom) {
     Hide();
     CColorPickerDlg dialog(m_crInitial, m_top);
@@ -383,7 +396,7 @@ void CQORColorPopup::Accept() {
 
 void CQORColorPopup::Cancel() {
   m_ending = true;
-  if (HasCapture()) ReleaseMouse();
+  m_filter.reset();
   m_crCurrent = m_crInitial;
   End(false);
 }

@@ -149,6 +149,11 @@ void CQORIconDialog::OnOK() {
 void CQORIconDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void CQORIconDialog::OnCharHook(wxKeyEvent& event) {
+  // Esc cancels, also a dialog that has no Cancel button.
+  if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+    OnCancel();
+    return;
+  }
   // Enter confirms the dialog from any control that has no use of its own
   // for it (a button takes it as its own click).
   const int key = event.GetKeyCode();

@@ -106,14 +106,15 @@ int CUIPropertySheet::DoModal() {
       row->Add(import, 0, wxALIGN_CENTER_VERTICAL);
       row->AddSpacer(FromDIP(6));
       row->Add(export_, 0, wxALIGN_CENTER_VERTICAL);
-      Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnImport(); }, kImportId);
-      Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExport(); }, kExportId);
+      // Only these two buttons: a page's own control may carry the same id.
+      import->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnImport(); });
+      export_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExport(); });
     }
     row->AddStretchSpacer();
     row->Add(okCancel, 0, wxALIGN_CENTER_VERTICAL);
     GetSizer()->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(6));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, wxID_CANCEL);
+    okCancel->GetAffirmativeButton()->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); });
+    okCancel->GetCancelButton()->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); });
     GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGING, &CUIPropertySheet::OnPageChanging, this);
     Bind(wxEVT_CHAR_HOOK, &CUIPropertySheet::OnCharHook, this);
     LayoutDialog();

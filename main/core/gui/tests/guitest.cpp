@@ -140,6 +140,13 @@ void PressKey(int key, int modifiers) {
   Settle();
 }
 
+wxWindow* FindChild(wxWindow* parent, int id) {
+  for (wxWindow* child : parent->GetChildren())
+    if (child->GetId() == id) return child;
+  ADD_FAILURE() << "no child " << id;
+  return nullptr;
+}
+
 wxWindow* Find(wxWindow* root, int id) {
   wxWindow* window = root->FindWindow(id);
   EXPECT_NE(window, nullptr) << "no window " << id;

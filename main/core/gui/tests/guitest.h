@@ -36,6 +36,8 @@ void MoveTo(wxWindow* window, const wxPoint& point);
 void TypeInto(wxWindow* window, const std::string& text);
 void PressKey(int key, int modifiers = 0);
 
+// The window of the id among the window's own children (not its pages').
+wxWindow* FindChild(wxWindow* parent, int id);
 // The window of the id within the dialog (or its pages); fails the test
 // when there is none.
 wxWindow* Find(wxWindow* root, int id);

@@ -84,7 +84,6 @@ class CQORColorPopup : public wxPopupWindow {
   void OnPaint(wxPaintEvent& event);
   void OnMotion(wxMouseEvent& event);
   void OnLeftUp(wxMouseEvent& event);
-  void OnCaptureLost(wxMouseCaptureLostEvent& event);
   void OnActivate(wxActivateEvent& event);
   void End(bool accepted);
   wxRect ToRect(const CPopupRect& r) const;
@@ -101,6 +100,8 @@ class CQORColorPopup : public wxPopupWindow {
   CPPToolTip m_tip;
   wxTimer m_tipTimer;
   wxWindow* m_top = nullptr;
+  class CClickFilter;
+  std::unique_ptr<CClickFilter> m_filter;
 };
 
 // The HSB/RGB colour dialog ("颜色定制"): a hue/saturation wheel with a
