@@ -21,6 +21,7 @@ void EditorSession::RegisterBuiltins() {
   m_builtins[L"SETVAR"] = Builtin{[this] { CmdSetvar(); }, true};
   m_builtins[L"SCRIPT"] = Builtin{[this] { CmdScript(); }, false};
   m_builtins[L"UNDO"] = Builtin{[this] { CmdUndo(); }, false};
+  m_builtins[L"-PURGE"] = Builtin{[this] { CmdPurge(); }, false};
 }
 
 void EditorSession::CmdUndo() {

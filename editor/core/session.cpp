@@ -281,6 +281,22 @@ std::optional<wxString> EditorSession::MatchKeyword(const Keywords& kw, const wx
   return std::nullopt;
 }
 
+std::optional<wxString> EditorSession::ReadKeyword(const wxString& prompt, const std::vector<wxString>& words,
+                                                   const wxString& def) {
+  const Keywords kw{0, words};
+  for (;;) {
+    std::optional<InputItem> item = ReadInput(prompt);
+    if (!item) return std::nullopt;
+    if (item->IsEnter()) return def.empty() ? std::nullopt : std::optional<wxString>(def);
+    if (item->kind == InputItem::Text) {
+      wxString text = item->text;
+      if (text.StartsWith(L"_")) text = text.Mid(1);
+      if (std::optional<wxString> word = MatchKeyword(kw, text)) return word;
+    }
+    PrintLine(L"Invalid option keyword.");
+  }
+}
+
 std::optional<AcGePoint3d> EditorSession::PointFromItem(const InputItem& item) {
   if (item.kind == InputItem::Point) return AcGePoint3d(item.point[0], item.point[1], item.point[2]);
   if (item.kind != InputItem::Text) return std::nullopt;

@@ -156,9 +156,22 @@ class EditorSession final : public qarx::EditorHost {
   // The command that runs failed or refused (the reason is printed): the
   // command call that ran it answers RTREJ.
   void FailCommand(const wxString& why);
+  // Asks until one of the keywords is typed (their capitals abbreviate
+  // them): the keyword, def for Enter (nullopt when def is empty, as for a
+  // cancel).
+  std::optional<wxString> ReadKeyword(const wxString& prompt, const std::vector<wxString>& words,
+                                      const wxString& def = wxString());
+  // A point typed or given as an input (user coordinates).
+  std::optional<AcGePoint3d> PointFromItem(const InputItem& item);
   // A value in the current document's view: the aspect of the screen.
   double ScreenAspect() const;
   EditorDocument* CurrentDocument() const { return m_docs.Current(); }
+
+  struct Keywords {
+    int flags = 0;
+    std::vector<wxString> words;
+  };
+  static std::optional<wxString> MatchKeyword(const Keywords& kw, const wxString& text);
 
  private:
   struct Builtin {
@@ -224,17 +237,11 @@ class EditorSession final : public qarx::EditorHost {
   int SetComputedVariable(const wxString& name, const VarValue& value);
 
   // Prompt helpers: keywords set by acedInitGet apply to the next prompt.
-  struct Keywords {
-    int flags = 0;
-    std::vector<wxString> words;
-  };
   Keywords TakeInitGet();
-  static std::optional<wxString> MatchKeyword(const Keywords& kw, const wxString& text);
   // The prompt of GetInt and GetReal; value reads a number from an input
   // item (or none), the RSG_NOZERO and RSG_NONEG rules apply to it.
   template <typename T, typename Value>
   int GetNumber(const wxString& prompt, const wchar_t* invalid, Value value, T* result);
-  std::optional<AcGePoint3d> PointFromItem(const InputItem& item);
   std::optional<AcDbObjectId> EntityFromItem(const InputItem& item);
   int InteractiveSelection(const wxString& selectPrompt, const wxString& removePrompt, const EntityFilter& filter,
                            bool single, std::vector<AcDbObjectId>& ids);
@@ -246,6 +253,7 @@ class EditorSession final : public qarx::EditorHost {
   void CmdSetvar();
   void CmdScript();
   void CmdUndo();
+  void CmdPurge();
   // A script's text for the command line (".scr" added to a name without
   // extension, comment lines left out); false with the reason.
   bool LoadScript(const wxString& name, wxString& text, wxString& why) const;

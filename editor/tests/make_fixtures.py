@@ -6,6 +6,7 @@ frames.dxf  model space with lines, polylines, texts, a circle and a block
             and a page setup "PDF-A3"
 small.dxf   a handful of lines, for the benchmark
 noview.dxf  lines from (0,0) to (100,90) and no stored view
+purge.dxf   every kind of named object, used and unused (see purge())
 views.dxf   stored views: model space's "*Active" viewport centred on
             (50,40), 80 high; a layout "Sheet1" whose sheet viewport is
             centred on (210,148.5); a circle of radius 10 at (300,100)
@@ -81,12 +82,64 @@ def views(path):
     doc.saveas(path)
 
 
+def purge(path):
+    """Used and unused named objects of every kind, and records that only
+    data the editor keeps without modelling refers to."""
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    # Blocks: USED is inserted; UNUSED is not; OUTER (unused) holds the only
+    # reference of INNER, whose line is the only user of layer INNERLAYER.
+    for name in ("USED", "UNUSED", "XDBLOCK", "XRBLOCK", "DIMARROW"):
+        doc.blocks.new(name).add_line((0, 0), (1, 0))
+    doc.layers.add("INNERLAYER")
+    doc.blocks.new("INNER").add_line((0, 0), (1, 1), dxfattribs={"layer": "INNERLAYER"})
+    doc.blocks.new("OUTER").add_blockref("INNER", (0, 0))
+    msp.add_blockref("USED", (0, 0))
+    # Layers and linetypes: USEDLAYER (by an entity) draws with DASHED;
+    # HIDDEN is unused; A#1 and A21 are unused names with wildcard look;
+    # CURLAYER is current.
+    doc.linetypes.add("DASHED", pattern=[0.6, 0.5, -0.1])
+    doc.linetypes.add("HIDDEN", pattern=[0.3, 0.2, -0.1])
+    doc.layers.add("USEDLAYER", linetype="DASHED")
+    for name in ("UNUSEDLAYER", "A#1", "A21", "CURLAYER", "XDLAYER", "XRLAYER"):
+        doc.layers.add(name)
+    doc.header["$CLAYER"] = "CURLAYER"
+    msp.add_line((0, 0), (10, 0), dxfattribs={"layer": "USEDLAYER"})
+    # Extended data: MYAPP names layer XDLAYER and points at XDBLOCK;
+    # UNUSEDAPP is registered but unused.
+    doc.appids.new("MYAPP")
+    doc.appids.new("UNUSEDAPP")
+    xdblock = doc.blocks.get("XDBLOCK").block_record.dxf.handle
+    msp.add_circle((5, 5), 1).set_xdata("MYAPP", [(1000, "note"), (1003, "XDLAYER"), (1005, xdblock)])
+    # An extended record (kept whole) names layer XRLAYER and points at
+    # block XRBLOCK.
+    xrblock = doc.blocks.get("XRBLOCK").block_record.dxf.handle
+    record = doc.rootdict.add_xrecord("QORDATA")
+    record.reset([(8, "XRLAYER"), (340, xrblock)])
+    # Header: DIMBLK names DIMARROW.
+    doc.header["$DIMBLK"] = "DIMARROW"
+    # Text styles: USEDSTYLE by a text; KEPTSTYLE only by the unused
+    # dimension style MYDIM; UNUSEDSTYLE by nothing; a shape file unused.
+    for name in ("USEDSTYLE", "KEPTSTYLE", "UNUSEDSTYLE"):
+        doc.styles.add(name, font="simplex.shx")
+    doc.styles.add_shx("ltypeshp.shx")
+    msp.add_text("t", dxfattribs={"style": "USEDSTYLE"})
+    doc.dimstyles.new("MYDIM", dxfattribs={"dimtxsty": "KEPTSTYLE"})
+    doc.dimstyles.new("UNUSEDDIM")
+    # Multiline styles: USEDML by a multiline, UNUSEDML by nothing.
+    for name in ("USEDML", "UNUSEDML"):
+        doc.mline_styles.new(name).elements.append(0.5)
+    msp.add_mline([(0, 20), (10, 20)], dxfattribs={"style_name": "USEDML"})
+    doc.saveas(path)
+
+
 def main():
     folder = sys.argv[1]
     frames(folder + "/frames.dxf")
     small(folder + "/small.dxf")
     noview(folder + "/noview.dxf")
     views(folder + "/views.dxf")
+    purge(folder + "/purge.dxf")
 
 
 if __name__ == "__main__":

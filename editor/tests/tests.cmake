@@ -52,3 +52,7 @@ if(TARGET KVTools2017X)
   target_compile_definitions(editor_lisp_host_test PRIVATE QOR_KVTOOLS_MODULE="$<TARGET_FILE:KVTools2017X>")
   add_dependencies(editor_lisp_host_test KVTools2017X draweditor)
 endif()
+
+qor_add_test(NAME editor_purge_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/purge_test.cpp
+  LIBS draweditor_core)
