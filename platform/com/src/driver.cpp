@@ -97,6 +97,8 @@ HRESULT GetActiveObject(REFCLSID clsid, void*, IUnknown** object) {
   return MK_E_UNAVAILABLE;
 }
 
+bool com::IsClassRunning(REFCLSID clsid) { return !com::rot::Live(clsid).empty(); }
+
 // ---------------------------------------------------------------- driver
 COleDispatchDriver::COleDispatchDriver() = default;
 

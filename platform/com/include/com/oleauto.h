@@ -343,3 +343,9 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid);
 // The most recently announced live server of the class in the running
 // object table; MK_E_UNAVAILABLE when none runs.
 HRESULT GetActiveObject(REFCLSID clsid, void* reserved, IUnknown** object);
+
+namespace com {
+// True while a live process announces an object of the class in the running
+// object table. Makes no call: a server busy with a command answers too.
+bool IsClassRunning(REFCLSID clsid);
+}  // namespace com
