@@ -262,6 +262,11 @@ TEST_F(LispBridgeTest, CommandsFeedTheCommandLineAndResumeWhileOneWaits) {
 
 TEST_F(LispBridgeTest, LispAnswersPromptsAndDefinesCommands) {
   EXPECT_EQ(Eval(L"(setq p (getpoint \"Point: \")) 3,4"), L"(3.0 4.0 0.0)");
+  // initget's keywords apply to the next prompt, which reads the input.
+  EXPECT_EQ(Eval(L"(progn (initget 1 \"Yes No\") (getkword \"Go? \")) y"), L"\"Yes\"");
+  EXPECT_EQ(Eval(L"(progn (initget 6) (getint \"N: \")) -5 0 7"), L"7");
+  // An alert never waits: it goes to the command line.
+  EXPECT_TRUE(Run(L"(alert \"注意\")\n").Contains(L"[AutoCAD Message] 注意"));
   // An expression at a prompt answers it with its value; nil asks again.
   Run(L"SETVAR CMDECHO (if nil 1) (- 1 1)\n");
   EXPECT_EQ(Eval(L"(getvar \"CMDECHO\")"), L"0");
