@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../fuzz/fuzzhost.h"
+#include "afx/encoding.h"
 #include "lisp/interp.h"
 #include "testsupport/testenv.h"
 
@@ -667,6 +669,27 @@ TEST(LispFiles, FileFunctionsCanBeSwitchedOff) {
   Interpreter in(host, options);
   EXPECT_EQ(Outcome(in.Evaluate(L"(open \"/etc/passwd\" \"r\")")), L"; error: file functions are not available here");
   EXPECT_EQ(Outcome(in.Evaluate(L"(load \"/etc/passwd\")")), L"; error: LOAD failed: \"/etc/passwd\"");
+}
+
+// ---- what the fuzz target found ------------------------------------------------------------------
+
+TEST(LispFuzzFindings, EachEvaluatesOrEndsWithAMessage) {
+  const std::string dir = qortest::SourceDir() + "/platform/lisp/fuzz/regressions";
+  std::string list;
+  ASSERT_EQ(qortest::RunCommand("ls " + dir, &list), 0);
+  int files = 0;
+  size_t at = 0;
+  while (at < list.size()) {
+    const size_t end = list.find('\n', at);
+    const std::string name = list.substr(at, end - at);
+    at = end == std::string::npos ? list.size() : end + 1;
+    if (name.empty()) continue;
+    CString text;
+    ASSERT_TRUE(afx::Utf8Decode(qortest::ReadFile(dir + "/" + name), text)) << name;
+    EXPECT_TRUE(lispfuzz::EvaluateOnce(text.ToStdWstring())) << name;
+    ++files;
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace

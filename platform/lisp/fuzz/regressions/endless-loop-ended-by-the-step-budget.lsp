@@ -1,0 +1,1 @@
+(while"s" 'nilsyvl-string-subst1+)
