@@ -1,11 +1,12 @@
 // LISP in the real draweditor with KVTools2017X.arx loaded, driven through
 // automation as the main program drives it: the user command KVT_DZYHML
 // loading a Plenar.lsp written as the main program writes it (GBK, CR LF,
-// Chinese text) that changes texts through ssget and entmod and saves with
-// QSAVE; and bad input (malformed LISP, an unknown function, bad arguments,
-// a missing or compiled file, runaway recursion), after which the history
-// holds one clear line, the host answers the next call and only what ran
-// before the error changed the drawing. Drawings are read back with ezdxf.
+// Chinese text) that changes texts through ssget and entmod, purges what
+// nothing uses with (command "-PURGE" …) and saves with QSAVE; and bad
+// input (malformed LISP, an unknown function, bad arguments, a missing or
+// compiled file, runaway recursion), after which the history holds one
+// clear line, the host answers the next call and only what ran before the
+// error changed the drawing. Drawings are read back with ezdxf.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,6 +68,7 @@ TEST_F(LispHostTest, UserCommandRunsPlenarLspThatEditsTheDrawingAndSavesIt) {
               L"  (setq e (ssname ss i) d (entget e))\r\n"
               L"  (entmod (subst (cons 1 (strcat \"批量-\" (cdr (assoc 1 d)))) (assoc 1 d) d))\r\n"
               L"  (setq i (1+ i)))\r\n"
+              L"(command \"-PURGE\" \"_A\" \"*\" \"_N\")\r\n"
               L"(command \"QSAVE\")\r\n"
               L"(princ \"\\n处理完成\")\r\n"
               L"(princ)");
@@ -83,8 +85,10 @@ TEST_F(LispHostTest, UserCommandRunsPlenarLspThatEditsTheDrawingAndSavesIt) {
   // is what stays.
   Close(doc);
   EXPECT_EQ(qortest::Ezdxf(m_drawing,
-                           "[sorted(e.dxf.text for e in d.modelspace().query('TEXT MTEXT')), len(d.audit().errors)]"),
-            "[['批量-图号', '批量-说明'], 0]");
+                           "[sorted(e.dxf.text for e in d.modelspace().query('TEXT MTEXT')),"
+                           " 'UNUSED' in d.layers, 'SPARE' in d.blocks, '墙' in d.layers, 'TB' in d.blocks,"
+                           " len(d.audit().errors)]"),
+            "[['批量-图号', '批量-说明'], False, False, True, True, 0]");
 }
 
 TEST_F(LispHostTest, BadInputGivesOneClearLineAndTheHostAnswersOn) {

@@ -143,7 +143,7 @@ TEST_F(LispBridgeTest, EntityListsAreEachObjectsOwnFields) {
       {L"(cdr (assoc 2 (tblsearch \"BLOCK\" \"TB\")))", L"\"TB\""},
       {L"(cdr (assoc 0 (entget (cdr (assoc -2 (tblsearch \"BLOCK\" \"TB\"))))))", L"\"LINE\""},
       {L"(cdr (assoc 0 (entget (tblobjname \"STYLE\" \"HZ\"))))", L"\"STYLE\""},
-      {L"(progn (setq n 0 r (tblnext \"LAYER\" t)) (while r (setq n (1+ n) r (tblnext \"LAYER\"))) n)", L"5"},
+      {L"(progn (setq n 0 r (tblnext \"LAYER\" t)) (while r (setq n (1+ n) r (tblnext \"LAYER\"))) n)", L"6"},
       {L"(progn (setq n 0 e (entnext)) (while e (setq n (1+ n) e (entnext e))) n)", L"15"},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;

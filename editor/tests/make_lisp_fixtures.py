@@ -6,7 +6,8 @@ lisp.dxf  model space with one entity of each common kind on named layers
           application "QOR", a text in the style "HZ", a paragraph text, a
           closed polyline with a bulge, a circle, an old-style polyline with
           three vertices, a block reference of "TB" with two attributes; a
-          paper layout "Sheet1" with a line
+          paper layout "Sheet1" with a line; a layer "UNUSED" and a block
+          "SPARE" that nothing uses
 """
 import sys
 
@@ -20,6 +21,8 @@ def lisp(path):
     doc.layers.add("FRAME", color=3)
     doc.styles.add("HZ", font="simsun.ttf")
     doc.appids.add("QOR")
+    doc.layers.add("UNUSED", color=4)
+    doc.blocks.new("SPARE").add_line((0, 0), (1, 1))
     msp = doc.modelspace()
     line = msp.add_line((0, 0), (100, 0), dxfattribs={"layer": "墙"})
     line.set_xdata("QOR", [(1000, "x"), (1040, 2.5)])
