@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 #include <functional>
 #include <map>
 
@@ -22,6 +23,10 @@ struct EntityFilter::Node {
   double point[3] = {0, 0, 0};
   wxString relation;  // "" means "="
   std::vector<Node> kids;
+  // A text without wildcard characters, upper-cased: compared as it stands
+  // (a selection of the whole drawing tests every entity against it).
+  bool plainText = false;
+  std::wstring upperText;
 };
 
 namespace {
@@ -64,7 +69,11 @@ bool ParseSequence(const resbuf*& rb, const wxString& closing, std::vector<Node>
     relation.clear();
     leaf.valueType = static_cast<short>(acdbGroupCodeToType(leaf.code));
     switch (leaf.valueType) {
-      case RTSTR: leaf.text = rb->resval.rstring ? rb->resval.rstring : L""; break;
+      case RTSTR:
+        leaf.text = rb->resval.rstring ? rb->resval.rstring : L"";
+        leaf.plainText = leaf.text.find_first_of(L"#@.*?~[]-`,") == wxString::npos;
+        leaf.upperText = leaf.text.Upper().ToStdWstring();
+        break;
       case RTSHORT: leaf.number = rb->resval.rint; break;
       case RTLONG: leaf.number = rb->resval.rlong; break;
       case RTREAL: leaf.number = rb->resval.rreal; break;
@@ -191,9 +200,21 @@ bool CompareNumbers(double a, const wxString& relation, double b) {
   return false;
 }
 
+// Does the text equal the upper-cased pattern, without regard to case?
+bool EqualsUpper(const wchar_t* text, const std::wstring& upper) {
+  size_t k = 0;
+  for (; text[k] != 0; ++k) {
+    if (k == upper.size() || static_cast<wchar_t>(std::towupper(static_cast<wint_t>(text[k]))) != upper[k]) return false;
+  }
+  return k == upper.size();
+}
+
 bool Evaluate(const Node& node, AcDbEntity* entity) {
   switch (node.op) {
     case Node::Leaf: {
+      if (node.code == 0 && node.plainText && node.relation.empty()) {
+        return EqualsUpper(entity->dxfTypeName(), node.upperText);
+      }
       std::optional<EntityValue> v = ValueOf(entity, node.code);
       if (!v) return false;
       if (node.relation == L"*") return true;
@@ -238,6 +259,8 @@ namespace {
 class LayerStates {
  public:
   bool Hidden(AcDbObjectId layer, bool countOff) {
+    // Neighbouring entities mostly share a layer.
+    if (layer == m_lastLayer) return m_last.frozen || (countOff && m_last.off);
     auto it = m_states.find(layer);
     if (it == m_states.end()) {
       State s;
@@ -249,6 +272,8 @@ class LayerStates {
       }
       it = m_states.emplace(layer, s).first;
     }
+    m_lastLayer = layer;
+    m_last = it->second;
     return it->second.frozen || (countOff && it->second.off);
   }
 
@@ -258,6 +283,8 @@ class LayerStates {
     bool off = false;
   };
   std::map<AcDbObjectId, State> m_states;
+  AcDbObjectId m_lastLayer;
+  State m_last;
 };
 
 // The block records of model space and the layouts, model space first,

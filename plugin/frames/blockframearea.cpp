@@ -117,6 +117,7 @@ int CFrameAreaAnalyse::FindBlockFrameAreas() {
   acutPrintf(L"%s\n", count);
 
   CBlockFrameAreaAnalyse blocks;
+  blocks.ShareCaches(*this);
   blocks.m_nLayoutMode = m_nLayoutMode;
   blocks.m_aLayoutIds = m_aLayoutIds;
   if (m_nBlockFilter) {
@@ -153,8 +154,7 @@ int CFrameAreaAnalyse::CheckFrameBlock(AcDbBlockTableRecord* record, double& siz
     return 0;
   };
   if (name.Find(L'|') >= 0) return reject(wxString::Format(L"“%s”是外部参照文件中的块，被自动过滤×", name));
-  AcDbObjectIdArray references;
-  record->getBlockReferenceIds(references);
+  const AcDbObjectIdArray& references = BlockReferences(record->objectId());
   const bool referenced = std::any_of(references.begin(), references.end(), [](AcDbObjectId id) {
     Opened<AcDbEntity> ref;
     return ref.open(id, AcDb::kForRead) && !kvt::IsOnHiddenLayer(ref.get());
@@ -364,12 +364,7 @@ void CBlockFrameAreaAnalyse::AnalyseReferences() {
   const AcDbObjectId model = GetModelLayoutId();
   int references = 0;
   for (AcDbObjectId block : m_aBlocks) {
-    Opened<AcDbBlockTableRecord> record;
-    if (!record.open(block, AcDb::kForRead)) continue;
-    AcDbObjectIdArray refs;
-    record->getBlockReferenceIds(refs);
-    record.reset();
-    for (AcDbObjectId id : refs) {
+    for (AcDbObjectId id : BlockReferences(block)) {
       Opened<AcDbEntity> ref;
       if (!ref.open(id, AcDb::kForRead)) continue;
       Opened<AcDbBlockTableRecord> owner;
@@ -403,11 +398,7 @@ int CBlockFrameAreaAnalyse::GetReferenceExtents(int index, const AcGeMatrix3d& t
 }
 
 void CBlockFrameAreaAnalyse::AnalyseBlockReferences(int index) {
-  Opened<AcDbBlockTableRecord> record;
-  if (!record.open(m_aBlocks[index], AcDb::kForRead)) return;
-  AcDbObjectIdArray refs;
-  record->getBlockReferenceIds(refs);
-  record.reset();
+  const AcDbObjectIdArray refs = BlockReferences(m_aBlocks[index]);
   const double blockSize = index < m_aSizes.length() ? m_aSizes[index] : 0.0;
   auto advance = [this] { acedSetStatusBarProgressMeterPos(++m_nMeter); };
   for (AcDbObjectId id : refs) {

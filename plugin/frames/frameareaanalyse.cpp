@@ -14,14 +14,6 @@ namespace {
 
 AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
 
-// The layout of the block that owns the entity; null when the owner is no
-// layout's block (an entity inside a block definition).
-AcDbObjectId OwnerLayout(const AcDbEntity* entity) {
-  Opened<AcDbBlockTableRecord> owner;
-  if (!owner.open(entity->ownerId(), AcDb::kForRead)) return {};
-  return owner->getLayoutId();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- layout queries
@@ -90,6 +82,38 @@ void CFrameAreaBase::Echo(const CString& text) const {
   if (m_nEcho) acutPrintf(L"%s", text);
 }
 
+AcDbObjectId CFrameAreaBase::OwnerLayout(const AcDbEntity* entity) const {
+  auto it = m_ownerLayouts.find(entity->ownerId());
+  if (it != m_ownerLayouts.end()) return it->second;
+  Opened<AcDbBlockTableRecord> owner;
+  const AcDbObjectId layout = owner.open(entity->ownerId(), AcDb::kForRead) ? owner->getLayoutId() : AcDbObjectId();
+  m_ownerLayouts.emplace(entity->ownerId(), layout);
+  return layout;
+}
+
+bool CFrameAreaBase::OnHiddenLayer(const AcDbEntity* entity) const {
+  auto it = m_hiddenLayers.find(entity->layerId());
+  if (it != m_hiddenLayers.end()) return it->second;
+  const bool hidden = kvt::IsOnHiddenLayer(entity);
+  m_hiddenLayers.emplace(entity->layerId(), hidden);
+  return hidden;
+}
+
+const AcDbObjectIdArray& CFrameAreaBase::BlockReferences(AcDbObjectId block) const {
+  auto it = m_blockReferences.find(block);
+  if (it != m_blockReferences.end()) return it->second;
+  AcDbObjectIdArray refs;
+  Opened<AcDbBlockTableRecord> record;
+  if (record.open(block, AcDb::kForRead)) record->getBlockReferenceIds(refs);
+  return m_blockReferences.emplace(block, refs).first->second;
+}
+
+void CFrameAreaBase::ShareCaches(const CFrameAreaBase& other) {
+  m_ownerLayouts.insert(other.m_ownerLayouts.begin(), other.m_ownerLayouts.end());
+  m_hiddenLayers.insert(other.m_hiddenLayers.begin(), other.m_hiddenLayers.end());
+  m_blockReferences.insert(other.m_blockReferences.begin(), other.m_blockReferences.end());
+}
+
 void CFrameAreaBase::ClearLayouts() { m_aLayouts.RemoveAll(); }
 
 int CFrameAreaBase::GetAreaCount() const {
@@ -126,7 +150,7 @@ BOOL CFrameAreaBase::AcceptEntity(AcDbEntity* entity, AcDbObjectId layoutId, int
     Echo(L"【因实体不可见过滤实体】");
     return FALSE;
   }
-  if (kvt::IsOnHiddenLayer(entity)) {
+  if (OnHiddenLayer(entity)) {
     Echo(L"【因图层不可见过滤实体】");
     return FALSE;
   }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "afx/carray.h"
@@ -59,6 +60,15 @@ class CFrameAreaBase {
   // Drops repeated and then nested areas in every layout record and prints
   // the totals with the label.
   void RemoveRedundantAreas(const CString& label);
+  // The layout of the block that owns the entity (null for a block
+  // definition), and whether the entity's layer is frozen, off or
+  // unreadable; both kept for the analysis, during which nothing changes.
+  AcDbObjectId OwnerLayout(const AcDbEntity* entity) const;
+  bool OnHiddenLayer(const AcDbEntity* entity) const;
+  // The references of a block (not erased), kept likewise.
+  const AcDbObjectIdArray& BlockReferences(AcDbObjectId block) const;
+  // Takes over what another analyser of the same analysis has learnt.
+  void ShareCaches(const CFrameAreaBase& other);
 
   int m_nLayoutMode = 2;  // 0 current, 1 paper, 2 model and paper, 3 model, 9 none
   AcDbObjectIdArray m_aLayoutIds;  // selected paper layouts; empty: all
@@ -69,6 +79,11 @@ class CFrameAreaBase {
 
  protected:
   void Echo(const CString& text) const;
+
+ private:
+  mutable std::unordered_map<AcDbObjectId, AcDbObjectId> m_ownerLayouts;
+  mutable std::unordered_map<AcDbObjectId, bool> m_hiddenLayers;
+  mutable std::unordered_map<AcDbObjectId, AcDbObjectIdArray> m_blockReferences;
 };
 
 class CFrameAreaAnalyse : public CFrameAreaBase {
@@ -183,6 +198,10 @@ class CLineFrameAreaAnalyse : public CFrameAreaBase {
   int AnalyseLayouts();
   int CollectSegments(const std::vector<AcDbObjectId>& selection, AcDbObjectId layoutId,
                       std::vector<kvt::PairSegment>& segments);
+  // The pieces of every layout of the list in one walk over the selection,
+  // each entity's under its own layout.
+  void CollectAllSegments(const std::vector<AcDbObjectId>& selection, const std::vector<AcDbObjectId>& layouts,
+                          std::vector<std::vector<kvt::PairSegment>>& pieces);
   int PairSegments(AcDbObjectId layoutId, std::vector<kvt::PairSegment>& segments);
 
   AcDbObjectIdArray m_aExcluded;
@@ -195,4 +214,8 @@ class CLineFrameAreaAnalyse : public CFrameAreaBase {
 // pieces were added; -1 no line or polyline, -4 refused by the entity test,
 // -5 no piece within the length range, -3 a lightweight polyline with an arc.
 int AddLayoutSegments(const CLineFrameAreaAnalyse& analyser, AcDbObjectId id, AcDbObjectId layoutId,
+                      std::vector<kvt::PairSegment>& segments);
+
+// The same for an entity open for read.
+int AddEntitySegments(const CLineFrameAreaAnalyse& analyser, AcDbEntity* entity, AcDbObjectId layoutId,
                       std::vector<kvt::PairSegment>& segments);

@@ -95,7 +95,7 @@ std::vector<bool> RepeatedPoints(const AcGePoint3dArray& points) {
   }
   // Each point is compared with the points before it as the list stands,
   // so the index holds them all.
-  GridIndex index(1e-6);
+  GridIndex index(1e-6, 1e-9);
   for (int i = 0; i < n; ++i) index.Add(points[i].x, points[i].y, i);
   for (int i = 1; i < n; ++i) {
     const AcGePoint3d p = points[i];

@@ -88,7 +88,7 @@ void CGetFrameInfo::BuildFrames() {
   const int verticals = m_aVertLower.length();
   std::vector<char> horzFree(static_cast<size_t>(horizontals), 1);
   std::vector<char> vertFree(static_cast<size_t>(verticals), 1);
-  kvt::GridIndex byLeft(1e-6), byLower(1e-6), byUpper(1e-6);
+  kvt::GridIndex byLeft(1e-6, 1e-9), byLower(1e-6, 1e-9), byUpper(1e-6, 1e-9);
   for (int h = 0; h < horizontals; ++h) byLeft.Add(m_aHorzLeft[h].x, m_aHorzLeft[h].y, h);
   for (int v = 0; v < verticals; ++v) {
     byLower.Add(m_aVertLower[v].x, m_aVertLower[v].y, v);

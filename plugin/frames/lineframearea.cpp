@@ -87,18 +87,30 @@ int CLineFrameAreaAnalyse::AnalyseLayouts() {
   }
   const AcDbObjectId current = GetCurrentLayoutId();
   const AcDbObjectId model = GetModelLayoutId();
+  std::vector<AcDbObjectId> admitted;
   for (AcDbObjectId layout : layouts) {
-    bool admitted = false;
-    if (m_nLayoutMode == 0) admitted = layout == current;
-    else if (m_nLayoutMode == 3) admitted = layout == model;
-    else if (layout == model) admitted = m_nLayoutMode == 2;
-    else admitted = m_aLayoutIds.isEmpty() || m_aLayoutIds.contains(layout);
-    if (!admitted) continue;
-    std::vector<PairSegment> segments;
-    CollectSegments(selection, layout, segments);
-    Echo(wxString::Format(L"共提取线段%d条\n", static_cast<int>(segments.size())));
-    if (segments.empty()) continue;
-    PairSegments(layout, segments);
+    bool admit = false;
+    if (m_nLayoutMode == 0) admit = layout == current;
+    else if (m_nLayoutMode == 3) admit = layout == model;
+    else if (layout == model) admit = m_nLayoutMode == 2;
+    else admit = m_aLayoutIds.isEmpty() || m_aLayoutIds.contains(layout);
+    if (admit) admitted.push_back(layout);
+  }
+  // The pieces of every admitted layout, in selection order. With the echo
+  // on, each layout walks the whole selection through the entity test, so
+  // that every refusal is named; otherwise one walk files each entity's
+  // pieces under its own layout, which the entity test of any other layout
+  // would refuse.
+  std::vector<std::vector<PairSegment>> pieces(admitted.size());
+  if (m_nEcho) {
+    for (size_t l = 0; l < admitted.size(); ++l) CollectSegments(selection, admitted[l], pieces[l]);
+  } else {
+    CollectAllSegments(selection, admitted, pieces);
+  }
+  for (size_t l = 0; l < admitted.size(); ++l) {
+    Echo(wxString::Format(L"共提取线段%d条\n", static_cast<int>(pieces[l].size())));
+    if (pieces[l].empty()) continue;
+    PairSegments(admitted[l], pieces[l]);
     Echo(wxString::Format(L"去重前矩形个数：%d", GetAreaCount()));
     Echo(wxString::Format(L"去重后矩形个数：%d", GetAreaCount()));
   }
@@ -123,22 +135,59 @@ int CLineFrameAreaAnalyse::CollectSegments(const std::vector<AcDbObjectId>& sele
   return 1;
 }
 
+void CLineFrameAreaAnalyse::CollectAllSegments(const std::vector<AcDbObjectId>& selection,
+                                               const std::vector<AcDbObjectId>& layouts,
+                                               std::vector<std::vector<PairSegment>>& pieces) {
+  acedSetStatusBarProgressMeter(wxString::Format(L"%s - 提取线段", GetSpaceDescription(m_nLayoutMode)).wc_str(), 0,
+                                static_cast<int>(selection.size()));
+  const std::unordered_set<AcDbObjectId> excluded(m_aExcluded.begin(), m_aExcluded.end());
+  if (layouts.size() == 1) pieces[0].reserve(selection.size());
+  for (size_t i = 0; i < selection.size(); ++i) {
+    if (excluded.count(selection[i]) == 0) {
+      Opened<AcDbEntity> entity;
+      if (entity.open(selection[i], AcDb::kForRead)) {
+        const auto at = std::find(layouts.begin(), layouts.end(), OwnerLayout(entity.get()));
+        if (at != layouts.end())
+          AddEntitySegments(*this, entity.get(), *at, pieces[static_cast<size_t>(at - layouts.begin())]);
+      }
+    }
+    if (i % 1024 == 1023 || i + 1 == selection.size()) acedSetStatusBarProgressMeterPos(static_cast<int>(i) + 1);
+  }
+  acedRestoreStatusBar();
+}
+
 int AddLayoutSegments(const CLineFrameAreaAnalyse& analyser, AcDbObjectId id, AcDbObjectId layoutId,
                       std::vector<PairSegment>& segments) {
   Opened<AcDbEntity> entity;
   if (!entity.open(id, AcDb::kForRead)) return -1;
-  auto* line = AcDbLine::cast(entity.get());
-  auto* lw = AcDbPolyline::cast(entity.get());
-  auto* poly = AcDb2dPolyline::cast(entity.get()) != nullptr || AcDb3dPolyline::cast(entity.get()) != nullptr
-                   ? static_cast<AcDbPolylineBase*>(entity.get())
+  return AddEntitySegments(analyser, entity.get(), layoutId, segments);
+}
+
+int AddEntitySegments(const CLineFrameAreaAnalyse& analyser, AcDbEntity* entity, AcDbObjectId layoutId,
+                      std::vector<PairSegment>& segments) {
+  auto* line = AcDbLine::cast(entity);
+  auto* lw = line == nullptr ? AcDbPolyline::cast(entity) : nullptr;
+  auto* poly = line == nullptr && lw == nullptr &&
+                       (AcDb2dPolyline::cast(entity) != nullptr || AcDb3dPolyline::cast(entity) != nullptr)
+                   ? static_cast<AcDbPolylineBase*>(entity)
                    : nullptr;
   if (line == nullptr && lw == nullptr && poly == nullptr) return -1;
-  if (!analyser.AcceptEntity(entity.get(), layoutId, 3)) return -4;
+  if (!analyser.AcceptEntity(entity, layoutId, 3)) return -4;
+  const int colour = entity->colorIndex();
+  auto take = [&](const AcGePoint3d& a, const AcGePoint3d& b) {
+    const double length = a.distanceTo(b);
+    if (length >= analyser.m_dMinH && length <= analyser.m_dMaxH) {
+      segments.push_back(PairSegment{a, b, colour});
+      return true;
+    }
+    if (line != nullptr && analyser.m_nEcho)
+      acutPrintf(L"[实体因长度限制被过滤%g（%g,%g）]", length, analyser.m_dMinH, analyser.m_dMaxH);
+    return false;
+  };
+  // A line, the commonest, needs no list of points.
+  if (line != nullptr) return take(line->startPoint(), line->endPoint()) ? 0 : -5;
   AcGePoint3dArray points;
-  if (line != nullptr) {
-    points.append(line->startPoint());
-    points.append(line->endPoint());
-  } else if (lw != nullptr) {
+  if (lw != nullptr) {
     for (unsigned v = 0; v < lw->numVerts(); ++v) {
       double bulge = 0;
       lw->getBulgeAt(v, bulge);
@@ -158,18 +207,8 @@ int AddLayoutSegments(const CLineFrameAreaAnalyse& analyser, AcDbObjectId id, Ac
     }
     if (poly->isClosed() && points.length() >= 3) points.append(points[0]);
   }
-  const int colour = entity->colorIndex();
   bool added = false;
-  for (int k = 0; k + 1 < points.length(); ++k) {
-    const double length = points[k].distanceTo(points[k + 1]);
-    if (length < analyser.m_dMinH || length > analyser.m_dMaxH) {
-      if (line != nullptr && analyser.m_nEcho)
-        acutPrintf(L"[实体因长度限制被过滤%g（%g,%g）]", length, analyser.m_dMinH, analyser.m_dMaxH);
-      continue;
-    }
-    segments.push_back(PairSegment{points[k], points[k + 1], colour});
-    added = true;
-  }
+  for (int k = 0; k + 1 < points.length(); ++k) added = take(points[k], points[k + 1]) || added;
   return added ? 0 : -5;
 }
 
@@ -194,7 +233,10 @@ int CLineFrameAreaAnalyse::PairSegments(AcDbObjectId layoutId, std::vector<PairS
         stopped = true;
         return false;
       },
-      [] { return acedUsrBrk() != 0; }, [](int i) { acedSetStatusBarProgressMeterPos(i + 1); });
+      [] { return acedUsrBrk() != 0; },
+      [n](int i) {
+        if (i % 256 == 255 || i + 1 == n) acedSetStatusBarProgressMeterPos(i + 1);
+      });
   acedRestoreStatusBar();
   return complete || stopped ? 1 : 0;
 }

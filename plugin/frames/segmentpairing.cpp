@@ -12,8 +12,11 @@ namespace {
 
 // Vectors compare within 1e-5, points within the host's tolerance.
 const AcGeTol kVectorTol(AcGeContext::gTol.equalPoint(), 1e-5);
+// Points and vectors are filed a little beyond their tolerances.
 constexpr double kPointCell = 1e-6;
-constexpr double kVectorCell = 1e-4;
+constexpr double kPointReach = 1e-9;
+constexpr double kVectorCell = 1e-3;
+constexpr double kVectorReach = 2e-5;
 
 bool Same(const AcGePoint3d& a, const AcGePoint3d& b) { return a.isEqualTo(b); }
 
@@ -22,7 +25,7 @@ bool Same(const AcGePoint3d& a, const AcGePoint3d& b) { return a.isEqualTo(b); }
 // ---------------------------------------------------------------- grid index
 
 std::int64_t GridIndex::Coordinate(double v) const {
-  const double c = std::floor(v / m_cell);
+  const double c = std::floor(v * m_inverse);
   // Far coordinates share the outermost cells: more candidates, never a
   // missed one.
   constexpr double kLimit = 4.0e18;
@@ -31,58 +34,100 @@ std::int64_t GridIndex::Coordinate(double v) const {
   return static_cast<std::int64_t>(c);
 }
 
-GridIndex::Key GridIndex::MakeKey(std::int64_t cx, std::int64_t cy) {
-  // Cells whose numbers differ by 2^32 share a key: more candidates only.
-  return (static_cast<Key>(static_cast<std::uint32_t>(cx)) << 32) | static_cast<std::uint32_t>(cy);
+std::uint64_t GridIndex::CellHash(std::int64_t cx, std::int64_t cy) {
+  return (static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL) ^
+         (static_cast<std::uint64_t>(cy) * 0xC2B2AE3D27D4EB4FULL);
 }
 
 void GridIndex::Add(double x, double y, int item) {
-  std::vector<int>& items = m_cells[MakeKey(Coordinate(x), Coordinate(y))];
-  items.insert(std::upper_bound(items.begin(), items.end(), item), item);
+  // The cells within reach: mostly the point's own, a neighbour only when
+  // the point lies within reach of a border (the reach has room to spare
+  // over the callers' tolerances, so rounding here never loses a cell).
+  const std::int64_t cx = Coordinate(x), cy = Coordinate(y);
+  const double rx = m_reach * m_inverse;
+  const double fx = x * m_inverse - static_cast<double>(cx), fy = y * m_inverse - static_cast<double>(cy);
+  const bool inner = fx > rx && fx < 1 - rx && fy > rx && fy < 1 - rx && std::fabs(x * m_inverse) < 1e15 &&
+                     std::fabs(y * m_inverse) < 1e15;
+  if (inner) {
+    m_pending.push_back({CellHash(cx, cy), item});
+    m_built = false;
+    return;
+  }
+  const std::int64_t x0 = Coordinate(x - m_reach), x1 = Coordinate(x + m_reach);
+  const std::int64_t y0 = Coordinate(y - m_reach), y1 = Coordinate(y + m_reach);
+  for (std::int64_t cx = x0; cx <= x1; ++cx)
+    for (std::int64_t cy = y0; cy <= y1; ++cy) m_pending.push_back({CellHash(cx, cy), item});
+  m_built = false;
 }
 
-void GridIndex::Remove(double x, double y, int item) {
-  auto it = m_cells.find(MakeKey(Coordinate(x), Coordinate(y)));
-  if (it == m_cells.end()) return;
-  std::vector<int>& items = it->second;
-  auto at = std::lower_bound(items.begin(), items.end(), item);
-  if (at != items.end() && *at == item) items.erase(at);
-  if (items.empty()) m_cells.erase(it);
+void GridIndex::Build() const {
+  std::uint32_t buckets = 1024;
+  while (buckets < m_pending.size() * 2 && buckets < (1u << 26)) buckets *= 2;
+  m_mask = buckets - 1;
+  // A counting sort, stable: each bucket's items in the order added.
+  m_begin.assign(static_cast<size_t>(buckets) + 1, 0);
+  for (const auto& [hash, item] : m_pending) ++m_begin[BucketOf(hash) + 1];
+  for (std::uint32_t b = 0; b < buckets; ++b) m_begin[b + 1] += m_begin[b];
+  m_items.assign(m_pending.size(), 0);
+  m_cells.assign(m_pending.size(), 0);
+  std::vector<std::uint32_t> next(m_begin.begin(), m_begin.end() - 1);
+  for (const auto& [hash, item] : m_pending) {
+    const std::uint32_t at = next[BucketOf(hash)]++;
+    m_items[at] = item;
+    m_cells[at] = hash;
+  }
+  m_pending.clear();
+  m_pending.shrink_to_fit();
+  m_built = true;
+}
+
+std::pair<const int*, const int*> GridIndex::Near(double x, double y) const {
+  if (!m_built) Build();
+  const std::uint32_t b = BucketOf(CellHash(Coordinate(x), Coordinate(y)));
+  return {m_items.data() + m_begin[b], m_items.data() + m_begin[b + 1]};
 }
 
 int GridIndex::First(double x, double y, int from, const std::function<bool(int)>& accept) const {
-  const std::int64_t cx = Coordinate(x);
-  const std::int64_t cy = Coordinate(y);
+  const auto [begin, end] = Near(x, y);
   int best = -1;
-  for (std::int64_t dx = -1; dx <= 1; ++dx) {
-    for (std::int64_t dy = -1; dy <= 1; ++dy) {
-      auto it = m_cells.find(MakeKey(cx + dx, cy + dy));
-      if (it == m_cells.end()) continue;
-      const std::vector<int>& items = it->second;
-      for (auto at = std::lower_bound(items.begin(), items.end(), from); at != items.end(); ++at) {
-        if (best >= 0 && *at >= best) break;
-        if (accept(*at)) {
-          best = *at;
-          break;
-        }
-      }
-    }
-  }
+  for (const int* at = begin; at != end; ++at)
+    if (*at >= from && (best < 0 || *at < best) && accept(*at)) best = *at;
   return best;
 }
 
-void GridIndex::ForEachNear(double x, double y, const std::function<void(int)>& visit) const {
-  const std::int64_t cx = Coordinate(x);
-  const std::int64_t cy = Coordinate(y);
-  for (std::int64_t dx = -1; dx <= 1; ++dx) {
-    for (std::int64_t dy = -1; dy <= 1; ++dy) {
-      auto it = m_cells.find(MakeKey(cx + dx, cy + dy));
-      if (it == m_cells.end()) continue;
-      // A copy: the visitor may change the index.
-      const std::vector<int> items = it->second;
-      for (int item : items) visit(item);
+void GridIndex::Prefetch(double x, double y) const {
+  if (!m_built) Build();
+  const std::uint32_t b = BucketOf(CellHash(Coordinate(x), Coordinate(y)));
+  __builtin_prefetch(&m_begin[b]);
+  __builtin_prefetch(m_items.data() + m_begin[b]);
+}
+
+std::vector<char> GridIndex::ItemsWithNeighbours(int count, const std::function<bool(int, int)>& same) const {
+  if (!m_built) Build();
+  std::vector<char> met(static_cast<size_t>(count), 0);
+  const size_t buckets = m_begin.size() - 1;
+  for (size_t b = 0; b < buckets; ++b) {
+    const std::uint32_t begin = m_begin[b], end = m_begin[b + 1];
+    if (end - begin < 2) continue;
+    for (std::uint32_t x = begin; x < end; ++x) {
+      const int a = m_items[x];
+      if (met[static_cast<size_t>(a)]) continue;
+      for (std::uint32_t y = begin; y < end; ++y) {
+        const int c = m_items[y];
+        // Neighbours share a cell: items of other cells in this bucket are
+        // passed over without looking at them.
+        if (c == a || m_cells[y] != m_cells[x] || !same(a, c)) continue;
+        met[static_cast<size_t>(a)] = met[static_cast<size_t>(c)] = 1;
+        break;
+      }
     }
   }
+  return met;
+}
+
+void GridIndex::ForEachNear(double x, double y, const std::function<void(int)>& visit) const {
+  const auto [begin, end] = Near(x, y);
+  for (const int* at = begin; at != end; ++at) visit(*at);
 }
 
 // ---------------------------------------------------------------- rectangle test
@@ -107,51 +152,54 @@ SegmentPairing::SegmentPairing(std::vector<PairSegment>& segments, bool sameColo
     : m_segs(segments),
       m_sameColour(sameColour),
       m_free(segments.size(), 1),
-      m_byStart(kPointCell),
-      m_byEnd(kPointCell),
-      m_byDirection(kVectorCell) {
-  for (int s = 0; s < static_cast<int>(m_segs.size()); ++s) Index(s);
-}
-
-void SegmentPairing::Index(int s) {
-  const PairSegment& seg = m_segs[static_cast<size_t>(s)];
-  const AcGeVector3d d = seg.end - seg.start;
-  m_byStart.Add(seg.start.x, seg.start.y, s);
-  m_byEnd.Add(seg.end.x, seg.end.y, s);
-  m_byDirection.Add(d.x, d.y, s);
-}
-
-void SegmentPairing::Unindex(int s) {
-  const PairSegment& seg = m_segs[static_cast<size_t>(s)];
-  const AcGeVector3d d = seg.end - seg.start;
-  m_byStart.Remove(seg.start.x, seg.start.y, s);
-  m_byEnd.Remove(seg.end.x, seg.end.y, s);
-  m_byDirection.Remove(d.x, d.y, s);
+      m_turned(segments.size(), 0),
+      m_byEnd(kPointCell, kPointReach),
+      m_byDirection(kVectorCell, kVectorReach) {
+  const std::uint32_t n = static_cast<std::uint32_t>(m_segs.size());
+  m_ends.reserve(n);
+  for (const PairSegment& seg : m_segs) m_ends.push_back({seg.start, seg.end});
+  m_byEnd.Reserve(2 * static_cast<size_t>(n) + n / 8);
+  m_byDirection.Reserve(2 * static_cast<size_t>(n) + n / 8);
+  for (std::uint32_t end = 0; end < 2 * n; ++end) m_byEnd.Add(EndPoint(end).x, EndPoint(end).y, static_cast<int>(end));
+  for (std::uint32_t s = 0; s < n; ++s) {
+    const AcGeVector3d d = m_ends[s].second - m_ends[s].first;
+    m_byDirection.Add(d.x, d.y, static_cast<int>(s));
+    m_byDirection.Add(-d.x, -d.y, static_cast<int>(s));
+  }
+  m_endMet = m_byEnd.ItemsWithNeighbours(static_cast<int>(2 * n), [this](int a, int b) {
+    return Same(EndPoint(static_cast<std::uint32_t>(a)), EndPoint(static_cast<std::uint32_t>(b)));
+  });
+  m_hasParallel = m_byDirection.ItemsWithNeighbours(static_cast<int>(n), [this](int a, int b) {
+    const AcGeVector3d da = m_ends[static_cast<size_t>(a)].second - m_ends[static_cast<size_t>(a)].first;
+    const AcGeVector3d db = m_ends[static_cast<size_t>(b)].second - m_ends[static_cast<size_t>(b)].first;
+    return da.isEqualTo(db, kVectorTol) || da.isEqualTo(-db, kVectorTol);
+  });
 }
 
 void SegmentPairing::TurnRound(int s) {
-  Unindex(s);
-  PairSegment& seg = m_segs[static_cast<size_t>(s)];
-  std::swap(seg.start, seg.end);
-  Index(s);
+  std::swap(m_segs[static_cast<size_t>(s)].start, m_segs[static_cast<size_t>(s)].end);
+  m_turned[static_cast<size_t>(s)] ^= 1;
 }
 
-int SegmentPairing::Connector(int i, int from, const AcGePoint3d& a, const AcGePoint3d& b) const {
-  const int forward = m_byStart.First(a.x, a.y, from, [&](int k) {
-    return Partner(i, k) && Same(m_segs[k].start, a) && Same(m_segs[k].end, b);
-  });
-  const int backward = m_byStart.First(b.x, b.y, from, [&](int k) {
-    return Partner(i, k) && Same(m_segs[k].start, b) && Same(m_segs[k].end, a);
-  });
-  if (forward < 0) return backward;
-  if (backward < 0) return forward;
-  return std::min(forward, backward);
+int SegmentPairing::Connector(int i, int from, std::uint32_t a, const AcGePoint3d& b) const {
+  const AcGePoint3d& pa = EndPoint(a);
+  const auto [begin, end] = m_byEnd.Near(pa.x, pa.y);
+  int first = -1;
+  for (const int* at = begin; at != end; ++at) {
+    const int k = *at / 2;
+    if (k < from || (first >= 0 && k >= first) || !Partner(i, k)) continue;
+    const PairSegment& seg = m_segs[static_cast<size_t>(k)];
+    if ((Same(seg.start, pa) && Same(seg.end, b)) || (Same(seg.start, b) && Same(seg.end, pa))) first = k;
+  }
+  return first;
 }
 
 bool SegmentPairing::PairOne(int i, const Found& found, bool& more) {
-  const PairSegment& first = m_segs[static_cast<size_t>(i)];
-  const AcGePoint3d s = first.start;
-  const AcGePoint3d e = first.end;
+  // No piece along this one: no parallel side, nothing to turn round.
+  if (!m_hasParallel[static_cast<size_t>(i)]) return false;
+  const std::uint32_t startEnd = StartEnd(i);
+  const AcGePoint3d s = m_segs[static_cast<size_t>(i)].start;
+  const AcGePoint3d e = m_segs[static_cast<size_t>(i)].end;
   const AcGeVector3d d = e - s;
   const int from = i + 1;
   auto forward = [&](int j) { return Direction(j).isEqualTo(d, kVectorTol); };
@@ -161,20 +209,26 @@ bool SegmentPairing::PairOne(int i, const Found& found, bool& more) {
   // (turned) start is joined to this start by some free piece can pass
   // the first connector, so those are the candidates.
   std::vector<int> candidates;
-  auto candidatesAt = [&](const AcGePoint3d& p) {
-    m_byStart.ForEachNear(p.x, p.y, [&](int j) {
-      if (j >= from && Partner(i, j) && Same(m_segs[j].start, p) && forward(j)) candidates.push_back(j);
-    });
-    m_byEnd.ForEachNear(p.x, p.y, [&](int j) {
-      if (j >= from && Partner(i, j) && Same(m_segs[j].end, p) && reversed(j)) candidates.push_back(j);
-    });
+  const bool startMet = m_endMet[startEnd] != 0;
+  auto candidatesAt = [&](std::uint32_t end) {
+    const AcGePoint3d& p = EndPoint(end);
+    const auto [begin, stop] = m_byEnd.Near(p.x, p.y);
+    for (const int* at = begin; at != stop; ++at) {
+      const int j = *at / 2;
+      const std::uint32_t other = static_cast<std::uint32_t>(*at);
+      if (j < from || !Partner(i, j) || !Same(EndPoint(other), p)) continue;
+      const bool isStart = other == StartEnd(j);
+      if ((isStart && forward(j)) || (!isStart && reversed(j))) candidates.push_back(j);
+    }
   };
-  m_byStart.ForEachNear(s.x, s.y, [&](int k) {
-    if (k >= from && Partner(i, k) && Same(m_segs[k].start, s)) candidatesAt(m_segs[k].end);
-  });
-  m_byEnd.ForEachNear(s.x, s.y, [&](int k) {
-    if (k >= from && Partner(i, k) && Same(m_segs[k].end, s)) candidatesAt(m_segs[k].start);
-  });
+  if (startMet) {
+    const auto [begin, stop] = m_byEnd.Near(s.x, s.y);
+    for (const int* at = begin; at != stop; ++at) {
+      const int k = *at / 2;
+      const std::uint32_t end = static_cast<std::uint32_t>(*at);
+      if (k >= from && Partner(i, k) && Same(EndPoint(end), s)) candidatesAt(end ^ 1u);
+    }
+  }
   std::sort(candidates.begin(), candidates.end());
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
 
@@ -183,30 +237,25 @@ bool SegmentPairing::PairOne(int i, const Found& found, bool& more) {
     const bool turn = reversed(j);
     const AcGePoint3d js = turn ? m_segs[j].end : m_segs[j].start;
     const AcGePoint3d je = turn ? m_segs[j].start : m_segs[j].end;
-    k = Connector(i, from, s, js);
+    k = Connector(i, from, startEnd, js);
     if (k < 0) continue;
-    m = Connector(i, from, e, je);
+    m = Connector(i, from, startEnd ^ 1u, je);
     if (m < 0) continue;
     if (!IsRectangle(s, e, je, js)) continue;
     winner = j;
     break;
   }
 
-  // The scan turns round every reversed parallel piece it takes on its way.
-  std::vector<int> turned;
-  const AcGeVector3d back = -d;
-  m_byDirection.ForEachNear(back.x, back.y, [&](int j) {
-    if (j >= from && (winner < 0 || j <= winner) && Partner(i, j) && reversed(j)) turned.push_back(j);
-  });
-  for (int j : turned) TurnRound(j);
+  // The scan turns round every reversed parallel piece it takes on its way:
+  // the pieces along the opposite of this piece's direction.
+  const auto [begin, stop] = m_byDirection.Near(-d.x, -d.y);
+  for (const int* at = begin; at != stop; ++at) {
+    const int j = *at;
+    if (j >= from && (winner < 0 || j <= winner) && Partner(i, j) && reversed(j)) TurnRound(j);
+  }
 
   if (winner < 0) return false;
-  for (int used : {winner, k, m}) {
-    if (Free(used)) {
-      Unindex(used);
-      m_free[static_cast<size_t>(used)] = 0;
-    }
-  }
+  for (int used : {winner, k, m}) m_free[static_cast<size_t>(used)] = 0;
   more = found(i, winner, k, m);
   return true;
 }
@@ -214,13 +263,19 @@ bool SegmentPairing::PairOne(int i, const Found& found, bool& more) {
 bool SegmentPairing::Run(const Found& found, const std::function<bool()>& stop,
                          const std::function<void(int)>& progress) {
   bool more = true;
-  for (int i = 0; i < static_cast<int>(m_segs.size()) && more; ++i) {
-    if (stop && stop()) return false;
-    if (Free(i)) {
-      PairOne(i, found, more);
-      // A piece is a partner only of pieces before it: done with it.
-      if (Free(i)) Unindex(i);
+  const int n = static_cast<int>(m_segs.size());
+  constexpr int kAhead = 8;  // the lookups are random: fetch a few pieces ahead
+  for (int i = 0; i < n && more; ++i) {
+    if (i + kAhead < n && m_hasParallel[static_cast<size_t>(i + kAhead)]) {
+      const PairSegment& next = m_segs[static_cast<size_t>(i + kAhead)];
+      m_byEnd.Prefetch(next.start.x, next.start.y);
+      m_byEnd.Prefetch(next.end.x, next.end.y);
+      const AcGeVector3d d = next.end - next.start;
+      m_byDirection.Prefetch(-d.x, -d.y);
+      m_byDirection.Prefetch(d.x, d.y);
     }
+    if (stop && stop()) return false;
+    if (Free(i)) PairOne(i, found, more);
     if (progress) progress(i);
   }
   return true;

@@ -12,35 +12,56 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "arx/ge/ge.h"
 
 namespace kvt {
 
-// Items (non-negative numbers, kept in ascending order per cell) found by
-// two coordinates: a query looks at the cell of the point and its eight
-// neighbours, so every item within one cell size of it is among the
-// candidates; the caller's test decides exactly.
+// Items (non-negative numbers) found by two coordinates. An item is filed
+// under every cell that its point's surroundings of `reach` touch (one cell
+// mostly, up to four near cell borders), so a query looks at the one cell of
+// its point and still meets every item within `reach` of it; the caller's
+// test decides exactly. Cells share buckets (a table of about twice as many
+// buckets as items, addressed by a hash of the cell): more candidates, never
+// a missed one. All items are added before the first query, which builds
+// the table with a counting sort: a query costs no search.
 class GridIndex {
  public:
-  explicit GridIndex(double cellSize) : m_cell(cellSize) {}
+  // cellSize must be more than twice reach.
+  GridIndex(double cellSize, double reach) : m_inverse(1.0 / cellSize), m_reach(reach) {}
   void Add(double x, double y, int item);
-  void Remove(double x, double y, int item);
+  // Room for n items to come.
+  void Reserve(size_t n) { m_pending.reserve(n); }
+  // The items filed near (x, y), ascending when they were added in
+  // ascending order.
+  std::pair<const int*, const int*> Near(double x, double y) const;
   // The smallest item >= from near (x, y) that accept takes; -1 when none.
   int First(double x, double y, int from, const std::function<bool(int)>& accept) const;
-  // Every item near (x, y) (ascending within a cell, cells one after the
-  // other).
+  // Every item near (x, y), each once.
   void ForEachNear(double x, double y, const std::function<void(int)>& visit) const;
-  void Clear() { m_cells.clear(); }
+  // A hint that (x, y) will be asked soon: its bucket is fetched ahead.
+  void Prefetch(double x, double y) const;
+  // Which of the items 0 to count - 1 have another item that `same` takes
+  // as a neighbour (tested for each pair that shares a bucket): one pass
+  // over the table.
+  std::vector<char> ItemsWithNeighbours(int count, const std::function<bool(int, int)>& same) const;
 
  private:
-  using Key = std::uint64_t;
   std::int64_t Coordinate(double v) const;
-  static Key MakeKey(std::int64_t cx, std::int64_t cy);
-  double m_cell;
-  std::unordered_map<Key, std::vector<int>> m_cells;
+  static std::uint64_t CellHash(std::int64_t cx, std::int64_t cy);
+  std::uint32_t BucketOf(std::uint64_t hash) const {
+    return static_cast<std::uint32_t>((hash ^ (hash >> 31)) >> 32) & m_mask;
+  }
+  void Build() const;
+  double m_inverse;
+  double m_reach;
+  mutable std::vector<std::pair<std::uint64_t, int>> m_pending;  // cell hash, item
+  mutable std::vector<std::uint32_t> m_begin;  // per bucket, and the end
+  mutable std::vector<int> m_items;
+  mutable std::vector<std::uint64_t> m_cells;  // the cell hash each item was filed under
+  mutable std::uint32_t m_mask = 0;
+  mutable bool m_built = false;
 };
 
 // 1 when p2 - p1 equals p3 - p4 and is perpendicular to p3 - p2 (vector
@@ -74,20 +95,32 @@ class SegmentPairing {
   AcGeVector3d Direction(int s) const { return m_segs[s].end - m_segs[s].start; }
   bool Free(int s) const { return m_free[static_cast<size_t>(s)] != 0; }
   bool Partner(int i, int s) const { return Free(s) && (!m_sameColour || m_segs[s].colour == m_segs[i].colour); }
-  void Index(int s);
-  void Unindex(int s);
+  // Ends are numbered 2 s (the piece's first point as read) and 2 s + 1;
+  // turning a piece round makes the other one its start.
+  std::uint32_t StartEnd(int s) const { return 2 * static_cast<std::uint32_t>(s) + m_turned[static_cast<size_t>(s)]; }
+  const AcGePoint3d& EndPoint(std::uint32_t end) const { return end % 2 ? m_ends[end / 2].second : m_ends[end / 2].first; }
   void TurnRound(int s);
-  // The first partner from `from` joining a and b, either way round.
-  int Connector(int i, int from, const AcGePoint3d& a, const AcGePoint3d& b) const;
+  // The first partner from `from` joining the end a and the point b, either
+  // way round.
+  int Connector(int i, int from, std::uint32_t a, const AcGePoint3d& b) const;
   // The rectangle of piece i, or false.
   bool PairOne(int i, const Found& found, bool& more);
 
   std::vector<PairSegment>& m_segs;
   bool m_sameColour;
   std::vector<char> m_free;
-  GridIndex m_byStart;
+  std::vector<std::uint8_t> m_turned;
+  std::vector<std::pair<AcGePoint3d, AcGePoint3d>> m_ends;  // as read
+  // Both ends of every piece (numbered as above); turning a piece round
+  // changes nothing here.
   GridIndex m_byEnd;
+  // Every piece under its direction and the opposite one.
   GridIndex m_byDirection;
+  // Ends that another end meets, and pieces that another piece runs along
+  // (either way round): a piece with neither needs no lookup, which spares
+  // most of the random accesses of a drawing full of other lines.
+  std::vector<char> m_endMet;
+  std::vector<char> m_hasParallel;
 };
 
 }  // namespace kvt

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -142,22 +144,33 @@ TEST(SegmentPairing, RectangleTestNeedsParallelEqualSidesAndARightAngle) {
   for (const auto& c : cases) EXPECT_EQ(kvt::IsRectangle(c.p1, c.p2, c.p3, c.p4), c.rectangle) << c.p3.x;
 }
 
-TEST(GridIndex, FindsTheSmallestAcceptedItemNearAPointAcrossCellBorders) {
-  kvt::GridIndex index(1.0);
-  index.Add(0.999, 0.5, 7);
-  index.Add(1.001, 0.5, 3);
-  index.Add(5.0, 5.0, 1);
-  index.Add(1.0005, 0.5, 9);
-  auto any = [](int) { return true; };
-  EXPECT_EQ(index.First(1.0, 0.5, 0, any), 3);
-  EXPECT_EQ(index.First(1.0, 0.5, 4, any), 7);
-  EXPECT_EQ(index.First(1.0, 0.5, 4, [](int item) { return item != 7; }), 9);
-  EXPECT_EQ(index.First(1.0, 0.5, 10, any), -1);
-  index.Remove(1.001, 0.5, 3);
-  EXPECT_EQ(index.First(1.0, 0.5, 0, any), 7);
-  EXPECT_EQ(index.First(1e300, -1e300, 0, any), -1);  // far away: no overflow, nothing found
-  index.Add(1e300, -1e300, 4);
-  EXPECT_EQ(index.First(1e300, -1e300, 0, any), 4);
+TEST(GridIndex, FindsEveryItemWithinReachAcrossCellBordersAndTheSmallestAccepted) {
+  kvt::GridIndex index(1.0, 0.01);
+  const std::vector<std::pair<double, double>> points = {
+      {5.0, 5.0}, {1.001, 0.5}, {1.0005, 0.999}, {1e300, -1e300}, {0.999, 0.5}, {-1e300, 1e300}};
+  for (size_t i = 0; i < points.size(); ++i) index.Add(points[i].first, points[i].second, static_cast<int>(i));
+  // The index offers candidates (its cell, and whatever shares its bucket);
+  // the caller's test decides, as here by the distance.
+  auto within = [&](double x, double y) {
+    return [&, x, y](int item) {
+      const auto& p = points[static_cast<size_t>(item)];
+      return std::fabs(p.first - x) <= 0.01 && std::fabs(p.second - y) <= 0.01;
+    };
+  };
+  for (double x : {0.995, 1.0, 1.005}) {
+    EXPECT_EQ(index.First(x, 0.5, 0, within(x, 0.5)), 1) << x;  // 1.001 and 0.999 both near
+    EXPECT_EQ(index.First(x, 0.5, 2, within(x, 0.5)), 4) << x;
+    EXPECT_EQ(index.First(x, 0.5, 5, within(x, 0.5)), -1) << x;
+  }
+  EXPECT_EQ(index.First(1.0, 1.005, 0, within(1.0, 1.005)), 2);  // near two borders
+  EXPECT_EQ(index.First(1e300, -1e300, 0, within(1e300, -1e300)), 3);  // far away: no overflow
+  EXPECT_EQ(index.First(-1e300, 1e300, 0, within(-1e300, 1e300)), 5);
+  std::vector<int> near;
+  index.ForEachNear(1.0, 0.995, [&](int item) { near.push_back(item); });
+  std::sort(near.begin(), near.end());
+  const std::vector<int> expected = {1, 2, 4};
+  EXPECT_TRUE(std::includes(near.begin(), near.end(), expected.begin(), expected.end()));
+  EXPECT_TRUE(std::adjacent_find(near.begin(), near.end()) == near.end());  // each once
 }
 
 }  // namespace

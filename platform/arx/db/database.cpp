@@ -27,6 +27,7 @@ void AcDbDatabaseImpl::clear() {
   stubs.clear();
   order.clear();
   byHandle.clear();
+  for (AcDbStub* stub : open) stub->openSlot = AcDbStub::kNotOpen;
   open.clear();
   unhandled.clear();
   deferHandles = false;
@@ -110,7 +111,7 @@ Acad::ErrorStatus AcDbDatabaseImpl::addObject(AcDbObject* obj, AcDbObjectId owne
   if (Acad::ErrorStatus es = attachObject(obj, owner, handle); es != Acad::eOk) return es;
   if (openForWrite) {
     AcDbOpenAccess::setState(obj, qor::db::kOpenWrite | qor::db::kNew);
-    open.insert(AcDbOpenAccess::stub(obj));
+    noteOpen(AcDbOpenAccess::stub(obj), true);
   }
   adoptPending(obj);
   return Acad::eOk;
@@ -184,8 +185,18 @@ void AcDbDatabaseImpl::noteChange(const AcDbObject* obj) {
 }
 
 void AcDbDatabaseImpl::noteOpen(AcDbStub* stub, bool isOpen) {
-  if (isOpen) open.insert(stub);
-  else open.erase(stub);
+  if (isOpen) {
+    if (stub->openSlot != AcDbStub::kNotOpen) return;
+    stub->openSlot = static_cast<std::uint32_t>(open.size());
+    open.push_back(stub);
+    return;
+  }
+  if (stub->openSlot == AcDbStub::kNotOpen) return;
+  AcDbStub* last = open.back();
+  open[stub->openSlot] = last;
+  last->openSlot = stub->openSlot;
+  open.pop_back();
+  stub->openSlot = AcDbStub::kNotOpen;
 }
 
 // ---- implementation: header variables ------------------------------------------------

@@ -2,6 +2,7 @@
 // drawing-file layer (not a public header).
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ struct AcDbStub {
   Adesk::UInt64 handle = 0;
   bool erased = false;
   bool xrefContent = false;  // made by resolving external references; never saved
+  std::uint32_t openSlot = kNotOpen;  // the place in the database's list of open objects
+  static constexpr std::uint32_t kNotOpen = 0xFFFFFFFFu;
 };
 
 // Handles to stubs: open addressing, no allocation per object (a drawing
@@ -109,7 +112,9 @@ struct AcDbDatabaseImpl {
   AcDbDatabase* self;
   std::deque<AcDbStub> stubs;
   AcDbHandleMap byHandle;
-  std::unordered_set<AcDbStub*> open;
+  // The objects open now, each knowing its place (openSlot): opening and
+  // closing, which every read of the drawing does, cost no allocation.
+  std::vector<AcDbStub*> open;
   // Objects in the order they joined (the file's order for a drawing read).
   std::vector<AcDbStub*> order;
   Adesk::UInt64 handseed = 1;

@@ -1,0 +1,259 @@
+// Finding title-block frames in a large drawing: 50 A3 frames (block
+// references, polylines, rectangles of four lines; model space and two
+// paper layouts) among 200,000 other lines (make_frames_drawing.py). The
+// drawing is opened in an editor session in this process; then each
+// finder of the frame commands (FrameType 0, 2 and 3, over all layouts)
+// and the whole frame-area analysis of the new plot run on it, and each
+// must find its frames. ezdxf, reading the same file and searching it with
+// queries (ezdxf_peer.py), is the peer.
+//
+// The machine is shared and noisy: our read and each search are timed
+// several times and the median is reported; ezdxf is slow and timed once.
+// Targets: each finder at most 0.2 and the analysis at most 0.5 of our own
+// read time.
+//
+// usage: frames_bench [--dir FOLDER] [--runs N] [--lines N] [--no-ezdxf]
+//   The drawing is made once in FOLDER (default ./frames-bench) and kept.
+#include <wx/init.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "arx/services/accmd.h"
+#include "batframebase.h"
+#include "frameareaanalyse.h"
+#include "session.h"
+#include "settings/commandcontrol.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+double Median(std::vector<double> runs) {
+  std::sort(runs.begin(), runs.end());
+  const size_t n = runs.size();
+  return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
+}
+
+int Run(const std::string& command, std::string* out = nullptr) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+    if (out != nullptr) out->append(buffer, n);
+  return pclose(pipe);
+}
+
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// "key=value" pairs separated by blanks or lines.
+std::map<std::string, std::string> Pairs(const std::string& text) {
+  std::map<std::string, std::string> pairs;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find_first_of(" \n", at);
+    const std::string item = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t eq = item.find('=');
+    if (eq != std::string::npos) pairs[item.substr(0, eq)] = item.substr(eq + 1);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return pairs;
+}
+
+// The frame search of one FrameType over every layout.
+class CBenchFrames : public BatFrameBase {
+ public:
+  explicit CBenchFrames(int frameType) {
+    SetCommandName(L"KVT_QBFRAMES");
+    SaveIValue(L"FrameType", frameType);
+    SaveIValue(L"FrameSize", 1);
+    SaveIValue(L"HasMode", 1);
+    SaveIValue(L"HasPaper", 1);
+    SaveSValue(L"TKWidth", L"420");
+    SaveSValue(L"TKHeigh", L"297");
+    ReadFrameSearchParams();
+  }
+  int Count() {
+    int frames = 0;
+    RunFrameSearch([&](int) { frames += GetFrameCount(); });
+    return frames;
+  }
+};
+
+std::function<void()> g_body;
+void RunBody() {
+  if (g_body) g_body();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir = "frames-bench";
+  int runs = 5;
+  int lines = 200000;
+  bool ezdxf = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--lines" && i + 1 < argc) lines = std::max(0, std::atoi(argv[++i]));
+    else if (a == "--no-ezdxf") ezdxf = false;
+    else {
+      std::fprintf(stderr, "usage: frames_bench [--dir FOLDER] [--runs N] [--lines N] [--no-ezdxf]\n");
+      return 2;
+    }
+  }
+  std::filesystem::create_directories(dir);
+  dir = std::filesystem::absolute(dir).string();
+  // The settings the frame search reads live in a store of the benchmark's
+  // own, never the user's.
+  const std::string state = dir + "/state";
+  for (const char* sub : {"/registry", "/runtime", "/temp"}) std::filesystem::create_directories(state + sub);
+  setenv("QOR_REGISTRY_DIR", (state + "/registry").c_str(), 1);
+  setenv("QOR_RUNTIME_DIR", (state + "/runtime").c_str(), 1);
+  setenv("QOR_TEMP_DIR", (state + "/temp").c_str(), 1);
+
+  const std::string drawing = dir + "/frames_" + std::to_string(lines) + ".dxf";
+  if (!std::filesystem::exists(drawing + ".counts")) {
+    std::printf("writing %s with ezdxf (slow) ...\n", drawing.c_str());
+    std::fflush(stdout);
+    const std::string make = "/usr/bin/python3 " + Quoted(QOR_FRAMES_BENCH_DIR "/make_frames_drawing.py") + " " +
+                             Quoted(drawing) + " --lines " + std::to_string(lines);
+    if (Run(make) != 0) {
+      std::fprintf(stderr, "frames_bench: the drawing could not be written\n");
+      return 1;
+    }
+  }
+  std::string countsText;
+  {
+    std::ifstream f(drawing + ".counts");
+    countsText.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  std::map<std::string, std::string> counts = Pairs(countsText);
+  // The line finder takes the sides of polylines too.
+  const int expected[4] = {std::atoi(counts["blocks"].c_str()), 0, std::atoi(counts["polylines"].c_str()),
+                           std::atoi(counts["lines"].c_str()) + std::atoi(counts["polylines"].c_str())};
+  const int all = expected[0] + expected[3];
+  const double mb = static_cast<double>(std::filesystem::file_size(drawing)) / (1024.0 * 1024.0);
+
+  wxInitializer init;
+  editor::EditorSession session(editor::EditorSession::Options{});
+  std::vector<double> reads;
+  editor::EditorDocument* doc = nullptr;
+  for (int r = 0; r < runs; ++r) {
+    if (doc != nullptr) session.Docs().Close(doc);
+    wxString why;
+    const Clock::time_point start = Clock::now();
+    doc = session.Docs().Open(wxString::FromUTF8(drawing.c_str()), true, &why);
+    reads.push_back(Seconds(start));
+    if (doc == nullptr) {
+      std::fprintf(stderr, "frames_bench: %s\n", why.utf8_str().data());
+      return 1;
+    }
+  }
+  const double read = Median(reads);
+
+  acedRegCmds->addCommand(L"QBENCH", L"QB_FRAMES", L"QB_FRAMES", ACRX_CMD_MODAL, &RunBody);
+  auto inCommand = [&](const std::function<void()>& body) {
+    g_body = body;
+    session.Execute(L"QB_FRAMES ");
+    g_body = nullptr;
+  };
+  CCommandControl().SetLayoutSort(1);
+  bool ok = true;
+  std::printf("drawing: %s, %.1f MB, %d frames and %d other lines\n", drawing.c_str(), mb, all, lines);
+  std::printf("our read                %8.3f s (median of %d)\n", read, runs);
+  std::vector<std::pair<std::string, double>> searches;
+  for (int type : {0, 2, 3}) {
+    std::vector<double> times;
+    int found = 0;
+    for (int r = 0; r < runs; ++r) {
+      inCommand([&] {
+        CBenchFrames command(type);
+        const Clock::time_point start = Clock::now();
+        found = command.Count();
+        times.push_back(Seconds(start));
+      });
+    }
+    const double t = Median(times);
+    const std::string name = "finder FrameType " + std::to_string(type);
+    searches.push_back({name, t});
+    const bool right = found == expected[type];
+    ok = ok && right;
+    std::printf("%-23s %8.3f s  %5.3f of our read (target 0.2)  found %d of %d%s\n", name.c_str(), t, t / read, found,
+                expected[type], right ? "" : "  WRONG");
+  }
+  {
+    std::vector<double> times;
+    int found = 0;
+    for (int r = 0; r < runs; ++r) {
+      inCommand([&] {
+        CFrameAreaAnalyse analyser;
+        analyser.SetLayoutMode(1, 1);
+        analyser.SetBlockMode(1, 1);
+        const Clock::time_point start = Clock::now();
+        found = analyser.Analyse();
+        times.push_back(Seconds(start));
+      });
+    }
+    const double t = Median(times);
+    searches.push_back({"frame-area analysis", t});
+    const bool right = found == all;
+    ok = ok && right;
+    std::printf("%-23s %8.3f s  %5.3f of our read (target 0.5)  found %d of %d%s\n", "frame-area analysis", t,
+                t / read, found, all, right ? "" : "  WRONG");
+  }
+  {
+    // Where the analysis spends its time: each search on its own.
+    const struct {
+      const char* name;
+      int (CFrameAreaAnalyse::*search)();
+    } parts[] = {{"block search", &CFrameAreaAnalyse::FindBlockFrameAreas},
+                 {"polyline search", &CFrameAreaAnalyse::FindPolylineFrameAreas},
+                 {"line search", &CFrameAreaAnalyse::FindLineFrameAreas}};
+    for (const auto& part : parts) {
+      std::vector<double> times;
+      for (int r = 0; r < runs; ++r) {
+        inCommand([&] {
+          CFrameAreaAnalyse analyser;
+          analyser.SetLayoutMode(1, 1);
+          analyser.SetBlockMode(1, 1);
+          const Clock::time_point start = Clock::now();
+          (analyser.*part.search)();
+          times.push_back(Seconds(start));
+        });
+      }
+      std::printf("  %-21s %8.3f s\n", part.name, Median(times));
+    }
+  }
+  acedRegCmds->removeCmd(L"QBENCH", L"QB_FRAMES");
+
+  if (ezdxf) {
+    std::string out;
+    Run("/usr/bin/python3 " + Quoted(QOR_FRAMES_BENCH_DIR "/ezdxf_peer.py") + " " + Quoted(drawing), &out);
+    std::map<std::string, std::string> peer = Pairs(out);
+    const double peerRead = std::atof(peer["read"].c_str());
+    const double peerSearch = std::atof(peer["search"].c_str());
+    std::printf("ezdxf read              %8.3f s (once)  ours is %.1f times faster\n", peerRead, peerRead / read);
+    std::printf("ezdxf search            %8.3f s (once)  found %s blocks, %s polylines, %s line frames\n", peerSearch,
+                peer["blocks"].c_str(), peer["polylines"].c_str(), peer["lines"].c_str());
+    for (const auto& [name, t] : searches)
+      std::printf("  %-21s is %.1f times faster than ezdxf's search\n", name.c_str(), peerSearch / t);
+  }
+  return ok ? 0 : 1;
+}
