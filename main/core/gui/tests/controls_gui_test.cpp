@@ -6,6 +6,8 @@
 #include <wx/bmpcbox.h>
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/listbox.h>
 #include <wx/propdlg.h>
 #include <wx/spinctrl.h>
@@ -18,6 +20,7 @@
 #include "maincore/systemvariable.h"
 #include "maingui/acicontrols.h"
 #include "maingui/colorpicker.h"
+#include "maingui/controls.h"
 #include "maingui/platformdlgs.h"
 #include "maingui/propertysheet.h"
 #include "registrytestutil.h"
@@ -427,6 +430,129 @@ TEST_F(ControlTest, NamingDialog) {
                      }}),
             IDOK);
   EXPECT_EQ(dialog.m_strName, CString(L"A1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlTest, FolderEditTakesOneExistingFolder) {
+  const std::string dir = qortest::MakeTempSubdir("目标文件夹");
+  const std::string other = qortest::MakeTempSubdir("other");
+  const std::string file = qortest::WriteFile(dir + "/a.dwg", "x");
+  CQORFilePathEdit* edit = nullptr;
+  CHostDialog dialog([&](wxWindow* parent, wxSizer* sizer) {
+    edit = new CQORFilePathEdit(parent, 1010, L"/start");
+    sizer->Add(edit, 0, wxALL | wxEXPAND, 10);
+  });
+  RunModal([&] { return dialog.DoModal(); },
+           {[&](wxDialog* d) {
+              struct Case {
+                wxArrayString paths;
+                BOOL taken;
+              } cases[] = {
+                  {wxArrayString(1, wxString::FromUTF8(dir)), TRUE},
+                  {wxArrayString(1, wxString::FromUTF8(file)), FALSE},  // a file
+                  {wxArrayString(1, wxString(L"/no/such/folder")), FALSE},
+              };
+              wxArrayString two;
+              two.Add(wxString::FromUTF8(dir));
+              two.Add(wxString::FromUTF8(other));
+              for (const Case& c : cases) {
+                edit->ChangeValue(L"/start");
+                EXPECT_EQ(edit->TakeDroppedPaths(c.paths), c.taken) << c.paths[0];
+                EXPECT_EQ(edit->GetValue(), c.taken ? c.paths[0] : wxString(L"/start"));
+              }
+              EXPECT_FALSE(edit->TakeDroppedPaths(two));  // two at once
+              // A folder copied in the file manager, pasted with Ctrl+V.
+              const std::string uri = "file://" + dir;  // the escaped form below
+              std::string escaped;
+              for (unsigned char ch : uri) {
+                char hex[4];
+                if (ch >= 0x80) std::snprintf(hex, sizeof hex, "%%%02X", ch), escaped += hex;
+                else escaped += static_cast<char>(ch);
+              }
+              {
+                wxClipboardLocker lock;
+                auto* data = new wxCustomDataObject(wxDataFormat("x-special/gnome-copied-files"));
+                const std::string payload = "copy\n" + escaped;
+                data->SetData(payload.size(), payload.data());
+                wxTheClipboard->SetData(data);
+              }
+              edit->ChangeValue(L"/start");
+              Click(edit);
+              PressKey('V', wxMOD_CONTROL);
+              ASSERT_TRUE(WaitFor([&] { return edit->GetValue() != L"/start"; }));
+              EXPECT_EQ(edit->GetValue(), wxString::FromUTF8(dir));
+              // Ordinary text is pasted as text.
+              {
+                wxClipboardLocker lock;
+                wxTheClipboard->SetData(new wxTextDataObject(L"D:/图纸"));
+              }
+              edit->ChangeValue(wxString());
+              Click(edit);
+              PressKey('V', wxMOD_CONTROL);
+              ASSERT_TRUE(WaitFor([&] { return !edit->GetValue().empty(); }));
+              EXPECT_EQ(edit->GetValue(), L"D:/图纸");
+              Click(Find(d, wxID_CANCEL));
+            }});
+  // The two desktop forms of a file list.
+  const wxArrayString list = CQORFilePathEdit::ParseUriList("# comment\r\nfile:///a%20b/%E5%9B%BE\r\nfile://localhost/c\nhttp://x/y\n");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0], L"/a b/图");
+  EXPECT_EQ(list[1], L"/c");
+  const wxArrayString cut = CQORFilePathEdit::ParseGnomeCopiedFiles("cut\nfile:///d");
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0], L"/d");
+  EXPECT_TRUE(CQORFilePathEdit::ParseGnomeCopiedFiles("file:///d").empty());
+}
+
+TEST_F(ControlTest, LinkThatCannotOpenLosesItsVisitedColour) {
+  CQORLinkStatic* link = nullptr;
+  CHostDialog dialog([&](wxWindow* parent, wxSizer* sizer) {
+    link = new CQORLinkStatic(parent, 1240, L"", L"/no/such/page.html");
+    sizer->Add(link, 0, wxALL, 10);
+  });
+  RunModal([&] { return dialog.DoModal(); },
+           {[&](wxDialog* d) {
+              EXPECT_EQ(link->GetLabel(), L"/no/such/page.html");  // no label: the address
+              EXPECT_EQ(link->GetToolTipText(), L"/no/such/page.html");
+              EXPECT_EQ(link->GetNormalColour(), wxColour(0, 0, 238));
+              EXPECT_EQ(link->GetVisitedColour(), wxColour(85, 26, 139));
+              Click(link);
+              ASSERT_FALSE(m_boxes.Boxes().empty());
+              EXPECT_EQ(m_boxes.Boxes().back().text,
+                        CString(L"Unable to open hyperlink:\n\nThe specified file was not found."));
+              EXPECT_EQ(m_boxes.Boxes().back().type, MB_OK | MB_ICONEXCLAMATION);
+              EXPECT_FALSE(link->IsVisited());
+              Click(Find(d, wxID_CANCEL));
+            }});
+}
+
+TEST_F(ControlTest, PopupClosedByAClickOutside) {
+  CQORColorPicker* picker = nullptr;
+  std::vector<wxEventType> events;
+  CHostDialog dialog([&](wxWindow* parent, wxSizer* sizer) {
+    // The edit above the button: the popup opens below it.
+    sizer->Add(new wxTextCtrl(parent, 1251), 0, wxALL, 20);
+    picker = new CQORColorPicker(parent, 1250);
+    picker->SetColor(RGB(1, 2, 3));  // in no cell: the custom box is marked
+    sizer->Add(picker, 0, wxALL, 20);
+    for (const auto& type : {wxEVT_COLORPICK_OK, wxEVT_COLORPICK_CANCEL})
+      parent->Bind(type, [&events](wxCommandEvent& e) { events.push_back(e.GetEventType()); });
+  });
+  RunModal([&] { return dialog.DoModal(); },
+           {[&](wxDialog* d) {
+              Click(picker);
+              ASSERT_TRUE(WaitFor([&] { return picker->GetPopup() != nullptr; }));
+              EXPECT_EQ(picker->GetPopup()->GetChosenCell(), kCellCustom);
+              Click(Find(d, 1251));  // elsewhere in the dialog
+              ASSERT_TRUE(WaitFor([&] { return picker->GetPopup() == nullptr; }));
+              EXPECT_EQ(events, std::vector<wxEventType>{wxEVT_COLORPICK_CANCEL});
+              EXPECT_EQ(picker->GetColor(), RGB(1, 2, 3));
+              EXPECT_TRUE(d->IsModal());
+              Click(Find(d, wxID_CANCEL));
+            }});
 }
 
 }  // namespace

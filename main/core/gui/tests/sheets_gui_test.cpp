@@ -141,6 +141,21 @@ TEST_F(SheetTest, SystemOptionsControlsWriteTheirValues) {
   EXPECT_EQ(display.applied, 1);
 }
 
+TEST_F(SheetTest, TipResetIsWrittenAtOnce) {
+  CSystemVariable().SetIValue(L"TipIndex", 17);
+  m_boxes.QueueAnswer(IDYES);
+  EXPECT_FALSE(RunModal([] { return EditSystemOptions(); }, {[&](wxDialog* d) {
+                          Click(Find(Page(d, 0), 1001));
+                          ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+                          EXPECT_EQ(m_boxes.Boxes()[0].text, CString(L"确实需要将日积月累从第一条开始显示吗？"));
+                          EXPECT_EQ(m_boxes.Boxes()[0].type, MB_YESNO | MB_ICONQUESTION);
+                          Click(Find(d, wxID_CANCEL));
+                        }}));
+  auto dump = QorregDump();
+  EXPECT_EQ(dump["SystemParam\\TipIndex"], Dword(1));  // although the sheet was cancelled
+  EXPECT_EQ(dump.size(), 1u);
+}
+
 TEST_F(SheetTest, CancelLeavesTheStoreByteForByte) {
   CSystemVariable v;
   v.SetIValue(L"PlotWait", 33);
@@ -205,14 +220,20 @@ TEST_F(SheetTest, ControlParametersPageSetZeroWritesAll26) {
                          Ok(d);
                        }}));
   auto dump = QorregDump();
-  int control = 0;
-  for (const auto& [name, value] : dump) control += name.rfind("ControlParam\\", 0) == 0;
-  EXPECT_EQ(control, 25);
+  const std::map<std::string, std::string> expected = {
+      {"FrameCheck", Dword(0)},           {"FrameCheckAbsolutely", "REG_SZ 1"}, {"FrameCheckRelative", "REG_SZ 1"},
+      {"FrameAutoFit", Dword(0)},         {"FrameFitByHeight", Dword(0)},       {"StandardWidth", "REG_SZ 420"},
+      {"StandardHeight", "REG_SZ 297"},   {"LineFile1", "REG_SZ acad.lin"},     {"LineFile2", "REG_SZ acadiso.lin"},
+      {"LayerNotify1", Dword(1)},         {"LayerNotify2", Dword(2)},           {"LayoutSort", Dword(1)},
+      {"FrameSame", Dword(2)},            {"FrameSameAbsolutely", "REG_SZ 1"},  {"FrameSameRelative", "REG_SZ 0.01"},
+      {"FrameSortAuto", Dword(0)},        {"FrameSortE", Dword(2)},             {"FrameSortAbsolutelyE", "REG_SZ 10.0"},
+      {"FrameSortRelativeE", "REG_SZ 0.01"}, {"FrameSortA", Dword(2)},          {"FrameSortAbsolutelyA", "REG_SZ 5.0"},
+      {"FrameSortRelativeA", "REG_SZ 0.01"}, {"PlotVerType", Dword(1)},         {"CmdDebug", Dword(0)},
+      {"PlotLog", Dword(1)},
+  };
+  for (const auto& [name, value] : expected) EXPECT_EQ(dump["ControlParam\\" + name], value) << name;
   EXPECT_EQ(dump["SystemParam\\EnableStartPlatform"], Dword(0));
-  EXPECT_EQ(dump["ControlParam\\FrameSame"], Dword(2));
-  EXPECT_EQ(dump["ControlParam\\StandardWidth"], "REG_SZ 420");
-  EXPECT_EQ(dump["ControlParam\\FrameSortRelativeE"], "REG_SZ 0.01");
-  EXPECT_EQ(dump.size(), 26u);
+  EXPECT_EQ(dump.size(), expected.size() + 1);  // 26: the hidden pages' values too
 }
 
 TEST_F(SheetTest, ControlParametersTableAndTheFrameSizeCheck) {
