@@ -45,6 +45,21 @@ std::map<CString, std::string> RegistrySnapshot(HKEY root, const CString& path) 
   return out;
 }
 
+BOOL DeleteRegistryTree(HKEY root, const CString& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return TRUE;
+  std::vector<CString> children;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[512];
+    DWORD size = 512;
+    if (RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    children.push_back(name);
+  }
+  RegCloseKey(key);
+  for (const CString& child : children) DeleteRegistryTree(root, path + L"\\" + child);
+  return RegDeleteKeyExW(root, path, KEY_WOW64_64KEY, 0) == ERROR_SUCCESS;
+}
+
 std::string RegistryChanges(const std::map<CString, std::string>& before, const std::map<CString, std::string>& after) {
   std::string lines;
   for (const auto& [name, value] : after) {

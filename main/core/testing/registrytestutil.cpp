@@ -1,7 +1,5 @@
 #include "registrytestutil.h"
 
-#include <vector>
-
 #include "maincore/regsnapshot.h"
 
 namespace qortest {
@@ -28,25 +26,6 @@ void ClearKeyValues(const CString& path) {
   RegCloseKey(key);
 }
 
-namespace {
-
-void DeleteTree(HKEY root, const CString& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return;
-  std::vector<CString> children;
-  for (DWORD i = 0;; ++i) {
-    wchar_t name[512];
-    DWORD size = 512;
-    if (RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    children.push_back(name);
-  }
-  RegCloseKey(key);
-  for (const CString& child : children) DeleteTree(root, path + L"\\" + child);
-  RegDeleteKeyExW(root, path, KEY_WOW64_64KEY, 0);
-}
-
-}  // namespace
-
-void ClearProductKey() { DeleteTree(HKEY_CURRENT_USER, kProductKey); }
+void ClearProductKey() { DeleteRegistryTree(HKEY_CURRENT_USER, kProductKey); }
 
 }  // namespace qortest

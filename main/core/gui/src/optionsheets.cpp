@@ -66,6 +66,29 @@ wxTextCtrl* LabeledEdit(CLayoutBuilder& b, int labelId, const CString& label, in
   return edit;
 }
 
+// The rows of one tolerance: "容差方式：" with its three buttons, then the
+// absolute and the relative tolerance (labels and edits); indent in DIPs.
+void ToleranceRows(CLayoutBuilder& b, int modeLabel, std::initializer_list<int> radios, int absLabel, int absEdit,
+                   int relLabel, int relEdit, int indent = 0) {
+  b.BeginRow();
+  if (indent) b.AddSpace(indent);
+  b.Label(modeLabel, L"容差方式：");
+  const wchar_t* texts[] = {L"无", L"绝对容差", L"相对容差"};
+  int i = 0;
+  for (int id : radios) {
+    b.Radio(id, texts[i], i == 0);
+    ++i;
+  }
+  b.EndRow();
+  b.BeginRow();
+  if (indent) b.AddSpace(indent);
+  b.Label(absLabel, L"绝对容差：");
+  b.Edit(absEdit);
+  b.Label(relLabel, L"相对容差：");
+  b.Edit(relEdit);
+  b.EndRow();
+}
+
 CLayoutBuilder Builder(CQORPropertyPage* page, int wrap) {
   return CLayoutBuilder(page->GetSafeWindow(), page->GetSafeWindow()->GetSizer(), wrap);
 }
@@ -443,16 +466,7 @@ BOOL CSystemControlPage1::OnInitDialog() {
   CQORPropertyPage::OnInitDialog();
   CLayoutBuilder b = Builder(this, WrapWidth());
   b.BeginGroup(L"检索容差：", L"图框相关命令指定图框大小进行检索时，可以指定一个容差值进行模糊检索，绝对容差是允许相差值，相对容差是允许相差比例：");
-  b.BeginRow();
-  b.Label(wxID_ANY, L"容差方式：");
-  Radios(b, {{1008, L"无"}, {1009, L"绝对容差"}, {1010, L"相对容差"}});
-  b.EndRow();
-  b.BeginRow();
-  b.Label(1014, L"绝对容差：");
-  b.Edit(1011);
-  b.Label(1013, L"相对容差：");
-  b.Edit(1012);
-  b.EndRow();
+  ToleranceRows(b, wxID_ANY, {1008, 1009, 1010}, 1014, 1011, 1013, 1012);
   b.EndGroup();
   b.BeginGroup(L"图框调整：", L"图框相关命令没有指定图框大小时，系统将自动搜索所有符合条件的不同大小的图框，系统亦可根据图框大小自动调整相关参数：");
   b.Check(1352, L"根据图框大小自动调整相关参数");
@@ -502,36 +516,14 @@ BOOL CSystemControlPage5::OnInitDialog() {
   CQORPropertyPage::OnInitDialog();
   CLayoutBuilder b = Builder(this, WrapWidth());
   b.BeginGroup(L"图框去重：", L"图框相关命令检索图框时，可以指定一个容差值以消除重叠的图框（图框左下角点判断），绝对容差是允许相差值，相对容差是允许相差比例（图框对角线）：");
-  b.BeginRow();
-  b.Label(wxID_ANY, L"容差方式：");
-  Radios(b, {{1008, L"无"}, {1009, L"绝对容差"}, {1010, L"相对容差"}});
-  b.EndRow();
-  b.BeginRow();
-  b.Label(1014, L"绝对容差：");
-  b.Edit(1011);
-  b.Label(1013, L"相对容差：");
-  b.Edit(1012);
-  b.EndRow();
+  ToleranceRows(b, wxID_ANY, {1008, 1009, 1010}, 1014, 1011, 1013, 1012);
   b.EndGroup();
   b.BeginGroup(L"图框排序：", L"一个布局内包括多个图框时，可以采用以下方式中的一种对图框进行排序，每种图框排序方式均有独立误差设置：");
   // Each sort's tolerance buttons sit in a panel of their own, so that
   // they form groups apart from the two sort buttons around them.
   auto tolerance = [&](int label, std::initializer_list<int> radios, int absLabel, int absEdit, int relLabel, int relEdit) {
     b.BeginPanel();
-    b.BeginRow();
-    b.AddSpace(20);
-    b.Label(label, L"容差方式：");
-    const wchar_t* texts[] = {L"无", L"绝对容差", L"相对容差"};
-    int i = 0;
-    for (int id : radios) b.Radio(id, texts[i], i == 0), ++i;
-    b.EndRow();
-    b.BeginRow();
-    b.AddSpace(20);
-    b.Label(absLabel, L"绝对容差：");
-    b.Edit(absEdit);
-    b.Label(relLabel, L"相对容差：");
-    b.Edit(relEdit);
-    b.EndRow();
+    ToleranceRows(b, label, radios, absLabel, absEdit, relLabel, relEdit, 20);
     b.EndPanel();
   };
   b.Radio(1099, L"简单排序，以图框左下角点排序，不考虑图框大小", true);

@@ -14,6 +14,10 @@
 // when the key is missing. The 64-bit view.
 std::map<CString, std::string> RegistrySnapshot(HKEY root, const CString& path);
 
+// Deletes the key with everything below it (64-bit view); TRUE when it is
+// gone afterwards.
+BOOL DeleteRegistryTree(HKEY root, const CString& path);
+
 // The lines "name=value" of what differs from before to after ("-name"
 // for a value that went).
 std::string RegistryChanges(const std::map<CString, std::string>& before, const std::map<CString, std::string>& after);

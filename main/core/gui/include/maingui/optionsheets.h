@@ -30,52 +30,58 @@ BOOL EditFileFilter(wxWindow* parent = nullptr);
 BOOL EditCompatAndMergeOptions(wxWindow* parent = nullptr);
 
 // The pages, each editing its part of a values object that outlives it.
-class CSystemOptionPage1 : public CQORPropertyPage {  // 启动
+template <typename Values>
+class COptionsPage : public CQORPropertyPage {
  public:
-  explicit CSystemOptionPage1(CSystemOptionValues& v) : CQORPropertyPage(15004, L"启动"), m_v(v) {}
+  COptionsPage(int templateId, const wchar_t* tab, Values& values) : CQORPropertyPage(templateId, tab), m_v(values) {}
+
+ protected:
+  Values& m_v;
+};
+using CSystemOptionsPage = COptionsPage<CSystemOptionValues>;
+using CControlParamsPage = COptionsPage<CControlParamValues>;
+
+class CSystemOptionPage1 : public CSystemOptionsPage {  // 启动
+ public:
+  explicit CSystemOptionPage1(CSystemOptionValues& v) : CSystemOptionsPage(15004, L"启动", v) {}
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange& dx) override;
  private:
   void EnableControls();
-  CSystemOptionValues& m_v;
 };
 
-class CSystemOptionPage2 : public CQORPropertyPage {  // 退出
+class CSystemOptionPage2 : public CSystemOptionsPage {  // 退出
  public:
-  explicit CSystemOptionPage2(CSystemOptionValues& v) : CQORPropertyPage(15005, L"退出"), m_v(v) {}
+  explicit CSystemOptionPage2(CSystemOptionValues& v) : CSystemOptionsPage(15005, L"退出", v) {}
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange& dx) override;
- private:
-  CSystemOptionValues& m_v;
 };
 
-class CSystemOptionPage3 : public CQORPropertyPage {  // 确认
+class CSystemOptionPage3 : public CSystemOptionsPage {  // 确认
  public:
-  explicit CSystemOptionPage3(CSystemOptionValues& v) : CQORPropertyPage(15006, L"确认"), m_v(v) {}
- protected:
-  BOOL OnInitDialog() override;
-  void DoDataExchange(CDataExchange& dx) override;
- private:
-  void EnableControls();
-  CSystemOptionValues& m_v;
-};
-
-class CSystemOptionPage4 : public CQORPropertyPage {  // 界面
- public:
-  explicit CSystemOptionPage4(CSystemOptionValues& v) : CQORPropertyPage(15007, L"界面"), m_v(v) {}
+  explicit CSystemOptionPage3(CSystemOptionValues& v) : CSystemOptionsPage(15006, L"确认", v) {}
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange& dx) override;
  private:
   void EnableControls();
-  CSystemOptionValues& m_v;
 };
 
-class CSystemOptionPage5 : public CQORPropertyPage {  // 颜色
+class CSystemOptionPage4 : public CSystemOptionsPage {  // 界面
  public:
-  explicit CSystemOptionPage5(CSystemOptionValues& v) : CQORPropertyPage(15008, L"颜色"), m_v(v) {}
+  explicit CSystemOptionPage4(CSystemOptionValues& v) : CSystemOptionsPage(15007, L"界面", v) {}
+ protected:
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange& dx) override;
+ private:
+  void EnableControls();
+};
+
+class CSystemOptionPage5 : public CSystemOptionsPage {  // 颜色
+ public:
+  explicit CSystemOptionPage5(CSystemOptionValues& v) : CSystemOptionsPage(15008, L"颜色", v) {}
   BOOL OnApply() override;
   // The double click on the page: after the question, every colour back to
   // the system defaults.
@@ -84,43 +90,36 @@ class CSystemOptionPage5 : public CQORPropertyPage {  // 颜色
  protected:
   BOOL OnInitDialog() override;
  private:
-  CSystemOptionValues& m_v;
   CQORColorPicker* m_buttons[CSystemOptionValues::kColorCount] = {};
 };
 
-class CSystemOptionPage6 : public CQORPropertyPage {  // 系统
+class CSystemOptionPage6 : public CSystemOptionsPage {  // 系统
  public:
-  explicit CSystemOptionPage6(CSystemOptionValues& v) : CQORPropertyPage(15024, L"系统"), m_v(v) {}
+  explicit CSystemOptionPage6(CSystemOptionValues& v) : CSystemOptionsPage(15024, L"系统", v) {}
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange& dx) override;
- private:
-  CSystemOptionValues& m_v;
 };
 
-class CSystemOptionPage8 : public CQORPropertyPage {  // 状态
+class CSystemOptionPage8 : public CSystemOptionsPage {  // 状态
  public:
-  explicit CSystemOptionPage8(CSystemOptionValues& v) : CQORPropertyPage(15045, L"状态"), m_v(v) {}
+  explicit CSystemOptionPage8(CSystemOptionValues& v) : CSystemOptionsPage(15045, L"状态", v) {}
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange& dx) override;
- private:
-  CSystemOptionValues& m_v;
 };
 
-class CSystemOptionPage9 : public CQORPropertyPage {  // 高级
+class CSystemOptionPage9 : public CSystemOptionsPage {  // 高级
  public:
-  explicit CSystemOptionPage9(CSystemOptionValues& v) : CQORPropertyPage(15059, L"高级"), m_v(v) {}
+  explicit CSystemOptionPage9(CSystemOptionValues& v) : CSystemOptionsPage(15059, L"高级", v) {}
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange& dx) override;
- private:
-  CSystemOptionValues& m_v;
 };
 
-class CSystemControlPage1 : public CQORPropertyPage {  // 图框检索
+class CSystemControlPage1 : public CControlParamsPage {  // 图框检索
  public:
-  explicit CSystemControlPage1(CControlParamValues& v) : CQORPropertyPage(15027, L"图框检索"), m_v(v) {}
+  explicit CSystemControlPage1(CControlParamValues& v) : CControlParamsPage(15027, L"图框检索", v) {}
   // Both standard sizes must be above 1.0, else the sheet stays open.
   BOOL OnApply() override;
  protected:
@@ -128,39 +127,34 @@ class CSystemControlPage1 : public CQORPropertyPage {  // 图框检索
   void DoDataExchange(CDataExchange& dx) override;
  private:
   void EnableControls();
-  CControlParamValues& m_v;
 };
 
-class CSystemControlPage5 : public CQORPropertyPage {  // 图框排序
+class CSystemControlPage5 : public CControlParamsPage {  // 图框排序
  public:
-  explicit CSystemControlPage5(CControlParamValues& v) : CQORPropertyPage(15051, L"图框排序"), m_v(v) {}
+  explicit CSystemControlPage5(CControlParamValues& v) : CControlParamsPage(15051, L"图框排序", v) {}
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange& dx) override;
  private:
   void EnableControls();
-  CControlParamValues& m_v;
 };
 
-class CSystemControlPage2 : public CQORPropertyPage {  // 图形平台
+class CSystemControlPage2 : public CControlParamsPage {  // 图形平台
  public:
-  explicit CSystemControlPage2(CControlParamValues& v) : CQORPropertyPage(15037, L"图形平台"), m_v(v) {}
+  explicit CSystemControlPage2(CControlParamValues& v) : CControlParamsPage(15037, L"图形平台", v) {}
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange& dx) override;
- private:
-  CControlParamValues& m_v;
 };
 
-class CSystemControlPage6 : public CQORPropertyPage {  // 命令选项
+class CSystemControlPage6 : public CControlParamsPage {  // 命令选项
  public:
-  explicit CSystemControlPage6(CControlParamValues& v) : CQORPropertyPage(15057, L"命令选项"), m_v(v) {}
+  explicit CSystemControlPage6(CControlParamValues& v) : CControlParamsPage(15057, L"命令选项", v) {}
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange& dx) override;
  private:
   void EnableControls();
-  CControlParamValues& m_v;
 };
 
 // 前处理 (pre = TRUE) or 后处理.
