@@ -229,7 +229,9 @@ void CLayoutBuilder::AddStretch() { Sizer()->AddStretchSpacer(); }
 void CLayoutBuilder::Add(wxWindow* control, int proportion) {
   auto* box = dynamic_cast<wxBoxSizer*>(Sizer());
   const bool inRow = box && box->GetOrientation() == wxHORIZONTAL;
-  Sizer()->Add(control, proportion, (inRow ? wxALIGN_CENTER_VERTICAL | wxRIGHT : wxTOP | wxBOTTOM), m_window->FromDIP(inRow ? 6 : 2));
+  // A control that takes a share of the space fills it across as well.
+  const int fill = proportion > 0 ? wxEXPAND : (inRow ? wxALIGN_CENTER_VERTICAL : 0);
+  Sizer()->Add(control, proportion, fill | (inRow ? wxRIGHT : wxTOP | wxBOTTOM), m_window->FromDIP(inRow ? 6 : 2));
 }
 
 wxRadioButton* CLayoutBuilder::Radio(int id, const wxString& label, bool first) {
