@@ -28,30 +28,16 @@ const AcGeTol kVectorTol(AcGeContext::gTol.equalPoint(), 1e-5);
 // with an arc. Vertices of a lightweight polyline lie in its plane (z 0).
 bool PolylineVertices(AcDbEntity* entity, AcGePoint3dArray& points) {
   if (auto* pline = AcDbPolyline::cast(entity)) {
-    for (unsigned v = 0; v < pline->numVerts(); ++v) {
-      double bulge = 0;
-      pline->getBulgeAt(v, bulge);
-      if (std::fabs(bulge) > 1e-5) {
-        points.removeAll();
-        return true;
-      }
-      AcGePoint2d p;
-      pline->getPointAt(v, p);
-      points.append(AcGePoint3d(p.x, p.y, 0));
+    if (kvt::LightweightVertices(pline, points)) {
+      points.removeAll();
+      return true;
     }
     if (pline->isClosed() && points.length() >= 1) points.append(points[0]);
     return true;
   }
-  auto* poly = dynamic_cast<AcDbPolylineBase*>(entity);
-  if (poly == nullptr || (AcDb2dPolyline::cast(entity) == nullptr && AcDb3dPolyline::cast(entity) == nullptr))
-    return false;
-  std::unique_ptr<AcDbObjectIterator> it(poly->vertexIterator());
-  for (; it && !it->done(); it->step()) {
-    Opened<AcDbEntity> vertex;
-    if (!vertex.open(it->objectId(), AcDb::kForRead)) continue;
-    if (auto* v2 = AcDb2dVertex::cast(vertex.get())) points.append(v2->position());
-    else if (auto* v3 = AcDb3dPolylineVertex::cast(vertex.get())) points.append(v3->position());
-  }
+  if (AcDb2dPolyline::cast(entity) == nullptr && AcDb3dPolyline::cast(entity) == nullptr) return false;
+  auto* poly = static_cast<AcDbPolylineBase*>(entity);
+  kvt::OldPolylineVertices(poly, points);
   if (poly->isClosed() && points.length() >= 3) points.append(points[0]);
   return true;
 }
@@ -118,12 +104,7 @@ int CFrameAreaAnalyse::FindBlockFrameAreas() {
 
   CBlockFrameAreaAnalyse blocks;
   blocks.ShareCaches(*this);
-  blocks.m_nLayoutMode = m_nLayoutMode;
-  blocks.m_aLayoutIds = m_aLayoutIds;
-  if (m_nBlockFilter) {
-    blocks.m_aColors.append(m_aColors);
-    blocks.m_aLayerIds.append(m_aLayerIds);
-  }
+  blocks.TakeLayoutsAndFilters(*this, m_nBlockFilter);
   blocks.m_nSkipInvisible = m_nSkipInvisible;
   blocks.m_nNotZero = m_nNotZero;
   blocks.m_nNotHide = m_nNotHide;

@@ -16,6 +16,22 @@ AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingD
 
 }  // namespace
 
+std::vector<AcDbObjectId> SelectEntities(const ACHAR* mode, const resbuf* filter) {
+  std::vector<AcDbObjectId> ids;
+  ads_name ss = {0, 0};
+  if (acedSSGet(mode, nullptr, nullptr, filter, ss) != RTNORM) return ids;
+  Adesk::Int32 length = 0;
+  acedSSLength(ss, &length);
+  ids.reserve(static_cast<size_t>(length));
+  for (Adesk::Int32 i = 0; i < length; ++i) {
+    ads_name name;
+    AcDbObjectId id;
+    if (acedSSName(ss, i, name) == RTNORM && acdbGetObjectId(id, name) == Acad::eOk) ids.push_back(id);
+  }
+  acedSSFree(ss);
+  return ids;
+}
+
 // ---------------------------------------------------------------- layout queries
 
 AcDbObjectId GetCurrentLayoutId() {
@@ -112,6 +128,14 @@ void CFrameAreaBase::ShareCaches(const CFrameAreaBase& other) {
   m_ownerLayouts.insert(other.m_ownerLayouts.begin(), other.m_ownerLayouts.end());
   m_hiddenLayers.insert(other.m_hiddenLayers.begin(), other.m_hiddenLayers.end());
   m_blockReferences.insert(other.m_blockReferences.begin(), other.m_blockReferences.end());
+}
+
+void CFrameAreaBase::TakeLayoutsAndFilters(const CFrameAreaBase& main, int useFilters) {
+  m_nLayoutMode = main.m_nLayoutMode;
+  m_aLayoutIds = main.m_aLayoutIds;
+  if (!useFilters) return;
+  m_aColors.append(main.m_aColors);
+  m_aLayerIds.append(main.m_aLayerIds);
 }
 
 void CFrameAreaBase::ClearLayouts() { m_aLayouts.RemoveAll(); }

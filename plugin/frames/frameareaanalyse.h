@@ -21,6 +21,11 @@
 #include "framearea.h"
 #include "segmentpairing.h"
 
+// The entities of a selection of the host ("A" for the whole drawing,
+// nullptr to ask the user) with the filter list, in selection order; empty
+// when nothing was selected.
+std::vector<AcDbObjectId> SelectEntities(const ACHAR* mode, const resbuf* filter);
+
 // ---- layout queries (the plot side uses them too)
 // The active layout (model space allowed); null when none.
 AcDbObjectId GetCurrentLayoutId();
@@ -69,6 +74,9 @@ class CFrameAreaBase {
   const AcDbObjectIdArray& BlockReferences(AcDbObjectId block) const;
   // Takes over what another analyser of the same analysis has learnt.
   void ShareCaches(const CFrameAreaBase& other);
+  // A search's analyser takes the main analyser's layout mode and selected
+  // layouts and, when the search uses them, its colour and layer filters.
+  void TakeLayoutsAndFilters(const CFrameAreaBase& main, int useFilters);
 
   int m_nLayoutMode = 2;  // 0 current, 1 paper, 2 model and paper, 3 model, 9 none
   AcDbObjectIdArray m_aLayoutIds;  // selected paper layouts; empty: all

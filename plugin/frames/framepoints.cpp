@@ -1,5 +1,6 @@
 #include "framepoints.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -45,11 +46,7 @@ class PointCollector {
       own.append(line->startPoint());
       own.append(line->endPoint());
     } else if (auto* pline = AcDbPolyline::cast(entity.get())) {
-      for (unsigned v = 0; v < pline->numVerts(); ++v) {
-        AcGePoint2d p;
-        pline->getPointAt(v, p);
-        own.append(AcGePoint3d(p.x, p.y, 0));
-      }
+      LightweightVertices(pline, own);
     } else if (auto* ref = AcDbBlockReference::cast(entity.get())) {
       const AcDbObjectId inner = ref->blockTableRecord();
       const AcGeMatrix3d transform = ref->blockTransform();
@@ -60,21 +57,10 @@ class PointCollector {
         if (open == inner) return true;
       if (!Collect(inner, own, depth + 1)) return true;
       for (AcGePoint3d& p : own) p.transformBy(transform);
-    } else if (auto* poly2d = AcDb2dPolyline::cast(entity.get())) {
-      VertexPositions<AcDb2dVertex>(poly2d, own);
-    } else if (auto* poly3d = AcDb3dPolyline::cast(entity.get())) {
-      VertexPositions<AcDb3dPolylineVertex>(poly3d, own);
+    } else if (AcDb2dPolyline::cast(entity.get()) != nullptr || AcDb3dPolyline::cast(entity.get()) != nullptr) {
+      OldPolylineVertices(static_cast<AcDbPolylineBase*>(entity.get()), own);
     }
     return true;
-  }
-
-  template <class Vertex, class Polyline>
-  static void VertexPositions(const Polyline* polyline, AcGePoint3dArray& own) {
-    std::unique_ptr<AcDbObjectIterator> it(polyline->vertexIterator());
-    for (; it && !it->done(); it->step()) {
-      Opened<Vertex> vertex;
-      if (vertex.open(it->objectId(), AcDb::kForRead)) own.append(vertex->position());
-    }
   }
 
   const BlockPointOptions& m_options;
@@ -115,6 +101,29 @@ void RemoveDuplicatePoints(AcGePoint3dArray& points) {
 
 bool CollectBlockPoints(AcDbObjectId blockId, const BlockPointOptions& options, AcGePoint3dArray& points) {
   return PointCollector(options).Collect(blockId, points, 0);
+}
+
+void OldPolylineVertices(const AcDbPolylineBase* polyline, AcGePoint3dArray& points) {
+  std::unique_ptr<AcDbObjectIterator> it(polyline->vertexIterator());
+  for (; it && !it->done(); it->step()) {
+    Opened<AcDbEntity> vertex;
+    if (!vertex.open(it->objectId(), AcDb::kForRead)) continue;
+    if (auto* v2 = AcDb2dVertex::cast(vertex.get())) points.append(v2->position());
+    else if (auto* v3 = AcDb3dPolylineVertex::cast(vertex.get())) points.append(v3->position());
+  }
+}
+
+bool LightweightVertices(const AcDbPolyline* polyline, AcGePoint3dArray& points) {
+  bool arc = false;
+  for (unsigned v = 0; v < polyline->numVerts(); ++v) {
+    AcGePoint2d p;
+    polyline->getPointAt(v, p);
+    points.append(AcGePoint3d(p.x, p.y, 0));
+    double bulge = 0;
+    polyline->getBulgeAt(v, bulge);
+    arc = arc || std::fabs(bulge) > 1e-5;
+  }
+  return arc;
 }
 
 bool IsOnHiddenLayer(const AcDbEntity* entity) {

@@ -34,6 +34,13 @@ struct BlockPointOptions {
 // when the block cannot be opened.
 bool CollectBlockPoints(AcDbObjectId blockId, const BlockPointOptions& options, AcGePoint3dArray& points);
 
+// The vertex positions of a 2D or 3D polyline (in its own coordinates, as
+// the vertices keep them), in order.
+void OldPolylineVertices(const AcDbPolylineBase* polyline, AcGePoint3dArray& points);
+// The vertices of a lightweight polyline in its own plane (z 0); answers
+// whether any bulge is not within 1e-5 of 0 (an arc).
+bool LightweightVertices(const AcDbPolyline* polyline, AcGePoint3dArray& points);
+
 // Is the entity's layer frozen or switched off (or unreadable).
 bool IsOnHiddenLayer(const AcDbEntity* entity);
 

@@ -9,6 +9,7 @@
 
 #include "arx/services/aced.h"
 #include "frameareaanalyse.h"
+#include "framepoints.h"
 #include "module/dbopen.h"
 
 using kvt::Opened;
@@ -21,20 +22,8 @@ constexpr int kFramesPerLayout = 300;
 std::vector<AcDbObjectId> SelectLinework() {
   resbuf* filter = acutBuildList(-4, L"<or", -4, L"<or", RTDXF0, L"LWPOLYLINE", RTDXF0, L"POLYLINE", -4, L"or>",
                                  RTDXF0, L"LINE", -4, L"or>", 0);
-  ads_name ss = {0, 0};
-  const int rc = acedSSGet(L"A", nullptr, nullptr, filter, ss);
+  std::vector<AcDbObjectId> ids = SelectEntities(L"A", filter);
   acutRelRb(filter);
-  std::vector<AcDbObjectId> ids;
-  if (rc != RTNORM) return ids;
-  Adesk::Int32 length = 0;
-  acedSSLength(ss, &length);
-  ids.reserve(static_cast<size_t>(length));
-  for (Adesk::Int32 i = 0; i < length; ++i) {
-    ads_name name;
-    AcDbObjectId id;
-    if (acedSSName(ss, i, name) == RTNORM && acdbGetObjectId(id, name) == Acad::eOk) ids.push_back(id);
-  }
-  acedSSFree(ss);
   return ids;
 }
 
@@ -42,15 +31,10 @@ std::vector<AcDbObjectId> SelectLinework() {
 
 int CFrameAreaAnalyse::FindLineFrameAreas() {
   CLineFrameAreaAnalyse lines;
-  lines.m_nLayoutMode = m_nLayoutMode;
-  lines.m_aLayoutIds = m_aLayoutIds;
+  lines.TakeLayoutsAndFilters(*this, m_nLineFilter);
   lines.m_aExcluded.append(m_aRecognised);
   lines.m_nSameColor = m_nSameColor;
   lines.m_nEcho = m_nEcho;
-  if (m_nLineFilter) {
-    lines.m_aColors.append(m_aColors);
-    lines.m_aLayerIds.append(m_aLayerIds);
-  }
   lines.m_dMinF = m_dMinF;
   lines.m_dMaxF = m_dMaxF;
   lines.m_dMinH = m_dMinH;
@@ -188,23 +172,10 @@ int AddEntitySegments(const CLineFrameAreaAnalyse& analyser, AcDbEntity* entity,
   if (line != nullptr) return take(line->startPoint(), line->endPoint()) ? 0 : -5;
   AcGePoint3dArray points;
   if (lw != nullptr) {
-    for (unsigned v = 0; v < lw->numVerts(); ++v) {
-      double bulge = 0;
-      lw->getBulgeAt(v, bulge);
-      if (std::fabs(bulge) > 1e-5) return -3;
-      AcGePoint2d p;
-      lw->getPointAt(v, p);
-      points.append(AcGePoint3d(p.x, p.y, 0));
-    }
+    if (kvt::LightweightVertices(lw, points)) return -3;
     if (lw->isClosed() && points.length() > 0) points.append(points[0]);
   } else {
-    std::unique_ptr<AcDbObjectIterator> it(poly->vertexIterator());
-    for (; it && !it->done(); it->step()) {
-      Opened<AcDbEntity> vertex;
-      if (!vertex.open(it->objectId(), AcDb::kForRead)) continue;
-      if (auto* v2 = AcDb2dVertex::cast(vertex.get())) points.append(v2->position());
-      else if (auto* v3 = AcDb3dPolylineVertex::cast(vertex.get())) points.append(v3->position());
-    }
+    kvt::OldPolylineVertices(poly, points);
     if (poly->isClosed() && points.length() >= 3) points.append(points[0]);
   }
   bool added = false;

@@ -6,6 +6,7 @@
 
 #include "arx/services/aced.h"
 #include "frameareaanalyse.h"
+#include "framepoints.h"
 #include "module/dbopen.h"
 
 using kvt::Opened;
@@ -19,36 +20,17 @@ resbuf* PolylineFilter() {
                        RTDXF0, L"POLYLINE", -4, L"or>", RTDXF0, L"POLYLINE", -4, L"or>", 0);
 }
 
-// The ids of a selection set, which is freed.
-std::vector<AcDbObjectId> TakeSelection(ads_name ss) {
-  std::vector<AcDbObjectId> ids;
-  Adesk::Int32 length = 0;
-  acedSSLength(ss, &length);
-  for (Adesk::Int32 i = 0; i < length; ++i) {
-    ads_name name;
-    AcDbObjectId id;
-    if (acedSSName(ss, i, name) == RTNORM && acdbGetObjectId(id, name) == Acad::eOk) ids.push_back(id);
-  }
-  acedSSFree(ss);
-  return ids;
-}
-
 }  // namespace
 
 int CFrameAreaAnalyse::FindPolylineFrameAreas() {
   CPolylineFrameAreaAnalyse polylines;
   polylines.m_nEcho = m_nEcho;
-  polylines.m_nLayoutMode = m_nLayoutMode;
-  polylines.m_aLayoutIds = m_aLayoutIds;
+  polylines.TakeLayoutsAndFilters(*this, m_nPolyFilter);
   polylines.m_dMinF = m_dMinF;
   polylines.m_dMaxF = m_dMaxF;
   // With MinH 0 the range is 0 to MaxH.
   polylines.m_dLowerFactor = 1.0;
   polylines.m_dUpperFactor = m_dMinH > 0 ? m_dMaxH / m_dMinH : m_dMaxH;
-  if (m_nPolyFilter) {
-    polylines.m_aColors.append(m_aColors);
-    polylines.m_aLayerIds.append(m_aLayerIds);
-  }
   polylines.m_nSizeCheck = 1;
   polylines.m_dBaseSize = m_dMinH;
   const int n = polylines.AnalysePolylines(1, 3);
@@ -69,11 +51,9 @@ CPolylineFrameAreaAnalyse::CPolylineFrameAreaAnalyse() = default;
 int CPolylineFrameAreaAnalyse::AnalysePolylines(int selectAll, int kind) {
   ClearLayouts();
   resbuf* filter = PolylineFilter();
-  ads_name ss = {0, 0};
-  const int rc = acedSSGet(selectAll ? L"A" : nullptr, nullptr, nullptr, filter, ss);
+  const std::vector<AcDbObjectId> ids = SelectEntities(selectAll ? L"A" : nullptr, filter);
   acutRelRb(filter);
-  if (rc != RTNORM) return 0;
-  const std::vector<AcDbObjectId> ids = TakeSelection(ss);
+  if (ids.empty()) return 0;
   acedSetStatusBarProgressMeter(L"分析多线图框", 0, static_cast<int>(ids.size()));
   acutPrintf(L"共有检索到多段线%d条，正在分析……\n", static_cast<int>(ids.size()));
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -108,24 +88,11 @@ int GetPolylinePoints(const CFrameAreaBase& analyser, AcDbObjectId id, AcDbObjec
   bool arc = false;
   bool closed = false;
   if (lw != nullptr) {
-    for (unsigned v = 0; v < lw->numVerts(); ++v) {
-      AcGePoint2d p;
-      lw->getPointAt(v, p);
-      points.append(AcGePoint3d(p.x, p.y, 0));
-      double bulge = 0;
-      lw->getBulgeAt(v, bulge);
-      arc = arc || std::fabs(bulge) > 1e-5;
-    }
+    arc = kvt::LightweightVertices(lw, points);
     closed = lw->isClosed();
   } else {
     auto* poly = static_cast<AcDbPolylineBase*>(entity.get());
-    std::unique_ptr<AcDbObjectIterator> it(poly->vertexIterator());
-    for (; it && !it->done(); it->step()) {
-      Opened<AcDbEntity> vertex;
-      if (!vertex.open(it->objectId(), AcDb::kForRead)) continue;
-      if (auto* v2 = AcDb2dVertex::cast(vertex.get())) points.append(v2->position());
-      else if (auto* v3 = AcDb3dPolylineVertex::cast(vertex.get())) points.append(v3->position());
-    }
+    kvt::OldPolylineVertices(poly, points);
     closed = poly->isClosed();
   }
   if (closed && points.length() > 2) points.append(points[0]);

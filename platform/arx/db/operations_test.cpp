@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "arx/db/db.h"
+#include "db_testutil.h"
 #include "dxf/dxfformat.h"
 #include "testsupport/testenv.h"
 
@@ -18,15 +19,7 @@ const bool kDxfRegistered = (qor::dxf::registerFileFormat(), true);
 constexpr double kPi = 3.14159265358979323846;
 const AcGeTol kTol(1e-7, 1e-7);
 
-AcDbObjectId appendTo(AcDbObjectId blockId, AcDbEntity* e) {
-  AcDbBlockTableRecord* btr = nullptr;
-  EXPECT_EQ(acdbOpenObject(btr, blockId, AcDb::kForWrite), Acad::eOk);
-  AcDbObjectId id;
-  EXPECT_EQ(btr->appendAcDbEntity(id, e), Acad::eOk);
-  e->close();
-  btr->close();
-  return id;
-}
+using arxtest::appendTo;
 
 AcDbObjectId newBlock(AcDbDatabase& db, const ACHAR* name, const AcGePoint3d& origin = AcGePoint3d::kOrigin) {
   AcDbBlockTable* table = nullptr;

@@ -11,21 +11,14 @@
 
 #include "afx/cstring.h"
 #include "arx/db/db.h"
+#include "db_testutil.h"
 #include "testsupport/testenv.h"
 
 namespace {
 
 std::wstring Wide(const std::string& s) { return CString(s).ToStdWstring(); }
 
-AcDbObjectId AppendTo(AcDbObjectId blockId, AcDbEntity* e) {
-  AcDbBlockTableRecord* btr = nullptr;
-  EXPECT_EQ(acdbOpenObject(btr, blockId, AcDb::kForWrite), Acad::eOk);
-  AcDbObjectId id;
-  EXPECT_EQ(btr->appendAcDbEntity(id, e), Acad::eOk);
-  e->close();
-  btr->close();
-  return id;
-}
+using arxtest::appendTo;
 
 AcDbObjectId AddLayer(AcDbDatabase& db, const wchar_t* name) {
   AcDbLayerTable* table = nullptr;
@@ -52,7 +45,7 @@ AcDbObjectId AttachXref(AcDbDatabase& db, const wchar_t* name, const std::wstrin
   EXPECT_EQ(table->add(id, btr), Acad::eOk);
   btr->close();
   table->close();
-  AppendTo(db.modelSpaceId(), new AcDbBlockReference(at, id));
+  appendTo(db.modelSpaceId(), new AcDbBlockReference(at, id));
   return id;
 }
 
@@ -62,8 +55,8 @@ std::string SaveFrameDrawing(const std::string& path, double width) {
   AcDbObjectId border = AddLayer(db, L"BORDER");
   auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(width, 0, 0));
   line->setLayer(border);
-  AppendTo(db.modelSpaceId(), line);
-  AppendTo(db.modelSpaceId(), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 10, 0)));
+  appendTo(db.modelSpaceId(), line);
+  appendTo(db.modelSpaceId(), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 10, 0)));
   EXPECT_EQ(db.saveAs(Wide(path).c_str()), Acad::eOk);
   return path;
 }
@@ -241,7 +234,7 @@ TEST_F(XrefTest, NestedReferencesArriveUnderTheOuterNameAndCyclesStop) {
     AcDbObjectId layer = AddLayer(outer, L"OUTLINE");
     auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 50, 0));
     line->setLayer(layer);
-    AppendTo(outer.modelSpaceId(), line);
+    appendTo(outer.modelSpaceId(), line);
     AttachXref(outer, L"INNER", L"inner.dxf", AcGePoint3d(5, 5, 0));
     AttachXref(outer, L"BACK", L"host.dxf");  // back to the drawing that references this one
     ASSERT_EQ(outer.saveAs(Wide(dir + "/outer.dxf").c_str()), Acad::eOk);
@@ -312,7 +305,7 @@ TEST_F(XrefTest, SavingWritesTheDrawingAsItWasRead) {
 
   // What the user adds afterwards is the drawing's and is saved.
   auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(7, 7, 0));
-  const AcDbObjectId added = AppendTo(resolved->modelSpaceId(), line);
+  const AcDbObjectId added = appendTo(resolved->modelSpaceId(), line);
   EXPECT_FALSE(qorIsXrefContent(added));
   EXPECT_EQ(added.handle(), seed);
   ASSERT_EQ(resolved->saveAs(Wide(dir + "/edited.dxf").c_str()), Acad::eOk);
