@@ -2,12 +2,14 @@
 // selection sets, coordinates, jigs, message boxes, documents and modules,
 // on drawings written by ezdxf.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "afx/filename.h"
 #include "arx/db/db.h"
 #include "arx/services/aced.h"
 #include "arx/services/acdocman.h"
@@ -773,6 +775,37 @@ TEST_F(EditorTest, DocumentsOpenCloseSaveAndNotify) {
   EXPECT_EQ(counter.destroyed, 1);
   EXPECT_EQ(acDocManager->curDocument(), ro);
   acDocManager->removeReactor(&counter);
+}
+
+// A drawing whose name is not UTF-8 (GBK, as copied from Windows) opens,
+// saves under another such name and is listed by its name: the bytes of
+// the names reach the file system unchanged. A FIFO is refused at once.
+TEST_F(EditorTest, DrawingsWhoseNamesAreNotUtf8OpenSaveAndList) {
+  const std::string dir = qortest::MakeTempSubdir("gbk");
+  const std::string gbkName = "\xD6\xD0\xCE\xC4.dxf";       // 中文.dxf in GBK
+  const std::string gbkCopy = "\xB8\xB1\xB1\xBE.dxf";       // 副本.dxf in GBK
+  qortest::WriteFile(dir + "/" + gbkName, qortest::ReadFile(FixtureFolder() + "/small.dxf"));
+  const wxString path(afx::FileNameToText(dir + "/" + gbkName));
+  editor::EditorDocManager& docs = m_session->Docs();
+  wxString why;
+  EditorDocument* doc = docs.Open(path, false, &why);
+  ASSERT_NE(doc, nullptr) << why;
+  EXPECT_EQ(afx::FileNameToBytes(doc->fileName()), dir + "/" + gbkName);
+  EXPECT_EQ(afx::FileNameToBytes(doc->docTitle()), gbkName);
+  const wxString copy(afx::FileNameToText(dir + "/" + gbkCopy));
+  ASSERT_TRUE(doc->SaveAs(copy, &why)) << why;
+  EXPECT_EQ(qortest::Ezdxf(dir + "/" + gbkCopy, "len(d.modelspace().query('LINE'))"), "10");
+  EXPECT_EQ(afx::FileNameToBytes(doc->docTitle()), gbkCopy);
+  // Opening it again by its name finds the open drawing.
+  EXPECT_EQ(docs.OpenOrActivate(copy, false, &why), doc);
+  const std::string fifo = dir + "/pipe.dxf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(docs.Open(wxString::FromUTF8(fifo.c_str()), false, &why), nullptr);
+  EXPECT_EQ(why, wxString::FromUTF8((fifo + ": is a FIFO (named pipe), not a file").c_str()));
+  // A missing drawing is named once, with the reason.
+  EXPECT_EQ(docs.Open(wxString::FromUTF8((dir + "/缺失.dxf").c_str()), false, &why), nullptr);
+  EXPECT_EQ(why, wxString::FromUTF8((dir + "/缺失.dxf: No such file or directory").c_str()));
+  docs.Close(doc);
 }
 
 // A drawing whose blocks nest a hundred thousand levels deep (block i

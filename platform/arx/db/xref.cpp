@@ -4,6 +4,7 @@
 #include <memory>
 #include <system_error>
 
+#include "afx/filename.h"
 #include "dbimpl.h"
 
 namespace {
@@ -19,11 +20,12 @@ bool IsRegularFile(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
-// File names are UTF-8 bytes on disk: paths are made from wide text and
-// turned back through UTF-8, never through the locale's conversion, which
-// in the "C" locale fails on the first Chinese character.
-fs::path ToPath(const std::wstring& path) { return fs::path(qorUtf8(path)); }
-std::wstring FromPath(const fs::path& path) { return qorWide(path.string()); }
+// File names are bytes on disk: paths are made from wide text and turned
+// back as the bytes they are (afx/filename.h: a name that is not UTF-8
+// keeps its bytes), never through the locale's conversion, which in the
+// "C" locale fails on the first Chinese character.
+fs::path ToPath(const std::wstring& path) { return fs::path(afx::FileNameToBytes(path)); }
+std::wstring FromPath(const fs::path& path) { return afx::FileNameToText(path.native()); }
 
 // The stored path with "\" read as the separator.
 fs::path PortablePath(std::wstring path) {
