@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "afx/terminal.h"
+
 namespace editor {
 
 namespace {
@@ -64,7 +66,8 @@ void CommandLog::EndLine() {
 void CommandLog::WriteFileLine(const wxString& line) {
   if (m_fd < 0) return;
   std::string bytes = "[" + std::to_string(::getpid()) + "] ";
-  bytes += line.utf8_str().data();
+  // Texts from drawings may hold control characters: one line stays one.
+  bytes += afx::DisplayText(line.ToStdWstring());
   bytes += '\n';
   // One write per line: lines of several hosts never interleave.
   ssize_t n = ::write(m_fd, bytes.data(), bytes.size());

@@ -15,6 +15,7 @@
 #include "arx/services/acdocman.h"
 #include "arx/services/dbjig.h"
 #include "registry/winreg.h"
+#include "log.h"
 #include "session.h"
 #include "modules.h"
 #include "testsupport/testenv.h"
@@ -775,6 +776,23 @@ TEST_F(EditorTest, DocumentsOpenCloseSaveAndNotify) {
   EXPECT_EQ(counter.destroyed, 1);
   EXPECT_EQ(acDocManager->curDocument(), ro);
   acDocManager->removeReactor(&counter);
+}
+
+// The log file holds one line for each line printed: control characters
+// that came from a drawing (a text with an escape sequence or a carriage
+// return) are shown escaped, a file name that is not UTF-8 by its bytes.
+TEST(CommandLogFile, ControlCharactersFromDrawingsAreShownEscaped) {
+  const std::string path = qortest::MakeTempSubdir("log") + "/draweditor.log";
+  {
+    editor::CommandLog log;
+    ASSERT_TRUE(log.OpenFile(path));
+    log.Write(L"Text: \x1b[2Jred\rover\x07\n");
+    log.Write(wxString(L"Opened ") + wxString(afx::FileNameToText("/d/\xD6\xD0.dxf")) + L"\n");
+    log.Write(L"pending");
+  }
+  const std::string pid = "[" + std::to_string(getpid()) + "] ";
+  EXPECT_EQ(qortest::ReadFile(path), pid + "Text: \\x1B[2Jred\\x0Dover\\x07\n" + pid + "Opened /d/\\xD6\\xD0.dxf\n" + pid +
+                                         "pending\n");
 }
 
 // A drawing whose name is not UTF-8 (GBK, as copied from Windows) opens,

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <string>
 
+#include "afx/terminal.h"
 #include "arx/services/editorhost.h"
 #include "arx/services/product.h"
 
@@ -28,7 +29,7 @@ void PrintToCommandLine(const wxString& text) {
   if (g_host != nullptr) {
     g_host->Print(text);
   } else {
-    std::fputs(text.utf8_str().data(), stdout);
+    std::fputs(afx::DisplayText(text.ToStdWstring(), true).c_str(), stdout);
   }
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "afx/cmdline.h"
+#include "afx/filename.h"
+#include "afx/terminal.h"
 #include "arx/db/db.h"
 #include "dxf/dxfformat.h"
 #include "plot/render.h"
@@ -24,8 +26,8 @@ int main(int argc, char** argv) {
   if (argc < 3) return afx::UsageError("plotrender", "needs a drawing and an image", kUsage);
   qor::dxf::registerFileFormat();
   AcDbDatabase db(false);
-  if (Acad::ErrorStatus es = db.readDwgFile(CString(argv[1]).ToStdWstring().c_str()); es != Acad::eOk) {
-    std::fprintf(stderr, "plotrender: cannot read %s: %ls\n", argv[1], db.lastFileError());
+  if (Acad::ErrorStatus es = db.readDwgFile(afx::FileNameToText(argv[1]).c_str()); es != Acad::eOk) {
+    afx::PrintLine(stderr, L"plotrender: cannot read " + std::wstring(db.lastFileError()));
     return 1;
   }
   const std::wstring layoutName = argc > 3 ? CString(argv[3]).ToStdWstring() : L"Model";
