@@ -1,33 +1,51 @@
-// Reading and writing a generated drawing of 200,000 entities (lines,
-// polylines, texts, block references with attributes): MB/s and entities/s
-// for read and write, peak memory of reading against the file size, and
-// the same file read by ezdxf for comparison.
+// Reading and writing drawings against the physical limit: each drawing is
+// read and written by the database, and beside that, in the same run, the
+// same file is read by a plain line scan (read() in parts and memchr for
+// every line end, nothing else). Two generated drawings:
 //
-// The machine this runs on is shared and noisy: our read and write are
-// timed several times and reported as the best run (what the code can do)
-// and the median run (what one usually gets). Each read runs in a fresh
-// process, so that its peak memory is the reading's own; the peak reported
-// is the highest of all runs. ezdxf is slow and is timed once.
+//   frames  50 title-block frames of geometry as a CAD program writes it:
+//           lines, polylines, arcs, circles, texts, with coordinates of full
+//           precision (most reals have 15 to 17 digits)
+//   mixed   200,000 entities, a quarter each lines, polylines, texts and
+//           block references with two attributes, with short coordinates
 //
-// usage: dxf_bench [--entities N] [--runs N] [--dir FOLDER] [--no-ezdxf]
+// For each: the line scan, our read of the ASCII file and of a binary copy,
+// our write, with best and median of several runs; the ratios the targets
+// are stated in (read / line scan, write / read, binary read / ASCII read);
+// peak memory of reading against the file size. Sizes are MiB (2^20 bytes).
+//
+// The machine this runs on is shared and noisy. Every timing of the same
+// kind is taken several times, interleaved with the others (scan, read,
+// binary read, one after the other in each round), so that a busy moment
+// weighs on all alike; each read and each scan runs in a fresh process, so
+// that its peak memory is its own and no run warms the next one's heap.
+// ezdxf, slow, reads the mixed drawing once for comparison.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "afx/filename.h"
+#include "afx/terminal.h"
 #include "arx/db/db.h"
 #include "dxf/dxfformat.h"
+#include "dxffiler.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr double kMiB = 1024.0 * 1024.0;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
@@ -43,13 +61,7 @@ struct Timings {
   }
 };
 
-void printRate(const char* what, const Timings& t, double mb, int entities) {
-  std::printf("%s best %.3f s  %.1f MB/s  %.0f entities/s;  median %.3f s  %.1f MB/s  %.0f entities/s  (%zu runs)\n",
-              what, t.best(), mb / t.best(), entities / t.best(), t.median(), mb / t.median(), entities / t.median(),
-              t.runs.size());
-}
-
-std::wstring wide(const std::string& s) { return CString(s).ToStdWstring(); }
+std::wstring wide(const std::string& s) { return afx::FileNameToText(s); }
 
 long fileSize(const std::string& path) {
   std::ifstream f(path, std::ios::binary | std::ios::ate);
@@ -64,76 +76,176 @@ long rssKb() {
   return 0;
 }
 
-// A quarter each: lines, polylines, texts, references with two attributes.
-void generate(AcDbDatabase& db, int entities) {
+// ---- the drawings ---------------------------------------------------------------------
+
+AcDbObjectId addBlock(AcDbDatabase& db, const wchar_t* name) {
   AcDbBlockTable* blocks = nullptr;
   db.getBlockTable(blocks, AcDb::kForWrite);
-  auto* frame = new AcDbBlockTableRecord;
-  frame->setName(L"TITLE");
-  AcDbObjectId frameId;
-  blocks->add(frameId, frame);
-  auto* outline = new AcDbPolyline;
-  outline->addVertexAt(0, AcGePoint2d(0, 0));
-  outline->addVertexAt(1, AcGePoint2d(180, 0));
-  outline->addVertexAt(2, AcGePoint2d(180, 56));
-  outline->addVertexAt(3, AcGePoint2d(0, 56));
-  outline->setClosed(true);
-  frame->appendAcDbEntity(outline);
-  outline->close();
-  auto* defNo = new AcDbAttributeDefinition(AcGePoint3d(5, 5, 0), L"", L"图号", L"图号");
-  defNo->setHeight(3.5);
-  frame->appendAcDbEntity(defNo);
-  auto* defName = new AcDbAttributeDefinition(AcGePoint3d(5, 20, 0), L"", L"图名", L"图名");
-  defName->setHeight(5);
-  frame->appendAcDbEntity(defName);
-  frame->close();
+  auto* block = new AcDbBlockTableRecord;
+  block->setName(name);
+  AcDbObjectId id;
+  blocks->add(id, block);
+  block->close();
   blocks->close();
+  return id;
+}
 
+void append(AcDbBlockTableRecord* owner, AcDbEntity* e) {
+  owner->appendAcDbEntity(e);
+  e->close();
+}
+
+AcDbPolyline* rectangle(double x, double y, double w, double h) {
+  auto* pl = new AcDbPolyline;
+  pl->addVertexAt(0, AcGePoint2d(x, y));
+  pl->addVertexAt(1, AcGePoint2d(x + w, y));
+  pl->addVertexAt(2, AcGePoint2d(x + w, y + h));
+  pl->addVertexAt(3, AcGePoint2d(x, y + h));
+  pl->setClosed(true);
+  return pl;
+}
+
+// A title block with two attributes; the two definitions are answered.
+AcDbObjectId titleBlock(AcDbDatabase& db, double width, double height, AcDbAttributeDefinition*& number,
+                        AcDbAttributeDefinition*& name) {
+  const AcDbObjectId id = addBlock(db, L"TITLE");
+  AcDbBlockTableRecord* block = nullptr;
+  acdbOpenObject(block, id, AcDb::kForWrite);
+  append(block, rectangle(0, 0, width, height));
+  number = new AcDbAttributeDefinition(AcGePoint3d(5, 5, 0), L"", L"图号", L"图号");
+  number->setHeight(3.5);
+  block->appendAcDbEntity(number);
+  name = new AcDbAttributeDefinition(AcGePoint3d(5, 20, 0), L"", L"图名", L"图名");
+  name->setHeight(5);
+  block->appendAcDbEntity(name);
+  block->close();
+  return id;
+}
+
+void addFrame(AcDbBlockTableRecord* space, AcDbObjectId block, AcDbAttributeDefinition* numberDef,
+              AcDbAttributeDefinition* nameDef, const AcGePoint3d& at, const wchar_t* number, const wchar_t* name) {
+  auto* ref = new AcDbBlockReference(at, block);
+  space->appendAcDbEntity(ref);
+  for (auto [def, text] : {std::pair{numberDef, number}, std::pair{nameDef, name}}) {
+    auto* att = new AcDbAttribute;
+    att->setAttributeFromBlock(def, ref->blockTransform());
+    att->setTextString(text);
+    ref->appendAttribute(att);
+    att->close();
+  }
+  ref->close();
+}
+
+// A quarter each: lines, polylines, texts, references with two attributes.
+// Coordinates are short (multiples of 0.25).
+void generateMixed(AcDbDatabase& db, int entities) {
+  AcDbAttributeDefinition *numberDef = nullptr, *nameDef = nullptr;
+  const AcDbObjectId frame = titleBlock(db, 180, 56, numberDef, nameDef);
   AcDbBlockTableRecord* ms = nullptr;
   acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite);
-  const int quarter = entities / 4;
-  for (int i = 0; i < quarter; ++i) {
+  wchar_t buf[64];
+  for (int i = 0; i < entities / 4; ++i) {
     const double x = (i % 500) * 10.0, y = (i / 500) * 10.0;
-    auto* line = new AcDbLine(AcGePoint3d(x, y, 0), AcGePoint3d(x + 7.5, y + 3.25, 0));
-    ms->appendAcDbEntity(line);
-    line->close();
-    auto* pl = new AcDbPolyline;
-    pl->addVertexAt(0, AcGePoint2d(x, y));
-    pl->addVertexAt(1, AcGePoint2d(x + 5, y), 0.25);
-    pl->addVertexAt(2, AcGePoint2d(x + 5, y + 5));
-    pl->addVertexAt(3, AcGePoint2d(x, y + 5));
-    pl->setClosed(true);
-    ms->appendAcDbEntity(pl);
-    pl->close();
-    wchar_t buf[64];
+    append(ms, new AcDbLine(AcGePoint3d(x, y, 0), AcGePoint3d(x + 7.5, y + 3.25, 0)));
+    auto* pl = rectangle(x, y, 5, 5);
+    pl->setBulgeAt(1, 0.25);
+    append(ms, pl);
     std::swprintf(buf, 64, L"文字 TEXT %d", i);
-    auto* text = new AcDbText(AcGePoint3d(x, y + 6, 0), buf, AcDbObjectId::kNull, 2.5, 0.0);
-    ms->appendAcDbEntity(text);
-    text->close();
-    auto* ref = new AcDbBlockReference(AcGePoint3d(x, y, 0), frameId);
-    ms->appendAcDbEntity(ref);
-    auto* a1 = new AcDbAttribute;
-    a1->setAttributeFromBlock(defNo, ref->blockTransform());
+    append(ms, new AcDbText(AcGePoint3d(x, y + 6, 0), buf, AcDbObjectId::kNull, 2.5, 0.0));
     std::swprintf(buf, 64, L"S-%06d", i);
-    a1->setTextString(buf);
-    ref->appendAttribute(a1);
-    a1->close();
-    auto* a2 = new AcDbAttribute;
-    a2->setAttributeFromBlock(defName, ref->blockTransform());
-    a2->setTextString(L"桥梁总体布置图");
-    ref->appendAttribute(a2);
-    a2->close();
-    ref->close();
+    addFrame(ms, frame, numberDef, nameDef, AcGePoint3d(x, y, 0), buf, L"桥梁总体布置图");
   }
   ms->close();
 }
 
-struct ReadResult {
-  double seconds = 0;
-  long peakKb = 0;
-  long baseKb = 0;
-  bool ok = false;
-};
+// 50 A1 frames side by side, each filled with the geometry of a sheet:
+// coordinates come from scaled and rotated placements, as in drawings made
+// with a CAD program, so most reals need 15 to 17 digits.
+void generateFrames(AcDbDatabase& db, int frames, int perFrame) {
+  constexpr double kWidth = 841, kHeight = 594;
+  AcDbAttributeDefinition *numberDef = nullptr, *nameDef = nullptr;
+  const AcDbObjectId frame = titleBlock(db, kWidth, kHeight, numberDef, nameDef);
+  AcDbBlockTableRecord* ms = nullptr;
+  acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite);
+  wchar_t number[32];
+  for (int f = 0; f < frames; ++f) {
+    const double ox = f * (kWidth + 100.0) + 1234.567, oy = 9876.54321;
+    std::swprintf(number, 32, L"QOR-%03d", f + 1);
+    addFrame(ms, frame, numberDef, nameDef, AcGePoint3d(ox, oy, 0), number, L"结构平面布置图");
+    const double angle = 0.1 + f * 0.013;
+    const double c = std::cos(angle), s = std::sin(angle);
+    auto place = [&](double u, double v) {
+      return AcGePoint3d(ox + 40 + (u * c - v * s) * 0.7 + 400, oy + 40 + (u * s + v * c) * 0.7 + 250, 0);
+    };
+    for (int i = 0; i < perFrame; ++i) {
+      const double u = (i % 97) * 7.3 / 3.0 - 350, v = (i / 97) * 11.1 / 7.0 - 250;
+      switch (i % 8) {
+        case 0:
+        case 1:
+        case 2: append(ms, new AcDbLine(place(u, v), place(u + 13.0 / 3.0, v + 5.0 / 7.0))); break;
+        case 3: {
+          auto* pl = new AcDbPolyline;
+          for (int k = 0; k < 6; ++k) {
+            const AcGePoint3d p = place(u + k * 2.2, v + (k % 2) * 1.7);
+            pl->addVertexAt(static_cast<unsigned>(k), AcGePoint2d(p.x, p.y));
+          }
+          append(ms, pl);
+          break;
+        }
+        case 4: append(ms, new AcDbArc(place(u, v), 3.0 / 7.0 + (i % 5), 0.3 + angle, 2.1 + angle)); break;
+        case 5: append(ms, new AcDbCircle(place(u, v), AcGeVector3d::kZAxis, 1.0 / 3.0 + (i % 3))); break;
+        default: {
+          wchar_t text[32];
+          std::swprintf(text, 32, L"KL%d-%d 300x600", f + 1, i);
+          append(ms, new AcDbText(place(u, v), text, AcDbObjectId::kNull, 3.5, angle));
+        }
+      }
+    }
+  }
+  ms->close();
+}
+
+// ---- a binary copy ---------------------------------------------------------------------
+
+// The groups of an ASCII drawing written as binary DXF (two-byte codes, the
+// values by the kind of their code), for timing the binary reader on the
+// same drawing.
+bool writeBinaryCopy(const std::string& ascii, const std::string& binary) {
+  std::ifstream in(ascii, std::ios::binary);
+  std::ofstream out(binary, std::ios::binary | std::ios::trunc);
+  if (!in || !out) return false;
+  out.write("AutoCAD Binary DXF\r\n\x1a\0", 22);
+  std::string codeLine, value;
+  auto trimmed = [](std::string& s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    s.erase(0, s.find_first_not_of(' '));
+  };
+  while (std::getline(in, codeLine) && std::getline(in, value)) {
+    trimmed(codeLine);
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    const int code = std::atoi(codeLine.c_str());
+    const auto code16 = static_cast<std::int16_t>(code);
+    out.write(reinterpret_cast<const char*>(&code16), 2);
+    auto put = [&out](auto v) { out.write(reinterpret_cast<const char*>(&v), sizeof v); };
+    switch (qor::dxf::kindOfCode(code)) {
+      case qor::dxf::Kind::Double: put(std::strtod(value.c_str(), nullptr)); break;
+      case qor::dxf::Kind::Int16: put(static_cast<std::int16_t>(std::atol(value.c_str()))); break;
+      case qor::dxf::Kind::Int32: put(static_cast<std::int32_t>(std::atol(value.c_str()))); break;
+      case qor::dxf::Kind::Int64: put(static_cast<std::int64_t>(std::atoll(value.c_str()))); break;
+      case qor::dxf::Kind::Bool: put(static_cast<std::uint8_t>(std::atoi(value.c_str()))); break;
+      case qor::dxf::Kind::Binary: {
+        put(static_cast<std::uint8_t>(value.size() / 2));
+        for (size_t k = 0; k + 1 < value.size(); k += 2)
+          put(static_cast<std::uint8_t>(std::stoi(value.substr(k, 2), nullptr, 16)));
+        break;
+      }
+      default: out.write(value.c_str(), static_cast<std::streamsize>(value.size() + 1));
+    }
+  }
+  return static_cast<bool>(out);
+}
+
+// ---- measured in fresh processes -------------------------------------------------------
 
 // A word for the shell, whatever characters it holds.
 std::string shellQuoted(const std::string& s) {
@@ -142,17 +254,30 @@ std::string shellQuoted(const std::string& s) {
   return out + "'";
 }
 
-// The reading alone, in a fresh process (this program run with
-// --read-only), so that its peak memory is the reading's own.
-ReadResult readInFreshProcess(const char* self, const std::string& path) {
-  const std::string cmd = shellQuoted(self) + " --read-only " + shellQuoted(path);
-  ReadResult r;
+struct Measured {
+  double seconds = 0;
+  long baseKb = 0;
+  long peakKb = 0;
+  bool ok = false;
+};
+
+// This program run again with MODE FILE; it prints "ok seconds base peak".
+Measured inFreshProcess(const char* self, const char* mode, const std::string& path) {
+  const std::string cmd = shellQuoted(self) + " " + mode + " " + shellQuoted(path);
+  Measured m;
   FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
+  if (!p) return m;
   int ok = 0;
-  if (std::fscanf(p, "%d %lf %ld %ld", &ok, &r.seconds, &r.baseKb, &r.peakKb) == 4) r.ok = ok == 1;
+  if (std::fscanf(p, "%d %lf %ld %ld", &ok, &m.seconds, &m.baseKb, &m.peakKb) == 4) m.ok = ok == 1;
   pclose(p);
-  return r;
+  return m;
+}
+
+int report(bool ok, double s, long base) {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  std::printf("%d %.6f %ld %ld\n", ok ? 1 : 0, s, base, static_cast<long>(ru.ru_maxrss));
+  return ok ? 0 : 1;
 }
 
 int readOnly(const std::string& path) {
@@ -160,11 +285,35 @@ int readOnly(const std::string& path) {
   AcDbDatabase db(false);
   const auto t = Clock::now();
   const bool ok = db.readDwgFile(wide(path).c_str()) == Acad::eOk;
+  return report(ok, seconds(t), base);
+}
+
+// The plain line scan: the file read in parts of 1 MiB, every line found
+// with memchr; the count and the total length of the lines are kept so
+// that nothing is left out.
+int scanOnly(const std::string& path) {
+  const long base = rssKb();
+  const auto t = Clock::now();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return report(false, 0, base);
+  std::vector<char> buf(1 << 20);
+  size_t lines = 0, length = 0, carry = 0;
+  for (;;) {
+    const ssize_t n = read(fd, buf.data() + carry, buf.size() - carry);
+    if (n <= 0) break;
+    const char* p = buf.data();
+    const char* end = p + carry + static_cast<size_t>(n);
+    while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) {
+      ++lines;
+      length += static_cast<size_t>(nl - p);
+      p = nl + 1;
+    }
+    carry = static_cast<size_t>(end - p);
+    std::memmove(buf.data(), p, carry);
+  }
+  close(fd);
   const double s = seconds(t);
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  std::printf("%d %.6f %ld %ld\n", ok ? 1 : 0, s, base, static_cast<long>(ru.ru_maxrss));
-  return ok ? 0 : 1;
+  return report(lines > 0 && length > 0, s, base);
 }
 
 double ezdxfSeconds(const std::string& path) {
@@ -179,87 +328,131 @@ double ezdxfSeconds(const std::string& path) {
   return s;
 }
 
+// ---- one drawing --------------------------------------------------------------------------
+
+void printTimes(const char* what, const Timings& t, double mib) {
+  std::printf("  %-12s best %.3f s (%.0f MiB/s), median %.3f s (%.0f MiB/s), %zu runs\n", what, t.best(),
+              mib / t.best(), t.median(), mib / t.median(), t.runs.size());
+}
+
+void printRatio(const char* what, const Timings& a, const Timings& b, const char* target) {
+  std::printf("  %-34s %.2f by the medians, %.2f by the best runs (target %s)\n", what, a.median() / b.median(),
+              a.best() / b.best(), target);
+}
+
+struct Drawing {
+  const char* name;
+  std::function<void(AcDbDatabase&)> generate;
+  int entitiesInFile;
+  bool ezdxf;
+};
+
+bool measure(const char* self, const Drawing& d, const std::string& dir, int runs) {
+  const std::string path = dir + "/dxf_bench_" + d.name + ".dxf";
+  const std::string binary = dir + "/dxf_bench_" + d.name + "_binary.dxf";
+  const std::string copy = dir + "/dxf_bench_" + d.name + "_copy.dxf";
+  {
+    AcDbDatabase db;
+    d.generate(db);
+    if (db.saveAs(wide(path).c_str()) != Acad::eOk) {
+      afx::PrintLine(stderr, L"dxf_bench: cannot write " + std::wstring(db.lastFileError()));
+      return false;
+    }
+  }
+  if (!writeBinaryCopy(path, binary)) {
+    afx::PrintLine(stderr, "dxf_bench: cannot write " + binary);
+    return false;
+  }
+  const double mib = static_cast<double>(fileSize(path)) / kMiB;
+  const double binaryMib = static_cast<double>(fileSize(binary)) / kMiB;
+
+  Timings scan, read, binaryRead, write;
+  long peakKb = 0, baseKb = 0;
+  for (int run = 0; run < runs; ++run) {
+    const Measured s = inFreshProcess(self, "--scan-only", path);
+    const Measured r = inFreshProcess(self, "--read-only", path);
+    const Measured b = inFreshProcess(self, "--read-only", binary);
+    if (!s.ok || !r.ok || !b.ok) {
+      afx::PrintLine(stderr, "dxf_bench: a run failed on " + path);
+      return false;
+    }
+    scan.runs.push_back(s.seconds);
+    read.runs.push_back(r.seconds);
+    binaryRead.runs.push_back(b.seconds);
+    if (r.peakKb - r.baseKb > peakKb - baseKb) peakKb = r.peakKb, baseKb = r.baseKb;
+  }
+  AcDbDatabase back(false);
+  if (back.readDwgFile(wide(path).c_str()) != Acad::eOk) return false;
+  for (int run = 0; run < runs; ++run) {
+    const auto t = Clock::now();
+    if (back.saveAs(wide(copy).c_str()) != Acad::eOk) {
+      afx::PrintLine(stderr, L"dxf_bench: cannot write " + std::wstring(back.lastFileError()));
+      return false;
+    }
+    write.runs.push_back(seconds(t));
+  }
+  std::remove(copy.c_str());
+
+  std::printf("drawing \"%s\": %d entities in the file (attributes count), %.1f MiB ASCII, %.1f MiB binary\n", d.name,
+              d.entitiesInFile, mib, binaryMib);
+  printTimes("line scan:", scan, mib);
+  printTimes("read:", read, mib);
+  printTimes("binary read:", binaryRead, binaryMib);
+  printTimes("write:", write, mib);
+  std::printf("  read: %.0f entities/s by the median\n", d.entitiesInFile / read.median());
+  printRatio("read / line scan:", read, scan, "1.5 at most");
+  printRatio("write / read:", write, read, "1.5 at most");
+  printRatio("binary read / ASCII read:", binaryRead, read, "below 1");
+  const double peakMib = static_cast<double>(peakKb - baseKb) / 1024.0;
+  std::printf("  peak memory of reading (highest run): %.1f MiB above the %.1f MiB before = %.2f x the file "
+              "(target below 3)\n",
+              peakMib, baseKb / 1024.0, peakMib / mib);
+  if (d.ezdxf) {
+    const double ez = ezdxfSeconds(path);
+    if (ez > 0)
+      std::printf("  ezdxf read (one run, it is slow): %.3f s, %.1f x our median read\n", ez, ez / read.median());
+    else
+      std::printf("  ezdxf read: not measured (/usr/bin/python3 with ezdxf did not run)\n");
+  }
+  std::fflush(stdout);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   constexpr const char* kUsage =
-      "usage: dxf_bench [--entities N] [--runs N] [--dir FOLDER] [--no-ezdxf]\n"
-      "Writes a generated drawing, reads and writes it N times (5 unless given) and\n"
-      "reports MB/s, entities/s, peak memory and ezdxf's time on the same file.\n";
+      "usage: dxf_bench [--entities N] [--frames N] [--runs N] [--dir FOLDER] [--only frames|mixed] [--no-ezdxf]\n"
+      "Writes two generated drawings (50 frames of full-precision geometry; 200,000 mixed\n"
+      "entities), and reports for each a plain line scan of the file, our read of it and\n"
+      "of a binary copy, our write (best and median of N runs, 5 unless given), their\n"
+      "ratios, peak memory, and ezdxf's read of the mixed drawing.\n";
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   qor::dxf::registerFileFormat();
+  if (argc == 3 && !std::strcmp(argv[1], "--read-only")) return readOnly(argv[2]);
+  if (argc == 3 && !std::strcmp(argv[1], "--scan-only")) return scanOnly(argv[2]);
   int entities = 200000;
+  int frames = 50;
   int runs = 5;
+  std::string only;
   std::string dir = "/tmp";
   if (const char* t = std::getenv("QOR_TEMP_DIR")) dir = t;
   bool ezdxf = true;
-  if (argc == 3 && !std::strcmp(argv[1], "--read-only")) return readOnly(argv[2]);
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--entities") && i + 1 < argc) entities = std::atoi(argv[++i]);
+    if (!std::strcmp(argv[i], "--entities") && i + 1 < argc) entities = std::max(4, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) dir = argv[++i];
+    else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
     else if (!std::strcmp(argv[i], "--no-ezdxf")) ezdxf = false;
     else return afx::UsageError("dxf_bench", std::string("unknown option ") + argv[i], kUsage);
   }
-  const std::string path = dir + "/dxf_bench.dxf";
-  const std::string copy = dir + "/dxf_bench_copy.dxf";
-
-  AcDbDatabase db;
-  auto t = Clock::now();
-  generate(db, entities);
-  const double genSeconds = seconds(t);
-  t = Clock::now();
-  if (db.saveAs(wide(path).c_str()) != Acad::eOk) {
-    std::fprintf(stderr, "cannot write %s: %ls\n", path.c_str(), db.lastFileError());
-    return 1;
-  }
-  const double firstWrite = seconds(t);
-  const double mb = fileSize(path) / 1e6;
-  // Entities as the file holds them: attributes count as entities.
-  const int inFile = entities / 4 * 6;
-
-  Timings read;
-  long peakKb = 0, baseKb = 0;
-  for (int run = 0; run < runs; ++run) {
-    const ReadResult r = readInFreshProcess(argv[0], path);
-    if (!r.ok) {
-      std::fprintf(stderr, "cannot read %s\n", path.c_str());
-      return 1;
-    }
-    read.runs.push_back(r.seconds);
-    if (r.peakKb - r.baseKb > peakKb - baseKb) peakKb = r.peakKb, baseKb = r.baseKb;
-  }
-  AcDbDatabase back(false);
-  back.readDwgFile(wide(path).c_str());
-  Timings write;
-  for (int run = 0; run < runs; ++run) {
-    t = Clock::now();
-    if (back.saveAs(wide(copy).c_str()) != Acad::eOk) {
-      std::fprintf(stderr, "cannot write %s: %ls\n", copy.c_str(), back.lastFileError());
-      return 1;
-    }
-    write.runs.push_back(seconds(t));
-  }
-
-  std::printf("drawing: %d entities generated (%d in the file with attributes), %.1f MB, generated in %.2f s\n",
-              entities, inFile, mb, genSeconds);
-  printRate("read: ", read, mb, inFile);
-  printRate("write:", write, mb, inFile);
-  std::printf("       a new drawing written once: %.3f s\n", firstWrite);
-  const double peakMb = peakKb / 1024.0, baseMb = baseKb / 1024.0;
-  std::printf("peak memory of reading (highest run): %.1f MB (%.1f MB above the %.1f MB before): "
-              "%.2f x the file size\n",
-              peakMb, peakMb - baseMb, baseMb, (peakMb - baseMb) * 1.048576 / mb);
-  if (ezdxf) {
-    const double ez = ezdxfSeconds(path);
-    if (ez > 0) {
-      std::printf("ezdxf read (one run, it is slow): %.3f s  %.1f MB/s\n", ez, mb / ez);
-      std::printf("this reader is %.1f x faster than ezdxf by our median run, %.1f x by our best run\n",
-                  ez / read.median(), ez / read.best());
-    } else {
-      std::printf("ezdxf read: not measured (/usr/bin/python3 with ezdxf did not run)\n");
-    }
-  }
-  std::remove(copy.c_str());
+  constexpr int kPerFrame = 3600;
+  const Drawing drawings[] = {
+      {"frames", [&](AcDbDatabase& db) { generateFrames(db, frames, kPerFrame); }, frames * (kPerFrame + 3), false},
+      {"mixed", [&](AcDbDatabase& db) { generateMixed(db, entities); }, entities / 4 * 6, ezdxf},
+  };
+  for (const Drawing& d : drawings)
+    if ((only.empty() || only == d.name) && !measure(argv[0], d, dir, runs)) return 1;
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -124,6 +125,14 @@ std::string quoted(std::string_view text) {
 }
 
 constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
+
+// The two hex digits of every byte.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+  std::array<std::array<char, 2>, 256> pairs{};
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  for (size_t b = 0; b < 256; ++b) pairs[b] = {kDigits[b >> 4], kDigits[b & 15]};
+  return pairs;
+}();
 
 // The bytes of a drawing file, read into memory as the reading reaches
 // them. The file is not mapped: a file cut short by another program while
@@ -554,13 +563,11 @@ class Source {
         if (!need(1, error)) return false;
         const size_t len = static_cast<unsigned char>(m_data[m_pos++]);
         if (!need(len, error)) return false;
-        std::string hex;
-        static const char digits[] = "0123456789ABCDEF";
-        for (size_t k = 0; k < len; ++k) {
-          const auto b = static_cast<unsigned char>(m_data[m_pos + k]);
-          hex.push_back(digits[b >> 4]);
-          hex.push_back(digits[b & 15]);
-        }
+        // The chunk as the text form writes it: two hex digits a byte, from
+        // a table of every byte's pair.
+        std::string hex(2 * len, '\0');
+        for (size_t k = 0; k < len; ++k)
+          std::memcpy(&hex[2 * k], kHexPairs[static_cast<unsigned char>(m_data[m_pos + k])].data(), 2);
         m_pos += len;
         arena.push_back(std::move(hex));
         t.text = arena.back();
@@ -828,8 +835,9 @@ class Reader {
       if (m_cur.code == 0) break;
       const auto index = static_cast<unsigned>(m_tags.size());
       Tag& t = m_tags.emplace_back(m_cur);
-      if (!t.text.empty() && m_src.binary()) {
-        // Binary texts live in the arena of one group: keep them.
+      if (!t.text.empty() && m_src.binary() && kindOfCode(t.code) == Kind::Binary) {
+        // The hex form of a binary chunk lives in the arena of one group:
+        // kept for the object. Other texts stand in the file's data.
         m_keepArena.emplace_back(t.text);
         t.text = m_keepArena.back();
       }
