@@ -327,7 +327,7 @@ class Source {
   // line end. Anything else (a sign, tabs, a code out of range, no code at
   // all, the file's last line) goes the general way, which words the
   // errors.
-  bool readPlainCode(int& code) {
+  [[gnu::always_inline]] bool readPlainCode(int& code) {
     const char* p = m_data.data() + m_pos;
     const char* end = m_data.data() + m_data.size();
     if (end - p >= 4 && p[3] == '\n' && readThreeCharacterCode(p, code)) {
@@ -362,7 +362,7 @@ class Source {
 
   // The value of a real or integer group as writers put it, read in one
   // pass with its line. False, with nothing read, for anything else.
-  bool readPlainNumber(Tag& t, Kind kind) {
+  [[gnu::always_inline]] bool readPlainNumber(Tag& t, Kind kind) {
     const char* start = m_data.data() + m_pos;
     const char* end = m_data.data() + m_data.size();
     const char* numberEnd =
@@ -381,18 +381,94 @@ class Source {
     return true;
   }
 
-  // The decimal digits at p added to v; where they end.
-  static const char* scanDigits(const char* p, const char* end, std::uint64_t& v) {
+  // The digits at p added to v; where they end. Eight bytes are looked at
+  // a time: the digits among them are read at once (reals carry up to 17).
+  [[gnu::always_inline]] static const char* scanDigits(const char* p, const char* end, std::uint64_t& v) {
+    static constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                                     100000, 1000000, 10000000, 100000000};
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      // A byte that is no digit gets its high bit set (the first such
+      // byte at least: carries only go to later bytes).
+      const std::uint64_t notDigit =
+          ((w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull;
+      const int digits = notDigit ? std::countr_zero(notDigit) >> 3 : 8;
+      if (digits == 0) return p;
+      // The digits become the last ones of eight, after '0's.
+      if (digits < 8) {
+        const int shift = 8 * (8 - digits);
+        w = (w << shift) | (0x3030303030303030ull >> (64 - shift));
+      }
+      v = v * kPowersOfTen[digits] + valueOfEightDigits(w);
+      p += digits;
+      if (digits < 8) return p;
+    }
     for (; p < end && isDigit(*p); ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
     return p;
   }
 
+  // The number that eight digits (in file order) make.
+  [[gnu::always_inline]] static std::uint64_t valueOfEightDigits(std::uint64_t w) {
+    w -= 0x3030303030303030ull;
+    w = w * 10 + (w >> 8);  // pairs
+    constexpr std::uint64_t kMask = 0x000000FF000000FFull;
+    constexpr std::uint64_t kMul1 = 100 + (1000000ull << 32);
+    constexpr std::uint64_t kMul2 = 1 + (10000ull << 32);
+    return (((w & kMask) * kMul1) + (((w >> 16) & kMask) * kMul2)) >> 32;
+  }
+
+  // The double nearest to mantissa / 10^decimals (ties to even), exactly as
+  // std::from_chars reads the digits, for a mantissa past 2^53 (the ones
+  // below divide exactly as they are). The quotient is taken in integers
+  // with 64 significant bits, and the bits below the double's 53 and the
+  // remainder decide the rounding.
+  [[gnu::noinline]] static double exactQuotient(std::uint64_t mantissa, int decimals) {
+    static constexpr std::uint64_t kPowersOfTen[] = {1ull,
+                                                     10ull,
+                                                     100ull,
+                                                     1000ull,
+                                                     10000ull,
+                                                     100000ull,
+                                                     1000000ull,
+                                                     10000000ull,
+                                                     100000000ull,
+                                                     1000000000ull,
+                                                     10000000000ull,
+                                                     100000000000ull,
+                                                     1000000000000ull,
+                                                     10000000000000ull,
+                                                     100000000000000ull,
+                                                     1000000000000000ull,
+                                                     10000000000000000ull,
+                                                     100000000000000000ull,
+                                                     1000000000000000000ull,
+                                                     10000000000000000000ull};
+    if (decimals == 0) return static_cast<double>(mantissa);  // converts to nearest, ties to even
+    using U128 = unsigned __int128;
+    const std::uint64_t divisor = kPowersOfTen[decimals];
+    const int mantissaBits = 64 - std::countl_zero(mantissa);
+    const int divisorBits = 64 - std::countl_zero(divisor);
+    const int k = 64 + divisorBits - mantissaBits;  // the quotient gets 64 or 65 bits
+    const U128 scaled = static_cast<U128>(mantissa) << k;
+    const U128 quotient = scaled / divisor;
+    const bool inexact = scaled - quotient * divisor != 0;
+    const int quotientBits = (quotient >> 64) != 0 ? 65 : 64;
+    const int dropped = quotientBits - 53;
+    std::uint64_t top = static_cast<std::uint64_t>(quotient >> dropped);
+    const std::uint64_t low = static_cast<std::uint64_t>(quotient) & ((std::uint64_t(1) << dropped) - 1);
+    const std::uint64_t half = std::uint64_t(1) << (dropped - 1);
+    if (low > half || (low == half && (inexact || (top & 1)))) ++top;
+    return std::ldexp(static_cast<double>(top), dropped - k);
+  }
+
   // A real as writers put it: an optional minus, digits, optionally a
-  // decimal point and more digits, at most 19 digits in all. It is read
-  // without the general parser when its digits make an integer of at most
-  // 2^53: that integer and the power of ten of its decimals are then exact
-  // doubles, and their quotient rounds as std::from_chars rounds. Where the
-  // number ends, or nullptr for anything else (the general parser's work).
+  // decimal point and more digits, at most 19 digits in all. When its
+  // digits make an integer of at most 2^53, that integer and the power of
+  // ten of its decimals are exact doubles, and their quotient rounds as
+  // std::from_chars rounds; a longer mantissa, as most reals of full
+  // precision have, is divided exactly in integers. Where the number
+  // ends, or nullptr for anything else (the general parser's work).
   static const char* scanPlainDecimal(const char* p, const char* end, double& v) {
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                                               1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
@@ -400,7 +476,7 @@ class Source {
     if (negative) ++p;
     std::uint64_t mantissa = 0;
     const char* point = scanDigits(p, end, mantissa);
-    if (point == p) return nullptr;
+    if (point == p || point - p > 19) return nullptr;
     const char* q = point;
     if (q < end && *q == '.') {
       q = scanDigits(point + 1, end, mantissa);
@@ -408,8 +484,10 @@ class Source {
     }
     const auto decimals = q == point ? 0 : q - point - 1;
     const auto digits = (point - p) + decimals;
-    if (digits > 19 || mantissa > (std::uint64_t(1) << 53)) return nullptr;
-    const double d = static_cast<double>(mantissa) / kPowersOfTen[decimals];
+    if (digits > 19) return nullptr;
+    const double d = mantissa <= (std::uint64_t(1) << 53)
+                         ? static_cast<double>(mantissa) / kPowersOfTen[decimals]
+                         : exactQuotient(mantissa, static_cast<int>(decimals));
     v = negative ? -d : d;
     return q;
   }
@@ -456,7 +534,7 @@ class Source {
     if (m_pos >= m_data.size() && !more()) return false;
     if (!readPlainCode(t.code) && !readCode(t, error)) return false;
     t.line = m_line;
-    const Kind kind = kindOfCode(t.code);
+    const Kind kind = kKindOfCode[static_cast<size_t>(t.code)];  // a code read is in the table's range
     if (isNumber(kind) && readPlainNumber(t, kind)) return true;
     std::string_view value;
     if (!readLine(value)) return endsWithoutValue(t, error);
@@ -528,6 +606,7 @@ class Source {
   }
 
   bool nextBinary(Tag& t, std::string& error, std::deque<std::string>& arena) {
+    if (!arena.empty()) arena.clear();  // the hex of the group before
     if (m_pos >= m_data.size() && !more()) return false;
     t.line = static_cast<unsigned>(std::min<size_t>(m_pos, 0xFFFFFFFFu));
     if (m_shortCodes) {
@@ -699,10 +778,7 @@ class Reader {
     m_ended = m_error.empty();
     return false;
   }
-  [[gnu::always_inline]] bool readGroup(Tag& t) {
-    if (!m_arena.empty()) m_arena.clear();
-    return m_src.next(t, m_error, m_arena);
-  }
+  [[gnu::always_inline]] bool readGroup(Tag& t) { return m_src.next(t, m_error, m_arena); }
 
   bool fail(const std::string& what) { return failAt(m_cur.line, what); }
 
@@ -828,13 +904,20 @@ class Reader {
     bool xdata = false;
     if (!m_keepArena.empty()) m_keepArena.clear();
     while (true) {
-      if (!readGroup(m_cur)) {
+      // Read where the group is kept: no copy of it.
+      const auto index = static_cast<unsigned>(m_tags.size());
+      Tag& t = m_tags.emplace_back();
+      if (!readGroup(t)) {
+        m_cur = t;
+        m_tags.pop_back();
         if (m_error.empty()) fail("the file ends inside " + quoted(m_type));
         return false;
       }
-      if (m_cur.code == 0) break;
-      const auto index = static_cast<unsigned>(m_tags.size());
-      Tag& t = m_tags.emplace_back(m_cur);
+      if (t.code == 0) {
+        m_cur = t;
+        m_tags.pop_back();
+        break;
+      }
       if (!t.text.empty() && m_src.binary() && kindOfCode(t.code) == Kind::Binary) {
         // The hex form of a binary chunk lives in the arena of one group:
         // kept for the object. Other texts stand in the file's data.

@@ -128,6 +128,8 @@ class Writer {
   void flush();
 
  private:
+  // A group whose value is known to hold no line break.
+  void put(int code, std::string_view value);
   const Codec& m_codec;
   AcDb::AcDbDwgVersion m_version;
   std::string m_out;

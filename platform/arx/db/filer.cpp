@@ -1,5 +1,6 @@
 // The filer of one object and the writer of group codes; the fields every
 // object has (handle, owner, extension dictionary); BLOCK and ENDBLK.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -16,26 +17,106 @@ using qor::dxf::kindOfCode;
 
 namespace qor::dxf {
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// Whether any of the eight bytes of w is c.
+bool holdsByte(std::uint64_t w, char c) {
+  const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+  return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// Whether a value holds a line break; eight bytes are looked at a time.
+bool holdsLineBreak(std::string_view s) {
+  const char* p = s.data();
+  size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (holdsByte(w, '\n') || holdsByte(w, '\r')) return true;
+  }
+  for (; n > 0; ++p, --n)
+    if (*p == '\n' || *p == '\r') return true;
+  return false;
+}
+
+// Whether a text is ASCII without control characters: written as it is.
+bool isPlainText(std::string_view s) {
+  const char* p = s.data();
+  size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    // A byte past ASCII, or below a blank.
+    if ((w & kHighs) != 0 || ((w - kOnes * 0x20) & ~w & kHighs) != 0) return false;
+  }
+  for (; n > 0; ++p, --n)
+    if (static_cast<unsigned char>(*p) >= 0x80 || static_cast<unsigned char>(*p) < 0x20) return false;
+  return true;
+}
+
+// The line of every group code as the writer puts it: right-aligned in
+// three places ("  0", " 10", "330", "1001"), with its line end.
+struct CodeLine {
+  char text[6] = {};
+  unsigned char size = 0;
+};
+constexpr std::array<CodeLine, kLastGroupCode + 1> kCodeLines = [] {
+  std::array<CodeLine, kLastGroupCode + 1> lines{};
+  for (int code = 0; code <= kLastGroupCode; ++code) {
+    char digits[5] = {};
+    int n = 0;
+    for (int v = code; n == 0 || v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+    CodeLine& line = lines[static_cast<size_t>(code)];
+    for (int k = n; k < 3; ++k) line.text[line.size++] = ' ';
+    while (n > 0) line.text[line.size++] = digits[--n];
+    line.text[line.size++] = '\n';
+  }
+  return lines;
+}();
+
+}  // namespace
+
 void Writer::tag(int code, std::string_view value) {
   // A value never holds a line break, whatever it came from: the break
   // would end the value and start a group of its own.
-  if (value.find_first_of("\r\n") != std::string_view::npos) {
+  if (holdsLineBreak(value)) {
     std::string escaped;
     for (char c : value) {
       if (c == '\n') escaped += "^J";
       else if (c == '\r') escaped += "^M";
       else escaped.push_back(c);
     }
-    tag(code, escaped);
+    put(code, escaped);
     return;
   }
-  char buf[16];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, code);
-  (void)ec;
-  const size_t n = static_cast<size_t>(p - buf);
-  for (size_t k = n; k < 3; ++k) m_out.push_back(' ');
-  m_out.append(buf, n);
-  m_out.push_back('\n');
+  put(code, value);
+}
+
+void Writer::put(int code, std::string_view value) {
+  if (code >= 0 && code <= kLastGroupCode && value.size() <= 120) {
+    // Most groups: both lines put together first, the buffer grown once.
+    const CodeLine& line = kCodeLines[static_cast<size_t>(code)];
+    char group[128];
+    std::memcpy(group, line.text, sizeof line.text);
+    std::memcpy(group + line.size, value.data(), value.size());
+    group[line.size + value.size()] = '\n';
+    m_out.append(group, line.size + value.size() + 1);
+    if (m_out.size() > (1u << 20)) flush();
+    return;
+  }
+  if (code >= 0 && code <= kLastGroupCode) {
+    const CodeLine& line = kCodeLines[static_cast<size_t>(code)];
+    m_out.append(line.text, line.size);
+  } else {
+    char buf[16];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, code);
+    (void)ec;
+    m_out.append(buf, static_cast<size_t>(p - buf));
+    m_out.push_back('\n');
+  }
   m_out.append(value.data(), value.size());
   m_out.push_back('\n');
   if (m_out.size() > (1u << 20)) flush();
@@ -48,14 +129,8 @@ void Writer::flush() {
 }
 
 void Writer::text(int code, std::string_view utf8) {
-  bool plain = true;
-  for (char c : utf8)
-    if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20) {
-      plain = false;
-      break;
-    }
-  if (plain) {
-    tag(code, utf8);
+  if (isPlainText(utf8)) {
+    put(code, utf8);  // no control character, so no line break either
     return;
   }
   m_codec.encode(utf8, m_scratch);
@@ -78,28 +153,39 @@ void Writer::number(int code, double v) {
   if (!std::isfinite(v)) v = 0.0;
   if (v == 0.0) v = 0.0;  // no negative zero
   char buf[40];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  (void)ec;
+  char* p;
+  // A whole number whose last digit is not 0 is shortest in fixed form:
+  // written as an integer, as std::to_chars would, with ".0".
+  const double whole = std::trunc(v);
+  if (whole == v && std::fabs(v) < 9007199254740992.0 &&
+      (v == 0 || static_cast<std::int64_t>(v) % 10 != 0)) {
+    p = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(v)).ptr;
+    *p++ = '.';
+    *p++ = '0';
+    put(code, std::string_view(buf, static_cast<size_t>(p - buf)));
+    return;
+  }
+  p = std::to_chars(buf, buf + sizeof buf, v).ptr;
   std::string_view s(buf, static_cast<size_t>(p - buf));
   if (s.find_first_of(".e") == std::string_view::npos) {
     *p++ = '.';
     *p++ = '0';
     s = std::string_view(buf, static_cast<size_t>(p - buf));
   }
-  tag(code, s);
+  put(code, s);
 }
 
 void Writer::integer(int code, std::int64_t v) {
   char buf[24];
   auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
   (void)ec;
-  tag(code, std::string_view(buf, static_cast<size_t>(p - buf)));
+  put(code, std::string_view(buf, static_cast<size_t>(p - buf)));
 }
 
 void Writer::handle(int code, Adesk::UInt64 h) {
   char buf[17];
   AcDbHandle(h).getIntoAsciiBuffer(buf);
-  tag(code, buf);
+  put(code, buf);
 }
 
 }  // namespace qor::dxf

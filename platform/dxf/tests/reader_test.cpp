@@ -6,7 +6,10 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <cstdio>
 #include <iterator>
 
@@ -198,6 +201,54 @@ TEST(Reader, NumbersReadAsTheGeneralParserReadsThem) {
     EXPECT_EQ(line->colorIndex(), 5) << reals[i].spelling;
     line->close();
   }
+}
+
+// Reals of full precision (15 to 19 digits, as writers put coordinates)
+// and the halfway cases between two doubles read to the value the general
+// parser gives, to the last bit: the vertices of one polyline, with a
+// fixed sequence of random spellings.
+TEST(Reader, LongRealsReadAsTheGeneralParserReadsThem) {
+  std::vector<std::string> spellings = {
+      "4503599627370496.5",  "4503599627370497.5",  // halfway: to the even neighbour
+      "9007199254740993",    "9007199254740995",    "18014398509481985", "18014398509481987",
+      "1234.5678901234567",  "-98765.43210987654",  "0.30000000000000004", "0.1000000000000000055511151231257827",
+      "9999999999999999999", "1000000000000000000", "123456789.0123456789", "0.0000000000000000001",
+      "-0.9999999999999999999"};
+  std::mt19937_64 random(20240611);
+  for (int i = 0; i < 40000; ++i) {
+    const int digits = 15 + static_cast<int>(random() % 5);
+    std::string s = (random() % 2) ? "-" : "";
+    std::string number;
+    for (int d = 0; d < digits; ++d) number.push_back(static_cast<char>('0' + random() % 10));
+    const size_t point = random() % static_cast<size_t>(digits);
+    s += number.substr(0, point + 1) + "." + number.substr(point + 1);
+    spellings.push_back(s);
+  }
+  if (spellings.size() % 2) spellings.push_back("1.5");
+  std::string body = "0\nLWPOLYLINE\n5\nB0\n8\n0\n90\n" + std::to_string(spellings.size() / 2) + "\n70\n0\n";
+  for (size_t i = 0; i < spellings.size(); i += 2) body += "10\n" + spellings[i] + "\n20\n" + spellings[i + 1] + "\n";
+  const std::string path = writeTemp("reals.dxf", kHeader2000 + entities(body));
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(wide(path).c_str()), Acad::eOk) << CString(db.lastFileError());
+  AcDbObjectId id;
+  ASSERT_EQ(db.getAcDbObjectId(id, false, AcDbHandle(0xB0)), Acad::eOk);
+  AcDbPolyline* pl = nullptr;
+  ASSERT_EQ(acdbOpenObject(pl, id, AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(pl->numVerts() * 2, spellings.size());
+  int wrong = 0;
+  for (unsigned v = 0; v < pl->numVerts() && wrong < 10; ++v) {
+    AcGePoint2d p;
+    pl->getPointAt(v, p);
+    for (const auto& [value, spelling] : {std::pair{p.x, spellings[2 * v]}, std::pair{p.y, spellings[2 * v + 1]}}) {
+      double expected = 0;
+      std::from_chars(spelling.data(), spelling.data() + spelling.size(), expected);
+      if (std::bit_cast<std::uint64_t>(value) != std::bit_cast<std::uint64_t>(expected)) {
+        ++wrong;
+        ADD_FAILURE() << spelling << " read as " << value << ", not " << expected;
+      }
+    }
+  }
+  pl->close();
 }
 
 TEST(Reader, MissingFilesAndDwg) {
