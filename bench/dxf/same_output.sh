@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks that two builds of the DXF reader and writer give the same bytes:
-# every DXF the project's fixture scripts write, the fuzz corpus and
-# findings, and the benchmark's drawings (ASCII and binary) are read and
+# every DXF the project's fixture scripts write, the fuzz seeds, corpus
+# and findings, and the benchmark's drawings (ASCII and binary) are read and
 # written by each build's dxfroundtrip, and the copies are compared byte
 # for byte. A file neither build reads is fine; one only one reads is not.
 #
@@ -37,7 +37,7 @@ check() {
   fi
   rm -f "$work/before.dxf" "$work/after.dxf"
 }
-for f in "$work"/fixtures/*/*.dxf platform/dxf/fuzz/corpus/*.dxf platform/dxf/fuzz/regressions/*.dxf "$@"; do
+for f in "$work"/fixtures/*/*.dxf platform/dxf/fuzz/seeds/*.dxf platform/dxf/fuzz/corpus/* platform/dxf/fuzz/regressions/*.dxf "$@"; do
   [ -f "$f" ] && check "$f"
 done
 echo "$count drawings, $differ with different output"

@@ -1,7 +1,7 @@
 // A drawing cut anywhere (a copy that stopped, a download that broke off)
 // reads as a drawing or gives a clear error, and the reading always ends.
-// Every DXF the project's fixture scripts write, and the fuzz corpus, is
-// read cut at a stride; a small drawing made here is read cut after every
+// Every DXF the project's fixture scripts write, and the fuzz target's
+// seeds and findings, is read cut at a stride; a small drawing made here is read cut after every
 // byte, which cuts it at every group boundary and inside every group.
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FixtureSource{"host", "/editor/tests/make_fixtures.py", nullptr},
                       FixtureSource{"module", "/plugin/core/module/make_fixtures.py", nullptr},
                       FixtureSource{"samples", "/samples/make_samples.py", nullptr},
-                      FixtureSource{"fuzz_corpus", nullptr, "/platform/dxf/fuzz/corpus"},
+                      FixtureSource{"fuzz_seeds", nullptr, "/platform/dxf/fuzz/seeds"},
                       FixtureSource{"fuzz_findings", nullptr, "/platform/dxf/fuzz/regressions"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -347,17 +347,23 @@ TEST(Reader, R12WithoutHandlesGetsHandlesAndIsWrittenAs2000) {
   EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 " + sp + " " + out + " 2>&1", &report), 0) << report;
 }
 
-// Inputs the fuzzer found: each reads or gives a clear error, and what
-// reads is written and reads again.
-TEST(Reader, FuzzerFindingsStayFixed) {
-  const std::string dir = std::string(QOR_DXF_TEST_SCRIPTS) + "/../fuzz/regressions";
+// What the fuzz target is given and what it found: the hand-made seeds,
+// the corpus kept from its runs (files named as libFuzzer names them) and
+// its findings. Each reads or gives a clear error, and what reads is
+// written and reads again.
+class FuzzInputs : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FuzzInputs, ReadOrSayWhyAndWhatReadsIsWrittenAndReadsAgain) {
+  const std::string dir = std::string(QOR_DXF_TEST_SCRIPTS) + "/../fuzz/" + GetParam();
   DIR* d = opendir(dir.c_str());
   ASSERT_NE(d, nullptr) << dir;
-  int files = 0;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() < 4 || name.substr(name.size() - 4) != ".dxf") continue;
-    ++files;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  closedir(d);
+  EXPECT_FALSE(names.empty());
+  const std::string out = qortest::MakeTempSubdir("fuzzed") + "/copy.dxf";
+  for (const std::string& name : names) {
     AcDbDatabase db(false);
     const Acad::ErrorStatus es = db.readDwgFile(wide(dir + "/" + name).c_str());
     if (es != Acad::eOk) {
@@ -366,14 +372,13 @@ TEST(Reader, FuzzerFindingsStayFixed) {
       continue;
     }
     db.updateExt();
-    const std::string out = qortest::MakeTempSubdir("fuzzed") + "/copy.dxf";
     ASSERT_EQ(db.saveAs(wide(out).c_str()), Acad::eOk) << name;
     AcDbDatabase again(false);
     EXPECT_EQ(again.readDwgFile(wide(out).c_str()), Acad::eOk) << name << ": " << CString(again.lastFileError());
   }
-  closedir(d);
-  EXPECT_GT(files, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, FuzzInputs, ::testing::Values("seeds", "corpus", "regressions"));
 
 // A file that another program cuts short while it is being read ends the
 // reading with an error that says so, never with a signal; the database
