@@ -132,6 +132,10 @@ TEST_F(LispBridgeTest, EntityListsAreEachObjectsOwnFields) {
       {L"(ssget \"X\" '((62 . \"1\")))", L"; error: bad ssget list"},
       {L"(ssget \"Q\")", L"; error: bad ssget mode string"},
       {L"(sslength (ssget \"W\" '(-1 -1) '(101 1)))", L"1"},
+      // Asking the user: the answers come from the input after the LISP.
+      {L"(sslength (ssget)) W -1,-1 101,1 ", L"1"},
+      {L"(sslength (ssget \"P\"))", L"1"},
+      {L"(sslength (ssget '((0 . \"CIRCLE\")))) ALL ", L"1"},
       // The last entity that joined: the drawing's entities come last in its file.
       {L"(cdr (assoc 0 (entget (ssname (ssget \"L\") 0))))", L"\"INSERT\""},
       {L"(setq s (ssadd)) (ssadd (first '((0 . \"CIRCLE\"))) s) (sslength s)", L"1"},
