@@ -148,7 +148,11 @@ TEST_F(LispBridgeTest, EntityListsAreEachObjectsOwnFields) {
       {L"(cdr (assoc 0 (entget (cdr (assoc -2 (tblsearch \"BLOCK\" \"TB\"))))))", L"\"LINE\""},
       {L"(cdr (assoc 0 (entget (tblobjname \"STYLE\" \"HZ\"))))", L"\"STYLE\""},
       {L"(progn (setq n 0 r (tblnext \"LAYER\" t)) (while r (setq n (1+ n) r (tblnext \"LAYER\"))) n)", L"6"},
-      {L"(progn (setq n 0 e (entnext)) (while e (setq n (1+ n) e (entnext e))) n)", L"15"},
+      {L"(defun walk (/ n e) (setq n 0 e (entnext)) (while e (setq n (1+ n) e (entnext e))) n) (walk)", L"15"},
+      // The walk sees what joins and leaves the drawing between walks.
+      {L"(entmake '((0 . \"POINT\") (10 0 0 0))) (walk)", L"16"},
+      {L"(entdel (entnext)) (walk)", L"15"},
+      {L"(entnext (entlast))", L"nil"},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
 }

@@ -877,101 +877,75 @@ Acad::ErrorStatus makeFromGroups(AcDbDatabase* db, const std::vector<Group>& gro
 
 namespace {
 
-// Model space, then the layouts' blocks (the database's paper space first).
-std::vector<AcDbObjectId> spaces(AcDbDatabase* db) {
-  std::vector<AcDbObjectId> out{db->modelSpaceId()};
-  if (auto* table = qorPeekAs<AcDbBlockTable>(db->blockTableId())) {
-    if (!db->paperSpaceId().isNull()) out.push_back(db->paperSpaceId());
-    for (AcDbObjectId id : table->recordIds()) {
-      auto* btr = qorPeekAs<AcDbBlockTableRecord>(id);
-      if (btr && !id.isErased() && btr->isLayout() && std::find(out.begin(), out.end(), id) == out.end())
-        out.push_back(id);
-    }
-  }
-  return out;
+// A main entity (one of model space or a layout), not erased: what entnext
+// walks, each followed by its parts.
+bool isMain(const AcDbStub* s) {
+  if (s->erased || !s->object || !AcDbEntity::cast(s->object)) return false;
+  // A block's BLOCK and ENDBLK belong to the file, not to the drawing.
+  if (AcDbBlockBegin::cast(s->object) || AcDbBlockEnd::cast(s->object)) return false;
+  auto* btr = qorPeekAs<AcDbBlockTableRecord>(s->object->ownerId());
+  return btr && (btr->isLayout() || btr->objectId() == s->db->modelSpaceId());
 }
 
-// The entities of a space in order, each complex one followed by its
-// parts and its SEQEND.
-void flatten(AcDbObjectId space, std::vector<AcDbObjectId>& out) {
-  auto* btr = qorPeekAs<AcDbBlockTableRecord>(space);
-  if (!btr) return;
-  for (AcDbObjectId id : btr->entityIds()) {
-    if (id.isErased()) continue;
-    out.push_back(id);
-    if (auto* c = dynamic_cast<AcDbComplexEntity*>(qorPeek(id))) {
-      for (AcDbObjectId sub : c->subEntityIds())
-        if (!sub.isErased()) out.push_back(sub);
-      if (!c->sequenceEndId().isNull() && !c->sequenceEndId().isErased()) out.push_back(c->sequenceEndId());
-    }
-  }
+// The part of a complex entity after the one at index from (its SEQEND
+// after the last), not erased; null when none is left.
+AcDbObjectId partAfter(const AcDbComplexEntity* c, size_t from) {
+  const std::vector<AcDbObjectId>& subs = c->subEntityIds();
+  for (size_t k = from; k < subs.size(); ++k)
+    if (!subs[k].isErased()) return subs[k];
+  const AcDbObjectId end = c->sequenceEndId();
+  return !end.isNull() && !end.isErased() ? end : AcDbObjectId();
 }
 
 }  // namespace
 
 AcDbObjectId nextEntity(AcDbDatabase* db, AcDbObjectId id) {
-  // A walk through every entity calls this once per entity: the list of
-  // the space it walks is kept between calls.
-  static AcDbDatabase* cachedDb = nullptr;
-  static AcDbObjectId cachedSpace;
-  static std::vector<AcDbObjectId> cached;
+  // The main entities in the order they joined the drawing (a file's order
+  // for those read), each followed by its parts, as the editor walks them.
+  // A walk through every entity calls this once per entity: where the last
+  // main entity stood is kept, so that each call looks only ahead (the list
+  // only grows).
+  static const AcDbDatabase* cachedDb = nullptr;
   static size_t cachedPos = 0;
-  std::vector<AcDbObjectId> order = spaces(db);
-  size_t spaceIndex = 0;
-  size_t pos = 0;
+  const std::vector<AcDbStub*>& joined = db->impl()->order;
+  size_t from = 0;
   if (!id.isNull()) {
-    // Where id stands: its own space (the space of its owner, for a part).
-    AcDbObjectId owner = id.isNull() ? AcDbObjectId() : qorPeek(id) ? qorPeek(id)->ownerId() : AcDbObjectId();
-    if (auto* c = dynamic_cast<AcDbComplexEntity*>(qorPeek(owner))) owner = c->ownerId();
-    auto it = std::find(order.begin(), order.end(), owner);
-    if (it == order.end()) return AcDbObjectId();
-    spaceIndex = static_cast<size_t>(it - order.begin());
-    if (cachedDb != db || cachedSpace != owner) {
-      cached.clear();
-      flatten(owner, cached);
-      cachedDb = db;
-      cachedSpace = owner;
-      cachedPos = 0;
-    }
-    if (!(cachedPos < cached.size() && cached[cachedPos] == id)) {
-      auto at = std::find(cached.begin(), cached.end(), id);
-      if (at == cached.end()) {
-        // The list may be out of date: once more afresh.
-        cached.clear();
-        flatten(owner, cached);
-        at = std::find(cached.begin(), cached.end(), id);
-        if (at == cached.end()) return AcDbObjectId();
+    AcDbObject* obj = qorPeek(id);
+    if (!obj) return AcDbObjectId();
+    AcDbObjectId main = id;
+    if (auto* owner = dynamic_cast<AcDbComplexEntity*>(qorPeek(obj->ownerId()))) {
+      // A part: the next part, else the entity after its owner.
+      const std::vector<AcDbObjectId>& subs = owner->subEntityIds();
+      const auto at = std::find(subs.begin(), subs.end(), id);
+      if (at != subs.end()) {
+        if (AcDbObjectId next = partAfter(owner, static_cast<size_t>(at - subs.begin()) + 1); !next.isNull())
+          return next;
       }
-      cachedPos = static_cast<size_t>(at - cached.begin());
+      main = owner->objectId();
+    } else if (auto* c = dynamic_cast<AcDbComplexEntity*>(obj)) {
+      if (AcDbObjectId first = partAfter(c, 0); !first.isNull()) return first;
     }
-    pos = cachedPos + 1;
-    if (pos < cached.size()) {
-      cachedPos = pos;
-      return cached[pos];
+    AcDbStub* stub = main;
+    if (!(cachedDb == db && cachedPos < joined.size() && joined[cachedPos] == stub)) {
+      auto it = std::find(joined.begin(), joined.end(), stub);
+      if (it == joined.end()) return AcDbObjectId();
+      cachedPos = static_cast<size_t>(it - joined.begin());
     }
-    ++spaceIndex;
+    from = cachedPos + 1;
   }
-  for (; spaceIndex < order.size(); ++spaceIndex) {
-    cached.clear();
-    flatten(order[spaceIndex], cached);
+  for (size_t k = from; k < joined.size(); ++k) {
+    if (!isMain(joined[k])) continue;
     cachedDb = db;
-    cachedSpace = order[spaceIndex];
-    if (!cached.empty()) {
-      cachedPos = 0;
-      return cached[0];
-    }
+    cachedPos = k;
+    return AcDbObjectId(joined[k]);
   }
   return AcDbObjectId();
 }
 
 AcDbObjectId lastEntity(AcDbDatabase* db) {
-  const std::vector<AcDbObjectId> order = spaces(db);
   const std::vector<AcDbStub*>& joined = db->impl()->order;
-  for (auto it = joined.rbegin(); it != joined.rend(); ++it) {
-    AcDbStub* s = *it;
-    if (s->erased || !s->object || !AcDbEntity::cast(s->object)) continue;
-    if (std::find(order.begin(), order.end(), s->object->ownerId()) != order.end()) return AcDbObjectId(s);
-  }
+  for (auto it = joined.rbegin(); it != joined.rend(); ++it)
+    if (isMain(*it)) return AcDbObjectId(*it);
   return AcDbObjectId();
 }
 

@@ -68,9 +68,10 @@ class EntitySequence {
 Acad::ErrorStatus makeFromGroups(AcDbDatabase* db, const std::vector<Group>& groups, EntitySequence& sequence,
                                  AcDbObjectId& made, std::wstring& why);
 
-// The drawing's entities in order: model space, then the layouts; a
-// complex entity's parts (ATTRIB, VERTEX, SEQEND) follow it. next: the one
-// after id (the first for a null id); erased ones are left out.
+// The drawing's entities (of model space and the layouts) and their parts
+// (ATTRIB, VERTEX, SEQEND) in the order they joined the drawing, a file's
+// order for those read. next: the one after id (the first for a null id);
+// erased ones are left out.
 AcDbObjectId nextEntity(AcDbDatabase* db, AcDbObjectId id);
 // The last main entity that joined the drawing.
 AcDbObjectId lastEntity(AcDbDatabase* db);
