@@ -1,0 +1,49 @@
+// Prints what @mlightcad/libredwg-web (an independent DWG reader, run as a
+// separate process for the tests, never linked or shipped) finds in a
+// drawing, one fact a line, for the reader's comparison test:
+//   layer NAME | block HANDLE NAME | entity OWNER HANDLE TYPE
+//   text HANDLE CONTENTS | attribute OWNER TAG=VALUE | point HANDLE X Y Z
+// Usage: node libredwg_summary.mjs TOOLS_DIR DRAWING.dwg
+import fs from 'fs';
+import path from 'path';
+import { pathToFileURL } from 'url';
+
+const [tools, drawing] = process.argv.slice(2);
+const pkg = path.join(tools, 'node_modules', '@mlightcad', 'libredwg-web');
+const entry = JSON.parse(fs.readFileSync(path.join(pkg, 'package.json'), 'utf8')).exports.import;
+const { Dwg_File_Type, LibreDwg } = await import(pathToFileURL(path.join(pkg, entry)).href);
+const wasm = path.join(pkg, 'wasm') + '/';
+const libredwg = await LibreDwg.create(wasm);
+const db = libredwg.convert(libredwg.dwg_read_data(fs.readFileSync(drawing), Dwg_File_Type.DWG));
+
+const out = [];
+const num = (v) => (v === undefined || v === null ? 0 : v).toString();
+const point = (handle, p) => { if (p) out.push(`point ${handle} ${num(p.x)} ${num(p.y)} ${num(p.z)}`); };
+const oneLine = (s) => String(s).replace(/\r?\n/g, '\\P');
+
+for (const l of db.tables.LAYER.entries) out.push(`layer ${l.name}`);
+// Model space entities are listed both on their own and in their block.
+const seen = new Set();
+const entities = [];
+const add = (e) => { if (!seen.has(e.handle)) { seen.add(e.handle); entities.push(e); } };
+for (const b of db.tables.BLOCK_RECORD.entries) {
+  out.push(`block ${b.handle} ${b.name}`);
+  for (const e of b.entities || []) add(e);
+}
+for (const e of db.entities) add(e);
+for (const e of entities) {
+  if (e.type === 'ATTRIB') {
+    out.push(`attribute ${e.ownerBlockRecordSoftId} ${e.tag}=${oneLine(e.text && e.text.text)}`);
+    continue;
+  }
+  out.push(`entity ${e.ownerBlockRecordSoftId} ${e.handle} ${e.type}`);
+  switch (e.type) {
+    case 'TEXT': out.push(`text ${e.handle} ${oneLine(e.text)}`); point(e.handle, e.startPoint); break;
+    case 'MTEXT': out.push(`text ${e.handle} ${oneLine(e.text)}`); point(e.handle, e.insertionPoint); break;
+    case 'LINE': point(e.handle, e.startPoint); point(e.handle, e.endPoint); break;
+    case 'CIRCLE': case 'ARC': point(e.handle, e.center); break;
+    case 'INSERT': point(e.handle, e.insertionPoint); break;
+    case 'POINT': point(e.handle, e.position); break;
+  }
+}
+process.stdout.write(out.join('\n') + '\n');
