@@ -249,6 +249,13 @@ TEST_F(LispBridgeTest, CommandsFeedTheCommandLineAndResumeWhileOneWaits) {
   EXPECT_TRUE(out.Contains(L"between")) << out;
   EXPECT_EQ(Eval(L"(getvar \"CMDECHO\")"), L"0");
   Run(L"(setvar \"CMDECHO\" 1)\n");
+  // The same with ZOOM: its option comes from the later call.
+  Run(L"ZOOM W 0,0 1,1\n");
+  const wxString small = Eval(L"(getvar \"VIEWSIZE\")");
+  out = Run(L"(progn (command \"_.ZOOM\") (princ \"while ZOOM waits\") (command \"E\"))\n");
+  EXPECT_TRUE(out.Contains(L"while ZOOM waits")) << out;
+  EXPECT_NE(Eval(L"(getvar \"VIEWSIZE\")"), small);
+  EXPECT_FALSE(m_session->CommandActive());
   // An evaluation that ends with a command waiting: the rest of the input
   // answers it.
   Run(L"(command \"SETVAR\" \"CMDECHO\") 0\n");
