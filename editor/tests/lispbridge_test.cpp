@@ -188,6 +188,7 @@ TEST_F(LispBridgeTest, EntmodChangesFieldsAndWhatSavesReadsBack) {
       {L"(entmod (list (cons -1 t) '(7 . \"NOSTYLE\")))", L"; error: bad DXF group: (7 . \"NOSTYLE\")"},
       {L"(entmod '((8 . \"0\")))", L"nil"},
       {L"(entmod (list (cons -1 t) 5))", L"; error: bad DXF group: 5"},
+      {L"(entmod (list (cons -1 t) '(340 . \"FFFFF\")))", L"; error: bad DXF group: (340 . \"FFFFF\")"},
       // The type and handle stay; the entity is the same one.
       {L"(equal (cdr (assoc 5 (entget l))) (cdr (assoc 5 (entget (handent (cdr (assoc 5 (entget l))))))))", L"T"},
   };

@@ -363,7 +363,13 @@ bool groupsToTags(AcDbDatabase* db, const std::vector<Group>& groups, Tags& out,
           if (!g.id.isNull() && g.id.database() == db) g.id.handle().getIntoAsciiBuffer(buf);
           out.add(g.code, buf, 0, 0);
         } else {
-          ok = g.kind == Group::Text;
+          // A handle given as text must name an object of the drawing: the
+          // filer would otherwise make a place for one that never comes.
+          Adesk::UInt64 h = 0;
+          AcDbObjectId named;
+          ok = g.kind == Group::Text &&
+               (!namesObject(g.code) || (qorParseHandle(qorUtf8(g.text), h) &&
+                                         (h == 0 || db->getAcDbObjectId(named, false, AcDbHandle(h)) == Acad::eOk)));
           if (ok) out.add(g.code, qorUtf8(g.text), 0, 0);
         }
         break;
