@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "afx/encoding.h"
 #include "afx/textfile.h"
@@ -362,7 +363,19 @@ EvalResult Machine::RunLevel(Frame first, bool propagate) {
   } catch (LispError& e) {
     HandleError(std::move(e));
   }
-  Loop(false);
+  try {
+    Loop(false);
+  } catch (...) {
+    // An exception of the program around (not LISP's own) goes on up: the
+    // level ends first, so that the machine stays whole for what comes next.
+    Level& failed = m_levels.back();
+    Unwind(failed.base);
+    CloseFilesFrom(failed.firstFile);
+    m_val = std::move(failed.savedVal);
+    m_hasVal = failed.savedHasVal;
+    m_levels.pop_back();
+    throw;
+  }
   Level done = std::move(m_levels.back());
   m_levels.pop_back();
   m_val = std::move(done.savedVal);
@@ -400,6 +413,8 @@ void Machine::Loop(bool resuming) {
       Step();
     } catch (LispError& e) {
       HandleError(std::move(e));
+    } catch (const std::bad_alloc&) {
+      HandleError(LispError{ErrorKind::Normal, L"insufficient memory"});
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -494,6 +495,21 @@ TEST(LispErrors, ArgumentCountsAndTypesOfBuiltins) {
       {L"(sslength 1)", L"; error: bad argument type: lselsetp 1"},
       {L"(close 1)", L"; error: bad argument type: streamp 1"},
   });
+}
+
+// A host whose command line fails with an exception of its own.
+class ThrowingHost : public TestHost {
+ public:
+  CommandOutcome Command(const std::vector<Value>&, bool, int) override { throw std::runtime_error("host failed"); }
+};
+
+TEST(LispErrors, AnExceptionOfTheHostGoesOnUpAndLeavesTheNamespaceWhole) {
+  ThrowingHost host;
+  Interpreter in(host);
+  EXPECT_THROW(in.Evaluate(L"(setq y 0) (defun f (x / y) (setq y 1) (command \"X\")) (f 1)"), std::runtime_error);
+  // The binding of the function that was running is undone; the next
+  // evaluation runs.
+  EXPECT_EQ(Outcome(in.Evaluate(L"(list y (+ 1 2))")), L"(0 3)");
 }
 
 // ---- printing -------------------------------------------------------------------------------------------
