@@ -33,7 +33,8 @@ class EditorUi {
   virtual bool CanvasPixels(int& /*width*/, int& /*height*/) const { return false; }
 };
 
-class NoWindow final : public EditorUi {
+// (Tests derive windows of their own from it.)
+class NoWindow : public EditorUi {
  public:
   bool IsVisible() const override { return false; }
   void SetVisible(bool) override {}

@@ -933,18 +933,9 @@ TEST(ViewNavigation, WheelZoomKeepsThePointUnderTheCursorAndPanFollowsTheMouse) 
 }
 
 // A window of a given canvas size.
-class CanvasOnly final : public editor::EditorUi {
+class CanvasOnly final : public editor::NoWindow {
  public:
   CanvasOnly(int width, int height) : m_width(width), m_height(height) {}
-  bool IsVisible() const override { return true; }
-  void SetVisible(bool) override {}
-  void TitleChanged(const wxString&) override {}
-  void IconsChanged(const std::string&, const std::string&) override {}
-  void ProgressChanged(const wxString&, int, int, int, bool) override {}
-  void DocumentsChanged() override {}
-  bool WaitForUserInput(const wxString&) override { return false; }
-  bool TakeUserBreak() override { return false; }
-  void ShowDragEntity(AcDbEntity*) override {}
   bool CanvasPixels(int& width, int& height) const override {
     width = m_width;
     height = m_height;

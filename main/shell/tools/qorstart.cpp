@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
     if (argv[i][0] == '-' && argv[i][1] != 0) return afx::UsageError("qorstart", std::string("unknown option ") + argv[i], kUsage);
     drawings.emplace_back(argv[i]);
   }
+  // Ctrl+C from the start: one that comes while the editor starts ends it
+  // as soon as it is up, rather than leaving it behind without its client.
+  signal(SIGINT, Stop);
+  signal(SIGTERM, Stop);
   // The main program is a 32-bit program under WOW64.
   SetProcessBitness(ProcessBitness::Wow64Process32);
   ErrorStreamReports reports;
@@ -106,8 +110,6 @@ int main(int argc, char** argv) {
   // command waiting for the user would turn away.
   CLSID clsid{};
   CLSIDFromProgID(CGetAutoCADVerInfo::GetProgID(choice.m_nAutoCADIndex).wc_str(), &clsid);
-  signal(SIGINT, Stop);
-  signal(SIGTERM, Stop);
   while (!g_stop && com::IsClassRunning(clsid)) std::this_thread::sleep_for(std::chrono::milliseconds(250));
   connection.Close(g_stop ? TRUE : FALSE);
   return failed == 0 ? 0 : 1;

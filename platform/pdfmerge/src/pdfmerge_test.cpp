@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -334,6 +335,11 @@ TEST_F(PdfMergeTest, AMergeThatTakesTooLongIsEnded) {
   // The helper and its child are gone.
   int shell = 0, child = 0;
   ASSERT_EQ(std::sscanf(qortest::ReadFile(pids).c_str(), "%d %d", &shell, &child), 2);
+  // (A killed process dies when the signal reaches it, not when kill()
+  // returns: the test waits for it.)
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(Ended(shell) && Ended(child)) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(Ended(shell));
   EXPECT_TRUE(Ended(child));
   // Open and save are limited the same way.
