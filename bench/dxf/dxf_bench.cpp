@@ -1,13 +1,14 @@
 // Reading and writing drawings against the physical limit: each drawing is
 // read and written by the database, and beside that, in the same run, the
 // same file is read by a plain line scan (read() in parts and memchr for
-// every line end, nothing else). Two generated drawings:
+// every line end, nothing else). Two drawings:
 //
-//   frames  50 title-block frames of geometry as a CAD program writes it:
-//           lines, polylines, arcs, circles, texts, with coordinates of full
-//           precision (most reals have 15 to 17 digits)
-//   mixed   200,000 entities, a quarter each lines, polylines, texts and
-//           block references with two attributes, with short coordinates
+//   frames  the frame benchmark's drawing (bench/frames/make_frames_drawing.py,
+//           written by ezdxf): 50 A3 frames among 200,000 lines at any
+//           angle, most reals with 16 or 17 digits, 34 MiB
+//   mixed   generated here: 200,000 entities, a quarter each lines,
+//           polylines, texts and block references with two attributes,
+//           with short coordinates, 45 MiB
 //
 // For each: the line scan, our read of the ASCII file and of a binary copy,
 // our write, with best and median of several runs; the ratios the targets
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +74,13 @@ long rssKb() {
   while (std::getline(status, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   return 0;
+}
+
+// A word for the shell, whatever characters it holds.
+std::string shellQuoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
 }
 
 // ---- the drawings ---------------------------------------------------------------------
@@ -158,51 +165,14 @@ void generateMixed(AcDbDatabase& db, int entities) {
   ms->close();
 }
 
-// 50 A1 frames side by side, each filled with the geometry of a sheet:
-// coordinates come from scaled and rotated placements, as in drawings made
-// with a CAD program, so most reals need 15 to 17 digits.
-void generateFrames(AcDbDatabase& db, int frames, int perFrame) {
-  constexpr double kWidth = 841, kHeight = 594;
-  AcDbAttributeDefinition *numberDef = nullptr, *nameDef = nullptr;
-  const AcDbObjectId frame = titleBlock(db, kWidth, kHeight, numberDef, nameDef);
-  AcDbBlockTableRecord* ms = nullptr;
-  acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite);
-  wchar_t number[32];
-  for (int f = 0; f < frames; ++f) {
-    const double ox = f * (kWidth + 100.0) + 1234.567, oy = 9876.54321;
-    std::swprintf(number, 32, L"QOR-%03d", f + 1);
-    addFrame(ms, frame, numberDef, nameDef, AcGePoint3d(ox, oy, 0), number, L"结构平面布置图");
-    const double angle = 0.1 + f * 0.013;
-    const double c = std::cos(angle), s = std::sin(angle);
-    auto place = [&](double u, double v) {
-      return AcGePoint3d(ox + 40 + (u * c - v * s) * 0.7 + 400, oy + 40 + (u * s + v * c) * 0.7 + 250, 0);
-    };
-    for (int i = 0; i < perFrame; ++i) {
-      const double u = (i % 97) * 7.3 / 3.0 - 350, v = (i / 97) * 11.1 / 7.0 - 250;
-      switch (i % 8) {
-        case 0:
-        case 1:
-        case 2: append(ms, new AcDbLine(place(u, v), place(u + 13.0 / 3.0, v + 5.0 / 7.0))); break;
-        case 3: {
-          auto* pl = new AcDbPolyline;
-          for (int k = 0; k < 6; ++k) {
-            const AcGePoint3d p = place(u + k * 2.2, v + (k % 2) * 1.7);
-            pl->addVertexAt(static_cast<unsigned>(k), AcGePoint2d(p.x, p.y));
-          }
-          append(ms, pl);
-          break;
-        }
-        case 4: append(ms, new AcDbArc(place(u, v), 3.0 / 7.0 + (i % 5), 0.3 + angle, 2.1 + angle)); break;
-        case 5: append(ms, new AcDbCircle(place(u, v), AcGeVector3d::kZAxis, 1.0 / 3.0 + (i % 3))); break;
-        default: {
-          wchar_t text[32];
-          std::swprintf(text, 32, L"KL%d-%d 300x600", f + 1, i);
-          append(ms, new AcDbText(place(u, v), text, AcDbObjectId::kNull, 3.5, angle));
-        }
-      }
-    }
-  }
-  ms->close();
+// The frame benchmark's drawing, written by its own script (ezdxf).
+bool writeFramesDrawing(const std::string& path, int lines) {
+  const std::string script = std::string(QOR_SOURCE_DIR) + "/bench/frames/make_frames_drawing.py";
+  const std::string cmd =
+      "/usr/bin/python3 " + shellQuoted(script) + " " + shellQuoted(path) + " --lines " + std::to_string(lines);
+  if (std::system(cmd.c_str()) == 0) return true;
+  afx::PrintLine(stderr, "dxf_bench: cannot write the frames drawing (needs /usr/bin/python3 with ezdxf)");
+  return false;
 }
 
 // ---- a binary copy ---------------------------------------------------------------------
@@ -246,13 +216,6 @@ bool writeBinaryCopy(const std::string& ascii, const std::string& binary) {
 }
 
 // ---- measured in fresh processes -------------------------------------------------------
-
-// A word for the shell, whatever characters it holds.
-std::string shellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 struct Measured {
   double seconds = 0;
@@ -342,23 +305,26 @@ void printRatio(const char* what, const Timings& a, const Timings& b, const char
 
 struct Drawing {
   const char* name;
-  std::function<void(AcDbDatabase&)> generate;
+  // Writes the drawing to the path; false (having said why) when it cannot.
+  std::function<bool(const std::string&)> write;
   int entitiesInFile;
   bool ezdxf;
 };
+
+// A drawing made in the database and saved by our writer.
+bool saveGenerated(const std::string& path, const std::function<void(AcDbDatabase&)>& generate) {
+  AcDbDatabase db;
+  generate(db);
+  if (db.saveAs(wide(path).c_str()) == Acad::eOk) return true;
+  afx::PrintLine(stderr, L"dxf_bench: cannot write " + std::wstring(db.lastFileError()));
+  return false;
+}
 
 bool measure(const char* self, const Drawing& d, const std::string& dir, int runs) {
   const std::string path = dir + "/dxf_bench_" + d.name + ".dxf";
   const std::string binary = dir + "/dxf_bench_" + d.name + "_binary.dxf";
   const std::string copy = dir + "/dxf_bench_" + d.name + "_copy.dxf";
-  {
-    AcDbDatabase db;
-    d.generate(db);
-    if (db.saveAs(wide(path).c_str()) != Acad::eOk) {
-      afx::PrintLine(stderr, L"dxf_bench: cannot write " + std::wstring(db.lastFileError()));
-      return false;
-    }
-  }
+  if (!d.write(path)) return false;
   if (!writeBinaryCopy(path, binary)) {
     afx::PrintLine(stderr, "dxf_bench: cannot write " + binary);
     return false;
@@ -422,17 +388,17 @@ bool measure(const char* self, const Drawing& d, const std::string& dir, int run
 
 int main(int argc, char** argv) {
   constexpr const char* kUsage =
-      "usage: dxf_bench [--entities N] [--frames N] [--runs N] [--dir FOLDER] [--only frames|mixed] [--no-ezdxf]\n"
-      "Writes two generated drawings (50 frames of full-precision geometry; 200,000 mixed\n"
-      "entities), and reports for each a plain line scan of the file, our read of it and\n"
-      "of a binary copy, our write (best and median of N runs, 5 unless given), their\n"
-      "ratios, peak memory, and ezdxf's read of the mixed drawing.\n";
+      "usage: dxf_bench [--entities N] [--lines N] [--runs N] [--dir FOLDER] [--only frames|mixed] [--no-ezdxf]\n"
+      "Writes two drawings (the frame benchmark's 50 frames among N lines, 200,000 unless\n"
+      "given; 200,000 mixed entities unless given), and reports for each a plain line scan\n"
+      "of the file, our read of it and of a binary copy, our write (best and median of\n"
+      "runs, 5 unless given), their ratios, peak memory, and ezdxf's read of the mixed one.\n";
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   qor::dxf::registerFileFormat();
   if (argc == 3 && !std::strcmp(argv[1], "--read-only")) return readOnly(argv[2]);
   if (argc == 3 && !std::strcmp(argv[1], "--scan-only")) return scanOnly(argv[2]);
   int entities = 200000;
-  int frames = 50;
+  int lines = 200000;
   int runs = 5;
   std::string only;
   std::string dir = "/tmp";
@@ -440,17 +406,23 @@ int main(int argc, char** argv) {
   bool ezdxf = true;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--entities") && i + 1 < argc) entities = std::max(4, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--lines") && i + 1 < argc) lines = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) dir = argv[++i];
     else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
     else if (!std::strcmp(argv[i], "--no-ezdxf")) ezdxf = false;
     else return afx::UsageError("dxf_bench", std::string("unknown option ") + argv[i], kUsage);
   }
-  constexpr int kPerFrame = 3600;
+  // The frames: 20 references with an attribute, 15 polylines, 15 times four
+  // lines, and the other lines.
   const Drawing drawings[] = {
-      {"frames", [&](AcDbDatabase& db) { generateFrames(db, frames, kPerFrame); }, frames * (kPerFrame + 3), false},
-      {"mixed", [&](AcDbDatabase& db) { generateMixed(db, entities); }, entities / 4 * 6, ezdxf},
+      {"frames", [&](const std::string& path) { return writeFramesDrawing(path, lines); }, lines + 20 * 2 + 15 + 60,
+       false},
+      {"mixed",
+       [&](const std::string& path) {
+         return saveGenerated(path, [&](AcDbDatabase& db) { generateMixed(db, entities); });
+       },
+       entities / 4 * 6, ezdxf},
   };
   for (const Drawing& d : drawings)
     if ((only.empty() || only == d.name) && !measure(argv[0], d, dir, runs)) return 1;

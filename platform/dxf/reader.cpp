@@ -394,7 +394,11 @@ class Source {
       const std::uint64_t notDigit =
           ((w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull;
       const int digits = notDigit ? std::countr_zero(notDigit) >> 3 : 8;
-      if (digits == 0) return p;
+      if (digits < 4) {
+        // Few digits (as in "0.0" or "7.5"): one at a time costs less.
+        for (const char* last = p + digits; p < last; ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
+        return p;
+      }
       // The digits become the last ones of eight, after '0's.
       if (digits < 8) {
         const int shift = 8 * (8 - digits);
@@ -459,7 +463,19 @@ class Source {
     const std::uint64_t low = static_cast<std::uint64_t>(quotient) & ((std::uint64_t(1) << dropped) - 1);
     const std::uint64_t half = std::uint64_t(1) << (dropped - 1);
     if (low > half || (low == half && (inexact || (top & 1)))) ++top;
-    return std::ldexp(static_cast<double>(top), dropped - k);
+    // top (53 bits, or 2^53 after rounding up) times 2^(dropped - k), a
+    // power from -63 to 8: an exact product.
+    static constexpr auto kPowersOfTwo = [] {
+      std::array<double, 80> powers{};  // 2^-64 to 2^15
+      double p = 1.0;
+      for (int e = 0; e < 64; ++e) p /= 2;
+      for (double& power : powers) {
+        power = p;
+        p *= 2;
+      }
+      return powers;
+    }();
+    return static_cast<double>(top) * kPowersOfTwo[static_cast<size_t>(dropped - k + 64)];
   }
 
   // A real as writers put it: an optional minus, digits, optionally a
@@ -589,7 +605,12 @@ class Source {
     return false;
   }
 
-  bool need(size_t n, std::string& error) {
+  // Whether n more bytes are there (reading on when they are not yet).
+  [[gnu::always_inline]] bool need(size_t n, std::string& error) {
+    return m_pos + n <= m_data.size() || needMore(n, error);
+  }
+
+  [[gnu::noinline]] bool needMore(size_t n, std::string& error) {
     while (m_pos + n > m_data.size())
       if (!more()) break;
     if (m_pos + n <= m_data.size()) return true;
@@ -605,7 +626,7 @@ class Source {
     return v;
   }
 
-  bool nextBinary(Tag& t, std::string& error, std::deque<std::string>& arena) {
+  [[gnu::always_inline]] bool nextBinary(Tag& t, std::string& error, std::deque<std::string>& arena) {
     if (!arena.empty()) arena.clear();  // the hex of the group before
     if (m_pos >= m_data.size() && !more()) return false;
     t.line = static_cast<unsigned>(std::min<size_t>(m_pos, 0xFFFFFFFFu));
