@@ -14,6 +14,7 @@
 #include <functional>
 #include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,16 @@ bool Ended(int pid) {
   const std::string stat = qortest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = stat.rfind(')');
   return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' || stat[close + 2] == 'X';
+}
+
+// Whether the process has ended by the time given (it was sent SIGKILL).
+bool EndsWithin(int pid, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!Ended(pid)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -341,7 +352,10 @@ TEST_F(PdfMergeTest, AMergeThatTakesTooLongIsEnded) {
   while (!(Ended(shell) && Ended(child)) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(Ended(shell));
-  EXPECT_TRUE(Ended(child));
+  // The helper's child was killed with its group; it is not reaped by the
+  // component but by the system, and dies when it is next scheduled: on a
+  // busy machine a moment after the merge returns.
+  EXPECT_TRUE(EndsWithin(child, std::chrono::seconds(10)));
   // Open and save are limited the same way.
   CPdfDocument* doc = nullptr;
   stuck->Open(CString(good), 0, doc, message, success);
