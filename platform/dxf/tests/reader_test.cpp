@@ -442,3 +442,41 @@ TEST(Writer, SavingIsAtomic) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool's messages reach the terminal as UTF-8 whatever the locale,
+// keep their reason and newline for any file name, show the bytes of a
+// name that is not UTF-8 and the control characters of a name escaped,
+// and such names are read and written as the bytes they are.
+TEST(RoundTripTool, MessagesAndFileNamesWhateverTheLocale) {
+  const std::string dir = qortest::MakeTempSubdir("names");
+  const std::string tool = qortest::StageDir() + "/bin/dxfroundtrip";
+  struct Case {
+    std::string name;   // bytes
+    std::string shown;  // in the message
+  };
+  const Case cases[] = {{"缺失.dxf", "缺失.dxf"},
+                        {"\xD6\xD0\xCE\xC4.dxf", "\\xD6\\xD0\\xCE\\xC4.dxf"},
+                        {"a\x1b[2Jb.dxf", "a\\x1B[2Jb.dxf"}};
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    for (const Case& c : cases) {
+      std::string output;
+      const std::string command = "cd '" + dir + "' && LC_ALL=" + locale + " '" + tool + "' '" + c.name + "' out.dxf";
+      EXPECT_EQ(qortest::RunCommand(command, &output), 1) << c.shown;
+      EXPECT_EQ(output, "dxfroundtrip: cannot read " + c.shown + ": No such file or directory (eFileNotFound)\n")
+          << locale;
+    }
+  }
+  // A drawing with a GBK name is read and written under another GBK name.
+  AcDbDatabase db;
+  ASSERT_EQ(db.saveAs(wide(dir + "/plain.dxf").c_str()), Acad::eOk);
+  ASSERT_EQ(rename((dir + "/plain.dxf").c_str(), (dir + "/\xD6\xD0\xCE\xC4.dxf").c_str()), 0);
+  std::string output;
+  EXPECT_EQ(qortest::RunCommand("cd '" + dir + "' && LC_ALL=C '" + tool + "' '\xD6\xD0\xCE\xC4.dxf' '\xB8\xB1.dxf'", &output),
+            0)
+      << output;
+  EXPECT_FALSE(qortest::ReadFile(dir + "/\xB8\xB1.dxf").empty());
+}
+
+}  // namespace
