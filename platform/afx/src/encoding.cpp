@@ -92,6 +92,17 @@ bool GbkCanHold(const wxString& text) {
   return GbkEncode(text, bytes);
 }
 
+std::string GbkEncodeLossy(const wxString& text) {
+  std::string bytes;
+  if (GbkEncode(text, bytes)) return bytes;
+  bytes.clear();
+  for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+    std::string one;
+    bytes += GbkEncode(wxString(*it), one) ? one : std::string("?");
+  }
+  return bytes;
+}
+
 bool Utf8Decode(std::string_view bytes, CString& text, size_t* badOffset) {
   std::wstring out;
   out.reserve(bytes.size());

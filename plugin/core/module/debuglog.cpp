@@ -40,19 +40,6 @@ bool OpenWithDesktop(const CString& path) {
 
 kvt::DebugLogViewer g_viewer = nullptr;
 
-// GBK bytes of a line; a character without a GBK form becomes "?", so that
-// a line is never lost for one character.
-std::string ToLogBytes(const wxString& text) {
-  std::string bytes;
-  if (afx::GbkEncode(text, bytes)) return bytes;
-  bytes.clear();
-  for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-    std::string one;
-    bytes += afx::GbkEncode(wxString(*it), one) ? one : std::string("?");
-  }
-  return bytes;
-}
-
 struct LocalTime {
   int year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1;
 };
@@ -72,7 +59,7 @@ void WriteLine(const LocalTime& t, const wxString& text, int indent) {
   wxString line(L'\t', static_cast<size_t>(indent > 0 ? indent : 0));
   line += wxString::Format(L"%d:%d:%d  ", t.hour, t.minute, t.second);
   line += text;
-  std::string bytes = ToLogBytes(line);
+  std::string bytes = afx::GbkEncodeLossy(line);
   bytes += "\r\n";
   std::fwrite(bytes.data(), 1, bytes.size(), g_log.get());
   std::fflush(g_log.get());

@@ -20,6 +20,10 @@ bool GbkEncode(const wxString& text, std::string& bytes, size_t* badIndex = null
 // True when every character of text has a GBK form.
 bool GbkCanHold(const wxString& text);
 
+// Text to GBK bytes for a log: a character without a GBK form becomes "?",
+// so that a line is never lost for one character.
+std::string GbkEncodeLossy(const wxString& text);
+
 // An iconv conversion between two encodings (iconv's names: "CP936",
 // "UTF-8", "WCHAR_T" ...). Opening one is costly and one must not be shared
 // between threads, so callers take this thread's through ForThread.

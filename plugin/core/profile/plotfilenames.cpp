@@ -1,0 +1,57 @@
+#include "profile/plotfilenames.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+bool PathExists(const CString& path) {
+  struct stat st {};
+  return stat(path.ToUtf8String().c_str(), &st) == 0;
+}
+
+}  // namespace
+
+CString PlotFileNameSafe(const CString& text) {
+  static constexpr std::wstring_view kRefused = L"\\/:*?\"<>|";
+  CString safe;
+  for (wchar_t c : text) {
+    const bool refused = c < 0x20 || c == 0x7F || kRefused.find(c) != std::wstring_view::npos;
+    safe += refused ? L'_' : c;
+  }
+  return safe;
+}
+
+CString FormatPlotTimeStamp(const std::tm& time) {
+  CString stamp;
+  stamp.Format(L"(%d-%d-%d-%d-%d)", time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
+  return stamp;
+}
+
+int PlotExtensionAt(const CString& name) {
+  const int slash = std::max(name.ReverseFind(L'/'), name.ReverseFind(L'\\'));
+  const int dot = name.ReverseFind(L'.');
+  return dot > slash ? dot : name.GetLength();
+}
+
+CString StampedPlotFileName(const CString& name, const std::tm& time) {
+  const int at = PlotExtensionAt(name);
+  const CString stem = name.Left(at) + FormatPlotTimeStamp(time);
+  const CString extension = name.Mid(at);
+  CString candidate = stem + extension;
+  for (int n = 2; PathExists(candidate); ++n) {
+    CString counter;
+    counter.Format(L"-%d", n);
+    candidate = stem + counter + extension;
+  }
+  return candidate;
+}
+
+std::tm PlotLocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return t;
+}

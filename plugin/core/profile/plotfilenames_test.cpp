@@ -1,0 +1,56 @@
+#include "profile/plotfilenames.h"
+
+#include <gtest/gtest.h>
+
+#include "testsupport/testenv.h"
+
+#if defined(QOR_MAIN_BUILD)
+#define PlotFileNames MainPlotFileNames
+#else
+#define PlotFileNames PluginPlotFileNames
+#endif
+
+namespace {
+
+std::tm Time(int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return t;
+}
+
+TEST(PlotFileNames, NamesFromDrawingsCannotLeaveTheirFolder) {
+  const struct {
+    const wchar_t* in;
+    const wchar_t* out;
+  } cases[] = {
+      {L"总平面图", L"总平面图"},
+      {L"../../etc/x", L".._.._etc_x"},
+      {L"a\\b", L"a_b"},
+      {L"A:1*?\"<>|", L"A_1______"},
+      {L"tab\tline\nend\x7F", L"tab_line_end_"},
+      {L"", L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlotFileNameSafe(c.in), CString(c.out)) << CString(c.in);
+}
+
+TEST(PlotFileNames, StampGoesBeforeTheExtension) {
+  const std::tm t = Time(12, 16, 9, 5, 7);
+  EXPECT_EQ(FormatPlotTimeStamp(t), CString(L"(12-16-9-5-7)"));
+  const std::string dir = qortest::MakeTempSubdir("stamp");
+  const CString folder = CString(dir) + L"/";
+  EXPECT_EQ(StampedPlotFileName(folder + L"A-01.pdf", t), folder + L"A-01(12-16-9-5-7).pdf");
+  EXPECT_EQ(StampedPlotFileName(folder + L"A.jpeg", t), folder + L"A(12-16-9-5-7).jpeg");
+  EXPECT_EQ(StampedPlotFileName(folder + L"noext", t), folder + L"noext(12-16-9-5-7)");
+  EXPECT_EQ(StampedPlotFileName(L"/a.b/c", t), CString(L"/a.b/c(12-16-9-5-7)"));
+  // A stamped name that is taken too gets a number.
+  qortest::WriteFile(dir + "/A-01(12-16-9-5-7).pdf", "x");
+  qortest::WriteFile(dir + "/A-01(12-16-9-5-7)-2.pdf", "x");
+  EXPECT_EQ(StampedPlotFileName(folder + L"A-01.pdf", t), folder + L"A-01(12-16-9-5-7)-3.pdf");
+}
+
+}  // namespace
