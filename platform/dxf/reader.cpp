@@ -453,14 +453,24 @@ class Source {
     const std::uint64_t divisor = kPowersOfTen[decimals];
     const int mantissaBits = 64 - std::countl_zero(mantissa);
     const int divisorBits = 64 - std::countl_zero(divisor);
-    const int k = 64 + divisorBits - mantissaBits;  // the quotient gets 64 or 65 bits
+    // The quotient gets 63 or 64 bits: it fits one word, so one division
+    // of two words by one gives it.
+    const int k = 63 + divisorBits - mantissaBits;
     const U128 scaled = static_cast<U128>(mantissa) << k;
-    const U128 quotient = scaled / divisor;
-    const bool inexact = scaled - quotient * divisor != 0;
-    const int quotientBits = (quotient >> 64) != 0 ? 65 : 64;
-    const int dropped = quotientBits - 53;
-    std::uint64_t top = static_cast<std::uint64_t>(quotient >> dropped);
-    const std::uint64_t low = static_cast<std::uint64_t>(quotient) & ((std::uint64_t(1) << dropped) - 1);
+    std::uint64_t quotient, remainder;
+#if defined(__x86_64__)
+    asm("divq %4"
+        : "=a"(quotient), "=d"(remainder)
+        : "a"(static_cast<std::uint64_t>(scaled)), "d"(static_cast<std::uint64_t>(scaled >> 64)), "r"(divisor)
+        : "cc");
+#else
+    quotient = static_cast<std::uint64_t>(scaled / divisor);
+    remainder = static_cast<std::uint64_t>(scaled - static_cast<U128>(quotient) * divisor);
+#endif
+    const bool inexact = remainder != 0;
+    const int dropped = 64 - std::countl_zero(quotient) - 53;
+    std::uint64_t top = quotient >> dropped;
+    const std::uint64_t low = quotient & ((std::uint64_t(1) << dropped) - 1);
     const std::uint64_t half = std::uint64_t(1) << (dropped - 1);
     if (low > half || (low == half && (inexact || (top & 1)))) ++top;
     // top (53 bits, or 2^53 after rounding up) times 2^(dropped - k), a
