@@ -1,5 +1,7 @@
 #include "selection.h"
 
+#include "plot/spatialindex.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
@@ -411,10 +413,8 @@ std::vector<AcDbObjectId> SelectWindow(AcDbDatabase* db, const AcGePoint3d& c1, 
   const AcGeMatrix3d worldToUser = WorldToUser(db);
   const bool identity = worldToUser.isEqualTo(AcGeMatrix3d::kIdentity);
   LayerStates layers;
-  ForEachEntity(db->currentSpaceId(), [&](AcDbEntity* e) {
+  auto visit = [&](AcDbEntity* e, const AcDbExtents& box) {
     if (layers.Hidden(e->layerId(), true)) return;
-    AcDbExtents box;
-    if (!UserExtents(e, worldToUser, identity, box)) return;
     AcGePoint3d lo = box.minPoint();
     AcGePoint3d hi = box.maxPoint();
     bool inside = lo.x >= x0 && hi.x <= x1 && lo.y >= y0 && hi.y <= y1;
@@ -435,6 +435,28 @@ std::vector<AcDbObjectId> SelectWindow(AcDbDatabase* db, const AcGePoint3d& c1, 
       }
     }
     if (hit && filter.Matches(e)) result.push_back(e->objectId());
+  };
+  if (identity) {
+    // World and user coordinates agree: the space's index gives what meets
+    // the window, with the extents it knows, in drawing order.
+    std::shared_ptr<const plot::detail::SpaceIndex> index = plot::detail::IndexOfSpace(db, db->currentSpaceId());
+    std::vector<uint32_t> positions;
+    index->Query(plot::detail::Box2{x0, y0, x1, y1}, positions);
+    std::vector<bool> unbounded(index->ids.size(), false);
+    for (uint32_t pos : index->unbounded) unbounded[pos] = true;
+    for (uint32_t pos : positions) {
+      if (unbounded[pos]) continue;
+      AcDbEntity* e = nullptr;
+      if (acdbOpenAcDbEntity(e, index->ids[pos], AcDb::kForRead) != Acad::eOk) continue;
+      const plot::detail::Box2& b = index->boxes[pos];
+      visit(e, AcDbExtents(AcGePoint3d(b.minX, b.minY, 0), AcGePoint3d(b.maxX, b.maxY, 0)));
+      e->close();
+    }
+    return result;
+  }
+  ForEachEntity(db->currentSpaceId(), [&](AcDbEntity* e) {
+    AcDbExtents box;
+    if (UserExtents(e, worldToUser, false, box)) visit(e, box);
   });
   return result;
 }

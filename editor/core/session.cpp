@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "arx/services/product.h"
 #include "dwg/dwgformat.h"
@@ -470,16 +471,19 @@ int EditorSession::EntSel(const wxString& prompt, ads_name entity, ads_point poi
 }
 
 int EditorSession::InteractiveSelection(const wxString& selectPrompt, const wxString& removePrompt,
-                                        const EntityFilter& filter, bool single, std::vector<AcDbObjectId>& ids) {
+                                        const EntityFilter& filter, bool single, std::vector<AcDbObjectId>& ids,
+                                        bool* enterFirst) {
   EditorDocument* doc = m_docs.Current();
   if (doc == nullptr) return RTERROR;
   AcDbDatabase* db = doc->database();
   bool removing = false;
+  bool first = true;
+  if (enterFirst) *enterFirst = false;
+  std::set<AcDbObjectId> chosen(ids.begin(), ids.end());
   auto apply = [&](const std::vector<AcDbObjectId>& found) {
     for (const AcDbObjectId& id : found) {
-      auto it = std::find(ids.begin(), ids.end(), id);
-      if (removing && it != ids.end()) ids.erase(it);
-      if (!removing && it == ids.end()) ids.push_back(id);
+      if (removing && chosen.erase(id)) ids.erase(std::find(ids.begin(), ids.end(), id));
+      if (!removing && chosen.insert(id).second) ids.push_back(id);
     }
     PrintLine(wxString::Format(L"%d found", static_cast<int>(found.size())));
   };
@@ -497,7 +501,11 @@ int EditorSession::InteractiveSelection(const wxString& selectPrompt, const wxSt
   for (;;) {
     std::optional<InputItem> item = ReadInput(removing ? removePrompt : selectPrompt);
     if (!item) return RTCAN;
-    if (item->IsEnter()) break;
+    if (item->IsEnter()) {
+      if (first && enterFirst) *enterFirst = true;
+      break;
+    }
+    first = false;
     wxString word = item->kind == InputItem::Text ? item->text.Upper() : wxString();
     if (word.StartsWith(L"_")) word = word.Mid(1);
     if (word == L"W" || word == L"WINDOW" || word == L"C" || word == L"CROSSING") {

@@ -243,8 +243,9 @@ class EditorSession final : public qarx::EditorHost {
   template <typename T, typename Value>
   int GetNumber(const wxString& prompt, const wchar_t* invalid, Value value, T* result);
   std::optional<AcDbObjectId> EntityFromItem(const InputItem& item);
+  // enterFirst (when given): whether the first answer was a bare Enter.
   int InteractiveSelection(const wxString& selectPrompt, const wxString& removePrompt, const EntityFilter& filter,
-                           bool single, std::vector<AcDbObjectId>& ids);
+                           bool single, std::vector<AcDbObjectId>& ids, bool* enterFirst = nullptr);
 
   // Builtins.
   void CmdZoom();
@@ -254,6 +255,14 @@ class EditorSession final : public qarx::EditorHost {
   void CmdScript();
   void CmdUndo();
   void CmdPurge();
+  void CmdWblock();
+  void CmdExport();
+  // The output file of -WBLOCK and EXPORT (cmd_write.cpp): false when the
+  // prompt was cancelled; refusal says why the file is not to be written
+  // (the command still reads its other answers).
+  bool AskOutputFile(const wxString& prompt, const wxString& defaultExtension, wxString& path, wxString& refusal);
+  // Draws entities as the current view shows them into an .eps or .bmp.
+  bool DrawSelection(const std::vector<AcDbObjectId>& ids, const wxString& ext, const wxString& path, wxString& why);
   // A script's text for the command line (".scr" added to a name without
   // extension, comment lines left out); false with the reason.
   bool LoadScript(const wxString& name, wxString& text, wxString& why) const;

@@ -56,3 +56,7 @@ endif()
 qor_add_test(NAME editor_purge_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/purge_test.cpp
   LIBS draweditor_core)
+
+qor_add_test(NAME editor_write_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/write_test.cpp
+  LIBS draweditor_core)

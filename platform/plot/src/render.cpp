@@ -11,7 +11,7 @@
 #include "arx/ge/gesample.h"
 #include "glyphfaces.h"
 #include "plot/styletable.h"
-#include "spatialindex.h"
+#include "plot/spatialindex.h"
 
 namespace plot {
 

@@ -1,4 +1,4 @@
-#include "spatialindex.h"
+#include "plot/spatialindex.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,8 @@
 // The spatial index of a space: the boxes of its entities in world
 // coordinates, packed into an R-tree (sort-tile-recursive), and kept per
-// space of a database while the database's change stamp holds.
+// space of a database while the database's change stamp holds. The
+// renderer finds what a view shows through it, the editor what a selection
+// window takes.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,193 @@
+// -WBLOCK and EXPORT on frames.dxf, driven as the plug-in's split and
+// export commands drive them: one synchronous command call per page, whose
+// answer tells a written page from one that was not. Results are read with
+// independent readers: ezdxf for DXF and DXX, Ghostscript for EPS, PIL for
+// BMP.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "arx/db/db.h"
+#include "arx/services/aced.h"
+#include "session.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+using editor::EditorSession;
+
+std::string FixtureFolder() {
+  static const std::string folder = qortest::MakeFixtures(qortest::SourceDir() + "/editor/tests/make_fixtures.py");
+  return folder;
+}
+
+// The command call under test, made from inside a command as a module
+// makes it.
+std::vector<resbuf*> g_calls;
+std::vector<int> g_answers;
+
+void RunCalls() {
+  for (resbuf* args : g_calls) g_answers.push_back(acedCmdS(args));
+}
+
+class WriteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_session = std::make_unique<EditorSession>(EditorSession::Options{});
+    m_dir = qortest::MakeTempSubdir("write");
+    m_source = m_dir + "/frames.dxf";
+    qortest::WriteFile(m_source, qortest::ReadFile(FixtureFolder() + "/frames.dxf"));
+    wxString why;
+    m_doc = m_session->Docs().Open(wxString::FromUTF8(m_source.c_str()), false, &why);
+    ASSERT_NE(m_doc, nullptr) << why;
+    ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_CALLS", L"QT_CALLS", 0, RunCalls), Acad::eOk);
+  }
+  void TearDown() override {
+    acedRegCmds->removeGroup(L"QTESTS");
+    for (resbuf* rb : g_calls) acutRelRb(rb);
+    g_calls.clear();
+    g_answers.clear();
+    m_session.reset();
+  }
+  // Runs the calls inside one command; their answers.
+  std::vector<int> Calls(std::vector<resbuf*> calls) {
+    g_calls = std::move(calls);
+    g_answers.clear();
+    m_session->Execute(L"QT_CALLS ");
+    for (resbuf* rb : g_calls) acutRelRb(rb);
+    g_calls.clear();
+    return g_answers;
+  }
+  std::string Out(const std::string& name) const { return m_dir + "/" + name; }
+  static std::wstring W(const std::string& s) { return wxString::FromUTF8(s.c_str()).ToStdWstring(); }
+  int ModelSpaceCount() {
+    AcDbBlockTableRecord* ms = nullptr;
+    EXPECT_EQ(acdbOpenObject(ms, m_doc->database()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    int n = 0;
+    for (const AcDbObjectId& id : ms->entityIds()) n += id.isErased() ? 0 : 1;
+    ms->close();
+    return n;
+  }
+  wxString History() { return m_session->Log().History(); }
+
+  std::unique_ptr<EditorSession> m_session;
+  editor::EditorDocument* m_doc = nullptr;
+  std::string m_dir;
+  std::string m_source;
+};
+
+// The split command's call for one page: file, new drawing, base point,
+// window, end of selection.
+resbuf* SplitCall(const std::wstring& file, const ads_point base, const ads_point lo, const ads_point hi) {
+  return acutBuildList(RTSTR, L"-Wblock", RTSTR, file.c_str(), RTSTR, L"", RT3DPOINT, base, RTSTR, L"W", RT3DPOINT,
+                       lo, RT3DPOINT, hi, RTSTR, L"", RTNONE);
+}
+
+resbuf* ExportCall(const std::wstring& file, const ads_point lo, const ads_point hi) {
+  return acutBuildList(RTSTR, L"export", RTSTR, file.c_str(), RTSTR, L"W", RT3DPOINT, lo, RT3DPOINT, hi, RTSTR, L"",
+                       RTNONE);
+}
+
+const ads_point kBase = {5, 5, 0};
+const ads_point kLo = {0, 0, 0};
+const ads_point kHi = {100, 100, 0};
+
+TEST_F(WriteTest, WblockWritesTheWindowsContentsWithTheirRecords) {
+  const int before = ModelSpaceCount();
+  const std::vector<int> answers = Calls({SplitCall(W(Out("page.dxf")), kBase, kLo, kHi),
+                                          SplitCall(W(Out("page")), kBase, kLo, kHi),
+                                          SplitCall(W(Out("page.dwg")), kBase, kLo, kHi)});
+  // A name without extension is a .dwg: refused, as .dwg itself, until
+  // drawings can be written in that form; none of their answers ran as a
+  // command.
+  EXPECT_EQ(answers, (std::vector<int>{RTNORM, RTREJ, RTREJ})) << History();
+  EXPECT_FALSE(History().Contains(L"Unknown command")) << History();
+  EXPECT_TRUE(qortest::ReadFile(Out("page.dwg")).empty());
+  // Two walls, the text and the block reference lie wholly inside.
+  EXPECT_EQ(qortest::Ezdxf(Out("page.dxf"),
+                           "(sorted(e.dxftype() + ':' + e.dxf.layer for e in d.modelspace()), "
+                           "tuple(d.header[chr(36) + 'INSBASE']), 'TB' in d.blocks, "
+                           "sorted(l.dxf.name for l in d.layers if l.dxf.name in ('WALL', 'wall', 'TEXT', 'FRAME', "
+                           "'HIDDEN')), d.dxfversion, len(d.audit().fixes))"),
+            "(['INSERT:FRAME', 'LINE:WALL', 'LINE:WALL', 'TEXT:TEXT'], (5.0, 5.0, 0.0), True, "
+            "['FRAME', 'TEXT', 'WALL'], 'AC1032', 0)");
+  // The drawing keeps what was written.
+  EXPECT_EQ(ModelSpaceCount(), before);
+}
+
+TEST_F(WriteTest, WblockOfABlockAndOfTheWholeDrawing) {
+  m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("tb.dxf") + " TB\n").c_str()));
+  m_session->Execute(wxString::FromUTF8(("WBLOCK " + Out("TB.dxf") + " =\n").c_str()));
+  m_session->Execute(wxString::FromUTF8(("-WBLOCK \"" + Out("all of it.dxf") + "\" *\n").c_str()));
+  m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("none.dxf") + " NOSUCH\n").c_str()));
+  for (const char* name : {"tb.dxf", "TB.dxf"})
+    EXPECT_EQ(qortest::Ezdxf(Out(name), "[e.dxftype() for e in d.modelspace()]"), "['LINE']") << name;
+  EXPECT_EQ(qortest::Ezdxf(Out("all of it.dxf"), "len(d.modelspace())"), std::to_string(ModelSpaceCount()));
+  EXPECT_TRUE(History().Contains(L"Block \"NOSUCH\" not found")) << History();
+  EXPECT_TRUE(qortest::ReadFile(Out("none.dxf")).empty());
+}
+
+TEST_F(WriteTest, AnExistingFileIsReplacedOnlyWhenAllowed) {
+  const std::string kept = Out("kept.dxx");
+  struct Case {
+    short expert;
+    std::vector<int> answers;
+    bool replaced;
+  };
+  // EXPERT 0 asks; the window's answers do not say Yes, so the file stays
+  // and the command takes them all as it asks again.
+  for (const Case& c : {Case{0, {RTCAN}, false}, Case{2, {RTNORM}, true}}) {
+    m_session->Execute(wxString::Format(L"EXPERT %d\n", c.expert));
+    qortest::WriteFile(kept, "old");
+    EXPECT_EQ(Calls({ExportCall(W(kept), kLo, kHi)}), c.answers) << c.expert;
+    EXPECT_EQ(qortest::ReadFile(kept) != "old", c.replaced) << c.expert;
+    EXPECT_FALSE(History().Contains(L"Unknown command")) << History();
+  }
+  // Yes replaces.
+  m_session->Execute(L"EXPERT 0\n");
+  qortest::WriteFile(Out("yes.dxx"), "old");
+  m_session->Execute(wxString::FromUTF8(("EXPORT " + Out("yes.dxx") + " Y W 0,0 100,100 \n").c_str()));
+  EXPECT_EQ(qortest::Ezdxf(Out("yes.dxx"), "[e.dxftype() for e in d.modelspace()]"), "['INSERT']");
+}
+
+TEST_F(WriteTest, ExportByTypeReadIndependently) {
+  const ads_point farLo = {1000, 1000, 0};
+  const ads_point farHi = {1001, 1001, 0};
+  const std::vector<int> answers =
+      Calls({ExportCall(W(Out("refs.dxx")), kLo, kHi), ExportCall(W(Out("page.eps")), kLo, kHi),
+             ExportCall(W(Out("page.bmp")), kLo, kHi), ExportCall(W(Out("empty.bmp")), farLo, farHi)});
+  // An empty window writes nothing and says so.
+  EXPECT_EQ(answers, (std::vector<int>{RTNORM, RTNORM, RTNORM, RTREJ})) << History();
+  EXPECT_TRUE(qortest::ReadFile(Out("empty.bmp")).empty());
+  // DXX: the block references only.
+  EXPECT_EQ(qortest::Ezdxf(Out("refs.dxx"), "[(e.dxftype(), e.dxf.name) for e in d.modelspace()]"),
+            "[('INSERT', 'TB')]");
+  // EPS: Ghostscript finds something drawn.
+  std::string bbox;
+  ASSERT_EQ(qortest::RunCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=bbox '" + Out("page.eps") + "' 2>&1", &bbox), 0)
+      << bbox;
+  EXPECT_NE(bbox.find("%%BoundingBox:"), std::string::npos) << bbox;
+  EXPECT_EQ(bbox.find("%%BoundingBox: 0 0 0 0"), std::string::npos) << bbox;
+  // BMP: 24-bit, the screen's size, drawn on white.
+  std::string bmp;
+  ASSERT_EQ(qortest::RunCommand("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + Out("page.bmp") +
+                                    "'); print(im.format, im.mode, im.size, len(set(im.getdata())) > 1)\"",
+                                &bmp),
+            0)
+      << bmp;
+  EXPECT_EQ(bmp, "BMP RGB (1600, 1000) True\n");
+}
+
+TEST_F(WriteTest, RefusedTypesWriteNothingAndTakeTheirAnswers) {
+  std::vector<resbuf*> calls;
+  const char* names[] = {"a.sat", "a.stl", "a.3ds", "a.dwg", "a.wmf", "a.txt"};
+  for (const char* name : names) calls.push_back(ExportCall(W(Out(name)), kLo, kHi));
+  const std::vector<int> answers = Calls(calls);
+  EXPECT_EQ(answers, std::vector<int>(std::size(names), RTREJ)) << History();
+  for (const char* name : names) EXPECT_TRUE(qortest::ReadFile(Out(name)).empty()) << name;
+  EXPECT_FALSE(History().Contains(L"Unknown command")) << History();
+  EXPECT_TRUE(History().Contains(L"needs 3D solids")) << History();
+}
+
+}  // namespace
