@@ -219,6 +219,7 @@ bool writeBinaryCopy(const std::string& ascii, const std::string& binary) {
 
 struct Measured {
   double seconds = 0;
+  double cpuSeconds = 0;  // of the process, in user and system mode
   long baseKb = 0;
   long peakKb = 0;
   bool ok = false;
@@ -231,15 +232,23 @@ Measured inFreshProcess(const char* self, const char* mode, const std::string& p
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return m;
   int ok = 0;
-  if (std::fscanf(p, "%d %lf %ld %ld", &ok, &m.seconds, &m.baseKb, &m.peakKb) == 4) m.ok = ok == 1;
+  if (std::fscanf(p, "%d %lf %lf %ld %ld", &ok, &m.seconds, &m.cpuSeconds, &m.baseKb, &m.peakKb) == 5) m.ok = ok == 1;
   pclose(p);
   return m;
 }
 
-int report(bool ok, double s, long base) {
+// The processor time this process has had, in user and system mode.
+double cpuSeconds() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  std::printf("%d %.6f %ld %ld\n", ok ? 1 : 0, s, base, static_cast<long>(ru.ru_maxrss));
+  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+int report(bool ok, double s, double cpu, long base) {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  std::printf("%d %.6f %.6f %ld %ld\n", ok ? 1 : 0, s, cpu, base, static_cast<long>(ru.ru_maxrss));
   return ok ? 0 : 1;
 }
 
@@ -247,8 +256,9 @@ int readOnly(const std::string& path) {
   const long base = rssKb();
   AcDbDatabase db(false);
   const auto t = Clock::now();
+  const double cpu = cpuSeconds();
   const bool ok = db.readDwgFile(wide(path).c_str()) == Acad::eOk;
-  return report(ok, seconds(t), base);
+  return report(ok, seconds(t), cpuSeconds() - cpu, base);
 }
 
 // The plain line scan: the file read in parts of 1 MiB, every line found
@@ -257,8 +267,9 @@ int readOnly(const std::string& path) {
 int scanOnly(const std::string& path) {
   const long base = rssKb();
   const auto t = Clock::now();
+  const double cpu = cpuSeconds();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return report(false, 0, base);
+  if (fd < 0) return report(false, 0, 0, base);
   std::vector<char> buf(1 << 20);
   size_t lines = 0, length = 0, carry = 0;
   for (;;) {
@@ -276,7 +287,7 @@ int scanOnly(const std::string& path) {
   }
   close(fd);
   const double s = seconds(t);
-  return report(lines > 0 && length > 0, s, base);
+  return report(lines > 0 && length > 0, s, cpuSeconds() - cpu, base);
 }
 
 double ezdxfSeconds(const std::string& path) {
@@ -333,6 +344,7 @@ bool measure(const char* self, const Drawing& d, const std::string& dir, int run
   const double binaryMib = static_cast<double>(fileSize(binary)) / kMiB;
 
   Timings scan, read, binaryRead, write;
+  Timings scanCpu, readCpu, binaryReadCpu, writeCpu;
   long peakKb = 0, baseKb = 0;
   for (int run = 0; run < runs; ++run) {
     const Measured s = inFreshProcess(self, "--scan-only", path);
@@ -345,17 +357,22 @@ bool measure(const char* self, const Drawing& d, const std::string& dir, int run
     scan.runs.push_back(s.seconds);
     read.runs.push_back(r.seconds);
     binaryRead.runs.push_back(b.seconds);
+    scanCpu.runs.push_back(s.cpuSeconds);
+    readCpu.runs.push_back(r.cpuSeconds);
+    binaryReadCpu.runs.push_back(b.cpuSeconds);
     if (r.peakKb - r.baseKb > peakKb - baseKb) peakKb = r.peakKb, baseKb = r.baseKb;
   }
   AcDbDatabase back(false);
   if (back.readDwgFile(wide(path).c_str()) != Acad::eOk) return false;
   for (int run = 0; run < runs; ++run) {
     const auto t = Clock::now();
+    const double cpu = cpuSeconds();
     if (back.saveAs(wide(copy).c_str()) != Acad::eOk) {
       afx::PrintLine(stderr, L"dxf_bench: cannot write " + std::wstring(back.lastFileError()));
       return false;
     }
     write.runs.push_back(seconds(t));
+    writeCpu.runs.push_back(cpuSeconds() - cpu);
   }
   std::remove(copy.c_str());
 
@@ -369,6 +386,12 @@ bool measure(const char* self, const Drawing& d, const std::string& dir, int run
   printRatio("read / line scan:", read, scan, "1.5 at most");
   printRatio("write / read:", write, read, "1.5 at most");
   printRatio("binary read / ASCII read:", binaryRead, read, "below 1");
+  // On a busy machine a process waits for a processor: the processor time
+  // each had says what the work costs whatever the others do.
+  std::printf("  by processor time (user and system):\n");
+  printRatio("  read / line scan:", readCpu, scanCpu, "1.5 at most");
+  printRatio("  write / read:", writeCpu, readCpu, "1.5 at most");
+  printRatio("  binary read / ASCII read:", binaryReadCpu, readCpu, "below 1");
   const double peakMib = static_cast<double>(peakKb - baseKb) / 1024.0;
   std::printf("  peak memory of reading (highest run): %.1f MiB above the %.1f MiB before = %.2f x the file "
               "(target below 3)\n",
