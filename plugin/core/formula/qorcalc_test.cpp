@@ -1,7 +1,10 @@
 // The tables of formula and numeric-expression cases, run through qorcalc as
 // a user would run it: one input line per case, one output line per case.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -87,12 +90,25 @@ TEST(QorCalc, AnOverLongLineIsAnErrorLineAndTheNextLinesGoOn) {
     for (int i = 0; i < 64; ++i) out << chunk;
     out << "\"\n2+2\nlen(rept(\"x\",1000))\n";
   }
-  std::string output;
-  ASSERT_EQ(qortest::RunCommand(qortest::StageDir() + "/bin/qorcalc < " + file, &output), 0) << output;
-  EXPECT_EQ(output, "real\t2\nerror\t\tinput line longer than 1048576 bytes\nreal\t4\ninteger\t1000\n");
-  // 64 MiB through the evaluator would take gigabytes.
+  // qorcalc alone, so that its own peak memory is what is measured.
+  const std::string out = file + ".out";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int in = open(file.c_str(), O_RDONLY);
+    const int to = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || to < 0 || dup2(in, 0) < 0 || dup2(to, 1) < 0) _exit(126);
+    const std::string program = qortest::StageDir() + "/bin/qorcalc";
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
   rusage usage{};
-  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(qortest::ReadFile(out),
+            "real\t2\nerror\t\tinput line longer than 1048576 bytes\nreal\t4\ninteger\t1000\n");
+  // 64 MiB through the evaluator would take gigabytes.
   EXPECT_LT(usage.ru_maxrss, 300L * 1024) << "peak kB of qorcalc";
 }
 
