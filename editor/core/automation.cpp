@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "modules.h"
-#include "plotconfig.h"
+#include "arx/plot/acplot.h"
+#include "plot/plotengine.h"
 #include "registration.h"
 #include "session.h"
 
@@ -24,6 +25,7 @@ constexpr const wchar_t* kSource = qarx::kProgId;
 // link of each open document to its objects.
 struct DocLink {
   EditorDocument* doc = nullptr;
+  bool quietErrorMode = false;  // the plot object's flag, kept per document
 };
 
 struct Shared {
@@ -92,18 +94,21 @@ HRESULT ResolveItem(const std::vector<VARIANT>& args, const std::vector<wxString
 
 // ------------------------------------------------------------ plot settings
 
-// A layout or a page setup: the plot members work on its AcDbPlotSettings.
+// A layout or a page setup: the plot members work on its AcDbPlotSettings,
+// through the plot engine's validator (the same rules as a module's).
 class PlotSettingsObject : public com::CServedObject {
  public:
   PlotSettingsObject(std::shared_ptr<Shared> shared, std::shared_ptr<DocLink> link, AcDbObjectId id)
       : m_shared(std::move(shared)), m_link(std::move(link)), m_id(id) {}
 
+  AcDbObjectId id() const { return m_id; }
+
   HRESULT Invoke(DISPID dispid, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
                  EXCEPINFO* error) override {
     if (m_link->doc == nullptr) return Closed(error);
     AcDbPlotSettings* settings = nullptr;
-    const bool put = IsPut(flags) && dispid == 3;
-    if (acdbOpenObject(settings, m_id, put ? AcDb::kForWrite : AcDb::kForRead) != Acad::eOk) {
+    const bool write = IsPut(flags) || dispid == 18 || dispid == 32;
+    if (acdbOpenObject(settings, m_id, write ? AcDb::kForWrite : AcDb::kForRead) != Acad::eOk) {
       return com::RaiseError(error, kSource, L"The layout cannot be read.");
     }
     HRESULT hr = Member(settings, dispid, flags, args, result, error);
@@ -112,10 +117,16 @@ class PlotSettingsObject : public com::CServedObject {
   }
 
  private:
+  static HRESULT Refused(EXCEPINFO* error, const wxString& what) {
+    return com::RaiseError(error, kSource, L"Invalid input: " + what + L".");
+  }
+
   HRESULT Member(AcDbPlotSettings* settings, DISPID dispid, WORD flags, const std::vector<VARIANT>& args,
                  VARIANT* result, EXCEPINFO* error) {
+    AcDbPlotSettingsValidator* validator = acdbHostApplicationServices()->plotSettingsValidator();
+    if (validator == nullptr) return com::RaiseError(error, kSource, L"Plotting is not available.");
     wxString device = settings->data().plotCfgName;
-    if (device.empty()) device = PlotConfiguration::kNoDevice;
+    if (device.empty()) device = L"None";
     switch (dispid) {
       case 1: {  // Name
         if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
@@ -134,45 +145,168 @@ class PlotSettingsObject : public com::CServedObject {
           CString name;
           HRESULT hr = com::ArgToString(args.back(), &name);
           if (FAILED(hr)) return hr;
-          if (!PlotConfiguration::IsDevice(name)) {
-            return com::RaiseError(error, kSource, L"Invalid input: no plot device " + name + L".");
-          }
-          settings->data().plotCfgName = name.ToStdWstring();
+          if (validator->setPlotCfgName(settings, name.wc_str()) != Acad::eOk) return Refused(error, L"no plot device " + name);
           return S_OK;
         }
         if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
         com::SetResult(result, CString(device));
         return S_OK;
       }
+      case 11:  // CenterPlot
+        return Flag(settings, flags, args, result, settings->plotCentered(), [&](bool on) {
+          return validator->setPlotCentered(settings, on);
+        }, error);
+      case 15:  // UseStandardScale
+        return Flag(settings, flags, args, result, settings->useStandardScale(), [&](bool on) {
+          return validator->setUseStandardScale(settings, on);
+        }, error);
+      case 16: {  // StandardScale
+        if (IsPut(flags)) {
+          LONG type = 0;
+          if (args.empty()) return DISP_E_BADPARAMCOUNT;
+          HRESULT hr = com::ArgToLong(args.back(), &type);
+          if (FAILED(hr)) return hr;
+          if (validator->setStdScaleType(settings, static_cast<AcDbPlotSettings::StdScaleType>(type)) != Acad::eOk)
+            return Refused(error, L"no standard scale " + wxString::Format(L"%ld", static_cast<long>(type)));
+          return S_OK;
+        }
+        if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+        com::SetResult(result, static_cast<LONG>(settings->stdScaleType()));
+        return S_OK;
+      }
+      case 18: {  // SetCustomScale(numerator, denominator)
+        if (args.size() < 2) return DISP_E_BADPARAMCOUNT;
+        double numerator = 0, denominator = 0;
+        if (FAILED(com::ArgToDouble(args[0], &numerator)) || FAILED(com::ArgToDouble(args[1], &denominator)))
+          return DISP_E_TYPEMISMATCH;
+        if (validator->setCustomPrintScale(settings, numerator, denominator) != Acad::eOk)
+          return Refused(error, L"the scale must be two numbers above 0");
+        return S_OK;
+      }
+      case 32: {  // SetWindowToPlot(lower left, upper right)
+        if (args.size() < 2) return DISP_E_BADPARAMCOUNT;
+        double p1[2], p2[2];
+        if (!TwoDoubles(args[0], p1) || !TwoDoubles(args[1], p2)) return DISP_E_TYPEMISMATCH;
+        if (validator->setPlotWindowArea(settings, p1[0], p1[1], p2[0], p2[1]) != Acad::eOk)
+          return Refused(error, L"the window's corners must be numbers");
+        return S_OK;
+      }
       case 36: {  // GetCanonicalMediaNames
+        AcArray<const ACHAR*> names;
+        validator->canonicalMediaNameList(settings, names);
+        SetStringArray(result, Texts(names));
+        return S_OK;
+      }
+      case 37: {  // GetPlotDeviceNames
+        AcArray<const ACHAR*> names;
+        validator->plotDeviceList(names);
+        SetStringArray(result, Texts(names));
+        return S_OK;
+      }
+      case 38: {  // GetPlotStyleTableNames: those of the drawing's kind
         std::vector<wxString> names;
-        for (const MediaName& m : PlotConfiguration::MediaNames(device)) names.push_back(m.canonical);
+        for (const std::wstring& n : plot::PlotStyleTablesFor(m_link->doc->database())) names.emplace_back(n);
         SetStringArray(result, names);
         return S_OK;
       }
-      case 37:  // GetPlotDeviceNames
-        SetStringArray(result, PlotConfiguration::DeviceNames());
-        return S_OK;
-      case 38:  // GetPlotStyleTableNames
-        SetStringArray(result, PlotConfiguration::PlotStyleTableNames());
-        return S_OK;
       case 40: {  // GetLocaleMediaName
         if (args.empty()) return DISP_E_BADPARAMCOUNT;
         CString canonical;
         HRESULT hr = com::ArgToString(args[0], &canonical);
         if (FAILED(hr)) return hr;
-        std::optional<wxString> shown = PlotConfiguration::LocaleMediaName(device, canonical);
-        if (!shown) return com::RaiseError(error, kSource, L"Invalid input: no paper " + canonical + L".");
-        com::SetResult(result, CString(*shown));
+        const ACHAR* shown = nullptr;
+        if (validator->getLocaleMediaName(settings, canonical.wc_str(), shown) != Acad::eOk || shown == nullptr)
+          return Refused(error, L"no paper " + canonical);
+        com::SetResult(result, CString(shown));
+        return S_OK;
+      }
+      case 49: {  // TabOrder
+        if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+        AcDbLayout* layout = AcDbLayout::cast(settings);
+        if (layout == nullptr) return DISP_E_MEMBERNOTFOUND;
+        com::SetResult(result, static_cast<LONG>(layout->getTabOrder()));
         return S_OK;
       }
       default: return DISP_E_MEMBERNOTFOUND;
     }
   }
 
+  template <class Set>
+  static HRESULT Flag(AcDbPlotSettings*, WORD flags, const std::vector<VARIANT>& args, VARIANT* result, bool value,
+                      Set set, EXCEPINFO* error) {
+    if (IsPut(flags)) {
+      if (args.empty()) return DISP_E_BADPARAMCOUNT;
+      LONG v = 0;
+      HRESULT hr = com::ArgToLong(args.back(), &v);
+      if (FAILED(hr)) return hr;
+      if (set(v != 0) != Acad::eOk) return Refused(error, L"the value is not taken");
+      return S_OK;
+    }
+    if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+    com::SetResultBool(result, value);
+    return S_OK;
+  }
+
+  // A point argument: an array of two (or three) doubles.
+  static bool TwoDoubles(const VARIANT& v, double out[2]) {
+    if ((v.vt & VT_ARRAY) == 0 || v.parray == nullptr) return false;
+    LONG lo = 0, hi = -1;
+    SafeArrayGetLBound(v.parray, 1, &lo);
+    SafeArrayGetUBound(v.parray, 1, &hi);
+    if (hi - lo + 1 < 2) return false;
+    for (LONG i = 0; i < 2; ++i) {
+      LONG index = lo + i;
+      if ((v.vt & VT_TYPEMASK) == VT_R8) {
+        if (FAILED(SafeArrayGetElement(v.parray, &index, &out[i]))) return false;
+      } else if ((v.vt & VT_TYPEMASK) == VT_VARIANT) {
+        VARIANT element;
+        VariantInit(&element);
+        if (FAILED(SafeArrayGetElement(v.parray, &index, &element))) return false;
+        const HRESULT hr = com::ArgToDouble(element, &out[i]);
+        VariantClear(&element);
+        if (FAILED(hr)) return false;
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  static std::vector<wxString> Texts(const AcArray<const ACHAR*>& names) {
+    std::vector<wxString> texts;
+    for (int i = 0; i < names.length(); ++i) texts.emplace_back(names[i]);
+    return texts;
+  }
+
   std::shared_ptr<Shared> m_shared;
   std::shared_ptr<DocLink> m_link;
   AcDbObjectId m_id;
+};
+
+// The document's plot object: only its quiet-error flag (0x60020005),
+// which it keeps.
+class PlotObject : public com::CServedObject {
+ public:
+  explicit PlotObject(std::shared_ptr<DocLink> link) : m_link(std::move(link)) {}
+  HRESULT Invoke(DISPID dispid, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
+                 EXCEPINFO* error) override {
+    if (m_link->doc == nullptr) return Closed(error);
+    if (dispid != 0x60020005) return DISP_E_MEMBERNOTFOUND;
+    if (IsPut(flags)) {
+      if (args.empty()) return DISP_E_BADPARAMCOUNT;
+      LONG v = 0;
+      HRESULT hr = com::ArgToLong(args.back(), &v);
+      if (FAILED(hr)) return hr;
+      m_link->quietErrorMode = v != 0;
+      return S_OK;
+    }
+    if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+    com::SetResultBool(result, m_link->quietErrorMode);
+    return S_OK;
+  }
+
+ private:
+  std::shared_ptr<DocLink> m_link;
 };
 
 // Layouts (by tab order) or page setups (the plot-settings dictionary).
@@ -270,7 +404,31 @@ class DocumentObject : public com::CServedObject {
       }
       case 52: return SetVariable(*session, doc, args, error);
       case 58: return Close(*session, doc, args, error);
+      case 23: {  // Plot
+        if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
+        auto* plotObject = new PlotObject(m_link);
+        com::SetResult(result, static_cast<IDispatch*>(plotObject));
+        plotObject->Release();
+        return S_OK;
+      }
       case 62: {  // ActiveLayout
+        if (IsPut(flags)) {
+          // A layout object of this document becomes the current layout.
+          if (args.empty()) return DISP_E_BADPARAMCOUNT;
+          const VARIANT& v = args.back();
+          auto* layout = v.vt == VT_DISPATCH ? dynamic_cast<PlotSettingsObject*>(v.pdispVal) : nullptr;
+          AcDbLayout* record = nullptr;
+          if (layout == nullptr || acdbOpenObject(record, layout->id(), AcDb::kForRead) != Acad::eOk)
+            return com::RaiseError(error, kSource, L"Invalid input: not a layout.");
+          const bool ours = record->database() == doc->database();
+          record->close();
+          if (!ours) return com::RaiseError(error, kSource, L"Invalid input: a layout of another drawing.");
+          session->Docs().activateDocument(doc);
+          AcDbLayoutManager* lm = acdbHostApplicationServices()->layoutManager();
+          if (lm == nullptr || lm->setCurrentLayoutId(layout->id()) != Acad::eOk)
+            return com::RaiseError(error, kSource, L"The layout cannot be made current.");
+          return S_OK;
+        }
         if (!IsGet(flags)) return DISP_E_MEMBERNOTFOUND;
         AcDbLayoutManager* lm = acdbHostApplicationServices()->layoutManager();
         AcDbObjectId id = lm != nullptr ? lm->findLayoutNamed(doc->CurrentLayoutName().wc_str(), doc->database())

@@ -4,13 +4,19 @@
 //     23 UnloadArx (path), 25 Quit, 32 Documents (get)
 //   Documents: 0 Item (index or name), 0x60020002 Count (get), 0x60020004
 //     Add (template), 0x60020005 Open (path, read-only flag)
-//   Document: 20 Layouts, 21 PlotConfigurations, 38 ReadOnly (get), 47 Save,
-//     52 SetVariable (name, value), 58 Close (save flag, file name),
-//     62 ActiveLayout (get), 63 SendCommand (text)
+//   Document: 20 Layouts, 21 PlotConfigurations, 23 Plot (get), 38 ReadOnly
+//     (get), 47 Save, 52 SetVariable (name, value), 58 Close (save flag, file
+//     name), 62 ActiveLayout (get, put), 63 SendCommand (text)
+//   Plot: 0x60020005 QuietErrorMode (get, put; kept)
 //   Layouts and PlotConfigurations: 0 Item (index or name), 1 Count (get)
-//   Layout and PlotConfiguration: 1 Name (get), 3 ConfigName (get, put),
-//     36 GetCanonicalMediaNames, 37 GetPlotDeviceNames,
-//     38 GetPlotStyleTableNames, 40 GetLocaleMediaName (canonical name)
+//   Layout and PlotConfiguration: 1 Name (get), 3 ConfigName (get, put: an
+//     unknown device is refused), 11 CenterPlot, 15 UseStandardScale,
+//     16 StandardScale (get, put), 18 SetCustomScale (numerator,
+//     denominator), 32 SetWindowToPlot (two points), 36
+//     GetCanonicalMediaNames, 37 GetPlotDeviceNames, 38
+//     GetPlotStyleTableNames (of the drawing's kind), 40 GetLocaleMediaName
+//     (canonical name), 49 TabOrder (get)
+//   Every plot member goes through the plot engine's validator.
 #pragma once
 
 #include <functional>

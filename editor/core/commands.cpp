@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "arx/services/accmd.h"
+#include "plotting.h"
 #include "session.h"
 #include "viewcoords.h"
 
@@ -18,6 +19,7 @@ void EditorSession::RegisterBuiltins() {
   m_builtins[L"ZOOM"] = Builtin{[this] { CmdZoom(); }, true};
   m_builtins[L"REGEN"] = Builtin{[this] { CmdRegen(); }, false};
   m_builtins[L"QSAVE"] = Builtin{[this] { CmdQsave(); }, false};
+  m_builtins[L"-PLOT"] = Builtin{[this] { RunPlotCommand(*this); }, false};
   m_builtins[L"SETVAR"] = Builtin{[this] { CmdSetvar(); }, true};
   m_builtins[L"SCRIPT"] = Builtin{[this] { CmdScript(); }, false};
   m_builtins[L"UNDO"] = Builtin{[this] { CmdUndo(); }, false};

@@ -10,6 +10,7 @@
 #include "dwg/dwgformat.h"
 #include "dxf/dxfformat.h"
 #include "modules.h"
+#include "plotting.h"
 #include "viewcoords.h"
 
 namespace editor {
@@ -72,11 +73,13 @@ EditorSession::EditorSession(const Options& options)
   qor::dwg::registerFileFormat();
   qarx::InstallDocManager(&m_docs);
   qarx::InstallEditorHost(this);
+  InstallPlotting(*this);
 }
 
 EditorSession::~EditorSession() {
   m_modules->UnloadAll();
   while (!m_docs.Documents().empty()) m_docs.Close(m_docs.Documents().back().get());
+  UninstallPlotting();
   qarx::InstallEditorHost(nullptr);
   qarx::InstallDocManager(nullptr);
   m_log.EndLine();

@@ -77,6 +77,8 @@ class EditorSession final : public qarx::EditorHost {
   EditorSession(const EditorSession&) = delete;
   EditorSession& operator=(const EditorSession&) = delete;
 
+  // The program's folder (ACADPREFIX).
+  const std::string& HostFolder() const { return m_options.hostFolder; }
   EditorDocManager& Docs() { return m_docs; }
   SysVars& Vars() { return m_vars; }
   CommandLog& Log() { return m_log; }

@@ -380,6 +380,8 @@ Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name);
 // The host's view of the databases: the working database, the layout
 // manager, finding support files. The host installs its own subclass at
 // start; a default serves tools and tests.
+class AcDbPlotSettingsValidator;
+
 class AcDbHostApplicationServices {
  public:
   virtual ~AcDbHostApplicationServices();
@@ -396,6 +398,9 @@ class AcDbHostApplicationServices {
   // supplies them (empty texts without a host).
   virtual const ACHAR* product() const;
   virtual const ACHAR* companyName() const;
+  // The plot-settings validator of the host's plot engine (arx/plot/acplot.h);
+  // null when the host offers no plotting.
+  AcDbPlotSettingsValidator* plotSettingsValidator() const;
 
  private:
   AcDbDatabase* m_working = nullptr;

@@ -1,0 +1,43 @@
+// The plot engine behind the platform's plotting interface (arx/plot/acplot.h):
+// the plot-settings validator, the configuration manager and the publish
+// engine, on the device catalogue (plot/devices.h), the page geometry
+// (plot/geometry.h) and the renderer (plot/render.h). The editor installs
+// it at start.
+//
+// Output: a PDF device writes a vector PDF (pages of the document as PDF
+// pages, texts as embedded subsets of the Noto faces); the PNG and JPEG
+// devices write one image per page (the second page of a document goes to
+// "name-2.png" and so on); a printer takes the document as a PDF job, or,
+// plotted to a file, the file holds that job. Every file is written to a
+// temporary file and renamed when its document ends whole: a failed page
+// leaves no file.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "arx/plot/acplot.h"
+
+namespace plot {
+
+void InstallPlotEngine();
+void UninstallPlotEngine();
+
+// Called after each document the engine finished, with the settings it
+// plotted and the layout: the editor keeps them as its previous plot
+// settings.
+using PlotListener = std::function<void(const AcDbPlotSettings& settings, AcDbObjectId layoutId)>;
+void SetPlotListener(PlotListener listener);
+
+// Whether the drawing plots with named plot styles (.stb) rather than by
+// colour (.ctb): its PSTYLEMODE is 0.
+bool UsesNamedPlotStyles(AcDbDatabase* db);
+// The tables of the "Plot Styles" folder of the kind the drawing uses.
+std::vector<std::wstring> PlotStyleTablesFor(AcDbDatabase* db);
+
+// Writes the stock plot-style tables (StockPlotStyleTables) into folder,
+// creating it; false with *why when one cannot be written.
+bool WriteStockPlotStyles(const std::string& folder, std::string* why);
+
+}  // namespace plot
