@@ -15,6 +15,8 @@ qor_add_test(NAME editor_session_test
 target_compile_definitions(editor_session_test PRIVATE QOR_TEST_MODULE="$<TARGET_FILE:qor_testmodule>")
 add_dependencies(editor_session_test qor_testmodule)
 
+include(${CMAKE_CURRENT_LIST_DIR}/plottests.cmake)
+
 # The host started through automation, as a test fixture; the plug-in's
 # host tests use it too.
 add_library(qor_host_session STATIC ${CMAKE_CURRENT_LIST_DIR}/hostsession.cpp)

@@ -18,6 +18,10 @@ paper.dxf      model lines on layers A and B; layout "Sheet" with two
                viewports: one showing the left half, one the right half with
                layer B frozen in it
 linetypes.dxf  DASHED lines: plain, with entity scale 2, with LTSCALE 1
+geometry.dxf   a 100 x 50 rectangle (20,30)-(120,80) with a filled 10 x 10
+               mark in its lower left corner, in model space (limits
+               (0,0)-(200,100)) and on the paper of layout "Sheet"
+               (limits (0,0)-(420,297)); a view "MARKED" of it
 """
 import math
 import os
@@ -165,6 +169,23 @@ def linetypes(path):
     doc.saveas(path)
 
 
+def geometry(path):
+    doc = ezdxf.new("R2010")
+    doc.header["$LIMMIN"] = (0, 0)
+    doc.header["$LIMMAX"] = (200, 100)
+
+    def draw(space):
+        space.add_lwpolyline([(20, 30), (120, 30), (120, 80), (20, 80)], close=True)
+        space.add_solid([(20, 30), (30, 30), (20, 40), (30, 40)])
+
+    draw(doc.modelspace())
+    sheet = doc.layouts.new("Sheet")
+    sheet.page_setup(size=(420, 297), margins=(0, 0, 0, 0), units="mm")
+    draw(sheet)
+    doc.views.new("MARKED", dxfattribs={"center": (70, 55), "height": 50, "width": 100})
+    doc.saveas(path)
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     for name, make in (
@@ -177,6 +198,7 @@ def main(folder):
         ("blocks", blocks),
         ("paper", paper),
         ("linetypes", linetypes),
+        ("geometry", geometry),
     ):
         make(f"{folder}/{name}.dxf")
 

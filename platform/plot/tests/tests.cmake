@@ -2,7 +2,7 @@
 # make_fixtures.py (ezdxf), the plot-style tables against ezdxf's reader
 # and writer. The drawings are made once per test run by the test
 # "plot_fixtures", which every test that draws them requires.
-set(QOR_PLOT_FIXTURES ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
+set(QOR_PLOT_FIXTURES ${CMAKE_CURRENT_BINARY_DIR}/fixtures CACHE INTERNAL "the plot tests' drawings")
 add_test(NAME plot_fixtures
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/make_fixtures.py ${QOR_PLOT_FIXTURES})
 set_tests_properties(plot_fixtures PROPERTIES FIXTURES_SETUP plot_fixtures)
@@ -12,6 +12,11 @@ qor_add_test(NAME plot_render_test
   LIBS qor_plot qor_dxf
   PROPERTIES FIXTURES_REQUIRED plot_fixtures)
 target_compile_definitions(plot_render_test PRIVATE QOR_PLOT_FIXTURES="${QOR_PLOT_FIXTURES}")
+qor_add_test(NAME plot_engine_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_test.cpp
+  LIBS qor_plot qor_dxf
+  PROPERTIES FIXTURES_REQUIRED plot_fixtures)
+target_compile_definitions(plot_engine_test PRIVATE QOR_PLOT_FIXTURES="${QOR_PLOT_FIXTURES}")
 qor_add_test(NAME plot_styletable_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/styletable_test.cpp
   LIBS qor_plot)

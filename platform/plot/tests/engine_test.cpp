@@ -1,0 +1,395 @@
+// The plot engine in the test process: the validator's rules, the
+// configuration manager, and pages plotted through the publish engine,
+// read back with poppler (pdfinfo, pdftoppm) as an independent reader.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <memory>
+
+#include "arx/plot/acplot.h"
+#include "dxf/dxfformat.h"
+#include "plot/geometry.h"
+#include "plot/plotengine.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+const std::string kFixtures = QOR_PLOT_FIXTURES;
+constexpr wchar_t kPdf[] = L"DWG To PDF.pc3";
+constexpr wchar_t kA3Across[] = L"ISO_full_bleed_A3_(420.00_x_297.00_MM)";
+constexpr wchar_t kA3Upright[] = L"ISO_full_bleed_A3_(297.00_x_420.00_MM)";
+
+bool Exists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+class Engine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qor::dxf::registerFileFormat();
+    const std::string styles = qortest::MakeTempSubdir("styles");
+    std::string why;
+    ASSERT_TRUE(plot::WriteStockPlotStyles(styles, &why)) << why;
+    plot::DeviceCatalogue::Get().SetPlotStylesFolder(styles);
+    plot::InstallPlotEngine();
+    m_out = qortest::MakeTempSubdir("out");
+  }
+  void TearDown() override {
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    plot::SetViewProvider(nullptr);
+    plot::UninstallPlotEngine();
+  }
+
+  AcDbDatabase* Open(const std::string& name) {
+    m_db = std::make_unique<AcDbDatabase>(false);
+    const std::string path = kFixtures + "/" + name + ".dxf";
+    EXPECT_EQ(m_db->readDwgFile(CString(path).ToStdWstring().c_str()), Acad::eOk) << path;
+    // Settings that belong to no drawing are checked against the working one.
+    acdbHostApplicationServices()->setWorkingDatabase(m_db.get());
+    return m_db.get();
+  }
+  AcDbObjectId Layout(const wchar_t* name) {
+    return acdbHostApplicationServices()->layoutManager()->findLayoutNamed(name, m_db.get());
+  }
+  // A copy of the layout's settings, to change and plot with.
+  std::unique_ptr<AcDbPlotSettings> SettingsOf(AcDbObjectId layoutId) {
+    AcDbPlotSettings* layout = nullptr;
+    EXPECT_EQ(acdbOpenObject(layout, layoutId, AcDb::kForRead), Acad::eOk);
+    auto copy = std::make_unique<AcDbPlotSettings>(layout->modelType());
+    copy->copyFrom(layout);
+    layout->close();
+    return copy;
+  }
+  AcDbPlotSettingsValidator* V() { return acdbHostApplicationServices()->plotSettingsValidator(); }
+
+  // Plots one document of the given pages (settings per page) through
+  // every step of the engine; the first failing step's status.
+  Acad::ErrorStatus Plot(AcDbObjectId layoutId, const std::vector<const AcDbPlotSettings*>& pages,
+                         const std::string& file, bool toFile = true) {
+    AcPlPlotEngine* engine = nullptr;
+    if (AcPlPlotFactory::createPublishEngine(engine) != Acad::eOk) return Acad::eNotApplicable;
+    Acad::ErrorStatus es = Acad::eOk;
+    auto step = [&](Acad::ErrorStatus s) {
+      if (es == Acad::eOk) es = s;
+    };
+    std::vector<AcPlPlotInfo> infos(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+      infos[i].setLayout(layoutId);
+      infos[i].setOverrideSettings(pages[i]);
+      AcPlPlotInfoValidator validator;
+      validator.setMediaMatchingPolicy(AcPlPlotInfoValidator::kMatchEnabled);
+      step(validator.validate(infos[i]));
+    }
+    const std::wstring name = CString::FromUTF8(file.c_str()).ToStdWstring();
+    if (es == Acad::eOk) step(engine->beginPlot(nullptr));
+    if (es == Acad::eOk) step(engine->beginDocument(infos[0], L"test", nullptr, 1, toFile, toFile ? name.c_str() : nullptr));
+    for (size_t i = 0; i < pages.size() && es == Acad::eOk; ++i) {
+      AcPlPlotPageInfo page;
+      step(engine->beginPage(page, infos[i], i + 1 == pages.size()));
+      if (es == Acad::eOk) step(engine->beginGenerateGraphics());
+      if (es == Acad::eOk) step(engine->endGenerateGraphics());
+      if (es == Acad::eOk) step(engine->endPage());
+    }
+    if (es == Acad::eOk) step(engine->endDocument());
+    if (es == Acad::eOk) step(engine->endPlot());
+    engine->destroy();
+    return es;
+  }
+
+  std::unique_ptr<AcDbDatabase> m_db;
+  std::string m_out;
+};
+
+// ---------------------------------------------------------------- validator
+
+TEST_F(Engine, TheValidatorRefusesWhatTheDeviceOrDrawingLacksAndChangesNothing) {
+  Open("geometry");
+  std::unique_ptr<AcDbPlotSettings> s = SettingsOf(Layout(L"Model"));
+  ASSERT_EQ(V()->setPlotCfgName(s.get(), kPdf, kA3Across), Acad::eOk);
+  ASSERT_EQ(V()->setCurrentStyleSheet(s.get(), L"monochrome.ctb"), Acad::eOk);
+  const AcDbPlotSettings::Data before = s->data();
+  struct Case {
+    const char* what;
+    std::function<Acad::ErrorStatus()> call;
+  } cases[] = {
+      {"unknown device", [&] { return V()->setPlotCfgName(s.get(), L"No Such Plotter.pc3"); }},
+      {"paper the device lacks", [&] { return V()->setCanonicalMediaName(s.get(), L"VGA_(640.00_x_480.00_Pixels)"); }},
+      {"device with a paper it lacks",
+       [&] { return V()->setPlotCfgName(s.get(), L"PublishToWeb PNG.pc3", kA3Across); }},
+      {"missing table", [&] { return V()->setCurrentStyleSheet(s.get(), L"nothere.ctb"); }},
+      {"named table in a colour-dependent drawing", [&] { return V()->setCurrentStyleSheet(s.get(), L"acad.stb"); }},
+      {"pixels on a paper in millimetres", [&] { return V()->setPlotPaperUnits(s.get(), AcDbPlotSettings::kPixels); }},
+      {"layout plot of model space", [&] { return V()->setPlotType(s.get(), AcDbPlotSettings::kLayout); }},
+      {"view plot without a view", [&] { return V()->setPlotType(s.get(), AcDbPlotSettings::kView); }},
+      {"view that does not exist", [&] { return V()->setPlotViewName(s.get(), L"NOSUCH"); }},
+      {"scale of 0", [&] { return V()->setCustomPrintScale(s.get(), 0, 1); }},
+      {"rotation code 4", [&] { return V()->setPlotRotation(s.get(), static_cast<AcDbPlotSettings::PlotRotation>(4)); }},
+      {"standard scale type 99", [&] { return V()->setStdScaleType(s.get(), static_cast<AcDbPlotSettings::StdScaleType>(99)); }},
+      {"origin not a number", [&] { return V()->setPlotOrigin(s.get(), NAN, 0); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(c.call(), Acad::eOk) << c.what;
+    EXPECT_EQ(s->data().plotCfgName, before.plotCfgName) << c.what;
+    EXPECT_EQ(s->data().canonicalMediaName, before.canonicalMediaName) << c.what;
+    EXPECT_EQ(s->data().currentStyleSheet, before.currentStyleSheet) << c.what;
+    EXPECT_EQ(s->data().paperUnits, before.paperUnits) << c.what;
+    EXPECT_EQ(s->data().plotType, before.plotType) << c.what;
+    EXPECT_EQ(s->data().rotation, before.rotation) << c.what;
+  }
+  // What it takes.
+  EXPECT_EQ(V()->setPlotViewName(s.get(), L"MARKED"), Acad::eOk);
+  EXPECT_EQ(V()->setPlotType(s.get(), AcDbPlotSettings::kView), Acad::eOk);
+  EXPECT_EQ(V()->setPlotPaperUnits(s.get(), AcDbPlotSettings::kInches), Acad::eOk);
+  // A new device keeps the paper when it has it, else takes its first, in
+  // its units.
+  ASSERT_EQ(V()->setPlotCfgName(s.get(), L"PublishToWeb PNG.pc3"), Acad::eOk);
+  EXPECT_EQ(s->data().canonicalMediaName, L"VGA_(640.00_x_480.00_Pixels)");
+  EXPECT_EQ(s->plotPaperUnits(), AcDbPlotSettings::kPixels);
+  EXPECT_EQ(V()->setPlotPaperUnits(s.get(), AcDbPlotSettings::kMillimeters), Acad::eInvalidInput);
+  const ACHAR* shown = nullptr;
+  EXPECT_EQ(V()->getLocaleMediaName(s.get(), L"VGA_(640.00_x_480.00_Pixels)", shown), Acad::eOk);
+  EXPECT_STREQ(shown, L"VGA (640.00 x 480.00 Pixels)");
+  double w = 0, h = 0;
+  s->getPlotPaperSize(w, h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+}
+
+TEST_F(Engine, TheConfigurationManagerKnowsWhatEachDeviceMayDoWithFiles) {
+  AcPlPlotConfigManager* manager = acplPlotConfigManagerPtr();
+  ASSERT_NE(manager, nullptr);
+  struct Case {
+    const wchar_t* device;
+    bool known;
+    AcPlPlotConfig::PlotToFileCapability capability;
+    const wchar_t* extension;
+  } cases[] = {
+      {L"DWG To PDF.pc3", true, AcPlPlotConfig::kMustPlotToFile, L"pdf"},
+      {L"dwg to pdf.PC3", true, AcPlPlotConfig::kMustPlotToFile, L"pdf"},
+      {L"PublishToWeb PNG.pc3", true, AcPlPlotConfig::kMustPlotToFile, L"png"},
+      {L"PublishToWeb JPG.pc3", true, AcPlPlotConfig::kMustPlotToFile, L"jpg"},
+      {L"None", true, AcPlPlotConfig::kNoPlotToFile, L""},
+      {L"DWF6 ePlot.pc3", false, {}, nullptr},
+      {L"", false, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    AcPlPlotConfig* config = nullptr;
+    EXPECT_EQ(manager->setCurrentConfig(config, c.device), c.known) << c.device;
+    if (!c.known) continue;
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->plotToFileCapability(), c.capability) << c.device;
+    const ACHAR* extension = nullptr;
+    config->getDefaultFileExtension(extension);
+    EXPECT_STREQ(extension, c.extension) << c.device;
+  }
+}
+
+// ---------------------------------------------------------------- geometry
+
+struct InkBox {
+  double x0, y0, x1, y1;  // millimetres from the page's lower left
+  bool found;
+};
+
+constexpr double kDpi = 100;
+constexpr double kPxPerMm = kDpi / 25.4;
+
+// The page as pdftoppm draws it.
+cairo_surface_t* Rasterize(const std::string& pdf) {
+  const std::string png = pdf + "-page";
+  EXPECT_EQ(qortest::RunCommand("pdftoppm -r 100 -png -singlefile '" + pdf + "' '" + png + "'"), 0);
+  return cairo_image_surface_create_from_png((png + ".png").c_str());
+}
+
+bool Dark(cairo_surface_t* s, int x, int y) {
+  const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+  const uint32_t v = reinterpret_cast<const uint32_t*>(row)[x];
+  return ((v >> 16) & 0xFF) < 128 && ((v >> 8) & 0xFF) < 128 && (v & 0xFF) < 128;
+}
+
+InkBox InkOf(cairo_surface_t* s) {
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  InkBox box{1e9, 1e9, -1e9, -1e9, false};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (Dark(s, x, y)) {
+        box.found = true;
+        box.x0 = std::min(box.x0, x / kPxPerMm);
+        box.x1 = std::max(box.x1, (x + 1) / kPxPerMm);
+        box.y0 = std::min(box.y0, (h - y - 1) / kPxPerMm);
+        box.y1 = std::max(box.y1, (h - y) / kPxPerMm);
+      }
+  return box;
+}
+
+// Whether the point (millimetres from the lower left) is inked.
+bool InkAt(cairo_surface_t* s, double xmm, double ymm) {
+  const int h = cairo_image_surface_get_height(s);
+  return Dark(s, static_cast<int>(xmm * kPxPerMm), static_cast<int>(h - ymm * kPxPerMm));
+}
+
+TEST_F(Engine, APlotAreaLandsWhereItsSettingsPutIt) {
+  Open("geometry");
+  // The display area of model space as the editor would show it.
+  plot::SetViewProvider([](AcDbDatabase*, const std::wstring& layout) -> std::optional<plot::SpaceView> {
+    if (layout != L"Model") return std::nullopt;
+    plot::SpaceView v;
+    v.center.set(70, 55);
+    v.width = 100;
+    v.height = 50;
+    return v;
+  });
+  using S = AcDbPlotSettings;
+  struct Case {
+    const char* what;
+    const wchar_t* layout;
+    S::PlotType type;
+    bool fit;
+    bool centred;
+    int rotation;
+    const wchar_t* media;
+    InkBox expected;     // the rectangle, in mm on the page
+    double markX, markY;  // the middle of the corner mark, in mm
+  } cases[] = {
+      {"window 1:1 at (10,20)", L"Model", S::kWindow, false, false, 0, kA3Across, {10, 20, 110, 70, true}, 15, 25},
+      {"extents", L"Model", S::kExtents, false, false, 0, kA3Across, {10, 20, 110, 70, true}, 15, 25},
+      {"display", L"Model", S::kDisplay, false, false, 0, kA3Across, {10, 20, 110, 70, true}, 15, 25},
+      {"view", L"Model", S::kView, false, false, 0, kA3Across, {10, 20, 110, 70, true}, 15, 25},
+      {"limits", L"Model", S::kLimits, false, false, 0, kA3Across, {30, 50, 130, 100, true}, 35, 55},
+      {"layout", L"Sheet", S::kLayout, false, false, 0, kA3Across, {30, 50, 130, 100, true}, 35, 55},
+      {"centred", L"Model", S::kWindow, false, true, 0, kA3Across, {160, 123.5, 260, 173.5, true}, 165, 128.5},
+      {"fit", L"Model", S::kWindow, true, true, 0, kA3Across, {0, 43.5, 420, 253.5, true}, 21, 64.5},
+      {"90 counter-clockwise", L"Model", S::kWindow, false, false, 1, kA3Across, {10, 20, 60, 120, true}, 55, 25},
+      {"180", L"Model", S::kWindow, false, false, 2, kA3Across, {10, 20, 110, 70, true}, 105, 65},
+      {"90 clockwise", L"Model", S::kWindow, false, false, 3, kA3Across, {10, 20, 60, 120, true}, 15, 115},
+      {"upright paper", L"Model", S::kWindow, false, false, 0, kA3Upright, {10, 20, 110, 70, true}, 15, 25},
+      {"upright paper, fit, 90 counter-clockwise", L"Model", S::kWindow, true, true, 1, kA3Upright,
+       {43.5, 0, 253.5, 420, true}, 232.5, 21},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const AcDbObjectId layout = Layout(c.layout);
+    std::unique_ptr<S> s = SettingsOf(layout);
+    ASSERT_EQ(V()->setPlotCfgName(s.get(), kPdf, c.media), Acad::eOk) << c.what;
+    V()->setPlotWindowArea(s.get(), 20, 30, 120, 80);
+    if (c.type == S::kView) V()->setPlotViewName(s.get(), L"MARKED");
+    ASSERT_EQ(V()->setPlotType(s.get(), c.type), Acad::eOk) << c.what;
+    V()->setPlotPaperUnits(s.get(), S::kMillimeters);
+    V()->setUseStandardScale(s.get(), c.fit);
+    if (c.fit) V()->setStdScaleType(s.get(), S::kScaleToFit);
+    else V()->setCustomPrintScale(s.get(), 1, 1);
+    V()->setPlotRotation(s.get(), static_cast<S::PlotRotation>(c.rotation));
+    V()->setPlotCentered(s.get(), c.centred);
+    V()->setPlotOrigin(s.get(), 10, 20);
+    const std::string file = m_out + "/page" + std::to_string(n++) + ".pdf";
+    ASSERT_EQ(Plot(layout, {s.get()}, file), Acad::eOk) << c.what;
+    cairo_surface_t* page = Rasterize(file);
+    const InkBox ink = InkOf(page);
+    ASSERT_TRUE(ink.found) << c.what;
+    EXPECT_NEAR(ink.x0, c.expected.x0, 0.5) << c.what;
+    EXPECT_NEAR(ink.y0, c.expected.y0, 0.5) << c.what;
+    EXPECT_NEAR(ink.x1, c.expected.x1, 0.5) << c.what;
+    EXPECT_NEAR(ink.y1, c.expected.y1, 0.5) << c.what;
+    EXPECT_TRUE(InkAt(page, c.markX, c.markY)) << c.what << ": the corner mark";
+    cairo_surface_destroy(page);
+  }
+}
+
+// ---------------------------------------------------------------- output
+
+std::string PdfInfo(const std::string& file) {
+  std::string out;
+  qortest::RunCommand("pdfinfo '" + file + "'", &out);
+  return out;
+}
+
+TEST_F(Engine, ADocumentHoldsSeveralPagesAndImagesTheirPixels) {
+  Open("geometry");
+  const AcDbObjectId model = Layout(L"Model");
+  std::unique_ptr<AcDbPlotSettings> across = SettingsOf(model), upright = SettingsOf(model);
+  V()->setPlotCfgName(across.get(), kPdf, kA3Across);
+  V()->setPlotCfgName(upright.get(), kPdf, kA3Upright);
+  for (auto* s : {across.get(), upright.get()}) {
+    V()->setPlotType(s, AcDbPlotSettings::kExtents);
+    V()->setUseStandardScale(s, true);
+    V()->setStdScaleType(s, AcDbPlotSettings::kScaleToFit);
+  }
+  const std::string pdf = m_out + "/two pages.pdf";
+  ASSERT_EQ(Plot(model, {across.get(), upright.get()}, pdf), Acad::eOk);
+  const std::string info = PdfInfo(pdf);
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  std::string sizes;
+  qortest::RunCommand("pdfinfo -f 1 -l 2 '" + pdf + "' | grep 'size'", &sizes);
+  EXPECT_NE(sizes.find("1190.55 x 841.89"), std::string::npos) << sizes;
+  EXPECT_NE(sizes.find("841.89 x 1190.55"), std::string::npos) << sizes;
+
+  struct Case {
+    const wchar_t* device;
+    const char* file;
+    const char* magic;
+  } images[] = {{L"PublishToWeb PNG.pc3", "page.png", "\x89PNG"}, {L"PublishToWeb JPG.pc3", "page.jpg", "\xFF\xD8\xFF"}};
+  for (const Case& c : images) {
+    std::unique_ptr<AcDbPlotSettings> s = SettingsOf(model);
+    ASSERT_EQ(V()->setPlotCfgName(s.get(), c.device, L"XGA_(1024.00_x_768.00_Pixels)"), Acad::eOk);
+    V()->setPlotType(s.get(), AcDbPlotSettings::kExtents);
+    V()->setUseStandardScale(s.get(), true);
+    V()->setStdScaleType(s.get(), AcDbPlotSettings::kScaleToFit);
+    const std::string file = m_out + "/" + c.file;
+    ASSERT_EQ(Plot(model, {s.get(), s.get()}, file), Acad::eOk) << c.file;
+    EXPECT_EQ(qortest::ReadFile(file).rfind(c.magic, 0), 0u) << c.file;
+    // The second page of a document is a file of its own.
+    const std::string second = m_out + "/page-2" + std::string(c.file).substr(4);
+    EXPECT_TRUE(Exists(second)) << second;
+  }
+  cairo_surface_t* png = cairo_image_surface_create_from_png((m_out + "/page.png").c_str());
+  EXPECT_EQ(cairo_image_surface_get_width(png), 1024);
+  EXPECT_EQ(cairo_image_surface_get_height(png), 768);
+  cairo_surface_destroy(png);
+}
+
+TEST_F(Engine, AFailedPlotLeavesNoFileAndAnExistingOneUntouched) {
+  Open("geometry");
+  const AcDbObjectId model = Layout(L"Model");
+  std::unique_ptr<AcDbPlotSettings> good = SettingsOf(model), bad = SettingsOf(model);
+  V()->setPlotCfgName(good.get(), kPdf, kA3Across);
+  V()->setPlotType(good.get(), AcDbPlotSettings::kExtents);
+  V()->setPlotCfgName(bad.get(), kPdf, kA3Across);
+  V()->setPlotType(bad.get(), AcDbPlotSettings::kWindow);
+  V()->setPlotWindowArea(bad.get(), 5, 5, 5, 5);  // an empty window
+  const std::string fresh = m_out + "/fresh.pdf";
+  EXPECT_NE(Plot(model, {good.get(), bad.get()}, fresh), Acad::eOk);
+  EXPECT_FALSE(Exists(fresh)) << "the first page alone is not written";
+
+  const std::string kept = qortest::WriteFile(m_out + "/kept.pdf", "earlier");
+  EXPECT_NE(Plot(model, {bad.get()}, kept), Acad::eOk);
+  EXPECT_EQ(qortest::ReadFile(kept), "earlier");
+
+  // A device that must plot to a file, asked to plot to the device.
+  EXPECT_NE(Plot(model, {good.get()}, "", false), Acad::eOk);
+  // The device "None".
+  std::unique_ptr<AcDbPlotSettings> none = SettingsOf(model);
+  V()->setPlotCfgName(none.get(), L"None");
+  EXPECT_NE(Plot(model, {none.get()}, m_out + "/none.pdf"), Acad::eOk);
+  EXPECT_FALSE(Exists(m_out + "/none.pdf"));
+}
+
+TEST_F(Engine, ABrokenStyleTableStopsThePlotNamingTheTable) {
+  Open("geometry");
+  const std::string folder = plot::DeviceCatalogue::Get().PlotStylesFolder();
+  qortest::WriteFile(folder + "/broken.ctb", "PIAFILEVERSION_2.0,CTBVER1,compress\r\npmzlibcodec and then nothing");
+  const AcDbObjectId model = Layout(L"Model");
+  std::unique_ptr<AcDbPlotSettings> s = SettingsOf(model);
+  V()->setPlotCfgName(s.get(), kPdf, kA3Across);
+  ASSERT_EQ(V()->setCurrentStyleSheet(s.get(), L"broken.ctb"), Acad::eOk);
+  s->setPlotPlotStyles(true);
+  testing::internal::CaptureStdout();
+  EXPECT_NE(Plot(model, {s.get()}, m_out + "/styled.pdf"), Acad::eOk);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("broken.ctb"), std::string::npos) << said;
+  EXPECT_FALSE(Exists(m_out + "/styled.pdf"));
+}
+
+}  // namespace
