@@ -22,6 +22,10 @@ geometry.dxf   a 100 x 50 rectangle (20,30)-(120,80) with a filled 10 x 10
                mark in its lower left corner, in model space (limits
                (0,0)-(200,100)) and on the paper of layout "Sheet"
                (limits (0,0)-(420,297)); a view "MARKED" of it
+frames.dxf     three frames with a title 80 left of and 20 above the lower
+               right corner and a mark in the lower left corner: 420 x 297
+               at (0,0), 297 x 420 at (500,0), 1108 x 554 at (1000,0) (its
+               title "主图/C:1")
 """
 import math
 import os
@@ -113,7 +117,9 @@ def dimension(path):
     doc = ezdxf.new("R2010", setup=True)
     msp = doc.modelspace()
     msp.add_line((50, 100), (250, 100))
-    dim = msp.add_linear_dim(base=(150, 130), p1=(50, 100), p2=(250, 100), dimstyle="EZDXF")
+    dim = msp.add_linear_dim(
+        base=(150, 130), p1=(50, 100), p2=(250, 100), dimstyle="EZDXF", override={"dimtxt": 8, "dimasz": 6}
+    )
     dim.render()
     doc.saveas(path)
 
@@ -186,6 +192,26 @@ def geometry(path):
     doc.saveas(path)
 
 
+def frames(path):
+    doc = ezdxf.new("R2010")
+    doc.layers.add("FRAME", color=7)
+    doc.styles.new("HZ", dxfattribs={"font": "txt.shx", "bigfont": "gbcbig.shx"})
+    msp = doc.modelspace()
+
+    def frame(x, y, w, h, title):
+        msp.add_lwpolyline([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], close=True, dxfattribs={"layer": "FRAME"})
+        # The title in the box (-100,5)-(-5,40) from the lower right corner
+        # (for a frame 420 wide; the box grows with the frame when asked).
+        msp.add_text(title, dxfattribs={"style": "HZ", "height": 5, "insert": (x + w - 80, y + 20)})
+        # A mark in the lower left corner, to tell how the page is turned.
+        msp.add_solid([(x, y), (x + 20, y), (x, y + 20), (x + 20, y + 20)])
+
+    frame(0, 0, 420, 297, "TITLE-A")
+    frame(500, 0, 297, 420, "TITLE-B")
+    frame(1000, 0, 1108, 554, "主图/C:1")
+    doc.saveas(path)
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     for name, make in (
@@ -199,6 +225,7 @@ def main(folder):
         ("paper", paper),
         ("linetypes", linetypes),
         ("geometry", geometry),
+        ("frames", frames),
     ):
         make(f"{folder}/{name}.dxf")
 

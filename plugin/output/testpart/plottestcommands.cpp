@@ -1,0 +1,74 @@
+// The plot core driven by test commands, in a test build of the module
+// (KVToolsPlotTest.arx): the tests and the plot benchmark plug these in as
+// a subsystem plugs in its command objects, so that the real host with the
+// plug-in plots pages the way the new plot's page step will.
+//
+//   KVT_PLDYEXA  one page: the page record from the profile "KVT_PLDYEX"
+//                (the new plot's values), the window from PlotTmp1-4 and
+//                PlotTmpPN, the output name from PlotTmpFile; PlotPage; the
+//                results PlotPageInfo, PlotFileName, PlotPictName, and
+//                PlotPageDone (1 plotted, 0 not).
+//   KVT_DYTXWJ   the small helpers: CheckPlotDevice of Device (DeviceCheck,
+//                DeviceExtension), CSetLastPlot (LastPlotApplied,
+//                LastPlotKey), and the status meter run from 0 to 3.
+#include "arx/services/adslib.h"
+#include "module/kvtcommands.h"
+#include "module/kwtcmdbase.h"
+#include "plotpageparam.h"
+#include "setlastplot.h"
+
+namespace {
+
+class CTestPlotPage : public CKWTCmdBase {
+ public:
+  CTestPlotPage() { SetCommandName(L"KVT_PLDYEX"); }
+  ~CTestPlotPage() override { SetCommandWorking(0); }
+
+  void Execute() {
+    CPlotPageParam page;
+    page.ReadProfile(*this);
+    int plotArea = kPlotAreaDisplay;
+    ReadIValue(L"PlotArea", plotArea, kPlotAreaDisplay);
+    CFrameArea window;
+    for (int i = 0; i < 4; ++i) {
+      AcGePoint3d corner;
+      ReadPValue(GetIndexName(L"PlotTmp", i + 1), corner, AcGePoint3d::kOrigin);
+      window.SetCorner(i, corner);
+    }
+    CString name;
+    ReadSValue(L"PlotTmpPN", name, CString());
+    window.SetName(name);
+    CString file;
+    ReadSValue(L"PlotTmpFile", file, CString());
+    CString description, drawingName;
+    const BOOL done = page.PlotPage(window, file, plotArea, &description, &drawingName);
+    SaveSValue(L"PlotPageInfo", description);
+    SaveSValue(L"PlotFileName", file);
+    SaveSValue(L"PlotPictName", drawingName);
+    SaveIValue(L"PlotPageDone", done ? 1 : 0);
+  }
+};
+
+class CTestPlotHelpers : public CKWTCmdBase {
+ public:
+  CTestPlotHelpers() { SetCommandName(L"KVT_DYTXWJ"); }
+  ~CTestPlotHelpers() override { SetCommandWorking(0); }
+
+  void Execute() {
+    CString device, extension;
+    ReadSValue(L"Device", device, CString());
+    SaveIValue(L"DeviceCheck", CheckPlotDevice(device, extension));
+    SaveSValue(L"DeviceExtension", extension);
+    CSetLastPlot last;
+    SaveIValue(L"LastPlotApplied", last.Apply() ? 1 : 0);
+    SaveSValue(L"LastPlotKey", last.GetKeyPath());
+    CStepStatus::Start(L"检索图框", 0, 3);
+    for (int i = 0; i <= 3; ++i) CStepStatus::Step(i);
+    CStepStatus::End();
+  }
+};
+
+}  // namespace
+
+KVT_COMMAND_OBJECT(KVT_PLDYEXA, CTestPlotPage, Execute());
+KVT_COMMAND_OBJECT(KVT_DYTXWJ, CTestPlotHelpers, Execute());
