@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <ctime>
 
 #include "afx/crt.h"
 #include "arx/plot/acplot.h"
@@ -14,6 +13,7 @@
 #include "module/kwtcmdbase.h"
 #include "module/kwtselect.h"
 #include "module/xyzbasedraw.h"
+#include "profile/plotfilenames.h"
 #include "settings/commandcontrol.h"
 
 namespace {
@@ -21,13 +21,6 @@ namespace {
 bool FileExists(const CString& path) {
   struct stat st{};
   return ::stat(path.utf8_str().data(), &st) == 0;
-}
-
-// Where the extension's point is in a file name; the end when it has none.
-size_t ExtensionAt(const CString& name) {
-  const int dot = name.Find(L'.', true);
-  const int slash = name.Find(L'/', true);
-  return dot < 0 || dot < slash ? name.length() : static_cast<size_t>(dot);
 }
 
 double Number(const CString& text) { return _wtof(text.wc_str()); }
@@ -368,15 +361,6 @@ void CPlotPageParam::ApplyAutoRotation(AcDbPlotSettings* settings, AcDbPlotSetti
 
 // ---------------------------------------------------------------- engine run
 
-CString CPlotPageParam::FileNameSafe(const CString& text) {
-  CString safe;
-  for (wchar_t c : text) {
-    const bool refused = c < 0x20 || c == 0x7F || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos;
-    safe += refused ? L'_' : c;
-  }
-  return safe;
-}
-
 CString CPlotPageParam::ResolvePictureName(CFrameArea& window, CString& outputFile, CString* drawingName) {
   CString name;
   if (m_nNameType == 0) {
@@ -417,7 +401,7 @@ CString CPlotPageParam::ResolvePictureName(CFrameArea& window, CString& outputFi
     }
   }
   // The name goes into a file name: it must not lead the file elsewhere.
-  outputFile.Replace(L"{P}", FileNameSafe(name));
+  outputFile.Replace(L"{P}", PlotFileNameSafe(name));
   if (drawingName != nullptr) *drawingName = name;
   return name;
 }
@@ -426,25 +410,11 @@ BOOL CPlotPageParam::SettleExistingFile(CString& outputFile) {
   if (!FileExists(outputFile)) return TRUE;
   switch (m_nSameType) {
     case 0: acutPrintf(L"输出文件同名，打印终止\n"); return FALSE;
-    case 2: {
+    case 2:
       // The time stamp goes before the extension; a stamped name that is
       // taken as well gets a number, so that no file is overwritten.
-      const std::time_t now = std::time(nullptr);
-      std::tm t{};
-      localtime_r(&now, &t);
-      CString stamp;
-      stamp.Format(L"(%d-%d-%d-%d-%d)", t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-      const size_t at = ExtensionAt(outputFile);
-      const CString stem = outputFile.Left(at) + stamp, extension = outputFile.Mid(at);
-      CString candidate = stem + extension;
-      for (int n = 2; FileExists(candidate); ++n) {
-        CString counter;
-        counter.Format(L"-%d", n);
-        candidate = stem + counter + extension;
-      }
-      outputFile = candidate;
+      outputFile = StampedPlotFileName(outputFile, PlotLocalTime());
       return TRUE;
-    }
     default: return TRUE;
   }
 }

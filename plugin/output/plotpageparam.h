@@ -61,9 +61,6 @@ class CPlotPageParam {
   // The output name for a file that exists, by same-name handling; FALSE
   // (with the command-line text) when the page must not be plotted.
   BOOL SettleExistingFile(CString& outputFile);
-  // A name put into a file name: characters a file name cannot hold, or
-  // that would lead elsewhere, become "_".
-  static CString FileNameSafe(const CString& text);
 
   // The record.
   CString m_strDevice;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "spatialindex.h"
+#include "plot/spatialindex.h"
 
 namespace plot {
 
