@@ -55,6 +55,9 @@ function(qor_wx_target name libs)
 endfunction()
 qor_wx_target(wx::base "base")
 qor_wx_target(wx::core "core,base")
+# The main window: the ribbon and the dockable panes.
+qor_wx_target(wx::aui "aui,core,base")
+qor_wx_target(wx::ribbon "ribbon,core,base")
 
 # qor_add_test(NAME name SOURCES a_test.cpp ... LIBS lib ... [XVFB])
 # One GoogleTest binary; its cases are discovered when ctest runs, so no test

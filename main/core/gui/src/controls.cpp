@@ -202,7 +202,8 @@ wxString FilterToWildcard(const CString& filter) {
 CQORIconFileDlg::CQORIconFileDlg(BOOL open, const CString& defaultExt, const CString& fileName, DWORD flags,
                                  const CString& filter, wxWindow* parent)
     : wxFileDialog(parent, wxString(), wxString(), fileName, FilterToWildcard(filter),
-                   open ? (wxFD_OPEN | ((flags & OFN_FILEMUSTEXIST) ? wxFD_FILE_MUST_EXIST : 0))
+                   open ? (wxFD_OPEN | ((flags & OFN_FILEMUSTEXIST) ? wxFD_FILE_MUST_EXIST : 0) |
+                           ((flags & OFN_ALLOWMULTISELECT) ? wxFD_MULTIPLE : 0))
                         : (wxFD_SAVE | ((flags & OFN_OVERWRITEPROMPT) ? wxFD_OVERWRITE_PROMPT : 0))),
       m_strDefaultExt(defaultExt) {
   SetIcons(GetProgramIcons());
@@ -217,10 +218,33 @@ CString CQORIconFileDlg::GetPathName() const {
 BOOL CWxFileDialogUi::ChooseFile(BOOL open, const CString& defaultExt, const CString& fileName, DWORD flags,
                                  const CString& filter, const CString& title, CString& path) {
   CQORIconFileDlg dialog(open, defaultExt, fileName, flags, filter, wxGetActiveWindow());
+  // A name with a folder starts the dialog in that folder.
+  if (fileName.Find(L'/') >= 0) {
+    const wxFileName start(fileName);
+    dialog.SetDirectory(start.GetPath());
+    dialog.SetFilename(start.GetFullName());
+  }
   dialog.SetTitle(title);
   if (dialog.ShowModal() != wxID_OK) return FALSE;
   path = dialog.GetPathName();
   return TRUE;
+}
+
+BOOL CWxFileDialogUi::ChooseFiles(const CString& defaultExt, DWORD flags, const CString& filter, const CString& title,
+                                  std::vector<CString>& paths) {
+  CQORIconFileDlg dialog(TRUE, defaultExt, CString(), flags | OFN_ALLOWMULTISELECT, filter, wxGetActiveWindow());
+  dialog.SetTitle(title);
+  if (dialog.ShowModal() != wxID_OK) return FALSE;
+  wxArrayString chosen;
+  dialog.GetPaths(chosen);
+  paths.assign(chosen.begin(), chosen.end());
+  return TRUE;
+}
+
+BOOL CWxFileDialogUi::ChooseFolder(const CString& title, CString& folder) {
+  CQORPathDialog dialog;
+  dialog.m_strTitle = title;
+  return dialog.DoModal(folder, wxGetActiveWindow());
 }
 
 void InstallFileDialogSeam() {

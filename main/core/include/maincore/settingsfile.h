@@ -91,6 +91,7 @@ class IParamsPage {
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+inline constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
 
 // The import and export of one sheet.
 class CSettingsFileTransfer {

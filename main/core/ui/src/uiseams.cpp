@@ -62,6 +62,46 @@ BOOL ChooseFile(BOOL open, const CString& defaultExt, const CString& fileName, D
   return FALSE;  // nobody can choose a file
 }
 
+BOOL IFileDialogUi::ChooseFiles(const CString& defaultExt, DWORD flags, const CString& filter, const CString& title,
+                                std::vector<CString>& paths) {
+  CString path;
+  if (!ChooseFile(TRUE, defaultExt, CString(), flags, filter, title, path)) return FALSE;
+  paths.assign(1, path);
+  return TRUE;
+}
+
+BOOL IFileDialogUi::ChooseFolder(const CString&, CString&) { return FALSE; }
+
+BOOL ChooseFiles(const CString& defaultExt, DWORD flags, const CString& filter, const CString& title,
+                 std::vector<CString>& paths) {
+  if (g_fileDialogUi) return g_fileDialogUi->ChooseFiles(defaultExt, flags, filter, title, paths);
+  return FALSE;
+}
+
+BOOL ChooseFolder(const CString& title, CString& folder) {
+  if (g_fileDialogUi) return g_fileDialogUi->ChooseFolder(title, folder);
+  return FALSE;
+}
+
+BOOL CScriptedFileDialogUi::ChooseFiles(const CString& defaultExt, DWORD flags, const CString& filter,
+                                        const CString& title, std::vector<CString>& paths) {
+  CString joined;
+  if (!ChooseFile(TRUE, defaultExt, CString(), flags, filter, title, joined)) return FALSE;
+  paths.clear();
+  int start = 0;
+  for (int end = joined.Find(L'\n'); ; end = joined.Find(L'\n', start)) {
+    const CString line = end < 0 ? joined.Mid(start) : joined.Mid(start, end - start);
+    if (!line.IsEmpty()) paths.push_back(line);
+    if (end < 0) break;
+    start = end + 1;
+  }
+  return TRUE;
+}
+
+BOOL CScriptedFileDialogUi::ChooseFolder(const CString& title, CString& folder) {
+  return ChooseFile(TRUE, CString(), CString(), 0, CString(), title, folder);
+}
+
 BOOL CScriptedFileDialogUi::ChooseFile(BOOL open, const CString& defaultExt, const CString&, DWORD flags,
                                        const CString& filter, const CString& title, CString& path) {
   m_requests.push_back({open, defaultExt, flags, filter, title});

@@ -95,6 +95,10 @@ class CWxFileDialogUi : public qorui::IFileDialogUi {
  public:
   BOOL ChooseFile(BOOL open, const CString& defaultExt, const CString& fileName, DWORD flags, const CString& filter,
                   const CString& title, CString& path) override;
+  BOOL ChooseFiles(const CString& defaultExt, DWORD flags, const CString& filter, const CString& title,
+                   std::vector<CString>& paths) override;
+  // The folder chooser (CQORPathDialog).
+  BOOL ChooseFolder(const CString& title, CString& folder) override;
 };
 
 // Installs CWxFileDialogUi as the file-dialog seam.

@@ -86,6 +86,12 @@ class IFileDialogUi {
   virtual ~IFileDialogUi() = default;
   virtual BOOL ChooseFile(BOOL open, const CString& defaultExt, const CString& fileName, DWORD flags,
                           const CString& filter, const CString& title, CString& path) = 0;
+  // An open dialog with multiple selection: every chosen path, in the
+  // dialog's order. The default takes the one file ChooseFile gives.
+  virtual BOOL ChooseFiles(const CString& defaultExt, DWORD flags, const CString& filter, const CString& title,
+                           std::vector<CString>& paths);
+  // The folder chooser; the default cancels.
+  virtual BOOL ChooseFolder(const CString& title, CString& folder);
 };
 
 // Installs the file-dialog implementation (null: the headless default,
@@ -93,9 +99,14 @@ class IFileDialogUi {
 IFileDialogUi* SetFileDialogUi(IFileDialogUi* ui);
 BOOL ChooseFile(BOOL open, const CString& defaultExt, const CString& fileName, DWORD flags,
                 const CString& filter, const CString& title, CString& path);
+BOOL ChooseFiles(const CString& defaultExt, DWORD flags, const CString& filter, const CString& title,
+                 std::vector<CString>& paths);
+BOOL ChooseFolder(const CString& title, CString& folder);
 
 // Scripted file dialogs: each takes the next queued path (an empty one
 // cancels), or cancels when the queue is empty; every request is recorded.
+// A multiple selection takes the next queued entry's lines ("\n"), the
+// folder chooser the next queued path (its request has no filter).
 class CScriptedFileDialogUi : public IFileDialogUi {
  public:
   struct Request {
@@ -107,6 +118,9 @@ class CScriptedFileDialogUi : public IFileDialogUi {
   };
   BOOL ChooseFile(BOOL open, const CString& defaultExt, const CString& fileName, DWORD flags,
                   const CString& filter, const CString& title, CString& path) override;
+  BOOL ChooseFiles(const CString& defaultExt, DWORD flags, const CString& filter, const CString& title,
+                   std::vector<CString>& paths) override;
+  BOOL ChooseFolder(const CString& title, CString& folder) override;
   void QueuePath(const CString& path) { m_paths.push_back(path); }
   const std::vector<Request>& Requests() const { return m_requests; }
 
