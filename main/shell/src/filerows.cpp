@@ -256,11 +256,11 @@ BOOL IsConsecutive(const std::vector<int>& rows) {
   return TRUE;
 }
 
-void FitColumnWidths(const int measured[3], int clientWidth, BOOL toScreen, int widths[3]) {
-  const int minimum[3] = {80, 80, 150};
-  for (int i = 0; i < 3; ++i) widths[i] = std::max(minimum[i], measured[i]);
+void FitColumnWidths(const int fitted[3], int clientWidth, BOOL toScreen, int widths[3]) {
+  for (int i = 0; i < 3; ++i) widths[i] = fitted[i];
   if (!toScreen) return;
   const long long sum = static_cast<long long>(widths[0]) + widths[1] + widths[2];
+  if (sum <= 0) return;
   const int w0 = static_cast<int>(clientWidth * static_cast<long long>(widths[0]) / sum);
   const int w1 = static_cast<int>(clientWidth * static_cast<long long>(widths[1]) / sum);
   widths[0] = w0;

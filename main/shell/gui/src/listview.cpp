@@ -327,7 +327,7 @@ void CPlenar2010View::FitColumns() {
     }
     return width;
   };
-  int measured[3] = {0, 0, 0};
+  int measured[3] = {kFitStartWidths[0], kFitStartWidths[1], kFitStartWidths[2]};
   // The state dot and the margins of a cell.
   const int margin = FromDIP(24);
   for (int i = 0; i < m_rows.GetCount(); ++i) {

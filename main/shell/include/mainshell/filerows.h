@@ -104,9 +104,11 @@ int AddFilesPosition(int rowCount, const std::vector<int>& selected, const std::
 // Whether the selected rows (ascending) are consecutive.
 BOOL IsConsecutive(const std::vector<int>& rows);
 
-// FitColumns: the widths of the three columns from the measured widths
-// (at least 80, 80, 150); stretched to the client width when toScreen.
-void FitColumnWidths(const int measured[3], int clientWidth, BOOL toScreen, int widths[3]);
+// The widths FitColumns starts from; a wider cell text widens its column.
+inline constexpr int kFitStartWidths[3] = {80, 80, 150};
+// FitColumns' last step: the fitted widths, stretched to the client width
+// in their proportions when toScreen (the last column takes the rest).
+void FitColumnWidths(const int fitted[3], int clientWidth, BOOL toScreen, int widths[3]);
 
 // The row tooltip: "文件大小：…  修改时间：…  文档只读：…  " of a file, or
 // "没有找到文件"; at most 79 characters.
