@@ -361,10 +361,8 @@ BOOL CFileSortDialog::OnInitDialog() {
 void CFileSortDialog::DoDataExchange(CDataExchange& dx) {
   DDX_CBIndex(dx, dlgid::kSortType, m_nSortType);
   DDX_Radio(dx, {dlgid::kSortAscending, dlgid::kSortDescending}, m_nSortDes);
-  if (!dx.m_bSaveAndValidate) {
-    wxWindow* note = FindWindow(dlgid::kSortNote);
-    note->SetLabel(WrapText(note, m_strSortNote, note->GetSize().x));
-  }
+  wxWindow* note = FindWindow(dlgid::kSortNote);
+  if (!dx.m_bSaveAndValidate && note) note->SetLabel(WrapText(note, m_strSortNote, note->GetSize().x));
 }
 
 // ------------------------------------------------------------------ find
@@ -433,8 +431,9 @@ void CFindFileDlg::EnableGroups() {
       {m_find.m_bHasPath, {dlgid::kFindPathType, dlgid::kFindPathLabel, dlgid::kFindPath}},
       {m_find.m_bHasInfo, {dlgid::kFindInfoType, dlgid::kFindInfoLabel, dlgid::kFindInfo}}};
   for (const auto& [on, ids] : groups)
-    for (int id : ids) FindWindow(id)->Enable(on != FALSE);
-  FindWindow(wxID_OK)->Enable(m_find.m_bHasName || m_find.m_bHasPath || m_find.m_bHasInfo);
+    for (int id : ids)
+      if (wxWindow* w = FindWindow(id)) w->Enable(on != FALSE);
+  if (wxWindow* ok = FindWindow(wxID_OK)) ok->Enable(m_find.m_bHasName || m_find.m_bHasPath || m_find.m_bHasInfo);
 }
 
 void CFindFileDlg::DoDataExchange(CDataExchange& dx) {

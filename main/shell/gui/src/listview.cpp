@@ -177,9 +177,12 @@ BOOL CPlenar2010View::Create(wxWindow* parent, CMainFrame* frame) {
   };
   Bind(wxEVT_LIST_ITEM_SELECTED, selectionChanged);
   Bind(wxEVT_LIST_ITEM_DESELECTED, selectionChanged);
-  GetMainWindow()->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
-    if (!OnKey(e.GetKeyCode(), e.ControlDown())) e.Skip();
-  });
+  // The keys reach the list or its rows window, whichever has the focus.
+  for (wxWindow* w : {static_cast<wxWindow*>(this), GetMainWindow()}) {
+    w->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+      if (!OnKey(e.GetKeyCode(), e.ControlDown())) e.Skip();
+    });
+  }
   GetMainWindow()->Bind(wxEVT_MOTION, &CPlenar2010View::OnMouseMove, this);
   return TRUE;
 }
@@ -192,10 +195,17 @@ void CPlenar2010View::OnInitialUpdate() {
 }
 
 wxWindow* CPlenar2010View::GetMainWindow() const {
+  // The list's two children are the heading and the rows; the list names
+  // its rows window (a window class of its own, whose window part is its
+  // only base).
   for (wxWindow* child : GetChildren()) {
-    if (child->GetClassInfo() && wxString(child->GetClassInfo()->GetClassName()) == "wxListMainWindow") return child;
+    if (static_cast<const void*>(child) == static_cast<const void*>(m_mainWin)) return child;
   }
-  return GetChildren().empty() ? const_cast<CPlenar2010View*>(this) : GetChildren().GetLast()->GetData();
+  wxWindow* rows = nullptr;
+  for (wxWindow* child : GetChildren()) {
+    if (!rows || child->GetSize().y > rows->GetSize().y) rows = child;
+  }
+  return rows ? rows : const_cast<CPlenar2010View*>(this);
 }
 
 // ------------------------------------------------------------------ rows

@@ -19,6 +19,7 @@
 #include <ctime>
 
 #include "maincore/comcmdbase.h"
+#include "maincore/optionvalues.h"
 #include "maincore/systemvariable.h"
 #include "maingui/dialogbase.h"
 #include "maingui/optionsheets.h"
@@ -221,7 +222,6 @@ void CMainFrame::CreateStatusBar6() {
 
 void CMainFrame::CreateCaptionBar() {
   m_wndCaptionBar = new wxPanel(this, wxID_ANY);
-  m_wndCaptionBar->SetBackgroundColour(wxColour(255, 251, 219));
   auto* sizer = new wxBoxSizer(wxHORIZONTAL);
   auto* picture = new wxStaticBitmap(m_wndCaptionBar, wxID_ANY, DrawRibbonIcon(RibbonIcon::Tips, 16, GetContentScaleFactor()));
   picture->SetToolTip(L"操作提示：按照提示的步骤进行批量处理");
@@ -232,7 +232,6 @@ void CMainFrame::CreateCaptionBar() {
   auto* hide = new wxButton(m_wndCaptionBar, cmd::ID_VIEW_CAPTION_BAR, L"×", wxDefaultPosition, wxDefaultSize,
                             wxBU_EXACTFIT | wxBORDER_NONE);
   hide->SetToolTip(L"隐藏提示栏");
-  hide->SetBackgroundColour(m_wndCaptionBar->GetBackgroundColour());
   const int gap = FromDIP(6);
   sizer->Add(picture, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, gap);
   sizer->Add(m_captionText, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
@@ -438,6 +437,19 @@ void CMainFrame::ApplyDisplaySettings(BOOL bStatusPanes) {
     UpdateStatusPanes();
   }
   if (m_pViewWindow) m_pViewWindow->ApplyListStyle();
+  if (m_wndCaptionBar) {
+    // The caption bar in the information bar's colours of the options.
+    auto colour = [](COLORREF c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+    const wxColour back = colour(options.GetColorValue(L"InfoBarBkColor", CSystemOptionValues::DefaultColor(0)));
+    const wxColour text = colour(options.GetColorValue(L"InfoBarTxColor", CSystemOptionValues::DefaultColor(1)));
+    m_wndCaptionBar->SetBackgroundColour(back);
+    m_captionText->SetForegroundColour(text);
+    if (wxWindow* hide = m_wndCaptionBar->FindWindow(cmd::ID_VIEW_CAPTION_BAR)) {
+      hide->SetBackgroundColour(back);
+      hide->SetForegroundColour(text);
+    }
+    m_wndCaptionBar->Refresh();
+  }
   if (m_wndCaptionBar && m_wndWorkSpace && m_wndOutput) {
     m_wndCaptionBar->Show(options.GetInfoWnd() != 0);
     Layout();
