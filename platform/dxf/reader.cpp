@@ -251,7 +251,8 @@ class Source {
     // never meet the end of what is read so far. Longer ones go the
     // general way, which reads on.
     if (m_data.size() - m_pos < kAhead && m_file) more();
-    return m_binary ? nextBinary(t, error, arena) : nextAscii(t, error);
+    if (m_binary) return nextBinary(t, error, arena);
+    return nextPlainAscii(t) || nextAscii(t, error);
   }
 
  private:
@@ -555,6 +556,41 @@ class Source {
   }
 
   static bool isNumber(Kind kind) { return kind != Kind::String && kind != Kind::Handle && kind != Kind::Binary; }
+
+  // A group as nearly every writer puts it, read with nothing but local
+  // pointers: a code of three characters, then a real, an integer or a
+  // text of a line that fits in what is read ahead. False, with nothing
+  // read, for anything else (the general way reads it).
+  [[gnu::always_inline]] bool nextPlainAscii(Tag& t) {
+    const char* const data = m_data.data();
+    const char* p = data + m_pos;
+    const char* const end = data + m_data.size();
+    if (end - p < static_cast<std::ptrdiff_t>(kAhead)) return false;
+    int code;
+    if (p[3] != '\n' || !readThreeCharacterCode(p, code)) return false;
+    const char* value = p + 4;
+    const Kind kind = kKindOfCode[static_cast<size_t>(code)];
+    const char* valueEnd;
+    if (kind == Kind::Double) {
+      valueEnd = scanPlainDecimal(value, end, t.d);
+    } else if (isNumber(kind)) {
+      valueEnd = scanPlainInteger(value, end, t.i);
+    } else {
+      valueEnd = lineEnd(value, end);
+      if (valueEnd == end) return false;
+      if (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
+    }
+    if (!valueEnd || end - valueEnd < 2) return false;  // no end of line in sight
+    const char* next = valueEnd;
+    if (*next == '\r') ++next;
+    if (*next != '\n') return false;  // a number with more on its line
+    t.code = code;
+    t.line = m_line + 1;
+    t.text = std::string_view(value, static_cast<size_t>(valueEnd - value));
+    m_line += 2;
+    m_pos = static_cast<size_t>(next + 1 - data);
+    return true;
+  }
 
   [[gnu::always_inline]] bool nextAscii(Tag& t, std::string& error) {
     if (m_pos >= m_data.size() && !more()) return false;

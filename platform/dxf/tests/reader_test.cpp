@@ -95,6 +95,18 @@ TEST(Reader, BrokenFilesGiveTheLine) {
       {"control characters in a number", entities(dxf({"0", "LINE", "5", "A0", "8", "0", "10", "1\x1b[2J\x07"})),
        "\"1\\x1B[2J\\x07\" is not a number"},
   };
+  // Far into a file (where groups are read the quick way) the line is the
+  // same: 2,000 lines of 18 lines each, then the broken one.
+  std::string many;
+  for (int i = 0; i < 2000; ++i) {
+    char handle[16];
+    std::snprintf(handle, sizeof handle, "%X", 0x100 + i);
+    many += dxf({"  0", "LINE", "  5", handle, "  8", "0", " 10", "1.0", " 20", "2.0", " 30", "0.0", " 11",
+                 "3.0", " 21", "4.0", " 31", "0.0"});
+  }
+  cases.push_back({"far into the file", entities(many + dxf({"  0", "LINE", "  5", "A0", "  8", "0", " 10", "1.5e", " 20",
+                                                             "2.0"})),
+                   "line 36012: \"1.5e\" is not a number (group code 10)"});
   for (const auto& c : cases) {
     const std::string path = writeTemp("broken.dxf", c.bytes);
     AcDbDatabase db(false);
