@@ -1,0 +1,137 @@
+// DWG drawings in the real draweditor program with KVTools2017X.arx loaded,
+// driven through automation as the main program drives it: every release's
+// copy of the same drawing opens through Documents.Open and the plug-in
+// counts in it what it counts in a DXF copy of it; a drawing read from DWG
+// is not saved over its file; a damaged one is refused with its reason; the
+// main program's read-only counting runs over a list of DWG files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "afx/folders.h"
+#include "arx/db/db.h"
+#include "com/afxdisp.h"
+#include "dwg/dwgformat.h"
+#include "dxf/dxfformat.h"
+#include "frames_truth.h"
+#include "hostsession.h"
+#include "maincore/autocadcombase.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+using namespace framestest;
+
+const char* const kReleases[] = {"sample_AC1014.dwg", "sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg",
+                                 "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg"};
+
+std::string fixturePath(const std::string& name) { return std::string(QOR_DWG_FIXTURES) + "/" + name; }
+
+int ReadInt(const CString& section, const wchar_t* name) {
+  CQORCommandProfile profile;
+  profile.SetCommandName(section);
+  int value = -12345;
+  profile.ReadIValue(name, value, -12345);
+  return value;
+}
+
+std::string HistoryText() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
+
+class DwgHostTest : public qortest::HostSessionTest {
+ protected:
+  void SetUp() override {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    qortest::HostSessionTest::SetUp();
+    m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_KVTOOLS_MODULE).wc_str());
+  }
+
+  // The counting pass of polyline frames over the opened drawing: frames
+  // and layouts.
+  std::pair<int, int> Count(const std::string& path) {
+    COleDispatchDriver doc(Open(path));
+    if (!doc.m_lpDispatch) return {-1, -1};
+    ApplySearch(kSearch, L"KVT_CLTFXX");
+    SetProfile(L"KVT_CLTFXX", L"FileFrameCount", -1);
+    SendCommand(doc, L"KVT_CLTFXC ");
+    const std::pair<int, int> counted{ReadInt(L"KVT_CLTFXX", L"FileFrameCount"),
+                                      ReadInt(L"KVT_CLTFXX", L"FileLayoutCount")};
+    Close(doc);
+    return counted;
+  }
+
+  static constexpr const char* kSearch = "type2";
+};
+
+// The same drawing as a DXF file, written by the database from the 2000
+// copy: what the plug-in counts there is what it must count in each
+// release's DWG.
+std::string DxfCopy() {
+  static const bool registered = (qor::dxf::registerFileFormat(), qor::dwg::registerFileFormat(), true);
+  (void)registered;
+  const std::string path = qortest::MakeTempSubdir("dwg") + "/sample.dxf";
+  AcDbDatabase db(false);
+  EXPECT_EQ(db.readDwgFile(CString(fixturePath("sample_AC1015.dwg")).ToStdWstring().c_str()), Acad::eOk);
+  EXPECT_EQ(db.saveAs(CString(path).ToStdWstring().c_str()), Acad::eOk);
+  return path;
+}
+
+TEST_F(DwgHostTest, EveryReleaseOpensAndCountsAsItsDxfCopy) {
+  const std::pair<int, int> expected = Count(DxfCopy());
+  ASSERT_GT(expected.first, 0);
+  ASSERT_EQ(expected.second, 4);  // model space and three sheets
+  for (const char* release : kReleases) EXPECT_EQ(Count(fixturePath(release)), expected) << release;
+}
+
+TEST_F(DwgHostTest, ADwgDrawingIsNotSavedOverItsFileAndADamagedOneIsRefused) {
+  const std::string folder = qortest::MakeTempSubdir("dwg");
+  const std::string copy = folder + "/drawing.dwg";
+  const std::string bytes = qortest::ReadFile(fixturePath("sample_AC1018.dwg"));
+  qortest::WriteFile(copy, bytes);
+  COleDispatchDriver doc(Open(copy));
+  ASSERT_NE(doc.m_lpDispatch, nullptr);
+  try {
+    doc.InvokeHelper(47, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+    ADD_FAILURE() << "Save did not fail";
+  } catch (COleDispatchException& e) {
+    EXPECT_NE(CString(e.m_strDescription).ToUtf8String().find("cannot be saved"), std::string::npos)
+        << CString(e.m_strDescription).ToUtf8String();
+  }
+  SendCommand(doc, L"QSAVE ");
+  Close(doc);
+  EXPECT_EQ(qortest::ReadFile(copy), bytes);
+
+  const std::string damaged = folder + "/damaged.dwg";
+  qortest::WriteFile(damaged, bytes.substr(0, bytes.size() / 3));
+  EXPECT_EQ(Open(damaged), nullptr);
+  EXPECT_NE(HistoryText().find("Cannot open the drawing: "), std::string::npos) << HistoryText();
+}
+
+// The main program's counting over a group of DWG files, one of them
+// damaged and one missing: those two are passed over, the others counted.
+TEST_F(DwgHostTest, TheMainProgramCountsAListOfDwgFiles) {
+  const std::pair<int, int> one = Count(DxfCopy());
+  const std::string folder = qortest::MakeTempSubdir("list");
+  qortest::WriteFile(folder + "/damaged.dwg", qortest::ReadFile(fixturePath("sample_AC1024.dwg")).substr(0, 5000));
+  CDwgFileArray files;
+  const CString fixtures = CString::FromUTF8(QOR_DWG_FIXTURES);
+  files.Add(CDwgFileInfo(fixtures, CString::FromUTF8(kReleases[0])));
+  for (std::size_t i = 1; i < std::size(kReleases); ++i)
+    files.Add(CDwgFileInfo(fixtures, CString::FromUTF8(kReleases[i]), 1));
+  files.Add(CDwgFileInfo(CString::FromUTF8(folder.c_str()), L"damaged.dwg", 1));
+  files.Add(CDwgFileInfo(CString::FromUTF8(folder.c_str()), L"missing.dwg", 1));
+  ApplySearch(kSearch, L"KVT_CLTFXX");
+  CAutoCADComBase command;
+  command.SetProfileName(L"KVT_CLTFXX");
+  command.SetFileList(&files);
+  ASSERT_TRUE(command.AttachApplication(&m_app));
+  const int group = command.FindFileGroup(0);
+  ASSERT_EQ(group, static_cast<int>(std::size(kReleases)) + 1);
+  int layouts = 0;
+  const int frames = command.CountGroupFrames(0, group, L"KVT_CLTFXC", layouts);
+  EXPECT_EQ(frames, one.first * static_cast<int>(std::size(kReleases)));
+  EXPECT_EQ(layouts, one.second * static_cast<int>(std::size(kReleases)));
+}
+
+}  // namespace
