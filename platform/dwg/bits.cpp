@@ -6,6 +6,19 @@
 
 namespace qor::dwg {
 
+bool g_checkChecksums = true;
+
+std::string hexOf(const std::uint8_t* p, std::size_t n) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out(n * 2, '\0');
+  for (std::size_t i = 0; i < n; ++i) {
+    out[2 * i] = kHex[p[i] >> 4];
+    out[2 * i + 1] = kHex[p[i] & 15];
+  }
+  return out;
+}
+
+
 // ---- raw bits ---------------------------------------------------------------------------------
 
 std::uint8_t BitReader::byteAt(std::size_t p) const {
@@ -389,9 +402,26 @@ constexpr auto kCrc64Mirrored = makeCrc64MirroredTable();
 
 }  // namespace
 
+// Eight bytes a step: the table of each byte's effect seven, six, … steps
+// before the end (the first row is the format's table).
+const std::array<std::array<std::uint16_t, 256>, 8> kCrc16Slices = [] {
+  std::array<std::array<std::uint16_t, 256>, 8> t{};
+  for (unsigned b = 0; b < 256; ++b) t[0][b] = kCrc16[b];
+  for (unsigned k = 1; k < 8; ++k)
+    for (unsigned b = 0; b < 256; ++b)
+      t[k][b] = static_cast<std::uint16_t>((t[k - 1][b] >> 8) ^ t[0][t[k - 1][b] & 0xFF]);
+  return t;
+}();
+
 std::uint16_t crc16(std::uint16_t seed, const std::uint8_t* p, std::size_t n) {
   std::uint16_t crc = seed;
-  for (std::size_t i = 0; i < n; ++i) crc = static_cast<std::uint16_t>((crc >> 8) ^ kCrc16[(p[i] ^ crc) & 0xFF]);
+  const auto& t = kCrc16Slices;
+  for (; n >= 8; n -= 8, p += 8) {
+    const unsigned c = crc ^ (p[0] | (p[1] << 8));
+    crc = static_cast<std::uint16_t>(t[7][c & 0xFF] ^ t[6][c >> 8] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
+                                     t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+  }
+  for (; n > 0; --n, ++p) crc = static_cast<std::uint16_t>((crc >> 8) ^ kCrc16[(*p ^ crc) & 0xFF]);
   return crc;
 }
 

@@ -128,6 +128,9 @@ class BitReader {
 // UTF-16LE code units to UTF-8 (an unpaired surrogate becomes U+FFFD).
 void appendUtf16(std::string& utf8, const std::uint8_t* units, std::size_t count);
 
+// Bytes as upper-case hexadecimal, the drawing format's form of binary data.
+std::string hexOf(const std::uint8_t* p, std::size_t n);
+
 // The checksums of the format.
 // The 16-bit CRC (the format calls it 8-bit for its byte table).
 std::uint16_t crc16(std::uint16_t seed, const std::uint8_t* p, std::size_t n);
@@ -140,6 +143,11 @@ std::uint64_t crc64Mirrored(std::uint64_t seed, const std::uint8_t* p, std::size
 // The table entries, for checking them against the published tables.
 std::uint64_t crc64NormalTable(unsigned i);
 std::uint64_t crc64MirroredTable(unsigned i);
+// Whether a checksum read from the file agrees with the one computed. The
+// fuzz target and the replay of its findings turn checking off, so that
+// changed bytes get past the checksums to the code behind them.
+extern bool g_checkChecksums;
+inline bool checksumAgrees(std::uint64_t computed, std::uint64_t read) { return !g_checkChecksums || computed == read; }
 // The page checksum of 2004 and later (an Adler-like sum).
 std::uint32_t pageChecksum(std::uint32_t seed, const std::uint8_t* p, std::size_t n);
 

@@ -118,7 +118,7 @@ bool readObjectMap(const FileSections& file, std::vector<MapEntry>& entries, std
       return false;
     }
     const std::uint16_t crc = static_cast<std::uint16_t>((p[at + size] << 8) | p[at + size + 1]);
-    if (crc16(0xC0C1, p + at, size) != crc) {
+    if (!checksumAgrees(crc16(0xC0C1, p + at, size), crc)) {
       why = "a part of the object map has a wrong CRC (at " + std::to_string(at) + ")";
       return false;
     }

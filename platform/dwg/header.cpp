@@ -233,7 +233,7 @@ bool readHeader(const FileSections& file, DrawingHeader& h, std::string& why) {
     return false;
   }
   const std::uint16_t crc = static_cast<std::uint16_t>(u[start + size] | (u[start + size + 1] << 8));
-  if (crc16(0xC0C1, u + 16, start - 16 + size) != crc) {
+  if (!checksumAgrees(crc16(0xC0C1, u + 16, start - 16 + size), crc)) {
     why = "the header's CRC does not match";
     return false;
   }

@@ -7,6 +7,10 @@ namespace qor::dwg {
 // ---- the groups of one object -----------------------------------------------------------------
 
 void TagSink::reset() {
+  // The texts' memory is reused, but not that of a large one (the binary
+  // data of a big object), which would stay held for the whole drawing.
+  for (std::size_t i = 0; i < m_arenaUsed; ++i)
+    if (m_arena[i].capacity() > 65536) std::string().swap(m_arena[i]);
   tags.clear();
   segments.clear();
   starts.clear();
@@ -165,6 +169,21 @@ bool locateStrings(BitReader r, std::size_t startBit, std::size_t endBit, std::s
 
 }  // namespace
 
+int objectTypeAt(const FileSections& file, std::uint64_t offset) {
+  const std::string_view all = file.objects;
+  if (offset >= all.size()) return -1;
+  BitReader head(reinterpret_cast<const std::uint8_t*>(all.data() + offset), all.size() - offset);
+  head.setVersion(file.version);
+  const std::uint32_t size = head.MS();
+  if (file.version >= AcDb::kDHL_1024) head.UMC();
+  const std::size_t headerBytes = head.position() / 8;
+  if (head.overrun() || size == 0 || size > all.size() - offset - headerBytes) return -1;
+  BitReader r(reinterpret_cast<const std::uint8_t*>(all.data() + offset + headerBytes), size);
+  r.setVersion(file.version);
+  const int type = r.OT();
+  return r.overrun() ? -1 : type;
+}
+
 bool openObject(const FileSections& file, const std::vector<DwgClass>& classes, std::uint64_t offset,
                 ObjectFrame& f, std::string& why) {
   const AcDb::AcDbDwgVersion version = file.version;
@@ -189,7 +208,7 @@ bool openObject(const FileSections& file, const std::vector<DwgClass>& classes, 
   f.bytes = all.substr(offset, headerBytes + size + 2);
   const auto* p = reinterpret_cast<const std::uint8_t*>(f.bytes.data());
   const std::uint16_t crc = static_cast<std::uint16_t>(p[headerBytes + size] | (p[headerBytes + size + 1] << 8));
-  if (crc16(0xC0C1, p, headerBytes + size) != crc) {
+  if (!checksumAgrees(crc16(0xC0C1, p, headerBytes + size), crc)) {
     why = "has a wrong CRC";
     return false;
   }

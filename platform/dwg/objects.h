@@ -124,6 +124,10 @@ struct ObjectFrame {
 bool openObject(const FileSections& file, const std::vector<DwgClass>& classes, std::uint64_t offset,
                 ObjectFrame& frame, std::string& why);
 
+// The type of the object at an offset, read without the rest of it (no
+// CRC checked); -1 when its size or type cannot be read.
+int objectTypeAt(const FileSections& file, std::uint64_t offset);
+
 // The DXF name of a fixed type (empty for numbers without one).
 std::string_view fixedTypeName(int type);
 

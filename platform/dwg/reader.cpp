@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -52,11 +53,18 @@ bool isRecord(int type) {
 
 class Reader {
  public:
-  Reader(AcDbDatabase& db, std::string_view bytes) : m_db(db), m_impl(*db.impl()), m_bytes(bytes) {}
+  Reader(AcDbDatabase& db, std::string_view bytes, const std::function<void()>& releaseFile)
+      : m_db(db), m_impl(*db.impl()), m_bytes(bytes), m_releaseFile(releaseFile) {}
 
   Acad::ErrorStatus run(std::string& why) {
     if (!readSections(m_bytes, m_file, why))
       return releaseOf(m_bytes) == AcDb::kDHL_Unknown ? Acad::eInvalidDwgVersion : Acad::eDwgObjectImproperlyRead;
+    // From 2004 the sections are unpacked copies: the file is no longer
+    // needed (before, the objects are read where they stand in it).
+    if (m_file.version >= AcDb::kDHL_1018 && m_releaseFile) {
+      m_bytes = std::string_view();
+      m_releaseFile();
+    }
     if (m_file.securityFlags & 1) {
       why = "the drawing is protected with a password; encrypted drawings cannot be read";
       return Acad::eDwgObjectImproperlyRead;
@@ -85,12 +93,11 @@ class Reader {
     // then the rest in the map's order.
     std::vector<const MapEntry*> later[2];
     for (const MapEntry& e : m_map) {
-      std::string broken;
-      if (!openObject(m_file, m_classes, e.offset, m_frame, broken)) {
-        noteBroken(e.handle, broken);
+      const int type = objectTypeAt(m_file, e.offset);
+      if (type < 0) {
+        noteBroken(e.handle, "has a size or type that runs past the objects");
         continue;
       }
-      const int type = m_frame.type;
       if (isControl(type) || type == kVpEntHdrControl) readObject(e);
       else later[isRecord(type) || type == kVpEntHdr ? 0 : 1].push_back(&e);
     }
@@ -120,7 +127,10 @@ class Reader {
   void readObject(const MapEntry& e) {
     ObjectFrame& f = m_frame;
     std::string why;
-    if (!openObject(m_file, m_classes, e.offset, f, why)) return;
+    if (!openObject(m_file, m_classes, e.offset, f, why)) {
+      noteBroken(e.handle, why);
+      return;
+    }
     if (m_placed.count(f.handle)) return;  // a handle the map names twice
     if (f.type == kVpEntHdrControl || f.type == kVpEntHdr) {
       // Viewport entity headers (R13 to 2000) have no form in the database.
@@ -562,6 +572,7 @@ class Reader {
   AcDbDatabase& m_db;
   AcDbDatabaseImpl& m_impl;
   std::string_view m_bytes;
+  const std::function<void()>& m_releaseFile;
   FileSections m_file;
   std::vector<DwgClass> m_classes;
   std::vector<MapEntry> m_map;
@@ -581,12 +592,15 @@ class Reader {
   std::size_t m_broken = 0;
 };
 
-Acad::ErrorStatus readBytes(AcDbDatabase& db, std::string_view bytes, std::string& why) {
+// Reads a drawing from its bytes; releaseFile, when given, is called once
+// the bytes are no longer needed.
+Acad::ErrorStatus readBytes(AcDbDatabase& db, std::string_view bytes, std::string& why,
+                            const std::function<void()>& releaseFile = {}) {
   AcDbDatabaseImpl* impl = db.impl();
   impl->clear();
   Acad::ErrorStatus es;
   {
-    Reader reader(db, bytes);
+    Reader reader(db, bytes, releaseFile);
     es = reader.run(why);
   }
   if (es != Acad::eOk) {
@@ -630,10 +644,16 @@ Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::st
         why = path + ": " + reason;
         return Acad::eFileAccessErr;
       }
-      es = readBytes(db, bytes, why);
+      es = readBytes(db, bytes, why, [&] { std::string().swap(bytes); });
     } else {
-      es = readBytes(db, std::string_view(static_cast<const char*>(map), static_cast<size_t>(st.st_size)), why);
-      munmap(map, static_cast<size_t>(st.st_size));
+      bool mapped = true;
+      const std::function<void()> release = [&] {
+        munmap(map, static_cast<size_t>(st.st_size));
+        mapped = false;
+      };
+      es = readBytes(db, std::string_view(static_cast<const char*>(map), static_cast<size_t>(st.st_size)), why,
+                     release);
+      if (mapped) munmap(map, static_cast<size_t>(st.st_size));
     }
   }
   if (es != Acad::eOk) why = path + ": " + why;

@@ -201,7 +201,7 @@ bool readR15(std::string_view file, FileSections& out, std::string& why) {
   }
   const std::size_t locatorsEnd = 0x19 + count * 9;
   const std::uint16_t crc = static_cast<std::uint16_t>(f[locatorsEnd] | (f[locatorsEnd + 1] << 8));
-  if (crc16(0xC0C1, f, locatorsEnd) != crc) {
+  if (!checksumAgrees(crc16(0xC0C1, f, locatorsEnd), crc)) {
     why = "the file header's CRC does not match";
     return false;
   }
@@ -313,7 +313,7 @@ bool readR18(std::string_view file, FileSections& out, std::string& why) {
     std::uint8_t copy[0x6C];
     std::memcpy(copy, header, 0x6C);
     std::memset(copy + 0x68, 0, 4);
-    if (crc32(0, copy, 0x6C) != le32(header + 0x68)) {
+    if (!checksumAgrees(crc32(0, copy, 0x6C), le32(header + 0x68))) {
       why = "the file header data's CRC does not match";
       return false;
     }
@@ -414,8 +414,8 @@ bool readR18(std::string_view file, FileSections& out, std::string& why) {
       const std::uint32_t dataChecksum = le32(ph + 0x1C);
       const std::uint32_t headerChecksum = le32(ph + 0x18);
       std::memset(ph + 0x18, 0, 4);
-      if (pageChecksum(0, bytesOf(body), body.size()) != dataChecksum ||
-          pageChecksum(dataChecksum, ph, 32) != headerChecksum) {
+      if (!checksumAgrees(pageChecksum(0, bytesOf(body), body.size()), dataChecksum) ||
+          !checksumAgrees(pageChecksum(dataChecksum, ph, 32), headerChecksum)) {
         why = "page " + std::to_string(number) + " of section " + name + " has a wrong checksum";
         return false;
       }

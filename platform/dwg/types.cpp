@@ -94,15 +94,6 @@ void extendedData(const ObjectFrame& f, const DecodeContext& c, TagSink& s) {
   if (f.xdata.empty()) return;
   BitReader r(reinterpret_cast<const std::uint8_t*>(f.xdata.data()), f.xdata.size());
   r.setVersion(c.version);
-  auto hexOf = [](const std::uint8_t* p, std::size_t n) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) {
-      out.push_back(kHex[p[i] >> 4]);
-      out.push_back(kHex[p[i] & 15]);
-    }
-    return out;
-  };
   bool any = false;
   while (!r.overrun()) {
     const auto size = static_cast<std::uint16_t>(r.BS());
@@ -195,18 +186,10 @@ void proxyGroups(ObjectFrame& f, const DecodeContext& c, TagSink& s) {
   }
   const std::size_t bits = f.data.end() > 0 ? f.handles.end() : 0;
   s.integer(93, static_cast<std::int64_t>(bits));
-  static constexpr char kHex[] = "0123456789ABCDEF";
   const std::string_view all = f.bytes;
   // The whole object as it stands in the file (size, data, CRC).
-  for (std::size_t at = 0; at < all.size(); at += 127) {
-    std::string chunk;
-    for (std::size_t i = at; i < all.size() && i < at + 127; ++i) {
-      const auto b = static_cast<std::uint8_t>(all[i]);
-      chunk.push_back(kHex[b >> 4]);
-      chunk.push_back(kHex[b & 15]);
-    }
-    s.text(310, std::move(chunk));
-  }
+  for (std::size_t at = 0; at < all.size(); at += 127)
+    s.text(310, hexOf(reinterpret_cast<const std::uint8_t*>(all.data()) + at, std::min<std::size_t>(127, all.size() - at)));
   s.integer(94, 0);
   s.integer(95, c.version);
   s.integer(70, 0);
@@ -1394,8 +1377,11 @@ bool decodeDictionary(ObjectFrame& f, const DecodeContext& c, TagSink& s, Struct
   s.marker("AcDbDictionary");
   if (hardOwner) s.integer(280, hardOwner);
   s.integer(281, cloning);
+  // Names come from the string stream from 2007 on; a cut one ends the list.
+  const BitReader& texts = c.version >= AcDb::kDHL_1021 ? f.strings : r;
   std::vector<std::string> names;
-  for (std::uint32_t i = 0; i < count && !r.overrun(); ++i) names.push_back(f.text());
+  for (std::uint32_t i = 0; i < count && !texts.overrun(); ++i) names.push_back(f.text());
+  if (names.size() != count) return false;
   for (std::uint32_t i = 0; i < count && !f.handles.overrun(); ++i) {
     const std::uint64_t item = f.handleRef();
     if (item == 0) continue;
@@ -1424,6 +1410,9 @@ bool decodeXrecord(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure
   d.setVersion(c.version);
   while (d.remaining() >= 16 && !d.overrun()) {
     const int code = static_cast<std::uint16_t>(d.RS());
+    // Codes no record's data may have (an object's start, its handle, none
+    // at all): the object is broken and is kept whole.
+    if (code == 0 || code == 5 || code == 105 || code > qor::dxf::kLastGroupCode) return false;
     switch (qor::dxf::kindOfCode(code)) {
       case qor::dxf::Kind::String: {
         std::string text;
@@ -1475,14 +1464,9 @@ bool decodeXrecord(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure
       }
       case qor::dxf::Kind::Binary: {
         const std::uint8_t n = d.RC();
-        std::string hex;
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        for (int i = 0; i < n; ++i) {
-          const std::uint8_t b = d.RC();
-          hex.push_back(kHex[b >> 4]);
-          hex.push_back(kHex[b & 15]);
-        }
-        s.text(code, std::move(hex));
+        std::uint8_t b[255];
+        d.bytes(b, n);
+        s.text(code, hexOf(b, n));
         break;
       }
     }

@@ -280,9 +280,45 @@ void KeptWriter::add(const Tag& t, const Codec& codec) {
   }
 }
 
+namespace {
+
+// The value of an upper-case hexadecimal digit, -1 for any other character
+// (lower case too: it would not come back the same).
+constexpr std::array<signed char, 256> kHexDigit = [] {
+  std::array<signed char, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = -1;
+  for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<signed char>(i);
+  for (int i = 0; i < 6; ++i) t['A' + i] = static_cast<signed char>(10 + i);
+  return t;
+}();
+
+}  // namespace
+
+// Texts and handles: the length, then the text. Binary groups: the length
+// times two, plus one when the bytes follow instead of the text.
 void KeptWriter::addString(int code, std::string_view s) {
   putCode(m_bytes, code);
-  putVarint(m_bytes, s.size());
+  if (kindOfCode(code) != Kind::Binary) {
+    putVarint(m_bytes, s.size());
+    m_bytes.append(s.data(), s.size());
+    return;
+  }
+  // The bytes, when every digit is one; else the text as it is.
+  const std::size_t mark = m_bytes.size();
+  if (!s.empty() && s.size() % 2 == 0) {
+    putVarint(m_bytes, (std::uint64_t(s.size() / 2) << 1) | 1);
+    const std::size_t at = m_bytes.size();
+    m_bytes.resize(at + s.size() / 2);
+    int bad = 0;
+    for (std::size_t i = 0; i < s.size(); i += 2) {
+      const int hi = kHexDigit[static_cast<unsigned char>(s[i])], lo = kHexDigit[static_cast<unsigned char>(s[i + 1])];
+      bad |= hi | lo;
+      m_bytes[at + i / 2] = static_cast<char>(hi << 4 | lo);
+    }
+    if (bad >= 0) return;
+    m_bytes.resize(mark);
+  }
+  putVarint(m_bytes, std::uint64_t(s.size()) << 1);
   m_bytes.append(s.data(), s.size());
 }
 
@@ -304,11 +340,30 @@ bool KeptReader::next(KeptRecord& r) {
   m_p += 2;
   switch (kindOfCode(r.code)) {
     case Kind::String:
-    case Kind::Handle:
-    case Kind::Binary: {
+    case Kind::Handle: {
       std::uint64_t n = 0;
       if (!getVarint(m_p, m_end, n) || n > static_cast<std::uint64_t>(m_end - m_p)) return false;
       r.text = std::string_view(reinterpret_cast<const char*>(m_p), n);
+      m_p += n;
+      r.d = 0;
+      r.i = 0;
+      return true;
+    }
+    case Kind::Binary: {
+      std::uint64_t v = 0;
+      if (!getVarint(m_p, m_end, v) || (v >> 1) > static_cast<std::uint64_t>(m_end - m_p)) return false;
+      const std::uint64_t n = v >> 1;
+      if (v & 1) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        m_hex.resize(n * 2);
+        for (std::uint64_t i = 0; i < n; ++i) {
+          m_hex[2 * i] = kHex[m_p[i] >> 4];
+          m_hex[2 * i + 1] = kHex[m_p[i] & 15];
+        }
+        r.text = m_hex;
+      } else {
+        r.text = std::string_view(reinterpret_cast<const char*>(m_p), n);
+      }
       m_p += n;
       r.d = 0;
       r.i = 0;

@@ -95,6 +95,9 @@ struct KeptRecord {
   std::int64_t i = 0;
 };
 
+// Binary groups in upper-case hexadecimal are kept as their bytes (half
+// the memory); the reader gives them back as the same text, which stays
+// valid until its next record.
 class KeptReader {
  public:
   explicit KeptReader(const AcDbKeptData& kept) : m_p(kept.data()), m_end(kept.data() + kept.size()) {}
@@ -105,6 +108,7 @@ class KeptReader {
  private:
   const unsigned char* m_p;
   const unsigned char* m_end;
+  std::string m_hex;
 };
 
 // The text of a drawing file being written: group code and value lines,

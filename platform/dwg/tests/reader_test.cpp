@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "../bits.h"
 #include "../dwgio.h"
+#include "../fuzz/fuzzone.h"
 #include "arx/db/db.h"
 #include "dxffiler.h"
 #include "dwg/dwgformat.h"
@@ -278,6 +280,43 @@ TEST(DwgReader, DamagedFilesNeverCrash) {
       }
     }
   }
+}
+
+// The fuzz target's findings, each the input that once crashed the reader
+// or was handled unsoundly, read again as the target reads them. A finding
+// is the input itself, or (for a whole file) a text naming a fixture and
+// the bytes changed in it: "base NAME" and "at OFFSET VALUE" lines.
+std::string findingInput(const std::filesystem::path& path) {
+  std::string bytes = qortest::ReadFile(path.string());
+  if (path.extension() != ".patch") return bytes;
+  std::istringstream lines(bytes);
+  std::string line, input;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word == "base") {
+      words >> word;
+      input = qortest::ReadFile(fixturePath(word));
+    } else if (word == "at") {
+      std::size_t at = 0;
+      std::string value;
+      words >> at >> value;
+      if (at < input.size()) input[at] = static_cast<char>(std::stoi(value, nullptr, 0));
+    }
+  }
+  return input;
+}
+
+TEST(DwgReader, TheFuzzFindingsReadSoundly) {
+  int replayed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(QOR_DWG_FUZZ_FINDINGS)) {
+    const std::string input = findingInput(entry.path());
+    ASSERT_FALSE(input.empty()) << entry.path().filename();
+    EXPECT_EQ(qor::dwg::fuzzOne(input), "") << entry.path().filename();
+    ++replayed;
+  }
+  EXPECT_GE(replayed, 2);
 }
 
 }  // namespace

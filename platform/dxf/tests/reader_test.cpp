@@ -293,8 +293,11 @@ TEST(Reader, EscapesAndCodePages) {
 TEST(Reader, UnknownThingsAreKeptWhole) {
   // An entity kind, a group inside a known entity and extended data the
   // layer does not model all come back in the copy.
+  // Binary groups come back as they were written, whichever case and
+  // length their digits have.
   const std::string body = dxf({"0", "WIDGET", "5", "C0", "100", "AcDbEntity", "8", "0", "100", "AcDbWidget", "10",
-                                "1.5", "20", "2.5", "30", "0", "1", "widget text", "0", "LINE", "5", "C1", "100",
+                                "1.5", "20", "2.5", "30", "0", "1", "widget text", "310", "00A1FF", "310", "0a1bff",
+                                "310", "ABC", "1001", "APP", "1004", "DEADBEEF", "0", "LINE", "5", "C1", "100",
                                 "AcDbEntity", "8", "0", "100", "AcDbLine", "10", "0", "20", "0", "30", "0", "11", "1",
                                 "21", "1", "31", "0", "999", "a comment", "1001", "APP", "1000", "data", "1040",
                                 "2.5"});
@@ -305,7 +308,8 @@ TEST(Reader, UnknownThingsAreKeptWhole) {
   ASSERT_EQ(db.saveAs(wide(out).c_str()), Acad::eOk);
   const std::string copy = qortest::ReadFile(out);
   for (const char* part : {"  0\nWIDGET\n  5\nC0\n", "100\nAcDbWidget\n 10\n1.5\n 20\n2.5\n", "  1\nwidget text\n",
-                           "999\na comment\n", "1001\nAPP\n1000\ndata\n1040\n2.5\n"})
+                           "999\na comment\n", "1001\nAPP\n1000\ndata\n1040\n2.5\n",
+                           "310\n00A1FF\n310\n0a1bff\n310\nABC\n1001\nAPP\n1004\nDEADBEEF\n"})
     EXPECT_NE(copy.find(part), std::string::npos) << part;
   AcDbObjectId id;
   ASSERT_EQ(db.getAcDbObjectId(id, false, AcDbHandle(0xC0)), Acad::eOk);

@@ -1,0 +1,198 @@
+// Reading DWG files: each release's fixture, and the largest read many
+// times over as one long run (until a DWG writer can make a large drawing
+// from the generated 50-frame one), reported as MB/s, objects/s and peak
+// memory against the file size, and as a ratio against libredwg-web (an
+// independent reader run by node, never linked) reading the same files in
+// the same run.
+//
+// The machine this runs on is shared and noisy: each read runs in a fresh
+// process (so that its peak memory is the reading's own) several times and
+// is reported as the best and the median run. libredwg-web is timed once a
+// file, from its module loaded: the file's bytes to its objects, and to
+// its typed model.
+//
+// usage: dwg_bench [--runs N] [--repeat N] [--tools FOLDER] [FILE.dwg...]
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "afx/cmdline.h"
+#include "arx/db/db.h"
+#include "dwg/dwgformat.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+struct Timings {
+  std::vector<double> runs;
+  double best() const { return *std::min_element(runs.begin(), runs.end()); }
+  double median() const {
+    std::vector<double> sorted = runs;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  }
+};
+
+std::wstring wide(const std::string& s) { return CString(s).ToStdWstring(); }
+
+long rssKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+std::string shellQuoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct ReadResult {
+  bool ok = false;
+  double seconds = 0;
+  long baseKb = 0, peakKb = 0, objects = 0;
+};
+
+// The reading alone in this process: the file read `repeat` times into a
+// fresh database each time; the time is that of all the reads. The peak
+// is the process's, less what it held before the reads.
+int readOnly(const std::string& path, int repeat) {
+  // The program's code is paged in by reading the empty drawing first, so
+  // that the peak counts the reading's data, not the code it runs.
+  {
+    AcDbDatabase warm(false);
+    warm.readDwgFile(wide(std::string(QOR_DWG_FIXTURES) + "/empty.dwg").c_str());
+  }
+  const long base = rssKb();
+  long objects = 0;
+  bool ok = true;
+  const auto t = Clock::now();
+  for (int i = 0; i < repeat && ok; ++i) {
+    AcDbDatabase db(false);
+    ok = db.readDwgFile(wide(path).c_str()) == Acad::eOk;
+    objects += db.approxNumObjects();
+  }
+  const double s = seconds(t);
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  std::printf("%d %.6f %ld %ld %ld\n", ok ? 1 : 0, s, base, static_cast<long>(ru.ru_maxrss), objects);
+  return ok ? 0 : 1;
+}
+
+ReadResult readInFreshProcess(const char* self, const std::string& path, int repeat) {
+  const std::string cmd = shellQuoted(self) + " --read-only " + std::to_string(repeat) + " " + shellQuoted(path);
+  ReadResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  int ok = 0;
+  if (std::fscanf(p, "%d %lf %ld %ld %ld", &ok, &r.seconds, &r.baseKb, &r.peakKb, &r.objects) == 5) r.ok = ok == 1;
+  pclose(p);
+  return r;
+}
+
+// libredwg-web's read and convert of one file, in seconds (0 when it did
+// not run).
+std::pair<double, double> libredwgSeconds(const std::string& tools, const std::string& path) {
+  const std::string cmd =
+      "node " + shellQuoted(QOR_DWG_BENCH_SCRIPT) + " " + shellQuoted(tools) + " " + shellQuoted(path) + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {0, 0};
+  double read = 0, convert = 0;
+  if (std::fscanf(p, "%lf %lf", &read, &convert) != 2) read = convert = 0;
+  pclose(p);
+  return {read, convert};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: dwg_bench [--runs N] [--repeat N] [--tools FOLDER] [FILE.dwg...]\n"
+      "Reads each file (the release fixtures unless given) N times (5 unless given)\n"
+      "in fresh processes, and the largest one --repeat times over (20 unless given),\n"
+      "and reports MB/s, objects/s, peak memory against the file size and the ratio\n"
+      "against libredwg-web from the tool folder (the build's unless given).\n";
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
+  qor::dwg::registerFileFormat();
+  if (argc == 4 && !std::strcmp(argv[1], "--read-only")) return readOnly(argv[3], std::max(1, std::atoi(argv[2])));
+  int runs = 5, repeat = 20;
+  std::string tools = QOR_TOOLS_DIR;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc)
+      repeat = std::max(1, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--tools") && i + 1 < argc)
+      tools = argv[++i];
+    else if (argv[i][0] == '-')
+      return afx::UsageError("dwg_bench", std::string("unknown option ") + argv[i], kUsage);
+    else
+      files.emplace_back(argv[i]);
+  }
+  if (files.empty())
+    for (const char* name : {"sample_AC1014.dwg", "sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg",
+                             "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg", "AecObjects.dwg"})
+      files.push_back(std::string(QOR_DWG_FIXTURES) + "/" + name);
+  const bool withLibredwg = std::filesystem::exists(tools + "/node_modules/@mlightcad/libredwg-web/package.json");
+
+  std::printf("%-20s %7s %8s %9s %10s %11s %9s %10s %10s %8s\n", "file", "MB", "objects", "best s", "median s",
+              "MB/s (med)", "peak/file", "libredwg", "+convert", "ratio");
+  double ourTotal = 0, theirTotal = 0, theirReadTotal = 0, worstPeak = 0, largestMb = 0;
+  std::string largest;
+  for (const std::string& path : files) {
+    const double mb = std::filesystem::file_size(path) / 1e6;
+    if (mb > largestMb) largestMb = mb, largest = path;
+    Timings t;
+    double peak = 0;
+    long objects = 0;
+    for (int run = 0; run < runs; ++run) {
+      const ReadResult r = readInFreshProcess(argv[0], path, 1);
+      if (!r.ok) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return 1;
+      }
+      t.runs.push_back(r.seconds);
+      peak = std::max(peak, (r.peakKb - r.baseKb) * 1024.0 / 1e6);
+      objects = r.objects;
+    }
+    const auto [read, convert] = withLibredwg ? libredwgSeconds(tools, path) : std::pair<double, double>{0, 0};
+    worstPeak = std::max(worstPeak, peak / mb);
+    ourTotal += t.median();
+    theirTotal += read + convert;
+    theirReadTotal += read;
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::printf("%-20s %7.2f %8ld %9.4f %10.4f %11.1f %9.2f %10.3f %10.3f %8.1f\n", name.c_str(), mb, objects, t.best(),
+                t.median(), mb / t.median(), peak / mb, read, read + convert,
+                read > 0 ? (read + convert) / t.median() : 0.0);
+  }
+  // The largest file read over and over in one process.
+  const ReadResult r = readInFreshProcess(argv[0], largest, repeat);
+  if (!r.ok) return 1;
+  std::printf("\n%s read %d times in one process: %.3f s, %.1f MB/s, %.0f objects/s\n",
+              std::filesystem::path(largest).filename().c_str(), repeat, r.seconds, largestMb * repeat / r.seconds,
+              r.objects / r.seconds);
+  std::printf("peak memory of one read (highest): %.2f x the file size (target < 4)\n", worstPeak);
+  if (withLibredwg && theirTotal > 0)
+    std::printf(
+        "all files: this reader %.3f s (medians), libredwg-web %.3f s read + convert (%.3f s read alone): "
+        "%.1f x faster (%.1f x against its read alone; target >= 10)\n",
+        ourTotal, theirTotal, theirReadTotal, theirTotal / ourTotal, theirReadTotal / ourTotal);
+  else
+    std::printf("libredwg-web: not measured (not installed in %s; scripts/setup installs it)\n", tools.c_str());
+  return 0;
+}

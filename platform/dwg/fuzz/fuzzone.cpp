@@ -1,0 +1,75 @@
+#include "fuzzone.h"
+
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+#include "../bits.h"
+#include "../dwgio.h"
+#include "../objects.h"
+#include "../sections.h"
+#include "../types.h"
+#include "arx/db/db.h"
+#include "dxf/dxfformat.h"
+#include "dxfio.h"
+
+namespace qor::dwg {
+
+namespace {
+
+const AcDb::AcDbDwgVersion kReleases[] = {AcDb::kDHL_1012, AcDb::kDHL_1014, AcDb::kDHL_1015, AcDb::kDHL_1018,
+                                          AcDb::kDHL_1021, AcDb::kDHL_1024, AcDb::kDHL_1027, AcDb::kDHL_1032};
+
+std::string readFile(std::string_view bytes) {
+  AcDbDatabase db(false);
+  std::string why;
+  if (readDrawingFromMemory(db, bytes, why) != Acad::eOk) return why.empty() ? "a failure without a reason" : "";
+  db.updateExt();
+  std::string written;
+  if (dxf::writeDrawingToMemory(db, db.saveVersion(), written, why) != Acad::eOk)
+    return "the drawing does not save as DXF: " + why;
+  AcDbDatabase again(false);
+  if (dxf::readDrawingFromMemory(again, written, why) != Acad::eOk) return "the DXF copy does not read: " + why;
+  return "";
+}
+
+std::string readObject(std::string_view bytes) {
+  if (bytes.size() < 2) return "";
+  FileSections file;
+  file.version = kReleases[static_cast<std::uint8_t>(bytes[0]) % std::size(kReleases)];
+  file.objects = bytes.substr(1);
+  static const std::vector<DwgClass> classes = [] {
+    std::vector<DwgClass> c(3);
+    c[0].number = 500, c[0].dxfName = "LWPOLYLINE", c[0].isEntity = true;
+    c[1].number = 501, c[1].dxfName = "HATCH", c[1].isEntity = true;
+    c[2].number = 502, c[2].dxfName = "XRECORD";
+    return c;
+  }();
+  ObjectFrame f;
+  std::string why;
+  if (!openObject(file, classes, 0, f, why)) return why.empty() ? "a broken object without a reason" : "";
+  DecodeContext context;
+  context.version = file.version;
+  context.classes = &classes;
+  TagSink sink;
+  sharedGroups(f, context, sink, f.owner);
+  Structure structure;
+  if (!decodeObject(f, context, sink, structure, why)) proxyGroups(f, context, sink);
+  extendedData(f, context, sink);
+  sink.finish();
+  return "";
+}
+
+}  // namespace
+
+std::string fuzzOne(std::string_view bytes) {
+  static const bool once = (dxf::registerFileFormat(), true);
+  (void)once;
+  const bool checking = g_checkChecksums;
+  g_checkChecksums = false;
+  std::string fault = bytes.substr(0, 4) == "AC10" ? readFile(bytes) : readObject(bytes);
+  g_checkChecksums = checking;
+  return fault;
+}
+
+}  // namespace qor::dwg
