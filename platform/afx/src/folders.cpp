@@ -12,19 +12,21 @@
 #include <set>
 
 namespace afx {
+
+std::string GetHomeFolder() {
+  const char* env = std::getenv("HOME");
+  std::string home = env != nullptr ? env : "";
+  if (home.empty()) {
+    if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
+  }
+  return home.empty() ? std::string("/") : home;
+}
+
 namespace {
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v && *v ? std::string(v) : std::string();
-}
-
-std::string HomeFolder() {
-  std::string home = Env("HOME");
-  if (home.empty()) {
-    if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
-  }
-  return home.empty() ? std::string("/") : home;
 }
 
 std::string StripTrailingSlash(std::string s) {
@@ -35,7 +37,7 @@ std::string StripTrailingSlash(std::string s) {
 // The user's cache, config or data home by the XDG rules.
 std::string XdgFolder(const char* var, const char* fallback) {
   std::string v = Env(var);
-  if (v.empty() || v[0] != '/') v = HomeFolder() + "/" + fallback;
+  if (v.empty() || v[0] != '/') v = GetHomeFolder() + "/" + fallback;
   return StripTrailingSlash(v);
 }
 

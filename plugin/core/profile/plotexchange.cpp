@@ -10,6 +10,10 @@ namespace {
 constexpr ULONGLONG kMinAreaBytes = 12 * 8 + 4;
 // A layout: its name (at least four bytes) and its count.
 constexpr ULONGLONG kMinLayoutBytes = 4 + 4;
+// The older form: a page is four doubles and a string; a layout its number
+// and its page count.
+constexpr ULONGLONG kMinPageBytes = 4 * 8 + 4;
+constexpr ULONGLONG kMinOldLayoutBytes = 4 + 4;
 
 void WriteArea(CArchive& ar, const CPlotArea& area) {
   for (const CQORPoint3d& p : area.m_ptCorner) ar << p.x << p.y << p.z;
@@ -149,5 +153,42 @@ BOOL ReadPlotSortedFile(const CString& path, CPlotAreaArray& areas, CString* err
   CPlotAreaArray read;
   if (!ReadExchange(path, error, [&](CArchive& ar) { ReadAreas(ar, read); })) return FALSE;
   areas = read;
+  return TRUE;
+}
+
+BOOL WriteOldPlotFile(const CString& path, const LayoutInfoArray& layouts, CString* error) {
+  return WriteExchange(path, error, [&](CArchive& ar) {
+    ar << layouts.GetSize();
+    for (int i = 0; i < layouts.GetSize(); ++i) {
+      const LayoutInfo& layout = layouts[i];
+      ar << layout.nLayout << layout.aPages.GetSize();
+      for (int k = 0; k < layout.aPages.GetSize(); ++k) {
+        const PageInfo& page = layout.aPages[k];
+        ar << page.x1 << page.y1 << page.x2 << page.y2 << page.strFile;
+      }
+    }
+  });
+}
+
+BOOL ReadOldPlotFile(const CString& path, LayoutInfoArray& layouts, CString* error) {
+  LayoutInfoArray read;
+  if (!ReadExchange(path, error, [&](CArchive& ar) {
+        const int count = ReadCount(ar, kMinOldLayoutBytes);
+        for (int i = 0; i < count; ++i) {
+          LayoutInfo layout;
+          ar >> layout.nLayout;
+          const int pages = ReadCount(ar, kMinPageBytes);
+          for (int k = 0; k < pages; ++k) {
+            PageInfo page;
+            ar >> page.x1 >> page.y1 >> page.x2 >> page.y2;
+            page.strFile = ar.ReadCString();
+            layout.aPages.Add(page);
+          }
+          read.Add(layout);
+        }
+      })) {
+    return FALSE;
+  }
+  layouts = read;
   return TRUE;
 }

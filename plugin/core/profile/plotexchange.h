@@ -48,6 +48,22 @@ struct CPlotFramesData {
   int CountAreas() const;
 };
 
+// The older plot's form of KVTPlot.tmp (plug-in → main): the layouts to
+// plot, each with its number (the layout's tab order) and its pages, each
+// page its plot window (lower-left and upper-right corners in display
+// coordinates) and its plot file.
+struct PageInfo {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  CString strFile;
+};
+struct LayoutInfo {
+  int nLayout = 0;
+  CArray<PageInfo, PageInfo&> aPages;
+};
+using LayoutInfoArray = CArray<LayoutInfo, LayoutInfo&>;
+// The window of a layout plotted whole: placeholders nobody reads.
+inline constexpr double kWholeLayoutWindow[4] = {0.1, 1.1, 2.2, 3.3};
+
 // The full path of an exchange file in the temporary folder; empty while
 // the temporary folder is refused.
 CString GetPlotExchangePath(const wchar_t* fileName);
@@ -57,9 +73,11 @@ CString GetPlotExchangePath(const wchar_t* fileName);
 BOOL WritePlotFramesFile(const CString& path, const CPlotFramesData& data, CString* error = nullptr);
 BOOL WritePlotLayoutFile(const CString& path, const CPlotLayout& layout, CString* error = nullptr);
 BOOL WritePlotSortedFile(const CString& path, const CPlotAreaArray& areas, CString* error = nullptr);
+BOOL WriteOldPlotFile(const CString& path, const LayoutInfoArray& layouts, CString* error = nullptr);
 
 // Readers: FALSE (with the reason, the data untouched) when the file is
 // missing or not whole.
 BOOL ReadPlotFramesFile(const CString& path, CPlotFramesData& data, CString* error = nullptr);
 BOOL ReadPlotLayoutFile(const CString& path, CPlotLayout& layout, CString* error = nullptr);
 BOOL ReadPlotSortedFile(const CString& path, CPlotAreaArray& areas, CString* error = nullptr);
+BOOL ReadOldPlotFile(const CString& path, LayoutInfoArray& layouts, CString* error = nullptr);

@@ -168,4 +168,55 @@ TEST(PlotExchange, AFileThatCannotBeWrittenLeavesTheOldOne) {
   EXPECT_TRUE(GetPlotExchangePath(kPlotFramesFile).EndsWith(L"/KVTPlot.tmp"));
 }
 
+// The older form: numbers, counts, four doubles and a name per page, byte
+// for byte; a layout without pages is a record of its own.
+TEST(PlotExchange, OldPlotFileBytesRoundTripAndRefusals) {
+  const std::string dir = qortest::MakeTempSubdir("exchange");
+  const CString path = CString(dir) + L"/KVTPlot.tmp";
+  LayoutInfoArray layouts;
+  LayoutInfo whole;
+  whole.nLayout = 0;
+  PageInfo page{kWholeLayoutWindow[0], kWholeLayoutWindow[1], kWholeLayoutWindow[2], kWholeLayoutWindow[3], L"/p/QOR_000.plt"};
+  whole.aPages.Add(page);
+  LayoutInfo empty;
+  empty.nLayout = 2;
+  layouts.Add(whole);
+  layouts.Add(empty);
+  ASSERT_TRUE(WriteOldPlotFile(path, layouts));
+  std::string expected = "\x02\x00\x00\x00"s + "\x00\x00\x00\x00"s + "\x01\x00\x00\x00"s;
+  for (double d : {0.1, 1.1, 2.2, 3.3}) expected += DoubleBytes(d);
+  expected += "\xFF\xFE\xFF\x0E"s;
+  for (char c : std::string("/p/QOR_000.plt")) expected += std::string(1, c) + '\0';
+  expected += "\x02\x00\x00\x00"s + "\x00\x00\x00\x00"s;
+  const std::string bytes = qortest::ReadFile(path.ToUtf8String());
+  EXPECT_EQ(Hex(bytes), Hex(expected));
+
+  LayoutInfoArray back;
+  ASSERT_TRUE(ReadOldPlotFile(path, back));
+  ASSERT_EQ(back.GetSize(), 2);
+  EXPECT_EQ(back[0].nLayout, 0);
+  ASSERT_EQ(back[0].aPages.GetSize(), 1);
+  EXPECT_EQ(back[0].aPages[0].x2, 2.2);
+  EXPECT_EQ(back[0].aPages[0].strFile, CString(L"/p/QOR_000.plt"));
+  EXPECT_EQ(back[1].nLayout, 2);
+  EXPECT_EQ(back[1].aPages.GetSize(), 0);
+
+  // Only the count 0: no layouts, read all the same.
+  LayoutInfoArray none;
+  ASSERT_TRUE(WriteOldPlotFile(path, none));
+  EXPECT_EQ(Hex(qortest::ReadFile(path.ToUtf8String())), "00 00 00 00");
+  back = layouts;
+  ASSERT_TRUE(ReadOldPlotFile(path, back));
+  EXPECT_EQ(back.GetSize(), 0);
+
+  for (const std::string& broken : {std::string(), bytes.substr(0, bytes.size() - 1), bytes.substr(0, 20), bytes + "x"}) {
+    qortest::WriteFile(path.ToUtf8String(), broken);
+    back = layouts;
+    CString error;
+    EXPECT_FALSE(ReadOldPlotFile(path, back, &error)) << broken.size();
+    EXPECT_FALSE(error.IsEmpty());
+    EXPECT_EQ(back.GetSize(), 2);
+  }
+}
+
 }  // namespace

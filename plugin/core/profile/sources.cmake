@@ -1,5 +1,6 @@
 # Command profiles: readers and writers of both command bases.
 list(APPEND QOR_CORE_SHARED_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/batplotparams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commandprofile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pagesizerule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plotexchange.cpp

@@ -3,6 +3,7 @@
 foreach(build main plugin)
   qor_add_test(NAME core_profile_${build}_test
     SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/batplotparams_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/commandprofile_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/pagesizerule_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/plotexchange_test.cpp

@@ -8,9 +8,12 @@
 //                PlotTmpPN, the output name from PlotTmpFile; PlotPage; the
 //                results PlotPageInfo, PlotFileName, PlotPictName, and
 //                PlotPageDone (1 plotted, 0 not).
-//   KVT_DYTXWJ   the small helpers: CheckPlotDevice of Device (DeviceCheck,
-//                DeviceExtension), CSetLastPlot (LastPlotApplied,
-//                LastPlotKey), and the status meter run from 0 to 3.
+//   KVT_PLDYEX   the small helpers, on the test section KVT_PLOTHELPERS:
+//                CheckPlotDevice of Device (DeviceCheck, DeviceExtension),
+//                CSetLastPlot (LastPlotApplied, LastPlotKey), and the status
+//                meter run from 0 to 3.
+//   KVT_DYTXWJ   the older plot's own command (CBatPlot), as the module has
+//                it.
 #include "arx/services/adslib.h"
 #include "module/kvtcommands.h"
 #include "module/kwtcmdbase.h"
@@ -51,7 +54,7 @@ class CTestPlotPage : public CKWTCmdBase {
 
 class CTestPlotHelpers : public CKWTCmdBase {
  public:
-  CTestPlotHelpers() { SetCommandName(L"KVT_DYTXWJ"); }
+  CTestPlotHelpers() { SetCommandName(L"KVT_PLOTHELPERS"); }
   ~CTestPlotHelpers() override { SetCommandWorking(0); }
 
   void Execute() {
@@ -71,4 +74,4 @@ class CTestPlotHelpers : public CKWTCmdBase {
 }  // namespace
 
 KVT_COMMAND_OBJECT(KVT_PLDYEXA, CTestPlotPage, Execute());
-KVT_COMMAND_OBJECT(KVT_DYTXWJ, CTestPlotHelpers, Execute());
+KVT_COMMAND_OBJECT(KVT_PLDYEX, CTestPlotHelpers, Execute());

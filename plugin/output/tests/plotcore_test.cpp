@@ -25,7 +25,7 @@ namespace {
 const std::string kFixtures = QOR_PLOT_FIXTURES;
 const std::string kExpected = QOR_PLOT_EXPECTED;
 const wchar_t kProfile[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSoftProf\\KVT_PLDYEX";
-const wchar_t kHelpers[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSoftProf\\KVT_DYTXWJ";
+const wchar_t kHelpers[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSoftProf\\KVT_PLOTHELPERS";
 const wchar_t kControl[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\ControlParam";
 constexpr wchar_t kA3Across[] = L"ISO_full_bleed_A3_(420.00_x_297.00_MM)";
 constexpr wchar_t kA3Upright[] = L"ISO_full_bleed_A3_(297.00_x_420.00_MM)";
@@ -385,7 +385,7 @@ TEST_F(PlotCoreTest, RulesDevicesAndTheirErrorTexts) {
   for (const Check& c : checks) {
     qreg::WriteString(HKEY_CURRENT_USER, kHelpers, L"Device", c.device);
     qreg::WriteString(HKEY_CURRENT_USER, kHelpers, L"DeviceExtension", L"");
-    SendCommand(m_doc, L"kvt_dytxwj ");
+    SendCommand(m_doc, L"kvt_pldyex ");
     DWORD result = 7;
     qreg::ReadDword(HKEY_CURRENT_USER, kHelpers, L"DeviceCheck", result);
     EXPECT_EQ(result, c.result) << Utf8(c.device);
@@ -471,7 +471,7 @@ TEST_F(PlotCoreTest, PreviousPlotSettingsComeBackWithoutTheValuesTheKeyLacks) {
   RegDeleteValueW(k, L"Cfg Name");
   RegDeleteValueW(k, L"Papersize desc");
   RegCloseKey(k);
-  SendCommand(m_doc, L"kvt_dytxwj ");
+  SendCommand(m_doc, L"kvt_pldyex ");
   DWORD applied = 0;
   qreg::ReadDword(HKEY_CURRENT_USER, kHelpers, L"LastPlotApplied", applied);
   EXPECT_EQ(applied, 1u);

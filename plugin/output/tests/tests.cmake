@@ -16,3 +16,12 @@ target_compile_definitions(output_plotcore_test PRIVATE
   QOR_PLOT_EXPECTED="${CMAKE_SOURCE_DIR}/plugin/output/tests/expected"
   QOR_PLOT_TEST_MODULE="$<TARGET_FILE:KVToolsPlotTest>")
 add_dependencies(output_plotcore_test KVToolsPlotTest draweditor)
+
+qor_add_test(NAME output_batplot_test
+  SOURCES ${CMAKE_SOURCE_DIR}/plugin/output/tests/batplot_test.cpp
+  LIBS qor_host_session qor_registry qor_afx
+  TIMEOUT 300)
+target_compile_definitions(output_batplot_test PRIVATE
+  QOR_OLDPLOT_TESTS="${CMAKE_SOURCE_DIR}/plugin/output/tests"
+  QOR_PLOT_TEST_MODULE="$<TARGET_FILE:KVToolsPlotTest>")
+add_dependencies(output_batplot_test KVToolsPlotTest draweditor)

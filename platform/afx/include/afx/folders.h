@@ -35,6 +35,9 @@ std::string GetDataFolder();
 // reason, when that cannot be ensured.
 bool EnsurePrivateFolder(const std::string& dir, std::string* why = nullptr);
 
+// The user's home folder: $HOME, else the password database's, else "/".
+std::string GetHomeFolder();
+
 // mkdir -p with mode 0755 for ordinary output folders.
 bool EnsureFolder(const std::string& dir, std::string* why = nullptr);
 

@@ -1,0 +1,96 @@
+#include "profile/batplotparams.h"
+
+#include "afx/crt.h"
+#include "afx/folders.h"
+
+namespace {
+
+struct CReader {
+  const CQORCommandProfile& p;
+  void Int(const wchar_t* name, int& v, int def) const { p.ReadIValue(name, v, def); }
+  void Text(const wchar_t* name, CString& v, const CString& def) const { p.ReadSValue(name, v, def); }
+};
+
+struct CWriter {
+  const CQORCommandProfile& p;
+  void Int(const wchar_t* name, const int& v, int) const { p.SaveIValue(name, v); }
+  void Text(const wchar_t* name, const CString& v, const CString&) const { p.SaveSValue(name, v); }
+};
+
+struct CDefaults {
+  void Int(const wchar_t*, int& v, int def) const { v = def; }
+  void Text(const wchar_t*, CString& v, const CString& def) const { v = def; }
+};
+
+constexpr const wchar_t* kPageIndex = L"PageIndex";
+
+// The set in the order the sheet's OK writes it, for every direction.
+template <typename Params, typename Io>
+void VisitParams(Params& s, const Io& io) {
+  io.Int(L"HasMode", s.m_nHasMode, 1);
+  io.Int(L"HasPaper", s.m_nHasPaper, 0);
+  io.Int(L"PaperPart", s.m_nPaperPart, 0);
+  io.Int(L"PlotArea", s.m_nPlotArea, 3);
+  io.Int(L"FrameType", s.m_nFrameType, 0);
+  io.Int(L"FrameSize", s.m_nFrameSize, 1);
+  io.Int(L"FrameLC", s.m_nFrameLC, 0);
+  io.Int(L"FrameProp", s.m_nFrameProp, 0);
+  io.Text(L"TKWidth", s.m_strTKWidth, L"385");
+  io.Text(L"TKHeigh", s.m_strTKHeigh, L"277");
+  io.Text(L"Layer", s.m_strLayer, L"*");
+  io.Text(L"Block", s.m_strBlock, L"*");
+  io.Text(L"File", s.m_strFile, L"*");
+  io.Text(L"Left", s.m_strLeft, L"10");
+  io.Text(L"Right", s.m_strRight, L"0");
+  io.Text(L"Top", s.m_strTop, L"0");
+  io.Text(L"Bottom", s.m_strBottom, L"0");
+  io.Int(L"FrameColor", s.m_nFrameColor, 0);
+  io.Int(L"LayoutNameEuqal", s.m_nLayoutNameEuqal, 0);
+  io.Text(L"LayoutName", s.m_strLayoutName, L"");
+  io.Int(L"LayoutType", s.m_nLayoutType, 1);
+  io.Int(L"LayoutNameAlpha", s.m_nLayoutNameAlpha, 1);
+  io.Int(L"FrameSortType", s.m_nFrameSortType, 0);
+  io.Int(L"PageType", s.m_nPageType, kPageFromFile);
+  io.Int(L"ToFile", s.m_nToFile, 0);
+  io.Int(L"IndexType", s.m_nIndexType, 0);
+  io.Text(L"FileName", s.m_strFileName, L"");
+  io.Text(L"PageName", s.m_strPageName, L"");
+  io.Text(L"FileTitle", s.m_strFileTitle, L"QOR_*");
+  io.Text(L"FilePath", s.m_strFilePath, CBatPlotParams::DefaultPlotFolder());
+  io.Text(L"Device", s.m_strDevice, L"无");
+  io.Text(L"StyleTable", s.m_strStyleTable, L"acad.ctb");
+  io.Text(L"PageSize", s.m_strPageSize, L"A3");
+  io.Text(L"MM", s.m_strMM, L"1");
+  io.Text(L"PicUnit", s.m_strPicUnit, L"1");
+  io.Text(L"OX", s.m_strOX, L"15");
+  io.Text(L"OY", s.m_strOY, L"5");
+  io.Int(L"PCenter", s.m_nPCenter, 0);
+  io.Int(L"Direct", s.m_nDirect, 0);
+  io.Int(kPageIndex, s.m_nPageIndex, 0);
+}
+
+}  // namespace
+
+CBatPlotParams::CBatPlotParams() { VisitParams(*this, CDefaults{}); }
+
+void CBatPlotParams::Read(const CQORCommandProfile& profile) { VisitParams(*this, CReader{profile}); }
+
+void CBatPlotParams::Write(const CQORCommandProfile& profile) const { VisitParams(*this, CWriter{profile}); }
+
+int CBatPlotParams::ReadPageIndex(const CQORCommandProfile& profile) {
+  int index = 0;
+  profile.ReadIValue(kPageIndex, index, 0);
+  return index;
+}
+
+void CBatPlotParams::WritePageIndex(const CQORCommandProfile& profile, int index) {
+  profile.SaveIValue(kPageIndex, index);
+}
+
+bool CBatPlotParams::ScalesToFit() const { return _wtof(m_strMM.wc_str()) == 0 || _wtof(m_strPicUnit.wc_str()) == 0; }
+
+CString CBatPlotParams::DefaultPlotFolder() { return CString(afx::GetHomeFolder() + "/QORPlot"); }
+
+bool IsNoPlotDevice(const CString& device) {
+  return device.IsEmpty() || device == L"无" || device.CmpNoCase(L"none") == 0;
+}

@@ -1,0 +1,253 @@
+#include "batplot.h"
+
+#include <cmath>
+#include <memory>
+
+#include "afx/crt.h"
+#include "arx/plot/acplot.h"
+#include "arx/services/acdocman.h"
+#include "module/dbopen.h"
+#include "settings/multthreadregedit.h"
+#include "setlastplot.h"
+
+using kvt::Opened;
+
+namespace {
+
+// Widening of a frame window on each side, as a part of its width.
+constexpr double kWindowMarginDivisor = 380.0;
+
+AcDbPlotSettingsValidator* Validator() { return acdbHostApplicationServices()->plotSettingsValidator(); }
+
+double Number(const CString& text) { return _wtof(text.wc_str()); }
+
+CString CurrentDrawingPath() {
+  AcApDocument* doc = acDocManager != nullptr ? acDocManager->curDocument() : nullptr;
+  return doc != nullptr && doc->fileName() != nullptr ? CString(doc->fileName()) : CString();
+}
+
+}  // namespace
+
+CBatPlot::CBatPlot() {
+  SetCommandName(kBatPlotProfile);
+  ReadFrameSearchParams();
+  m_params.Read(*this);
+  m_strDevice = IsNoPlotDevice(m_params.m_strDevice) ? CString() : m_params.m_strDevice;
+  m_nPlotType = PlotTypeOf(m_params.m_nPlotArea);
+}
+
+CBatPlot::~CBatPlot() {
+  CBatPlotParams::WritePageIndex(*this, m_params.m_nPageIndex);
+  CMultThreadRegedit::SetPageCount(0);
+}
+
+AcDbPlotSettings::PlotType CBatPlot::PlotTypeOf(int plotArea) {
+  switch (plotArea) {
+    case 0: return AcDbPlotSettings::kLimits;
+    case 1: return AcDbPlotSettings::kLayout;
+    case 2: return AcDbPlotSettings::kExtents;
+    case 3: return AcDbPlotSettings::kDisplay;
+    case kBatPlotAreaWindow: return AcDbPlotSettings::kWindow;
+    default: return AcDbPlotSettings::kExtents;
+  }
+}
+
+BOOL CBatPlot::Execute() {
+  BOOL written = FALSE;
+  SuppressLayerNotify(0);
+  const CString path = GetPlotExchangePath(kPlotFramesFile);
+  if (!path.IsEmpty() && LoadLayoutNames()) {
+    m_aLayouts.RemoveAll();
+    for (int i = 0; i < m_aLayoutNames.GetSize(); ++i) {
+      if (IsLayoutSearched(i)) WriteLayout(i);
+    }
+    written = WriteOldPlotFile(path, m_aLayouts);
+  }
+  SetCommandWorking(0);
+  return written;
+}
+
+int CBatPlot::GetLayoutTabOrder(int index) {
+  AcDbLayout* layout = nullptr;
+  Opened<AcDbDictionary> dictionary;
+  if (m_pWorkDb == nullptr || m_pWorkDb->getLayoutDictionary(dictionary.out(), AcDb::kForRead) != Acad::eOk ||
+      !dictionary || dictionary->getAt(m_aLayoutNames[index].wc_str(), layout, AcDb::kForRead) != Acad::eOk ||
+      layout == nullptr) {
+    return index;
+  }
+  const int tabOrder = layout->getTabOrder();
+  layout->close();
+  return tabOrder;
+}
+
+void CBatPlot::WriteLayout(int index) {
+  ClearFrames();
+  SetCurrentLayout(index);
+  LayoutInfo record;
+  record.nLayout = GetLayoutTabOrder(index);
+  const bool byFrames = m_params.m_nPlotArea == kBatPlotAreaWindow;
+  if (byFrames) {
+    if (!FindFrames(index)) {
+      m_aLayouts.Add(record);
+      return;
+    }
+    WcsToDcs(m_aMinPoints);
+    WcsToDcs(m_aMaxPoints);
+    SortFrames(m_nFrameSortType);
+  }
+
+  switch (m_params.m_nPageType) {
+    case kPagePrevious: CSetLastPlot().Apply(); break;
+    case kPageFromFile: ApplyPageSetupFile(index); break;
+    case kPageLocal: ApplyLocalPlotSettings(index); break;
+    default: break;
+  }
+  if (m_params.m_nPageType != kPageLocal) ApplyLayoutPlotSettings(index);
+
+  if (!byFrames) {
+    PageInfo page{kWholeLayoutWindow[0], kWholeLayoutWindow[1], kWholeLayoutWindow[2], kWholeLayoutWindow[3],
+                  MakePlotFileName()};
+    record.aPages.Add(page);
+    ++m_params.m_nPageIndex;
+  } else {
+    for (int i = 0; i < GetFrameCount(); ++i) {
+      AcGePoint3d minPoint, maxPoint;
+      GetFrameWindow(i, 1.0, minPoint, maxPoint);
+      const double e = std::abs(maxPoint.x - minPoint.x) / kWindowMarginDivisor;
+      PageInfo page{minPoint.x - e, minPoint.y - e, maxPoint.x + e, maxPoint.y + e, MakePlotFileName()};
+      record.aPages.Add(page);
+      ++m_params.m_nPageIndex;
+    }
+  }
+  m_aLayouts.Add(record);
+}
+
+CString CBatPlot::MakePlotFileName() const {
+  const int index = m_params.m_nPageIndex;
+  if (m_params.m_nIndexType == 1) {
+    CString name = CurrentDrawingPath();
+    CString ending = name.Right(4);
+    ending.MakeUpper();
+    if (ending == L".DWG" || ending == L".DXF") name = name.Left(name.GetLength() - 4);
+    return name + CString(wxString::Format(index < 10 ? L"-0%d.plt" : L"-%d.plt", index));
+  }
+  const CString number =
+      CString(wxString::Format(index < 10 ? L"00%d.plt" : index < 100 ? L"0%d.plt" : L"%d.plt", index));
+  CString title = m_params.m_strFileTitle;
+  title.Replace(L"*", number);
+  CString folder = m_params.m_strFilePath;
+  if (!folder.EndsWith(L"/")) folder += L"/";
+  return folder + title;
+}
+
+BOOL CBatPlot::OpenLayoutForWrite(int index, AcDbLayout*& layout) {
+  layout = nullptr;
+  if (m_pWorkDb == nullptr || index < 0 || index >= m_aLayoutNames.GetSize()) return FALSE;
+  Opened<AcDbDictionary> dictionary;
+  if (m_pWorkDb->getLayoutDictionary(dictionary.out(), AcDb::kForRead) != Acad::eOk || !dictionary) return FALSE;
+  return dictionary->getAt(m_aLayoutNames[index].wc_str(), layout, AcDb::kForWrite) == Acad::eOk && layout != nullptr;
+}
+
+AcDbPlotSettings* CBatPlot::FindPageSetup(AcDbDatabase* database, const CString& name) {
+  Opened<AcDbDictionary> dictionary;
+  AcDbPlotSettings* setup = nullptr;
+  if (name == kDefaultPageSetup) {
+    if (database->getLayoutDictionary(dictionary.out(), AcDb::kForRead) != Acad::eOk || !dictionary) return nullptr;
+    AcDbLayout* model = nullptr;
+    if (dictionary->getAt(L"Model", model, AcDb::kForRead) != Acad::eOk) return nullptr;
+    return model;
+  }
+  if (database->getPlotSettingsDictionary(dictionary.out(), AcDb::kForRead) != Acad::eOk || !dictionary) return nullptr;
+  if (dictionary->getAt(name.wc_str(), setup, AcDb::kForRead) != Acad::eOk) return nullptr;
+  return setup;
+}
+
+BOOL CBatPlot::ApplyPageSetupFile(int index) {
+  AcDbLayout* layout = nullptr;
+  if (!OpenLayoutForWrite(index, layout)) return FALSE;
+  Opened<AcDbLayout> target(layout);
+  auto side = std::make_unique<AcDbDatabase>(false, true);
+  if (m_params.m_strFileName.IsEmpty() ||
+      side->readDwgFile(m_params.m_strFileName.wc_str(), AcDbDatabase::kForReadAndReadShare) != Acad::eOk) {
+    return FALSE;
+  }
+  Opened<AcDbPlotSettings> setup(FindPageSetup(side.get(), m_params.m_strPageName));
+  if (!setup) return FALSE;
+  AcDbPlotSettingsValidator* v = Validator();
+  if (v == nullptr) return FALSE;
+  const AcDbPlotSettings::Data& from = setup->data();
+  v->refreshLists(layout);
+  v->setPlotCfgName(layout, from.plotCfgName.c_str());
+  v->setCurrentStyleSheet(layout, from.currentStyleSheet.c_str());
+  v->setCanonicalMediaName(layout, from.canonicalMediaName.c_str());
+  v->setPlotPaperUnits(layout, AcDbPlotSettings::kMillimeters);
+  v->setCustomPrintScale(layout, from.customScaleNumerator, from.customScaleDenominator);
+  // The page setup's choice between a standard scale (to fit, say) and its
+  // custom one goes with it, or a setup that fits would plot at 1:1.
+  v->setUseStandardScale(layout, setup->useStandardScale());
+  if (setup->useStandardScale()) v->setStdScaleType(layout, setup->stdScaleType());
+  v->setPlotType(layout, m_nPlotType);
+  v->setPlotCentered(layout, setup->plotCentered());
+  v->setPlotOrigin(layout, from.originX, from.originY);
+  v->setPlotPaperUnits(layout, setup->plotPaperUnits());
+  v->setPlotRotation(layout, setup->plotRotation());
+  return TRUE;
+}
+
+BOOL CBatPlot::ApplyLocalPlotSettings(int index) {
+  AcDbLayout* layout = nullptr;
+  if (!OpenLayoutForWrite(index, layout)) return FALSE;
+  Opened<AcDbLayout> target(layout);
+  AcDbPlotSettingsValidator* v = Validator();
+  if (v == nullptr) return FALSE;
+  v->setPlotCfgName(layout, m_strDevice.wc_str());
+  v->refreshLists(layout);
+  v->setCurrentStyleSheet(layout, m_params.m_strStyleTable.wc_str());
+  AcArray<const ACHAR*> papers;
+  v->canonicalMediaNameList(layout, papers);
+  for (int i = 0; i < papers.length(); ++i) {
+    const ACHAR* local = nullptr;
+    if (v->getLocaleMediaName(layout, papers[i], local) == Acad::eOk && local != nullptr &&
+        m_params.m_strPageSize == local) {
+      v->setCanonicalMediaName(layout, papers[i]);
+      break;
+    }
+  }
+  if (m_params.ScalesToFit()) {
+    v->setUseStandardScale(layout, true);
+    v->setStdScaleType(layout, AcDbPlotSettings::kScaleToFit);
+  } else {
+    v->setPlotPaperUnits(layout, AcDbPlotSettings::kMillimeters);
+    v->setCustomPrintScale(layout, Number(m_params.m_strMM), Number(m_params.m_strPicUnit));
+    v->setUseStandardScale(layout, false);
+  }
+  v->setPlotWindowArea(layout, 0, 0, 1, 1);
+  v->setPlotType(layout, m_nPlotType);
+  v->setPlotCentered(layout, m_params.m_nPCenter != 0);
+  const double ox = Number(m_params.m_strOX);
+  const double oy = Number(m_params.m_strOY);
+  const bool upright = m_params.m_nDirect != 0;
+  v->setPlotOrigin(layout, upright ? ox : oy, upright ? oy : ox);
+  v->setPlotPaperUnits(layout, AcDbPlotSettings::kMillimeters);
+  v->setPlotRotation(layout, upright ? AcDbPlotSettings::k0degrees : AcDbPlotSettings::k90degrees);
+  return TRUE;
+}
+
+BOOL CBatPlot::ApplyLayoutPlotSettings(int index) {
+  if (m_strDevice.IsEmpty()) return FALSE;
+  AcDbLayout* layout = nullptr;
+  if (!OpenLayoutForWrite(index, layout)) return FALSE;
+  Opened<AcDbLayout> target(layout);
+  AcDbPlotSettingsValidator* v = Validator();
+  if (v == nullptr) return FALSE;
+  const AcDbPlotSettings::Data kept = layout->data();
+  const bool centered = layout->plotCentered();
+  v->refreshLists(layout);
+  v->setPlotCfgName(layout, m_strDevice.wc_str());
+  v->setCanonicalMediaName(layout, kept.canonicalMediaName.c_str());
+  v->setPlotCentered(layout, centered);
+  v->setPlotOrigin(layout, kept.originX, kept.originY);
+  v->setPlotPaperUnits(layout, static_cast<AcDbPlotSettings::PlotPaperUnits>(kept.paperUnits));
+  v->setPlotRotation(layout, static_cast<AcDbPlotSettings::PlotRotation>(kept.rotation));
+  return TRUE;
+}
