@@ -28,6 +28,9 @@ void UseFreshFolders(const std::string& dir) {
   setenv("XDG_DATA_HOME", (dir + "/home/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (dir + "/home/config").c_str(), 1);
   setenv("XDG_CACHE_HOME", (dir + "/home/cache").c_str(), 1);
+  // No print server but one a test starts: the machine's printers are not
+  // the test's.
+  setenv("CUPS_SERVER", (dir + "/run/cups.sock").c_str(), 1);
 }
 
 std::map<std::string, std::string> Environment() {

@@ -1,11 +1,20 @@
 // The plot engine in the test process: the validator's rules, the
 // configuration manager, and pages plotted through the publish engine,
-// read back with poppler (pdfinfo, pdftoppm) as an independent reader.
+// read back with poppler (pdfinfo, pdftoppm) as an independent reader;
+// printers from a CUPS scheduler the test starts for itself.
 #include <cairo.h>
+#include <cups/cups.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <map>
 #include <memory>
 
 #include "arx/plot/acplot.h"
@@ -390,6 +399,221 @@ TEST_F(Engine, ABrokenStyleTableStopsThePlotNamingTheTable) {
   const std::string said = testing::internal::GetCapturedStdout();
   EXPECT_NE(said.find("broken.ctb"), std::string::npos) << said;
   EXPECT_FALSE(Exists(m_out + "/styled.pdf"));
+}
+
+// ---------------------------------------------------------------- printers
+
+// A CUPS scheduler of the test's own: its configuration, spool and log in
+// a folder of the test, listening on a socket there only. Two queues: one
+// whose device is a file and whose driver passes PDF through unchanged, and
+// one on the cups-pdf backend (listed, never printed to).
+class PrivateCupsd {
+ public:
+  explicit PrivateCupsd(const std::string& dir) : m_dir(dir) {
+    for (const char* sub : {"/etc", "/etc/ppd", "/spool", "/spool/tmp", "/cache", "/state", "/log", "/out"})
+      mkdir((dir + sub).c_str(), 0755);
+    qortest::WriteFile(dir + "/etc/cupsd.conf",
+                       "Listen " + socket() + "\nLogLevel info\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                       "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                       "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+    qortest::WriteFile(dir + "/etc/cups-files.conf",
+                       "ServerRoot " + dir + "/etc\nRequestRoot " + dir + "/spool\nTempDir " + dir +
+                           "/spool/tmp\nCacheDir " + dir + "/cache\nStateDir " + dir +
+                           "/state\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nAccessLog " + dir +
+                           "/log/access_log\nErrorLog " + dir + "/log/error_log\nPageLog " + dir +
+                           "/log/page_log\nFileDevice Yes\nSandboxing Relaxed\n");
+    qortest::WriteFile(dir + "/etc/printers.conf",
+                       "<DefaultPrinter plotq>\nInfo File queue\nDeviceURI file://" + output() +
+                           "\nState Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n"
+                           "<Printer pdfq>\nInfo PDF queue\nDeviceURI cups-pdf:/\nState Idle\nAccepting Yes\n"
+                           "Shared No\n</Printer>\n");
+    // Two papers with 12 points of margin all round; gziptoany passes the
+    // job on as it came.
+    std::string ppd =
+        "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+        "*LanguageEncoding: ISOLatin1\n*PCFileName: \"PLOTQ.PPD\"\n*Manufacturer: \"Test\"\n*Product: \"(Test)\"\n"
+        "*ModelName: \"PDF file\"\n*ShortNickName: \"PDF file\"\n*NickName: \"PDF file\"\n"
+        "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n*DefaultColorSpace: RGB\n"
+        "*FileSystem: False\n*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+        "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 gziptoany\"\n";
+    for (const char* option : {"PageSize", "PageRegion"}) {
+      ppd += std::string("*OpenUI *") + option + ": PickOne\n*OrderDependency: 10 AnySetup *" + option +
+             "\n*Default" + option + ": A3\n";
+      ppd += std::string("*") + option + " A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n";
+      ppd += std::string("*") + option + " A3/A3: \"<</PageSize[842 1191]>>setpagedevice\"\n";
+      ppd += std::string("*CloseUI: *") + option + "\n";
+    }
+    ppd +=
+        "*DefaultImageableArea: A3\n*ImageableArea A4/A4: \"12 12 583 830\"\n*ImageableArea A3/A3: \"12 12 830 1179\"\n"
+        "*DefaultPaperDimension: A3\n*PaperDimension A4/A4: \"595 842\"\n*PaperDimension A3/A3: \"842 1191\"\n";
+    qortest::WriteFile(dir + "/etc/ppd/plotq.ppd", ppd);
+  }
+  ~PrivateCupsd() { Stop(); }
+
+  std::string socket() const { return m_dir + "/cups.sock"; }
+  std::string output() const { return m_dir + "/out/job.pdf"; }
+  std::string log(const std::string& name) const { return m_dir + "/log/" + name; }
+
+  // Starts the scheduler and waits until it answers on its socket.
+  bool Start() {
+    m_pid = fork();
+    if (m_pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const int log = open((m_dir + "/log/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(log, 1);
+      dup2(log, 2);
+      const std::string conf = m_dir + "/etc/cupsd.conf", files = m_dir + "/etc/cups-files.conf";
+      execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 400; ++i) {
+      if (http_t* http = httpConnect2(socket().c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr)) {
+        ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+        ipp_t* response = cupsDoRequest(http, request, "/");
+        const bool answered = response != nullptr && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING;
+        ippDelete(response);
+        httpClose(http);
+        if (answered) return true;
+      }
+      if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+        m_pid = -1;
+        return false;
+      }
+      usleep(25000);
+    }
+    return false;
+  }
+  void Stop() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+  }
+  // The attributes of the queue's last completed job, waiting for it to
+  // complete (the scheduler prints it in the background).
+  std::map<std::string, std::string> CompletedJob(int job) {
+    std::map<std::string, std::string> attributes;
+    http_t* http = httpConnect2(socket().c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+    if (http == nullptr) return attributes;
+    for (int i = 0; i < 800 && attributes.empty(); ++i) {
+      ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/printers/plotq");
+      ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+      ipp_t* response = cupsDoRequest(http, request, "/");
+      ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+      if (state != nullptr && ippGetInteger(state, 0) >= IPP_JSTATE_CANCELED) {
+        for (ipp_attribute_t* a = ippFirstAttribute(response); a != nullptr; a = ippNextAttribute(response)) {
+          char value[1024];
+          if (ippGetName(a) != nullptr && ippAttributeString(a, value, sizeof value) > 0) attributes[ippGetName(a)] = value;
+        }
+      }
+      ippDelete(response);
+      if (attributes.empty()) usleep(25000);
+    }
+    httpClose(http);
+    return attributes;
+  }
+
+ private:
+  std::string m_dir;
+  pid_t m_pid = -1;
+};
+
+std::vector<std::wstring> PrinterNames() {
+  std::vector<std::wstring> names;
+  for (const plot::Device& d : plot::DeviceCatalogue::Get().Devices())
+    if (d.kind == plot::DeviceKind::Printer) names.push_back(d.name);
+  return names;
+}
+
+TEST_F(Engine, PrintersComeFromTheCupsServerAndTakeTheirJobsAsPdf) {
+  // The scheduler runs its filters as another user, who must reach the
+  // spool below the test's folder.
+  ASSERT_EQ(chmod(qortest::ScratchDir().c_str(), 0711), 0);
+  PrivateCupsd cupsd(qortest::MakeTempSubdir("cups"));
+  cupsSetServer(cupsd.socket().c_str());
+  AcPlPlotConfigManager* manager = acplPlotConfigManagerPtr();
+
+  // No server: no printers, and nothing fails.
+  manager->refreshList(AcPlPlotConfigManager::kPlotters);
+  EXPECT_TRUE(PrinterNames().empty());
+  AcArray<const ACHAR*> devices;
+  ASSERT_EQ(V()->plotDeviceList(devices), Acad::eOk);
+  ASSERT_EQ(devices.length(), 4);
+  EXPECT_STREQ(devices[0], L"None");
+  EXPECT_STREQ(devices[1], kPdf);
+
+  // Read again once the server runs: the file queue, and the cups-pdf one
+  // under the name the plot settings know it by.
+  ASSERT_TRUE(cupsd.Start()) << qortest::ReadFile(cupsd.log("stderr"));
+  manager->refreshList(AcPlPlotConfigManager::kPlotters);
+  EXPECT_EQ(PrinterNames(), (std::vector<std::wstring>{L"pdfFactory Pro", L"plotq"}));
+  const std::optional<plot::Device> queue = plot::DeviceCatalogue::Get().Find(L"plotq");
+  ASSERT_TRUE(queue.has_value());
+  // The driver's papers by their PWG names, the default first, shown by
+  // their own names, with the driver's margins.
+  // The driver's papers by their PWG names, shown as CUPS names them,
+  // with the driver's margins.
+  ASSERT_EQ(queue->media.size(), 2u);
+  const plot::Media* a4 = queue->FindMedia(L"iso_a4_210x297mm");
+  const plot::Media* a3 = queue->FindMedia(L"iso_a3_297x420mm");
+  ASSERT_TRUE(a4 != nullptr && a3 != nullptr);
+  EXPECT_NE(a3->shown.find(L"297"), std::wstring::npos);
+  EXPECT_NE(a3->shown, a3->canonical);
+  EXPECT_NEAR(a3->width, 842 * 25.4 / 72, 0.05);
+  EXPECT_NEAR(a3->height, 1191 * 25.4 / 72, 0.05);
+  EXPECT_NEAR(a4->width, 595 * 25.4 / 72, 0.05);
+  for (double margin : {a3->left, a3->bottom, a3->right, a3->top}) EXPECT_NEAR(margin, 12 * 25.4 / 72, 0.05);
+  AcPlPlotConfig* config = nullptr;
+  ASSERT_TRUE(manager->setCurrentConfig(config, L"plotq"));
+  EXPECT_EQ(config->plotToFileCapability(), AcPlPlotConfig::kPlotToFileAllowed);
+  const ACHAR* extension = nullptr;
+  config->getDefaultFileExtension(extension);
+  EXPECT_STREQ(extension, L"plt");
+
+  // A page to the printer: the queue's device receives it as a PDF of the
+  // paper chosen, and the job names that paper.
+  Open("geometry");
+  const AcDbObjectId model = Layout(L"Model");
+  std::unique_ptr<AcDbPlotSettings> s = SettingsOf(model);
+  ASSERT_EQ(V()->setPlotCfgName(s.get(), L"plotq", L"iso_a4_210x297mm"), Acad::eOk);
+  V()->setPlotType(s.get(), AcDbPlotSettings::kExtents);
+  V()->setUseStandardScale(s.get(), true);
+  V()->setStdScaleType(s.get(), AcDbPlotSettings::kScaleToFit);
+  ASSERT_EQ(Plot(model, {s.get(), s.get()}, "", false), Acad::eOk);
+  const std::map<std::string, std::string> job = cupsd.CompletedJob(1);
+  ASSERT_FALSE(job.empty()) << qortest::ReadFile(cupsd.log("error_log"));
+  EXPECT_EQ(job.at("job-state"), "completed");
+  EXPECT_EQ(job.at("media"), "iso_a4_210x297mm");
+  EXPECT_EQ(job.at("document-format-supplied"), "application/pdf");
+  std::string info;
+  qortest::RunCommand("pdfinfo -f 2 -l 2 '" + cupsd.output() + "'", &info);
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  double w = 0, h = 0;
+  const size_t size = info.find("Page    2 size:");
+  ASSERT_NE(size, std::string::npos) << info;
+  ASSERT_EQ(std::sscanf(info.c_str() + size, "Page    2 size: %lf x %lf", &w, &h), 2) << info;
+  EXPECT_NEAR(w * 25.4 / 72, a4->width, 0.1);
+  EXPECT_NEAR(h * 25.4 / 72, a4->height, 0.1);
+
+  // Plotted to a file, the ".plt" holds the job, which lp prints later.
+  const std::string plt = m_out + "/later job.plt";
+  ASSERT_EQ(Plot(model, {s.get()}, plt, true), Acad::eOk);
+  ASSERT_EQ(qortest::ReadFile(plt).rfind("%PDF-", 0), 0u);
+  std::string said;
+  ASSERT_EQ(qortest::RunCommand("CUPS_SERVER='" + cupsd.socket() + "' lp -d plotq '" + plt + "'", &said), 0) << said;
+  ASSERT_EQ(cupsd.CompletedJob(2).at("job-state"), "completed");
+  EXPECT_EQ(qortest::ReadFile(cupsd.output()), qortest::ReadFile(plt));
+
+  // The server gone: the page is not plotted, and the engine says why.
+  cupsd.Stop();
+  testing::internal::CaptureStdout();
+  EXPECT_NE(Plot(model, {s.get()}, "", false), Acad::eOk);
+  const std::string why = testing::internal::GetCapturedStdout();
+  EXPECT_NE(why.find("plotq"), std::string::npos) << why;
+  manager->refreshList(AcPlPlotConfigManager::kPlotters);
+  EXPECT_TRUE(PrinterNames().empty());
+  cupsSetServer(nullptr);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ qor_add_test(NAME plot_render_test
 target_compile_definitions(plot_render_test PRIVATE QOR_PLOT_FIXTURES="${QOR_PLOT_FIXTURES}")
 qor_add_test(NAME plot_engine_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_test.cpp
-  LIBS qor_plot qor_dxf
+  LIBS qor_plot qor_dxf Cups::Cups
   PROPERTIES FIXTURES_REQUIRED plot_fixtures)
 target_compile_definitions(plot_engine_test PRIVATE QOR_PLOT_FIXTURES="${QOR_PLOT_FIXTURES}")
 qor_add_test(NAME plot_styletable_test
