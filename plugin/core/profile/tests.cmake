@@ -6,6 +6,7 @@ foreach(build main plugin)
       ${CMAKE_CURRENT_LIST_DIR}/batplotparams_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/commandprofile_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/pagesizerule_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/newplotparams_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/plotexchange_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/plotfilenames_test.cpp
     LIBS qor_core_${build})
