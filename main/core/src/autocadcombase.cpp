@@ -197,6 +197,30 @@ int CAutoCADComBase::CountGroupFrames(int first, int count, const CString& count
   return frames;
 }
 
+BOOL CAutoCADComBase::FailDrawingOnError(int row, const std::exception& error, COleDispatchDriver* openDocument,
+                                         const CString& path) {
+  g_nRunStage = 0;
+  CString result;
+  result.Format(L"调用AutoCAD失败：%s", DescribeAutomationError(error));
+  const BOOL alive = IsApplicationAlive();
+  if (alive && openDocument) {
+    try {
+      CloseDrawing(*openDocument, FALSE, path);
+    } catch (const std::exception&) {
+      // The drawing stays open in the editor; the run goes on.
+    }
+  }
+  SendFileState(row, kFileStateFailed);
+  SendFileResult(row, result);
+  EndFile(1, result);
+  if (alive) return TRUE;
+  for (int rest = row + 1; m_pFileList && rest < m_pFileList->GetSize(); ++rest) {
+    SendFileState(rest, kFileStateFailed);
+    SendFileResult(rest, kEditorLost);
+  }
+  return FALSE;
+}
+
 void CAutoCADComBase::SendFileState(int row, int state) const {
   if (m_pView) m_pView->OnFileState(row, state);
 }
@@ -262,27 +286,9 @@ BOOL CAutoCADComBase::RunBatchFiles(const CBatchRunSettings& settings,
       EndFile(1, drawing.m_strResult, drawing.m_bHasExtra ? &drawing.m_strExtra : nullptr);
     } catch (const std::exception& error) {
       // A failed call ends this drawing only, unless the editor is gone.
-      g_nRunStage = 0;
       ++tally.m_nFailed;
-      CString result;
-      result.Format(L"调用AutoCAD失败：%s", DescribeAutomationError(error));
-      const BOOL alive = IsApplicationAlive();
-      if (alive && open) {
-        try {
-          CloseDrawing(document, FALSE, path);
-        } catch (const std::exception&) {
-          // The drawing stays open in the editor; the run goes on.
-        }
-      }
-      SendFileState(i, kFileStateFailed);
-      SendFileResult(i, result);
-      EndFile(1, result);
-      if (!alive) {
+      if (!FailDrawingOnError(i, error, open ? &document : nullptr, path)) {
         tally.m_bEditorLost = TRUE;
-        for (int rest = i + 1; rest < m_pFileList->GetSize(); ++rest) {
-          SendFileState(rest, kFileStateFailed);
-          SendFileResult(rest, kEditorLost);
-        }
         break;
       }
     }

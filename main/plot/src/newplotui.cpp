@@ -1,5 +1,6 @@
 #include "mainplot/newplotui.h"
 
+#include "mainplot/newplot.h"
 #include "mainui/uiseams.h"
 
 namespace {
@@ -33,7 +34,8 @@ INewPlotUi& GetNewPlotUi() {
 
 // ------------------------------------------------------------------ headless
 
-int CHeadlessNewPlotUi::EditSheet(CNewPlotSheet&) { return IDOK; }
+// Nobody can change a sheet that a check refused: it is cancelled then.
+int CHeadlessNewPlotUi::EditSheet(CNewPlotSheet& sheet) { return sheet.m_strFailedCheck.IsEmpty() ? IDOK : IDCANCEL; }
 void CHeadlessNewPlotUi::ShowInfo(CShowInfoDlg&) {}
 void CHeadlessNewPlotUi::ShowTech(CTechDlg&) {}
 int CHeadlessNewPlotUi::ShowPause() { return IDOK; }
@@ -46,7 +48,7 @@ std::unique_ptr<IProgressExWindow> CHeadlessNewPlotUi::CreateProgressWindow() {
 
 int CScriptedNewPlotUi::EditSheet(CNewPlotSheet& sheet) {
   ++m_nSheets;
-  if (m_sheetEdits.empty()) return IDOK;
+  if (m_sheetEdits.empty()) return CHeadlessNewPlotUi::EditSheet(sheet);
   auto edit = std::move(m_sheetEdits.front());
   m_sheetEdits.pop_front();
   return edit(sheet);

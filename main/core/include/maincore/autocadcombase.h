@@ -151,6 +151,14 @@ class CAutoCADComBase : public CKWTComCmdBase {
   CString m_strSummary;
 
  protected:
+  // A failed automation call while the row's drawing was worked on: the row
+  // fails with the error ("调用AutoCAD失败：%s") and its report line, and the
+  // drawing is closed unsaved when it was open and the editor still
+  // answers. FALSE when the editor no longer answers: the rows from the
+  // next one on then say so, and the run must end.
+  BOOL FailDrawingOnError(int row, const std::exception& error, COleDispatchDriver* openDocument,
+                          const CString& path);
+
   void SendFileState(int row, int state) const;
   void SendFileResult(int row, const CString& text) const;
   // The first layout of an open (or a new) drawing, for the plot queries.

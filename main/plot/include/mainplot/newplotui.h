@@ -2,7 +2,8 @@
 // "批量打印文件", the one-time notice, the application tip, the pause and
 // continue dialogs and the progress window. The GUI installs its windows
 // (main/plot/gui); without them every run still works headless: the sheet
-// answers OK with the parameters as they were read, notices and tips are
+// answers OK with the parameters as they were read (and Cancel when a
+// check refused them, since nobody can change them), notices and tips are
 // not shown, the pause dialog goes on, the continue dialog counts down to
 // its end at once, and the progress window shows nothing. Tests install a
 // scripted version (CScriptedNewPlotUi) that answers and records.
@@ -59,7 +60,8 @@ class CScriptedNewPlotUi : public CHeadlessNewPlotUi {
   std::unique_ptr<IProgressExWindow> CreateProgressWindow() override;
 
   // Sheets: each call takes the next queued edit (which changes the
-  // parameters and answers), else answers IDOK unchanged.
+  // parameters and answers), else answers as the headless sheet does (OK
+  // unchanged, Cancel after a refused check).
   std::deque<std::function<int(CNewPlotSheet&)>> m_sheetEdits;
   int m_nSheets = 0;
   // Notices: the state of "下次不再提示" the user leaves (0 by default).
