@@ -134,11 +134,10 @@ BOOL BatFrameBase::LoadLayoutNames() {
   return TRUE;
 }
 
-BOOL BatFrameBase::IsLayoutSelected(int index) {
-  if (index < 0 || index >= m_aLayoutNames.GetSize()) return FALSE;
-  CString filter = m_strLayoutName;
-  CString name = m_aLayoutNames[index];
-  if (m_nLayoutNameAlpha == 0) {
+bool LayoutNameMatches(const CString& layoutName, const CString& names, int equal, int alpha) {
+  CString filter = names;
+  CString name = layoutName;
+  if (alpha == 0) {
     filter.MakeUpper();
     name.MakeUpper();
   }
@@ -150,8 +149,14 @@ BOOL BatFrameBase::IsLayoutSelected(int index) {
     const CString piece = filter.Mid(start, comma - start);
     start = comma + 1;
     if (piece.IsEmpty()) continue;
-    matched = m_nLayoutNameEuqal != 0 ? name == piece : name.Find(piece.wc_str()) >= 0;
+    matched = equal != 0 ? name == piece : name.Find(piece.wc_str()) >= 0;
   }
+  return matched;
+}
+
+BOOL BatFrameBase::IsLayoutSelected(int index) {
+  if (index < 0 || index >= m_aLayoutNames.GetSize()) return FALSE;
+  const bool matched = LayoutNameMatches(m_aLayoutNames[index], m_strLayoutName, m_nLayoutNameEuqal, m_nLayoutNameAlpha);
   return (m_nLayoutType == 0 ? matched : !matched) ? TRUE : FALSE;
 }
 

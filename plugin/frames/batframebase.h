@@ -22,6 +22,12 @@
 
 class AcDbPolyline;
 
+// The layout filter's name test: whether a layout's name matches one of the
+// names (separated by ",", empty pieces skipped), equal to it (equal set)
+// or contained in it, letter case ignored with alpha 0. An empty list
+// matches no layout.
+bool LayoutNameMatches(const CString& layoutName, const CString& names, int equal, int alpha);
+
 class BatFrameBase : public CKWTCmdBase {
  public:
   BatFrameBase();
