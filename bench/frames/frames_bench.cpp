@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +39,24 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+double ProcessorSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Wall and processor time of one run. On a machine others share, the
+// processor time moves less than the wall time (a run waiting for a core
+// does not count), so both are reported.
+struct Stopwatch {
+  Clock::time_point wall = Clock::now();
+  double processor = ProcessorSeconds();
+  void Stop(std::vector<double>& walls, std::vector<double>& processors) const {
+    walls.push_back(Seconds(wall));
+    processors.push_back(ProcessorSeconds() - processor);
+  }
+};
 
 double Median(std::vector<double> runs) {
   std::sort(runs.begin(), runs.end());
@@ -153,20 +172,21 @@ int main(int argc, char** argv) {
 
   wxInitializer init;
   editor::EditorSession session(editor::EditorSession::Options{});
-  std::vector<double> reads;
+  std::vector<double> reads, readsCpu;
   editor::EditorDocument* doc = nullptr;
   for (int r = 0; r < runs; ++r) {
     if (doc != nullptr) session.Docs().Close(doc);
     wxString why;
-    const Clock::time_point start = Clock::now();
+    const Stopwatch watch;
     doc = session.Docs().Open(wxString::FromUTF8(drawing.c_str()), true, &why);
-    reads.push_back(Seconds(start));
+    watch.Stop(reads, readsCpu);
     if (doc == nullptr) {
       std::fprintf(stderr, "frames_bench: %s\n", why.utf8_str().data());
       return 1;
     }
   }
   const double read = Median(reads);
+  const double readCpu = Median(readsCpu);
 
   acedRegCmds->addCommand(L"QBENCH", L"QB_FRAMES", L"QB_FRAMES", ACRX_CMD_MODAL, &RunBody);
   auto inCommand = [&](const std::function<void()>& body) {
@@ -177,46 +197,48 @@ int main(int argc, char** argv) {
   CCommandControl().SetLayoutSort(1);
   bool ok = true;
   std::printf("drawing: %s, %.1f MB, %d frames and %d other lines\n", drawing.c_str(), mb, all, lines);
-  std::printf("our read                %8.3f s (median of %d)\n", read, runs);
+  std::printf("our read                %8.3f s (median of %d; processor %.3f s)\n", read, runs, readCpu);
   std::vector<std::pair<std::string, double>> searches;
   for (int type : {0, 2, 3}) {
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     int found = 0;
     for (int r = 0; r < runs; ++r) {
       inCommand([&] {
         CBenchFrames command(type);
-        const Clock::time_point start = Clock::now();
+        const Stopwatch watch;
         found = command.Count();
-        times.push_back(Seconds(start));
+        watch.Stop(times, cpu);
       });
     }
     const double t = Median(times);
+    const double c = Median(cpu);
     const std::string name = "finder FrameType " + std::to_string(type);
     searches.push_back({name, t});
     const bool right = found == expected[type];
     ok = ok && right;
-    std::printf("%-23s %8.3f s  %5.3f of our read (target 0.2)  found %d of %d%s\n", name.c_str(), t, t / read, found,
-                expected[type], right ? "" : "  WRONG");
+    std::printf("%-23s %8.3f s  %5.3f of our read (target 0.2; processor %.3f)  found %d of %d%s\n", name.c_str(), t,
+                t / read, c / readCpu, found, expected[type], right ? "" : "  WRONG");
   }
   {
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     int found = 0;
     for (int r = 0; r < runs; ++r) {
       inCommand([&] {
         CFrameAreaAnalyse analyser;
         analyser.SetLayoutMode(1, 1);
         analyser.SetBlockMode(1, 1);
-        const Clock::time_point start = Clock::now();
+        const Stopwatch watch;
         found = analyser.Analyse();
-        times.push_back(Seconds(start));
+        watch.Stop(times, cpu);
       });
     }
     const double t = Median(times);
+    const double c = Median(cpu);
     searches.push_back({"frame-area analysis", t});
     const bool right = found == all;
     ok = ok && right;
-    std::printf("%-23s %8.3f s  %5.3f of our read (target 0.5)  found %d of %d%s\n", "frame-area analysis", t,
-                t / read, found, all, right ? "" : "  WRONG");
+    std::printf("%-23s %8.3f s  %5.3f of our read (target 0.5; processor %.3f)  found %d of %d%s\n",
+                "frame-area analysis", t, t / read, c / readCpu, found, all, right ? "" : "  WRONG");
   }
   {
     // Where the analysis spends its time: each search on its own.

@@ -206,29 +206,40 @@ bool CompareNumbers(double a, const wxString& relation, double b) {
 bool EqualsUpper(const wchar_t* text, const std::wstring& upper) {
   size_t k = 0;
   for (; text[k] != 0; ++k) {
-    if (k == upper.size() || static_cast<wchar_t>(std::towupper(static_cast<wint_t>(text[k]))) != upper[k]) return false;
+    // Type names are ASCII: the library's case mapping is only asked for
+    // the rest (it costs a call and a locale lookup per character).
+    wchar_t c = text[k];
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    else if (c >= 0x80) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+    if (k == upper.size() || c != upper[k]) return false;
   }
   return k == upper.size();
 }
 
+// A test of one value, but for the entity's type. Kept out of line: its
+// locals would make every call of Evaluate, the type tests of a
+// whole-drawing selection above all, pay for a large frame.
+[[gnu::noinline]] bool EvaluateValue(const Node& node, AcDbEntity* entity) {
+  std::optional<EntityValue> v = ValueOf(entity, node.code);
+  if (!v) return false;
+  if (node.relation == L"*") return true;
+  if (node.valueType == RTSTR) {
+    bool match = v->isText && qarx::WildcardMatch(v->text, node.text, true);
+    if (node.relation.empty() || node.relation == L"=") return match;
+    if (node.relation == L"!=" || node.relation == L"/=" || node.relation == L"<>") return !match;
+    return false;
+  }
+  if (v->isText) return false;
+  return CompareNumbers(v->number, node.relation, node.number);
+}
+
 bool Evaluate(const Node& node, AcDbEntity* entity) {
   switch (node.op) {
-    case Node::Leaf: {
+    case Node::Leaf:
       if (node.code == 0 && node.plainText && node.relation.empty()) {
         return EqualsUpper(entity->dxfTypeName(), node.upperText);
       }
-      std::optional<EntityValue> v = ValueOf(entity, node.code);
-      if (!v) return false;
-      if (node.relation == L"*") return true;
-      if (node.valueType == RTSTR) {
-        bool match = v->isText && qarx::WildcardMatch(v->text, node.text, true);
-        if (node.relation.empty() || node.relation == L"=") return match;
-        if (node.relation == L"!=" || node.relation == L"/=" || node.relation == L"<>") return !match;
-        return false;
-      }
-      if (v->isText) return false;
-      return CompareNumbers(v->number, node.relation, node.number);
-    }
+      return EvaluateValue(node, entity);
     case Node::And:
       return std::all_of(node.kids.begin(), node.kids.end(), [&](const Node& k) { return Evaluate(k, entity); });
     case Node::Or:

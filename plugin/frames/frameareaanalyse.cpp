@@ -99,20 +99,25 @@ void CFrameAreaBase::Echo(const CString& text) const {
 }
 
 AcDbObjectId CFrameAreaBase::OwnerLayout(const AcDbEntity* entity) const {
-  auto it = m_ownerLayouts.find(entity->ownerId());
-  if (it != m_ownerLayouts.end()) return it->second;
-  Opened<AcDbBlockTableRecord> owner;
-  const AcDbObjectId layout = owner.open(entity->ownerId(), AcDb::kForRead) ? owner->getLayoutId() : AcDbObjectId();
-  m_ownerLayouts.emplace(entity->ownerId(), layout);
-  return layout;
+  const AcDbObjectId ownerId = entity->ownerId();
+  if (!ownerId.isNull() && ownerId == m_lastOwnerLayout.first) return m_lastOwnerLayout.second;
+  auto it = m_ownerLayouts.find(ownerId);
+  if (it == m_ownerLayouts.end()) {
+    Opened<AcDbBlockTableRecord> owner;
+    const AcDbObjectId layout = owner.open(ownerId, AcDb::kForRead) ? owner->getLayoutId() : AcDbObjectId();
+    it = m_ownerLayouts.emplace(ownerId, layout).first;
+  }
+  m_lastOwnerLayout = *it;
+  return it->second;
 }
 
 bool CFrameAreaBase::OnHiddenLayer(const AcDbEntity* entity) const {
-  auto it = m_hiddenLayers.find(entity->layerId());
-  if (it != m_hiddenLayers.end()) return it->second;
-  const bool hidden = kvt::IsOnHiddenLayer(entity);
-  m_hiddenLayers.emplace(entity->layerId(), hidden);
-  return hidden;
+  const AcDbObjectId layerId = entity->layerId();
+  if (!layerId.isNull() && layerId == m_lastLayerHidden.first) return m_lastLayerHidden.second;
+  auto it = m_hiddenLayers.find(layerId);
+  if (it == m_hiddenLayers.end()) it = m_hiddenLayers.emplace(layerId, kvt::IsOnHiddenLayer(entity)).first;
+  m_lastLayerHidden = *it;
+  return it->second;
 }
 
 const AcDbObjectIdArray& CFrameAreaBase::BlockReferences(AcDbObjectId block) const {

@@ -91,6 +91,10 @@ class CFrameAreaBase {
  private:
   mutable std::unordered_map<AcDbObjectId, AcDbObjectId> m_ownerLayouts;
   mutable std::unordered_map<AcDbObjectId, bool> m_hiddenLayers;
+  // The last answers of both: entities of one space and layer mostly come
+  // one after another.
+  mutable std::pair<AcDbObjectId, AcDbObjectId> m_lastOwnerLayout;
+  mutable std::pair<AcDbObjectId, bool> m_lastLayerHidden;
   mutable std::unordered_map<AcDbObjectId, AcDbObjectIdArray> m_blockReferences;
 };
 

@@ -1,8 +1,10 @@
 #include "segmentpairing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "arx/services/adslib.h"
 
@@ -62,22 +64,47 @@ void GridIndex::Add(double x, double y, int item) {
 
 void GridIndex::Build() const {
   std::uint32_t buckets = 1024;
-  while (buckets < m_pending.size() * 2 && buckets < (1u << 26)) buckets *= 2;
+  // About one item per bucket: every user compares what it finds, and a
+  // smaller table is walked and counted in faster than a sparse one.
+  while (buckets < m_pending.size() && buckets < (1u << 26)) buckets *= 2;
   m_mask = buckets - 1;
-  // A counting sort, stable: each bucket's items in the order added.
-  m_begin.assign(static_cast<size_t>(buckets) + 1, 0);
-  for (const auto& [hash, item] : m_pending) ++m_begin[BucketOf(hash) + 1];
-  for (std::uint32_t b = 0; b < buckets; ++b) m_begin[b + 1] += m_begin[b];
-  m_items.assign(m_pending.size(), 0);
-  m_cells.assign(m_pending.size(), 0);
-  std::vector<std::uint32_t> next(m_begin.begin(), m_begin.end() - 1);
-  for (const auto& [hash, item] : m_pending) {
-    const std::uint32_t at = next[BucketOf(hash)]++;
-    m_items[at] = item;
-    m_cells[at] = hash;
-  }
+  // The items in bucket order, each bucket's items in the order added: a
+  // stable radix sort of two passes over half the bucket bits each. A
+  // counting sort straight into the buckets would write all over tables
+  // larger than the caches; each pass here writes to a few thousand
+  // sequential streams and counts in a table that stays in the first level.
+  const int bits = std::countr_zero(buckets);
+  const int lowBits = bits / 2;
+  const std::uint32_t lowMask = (1u << lowBits) - 1;
+  struct Entry {
+    std::uint64_t cell;
+    std::uint32_t bucket;
+    int item;
+  };
+  const size_t n = m_pending.size();
+  // Written before read: no need to clear them first.
+  std::unique_ptr<Entry[]> in(new Entry[n]), out(new Entry[n]);
+  for (size_t k = 0; k < n; ++k) in[k] = {m_pending[k].first, BucketOf(m_pending[k].first), m_pending[k].second};
   m_pending.clear();
   m_pending.shrink_to_fit();
+  auto pass = [n](const Entry* from, Entry* to, int shift, std::uint32_t mask) {
+    std::vector<std::uint32_t> next(static_cast<size_t>(mask) + 2, 0);
+    for (size_t k = 0; k < n; ++k) ++next[((from[k].bucket >> shift) & mask) + 1];
+    for (size_t d = 1; d < next.size(); ++d) next[d] += next[d - 1];
+    for (size_t k = 0; k < n; ++k) to[next[(from[k].bucket >> shift) & mask]++] = from[k];
+  };
+  pass(in.get(), out.get(), 0, lowMask);
+  pass(out.get(), in.get(), lowBits, (1u << (bits - lowBits)) - 1);
+  // Sorted, the bucket starts fill in one forward walk.
+  m_begin.assign(static_cast<size_t>(buckets) + 1, 0);
+  m_items.resize(n);
+  m_cells.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    ++m_begin[in[k].bucket + 1];
+    m_items[k] = in[k].item;
+    m_cells[k] = in[k].cell;
+  }
+  for (std::uint32_t b = 0; b < buckets; ++b) m_begin[b + 1] += m_begin[b];
   m_built = true;
 }
 
@@ -159,20 +186,50 @@ SegmentPairing::SegmentPairing(std::vector<PairSegment>& segments, bool sameColo
   m_ends.reserve(n);
   for (const PairSegment& seg : m_segs) m_ends.push_back({seg.start, seg.end});
   m_byEnd.Reserve(2 * static_cast<size_t>(n) + n / 8);
-  m_byDirection.Reserve(2 * static_cast<size_t>(n) + n / 8);
   for (std::uint32_t end = 0; end < 2 * n; ++end) m_byEnd.Add(EndPoint(end).x, EndPoint(end).y, static_cast<int>(end));
-  for (std::uint32_t s = 0; s < n; ++s) {
-    const AcGeVector3d d = m_ends[s].second - m_ends[s].first;
-    m_byDirection.Add(d.x, d.y, static_cast<int>(s));
-    m_byDirection.Add(-d.x, -d.y, static_cast<int>(s));
-  }
   m_endMet = m_byEnd.ItemsWithNeighbours(static_cast<int>(2 * n), [this](int a, int b) {
     return Same(EndPoint(static_cast<std::uint32_t>(a)), EndPoint(static_cast<std::uint32_t>(b)));
   });
-  m_hasParallel = m_byDirection.ItemsWithNeighbours(static_cast<int>(n), [this](int a, int b) {
-    const AcGeVector3d da = m_ends[static_cast<size_t>(a)].second - m_ends[static_cast<size_t>(a)].first;
-    const AcGeVector3d db = m_ends[static_cast<size_t>(b)].second - m_ends[static_cast<size_t>(b)].first;
+  // All four pieces of a rectangle meet others at both ends. A piece that
+  // does not can take part only by being turned round as the scan turns
+  // pieces, which matters only where a turn can reach such a piece through
+  // a chain of parallel pieces. So the pieces filed by direction are those
+  // and every piece parallel to one of them, step by step: in a drawing of
+  // loose lines a few, and every other piece is known at once to have no
+  // partner.
+  auto parallel = [this](std::uint32_t a, std::uint32_t b) {
+    const AcGeVector3d da = m_ends[a].second - m_ends[a].first;
+    const AcGeVector3d db = m_ends[b].second - m_ends[b].first;
     return da.isEqualTo(db, kVectorTol) || da.isEqualTo(-db, kVectorTol);
+  };
+  std::vector<char> filed(n, 0);
+  std::vector<std::uint32_t> added;
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (m_endMet[2 * s] && m_endMet[2 * s + 1]) {
+      filed[s] = 1;
+      added.push_back(s);
+    }
+  }
+  auto file = [](GridIndex& index, const AcGeVector3d& d, std::uint32_t s) {
+    index.Add(d.x, d.y, static_cast<int>(s));
+    index.Add(-d.x, -d.y, static_cast<int>(s));
+  };
+  while (!added.empty() && added.size() < n) {
+    GridIndex step(kVectorCell, kVectorReach);
+    for (std::uint32_t s : added) file(step, m_ends[s].second - m_ends[s].first, s);
+    added.clear();
+    for (std::uint32_t s = 0; s < n; ++s) {
+      if (filed[s]) continue;
+      const AcGeVector3d d = m_ends[s].second - m_ends[s].first;
+      const auto [begin, end] = step.Near(d.x, d.y);
+      if (std::any_of(begin, end, [&](int t) { return parallel(s, static_cast<std::uint32_t>(t)); })) added.push_back(s);
+    }
+    for (std::uint32_t s : added) filed[s] = 1;
+  }
+  for (std::uint32_t s = 0; s < n; ++s)
+    if (filed[s]) file(m_byDirection, m_ends[s].second - m_ends[s].first, s);
+  m_hasParallel = m_byDirection.ItemsWithNeighbours(static_cast<int>(n), [&parallel](int a, int b) {
+    return parallel(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
   });
 }
 
