@@ -71,6 +71,13 @@ void SetStringArray(VARIANT* result, const std::vector<wxString>& items) {
   result->parray = array;
 }
 
+void SetDoubleArray(VARIANT* result, const double* values, int count) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(count));
+  for (LONG i = 0; i < count; ++i) SafeArrayPutElement(array, &i, const_cast<double*>(&values[i]));
+  result->vt = VT_ARRAY | VT_R8;
+  result->parray = array;
+}
+
 // An index (VARIANT int) or a name (text) into a list of names.
 HRESULT ResolveItem(const std::vector<VARIANT>& args, const std::vector<wxString>& names, size_t* index) {
   if (args.empty()) return DISP_E_BADPARAMCOUNT;
@@ -402,6 +409,7 @@ class DocumentObject : public com::CServedObject {
         if (!doc->Save(&why)) return com::RaiseError(error, kSource, why);
         return S_OK;
       }
+      case 51: return GetVariable(*session, doc, args, result, error);
       case 52: return SetVariable(*session, doc, args, error);
       case 58: return Close(*session, doc, args, error);
       case 23: {  // Plot
@@ -453,6 +461,27 @@ class DocumentObject : public com::CServedObject {
   }
 
  private:
+  // A variable's value: an integer, a real, a text, or a point as an array
+  // of three doubles.
+  HRESULT GetVariable(EditorSession& session, EditorDocument* doc, const std::vector<VARIANT>& args,
+                      VARIANT* result, EXCEPINFO* error) {
+    if (args.empty()) return DISP_E_BADPARAMCOUNT;
+    CString name;
+    HRESULT hr = com::ArgToString(args[0], &name);
+    if (FAILED(hr)) return hr;
+    VarValue value;
+    if (session.Vars().Find(name) == nullptr || session.Vars().Get(name, doc, value) != RTNORM) {
+      return com::RaiseError(error, kSource, L"Invalid argument: no system variable " + name + L".");
+    }
+    switch (value.type) {
+      case RTSHORT: com::SetResult(result, static_cast<LONG>(value.i)); break;
+      case RTREAL: com::SetResult(result, value.r); break;
+      case RTSTR: com::SetResult(result, CString(value.s)); break;
+      default: SetDoubleArray(result, value.p, 3); break;
+    }
+    return S_OK;
+  }
+
   HRESULT SetVariable(EditorSession& session, EditorDocument* doc, const std::vector<VARIANT>& args,
                       EXCEPINFO* error) {
     if (args.size() < 2) return DISP_E_BADPARAMCOUNT;

@@ -158,6 +158,22 @@ TEST_F(HostTest, OpensSendsCommandsSetsVariablesAndClosesWithAndWithoutSaving) {
   SendCommand(doc, L"ZOOM E ");
   SetVariable(doc, L"PDMODE", 3);
   EXPECT_THROW(SetVariable(doc, L"NOSUCHVAR", 3), COleDispatchException);
+  // GetVariable answers each kind of value.
+  VARIANT value;
+  VariantInit(&value);
+  doc.InvokeHelper(51, DISPATCH_METHOD, VT_VARIANT, &value, VTS_BSTR, L"PDMODE");
+  EXPECT_EQ(value.vt, VT_I4);
+  EXPECT_EQ(value.lVal, 3);
+  VariantClear(&value);
+  doc.InvokeHelper(51, DISPATCH_METHOD, VT_VARIANT, &value, VTS_BSTR, L"clayer");
+  ASSERT_EQ(value.vt, VT_BSTR);
+  EXPECT_EQ(CString(value.bstrVal), CString(L"0"));
+  VariantClear(&value);
+  doc.InvokeHelper(51, DISPATCH_METHOD, VT_VARIANT, &value, VTS_BSTR, L"INSBASE");
+  EXPECT_EQ(value.vt, VT_ARRAY | VT_R8);
+  VariantClear(&value);
+  EXPECT_THROW(doc.InvokeHelper(51, DISPATCH_METHOD, VT_VARIANT, &value, VTS_BSTR, L"NOSUCHVAR"),
+               COleDispatchException);
   Close(doc, true, copy);
   EXPECT_EQ(DocumentCount(), 0);
   EXPECT_THROW(SendCommand(doc, L"REGEN "), COleDispatchException);  // the drawing is gone

@@ -92,6 +92,8 @@ TEST_F(BatPlotHostTest, BlockFramesGiveWidenedWindowsAndNumberedNames) {
   Int(L"PlotArea", 4);
   Int(L"FrameType", 0);
   Int(L"FrameSize", 0);
+  Int(L"FrameProp", 1);
+  Text(L"Block", L"tk");
   Int(L"PageIndex", 9);
   Int(L"PageType", 0);
   qreg::WriteDword(HKEY_CURRENT_USER, L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\MultThread", L"PageCount", 5);

@@ -3,6 +3,9 @@
 
 frames.dxf  model space: block frames "TK" (a 380 x 100 rectangle with the
             title "TK-1" inside) at (0,0) and, twice its size, at (500,0);
+            block frames "A3" (420 x 297) at (0,1000) and, twice its size
+            (840 wide), at (600,1000), with the texts "PAGE-ONE" and
+            "PAGE-TWO" inside;
             a closed polyline frame 420 x 297 at (0,400) on layer PL with
             the title "PL-1". Layouts "Alpha" (tab 2) and "Zeta" (tab 1),
             made in that order so that the dictionary, tab and name orders
@@ -24,6 +27,12 @@ def frames(path):
     msp = doc.modelspace()
     msp.add_blockref("TK", (0, 0))
     msp.add_blockref("TK", (500, 0), dxfattribs={"xscale": 2, "yscale": 2})
+    a3 = doc.blocks.new("A3")
+    a3.add_lwpolyline([(0, 0), (420, 0), (420, 297), (0, 297)], close=True)
+    msp.add_blockref("A3", (0, 1000))
+    msp.add_blockref("A3", (600, 1000), dxfattribs={"xscale": 2, "yscale": 2})
+    msp.add_text("PAGE-ONE", dxfattribs={"height": 10, "insert": (50, 1100)})
+    msp.add_text("PAGE-TWO", dxfattribs={"height": 20, "insert": (700, 1200)})
     doc.layers.add("PL")
     msp.add_lwpolyline([(0, 400), (420, 400), (420, 697), (0, 697)], close=True, dxfattribs={"layer": "PL"})
     msp.add_text("PL-1", dxfattribs={"height": 10, "insert": (30, 450)})

@@ -2,12 +2,23 @@
 
 #include <map>
 
+#include "mainplot/autocadcomplot.h"
+#include "mainui/uiseams.h"
 #include "mainwnd/commandids.h"
 #include "mainwnd/ribbon.h"
+#include "settings/commandcontrol.h"
 
 using namespace cmd;
 
 namespace {
+
+// 批量打印: the older plot with PlotVerType 0 (our editor is always a release
+// after 2004), else the new plot.
+CString RunBatchPlot(CPlenar2010View& view) {
+  if (CCommandControl().GetPlotVerType() == 0) return RunBatchCommand<CAutoCADComPlot>(view);
+  qorui::MessageBox(NotProvidedMessage(ID_FMENU_PLOT), L"QOR批量处理系统", MB_OK | MB_ICONINFORMATION);
+  return CString();
+}
 
 // The batch commands of the ribbon, one line each: the ribbon id, the title
 // the backup question names (nullptr: the command asks none), and the
@@ -16,7 +27,7 @@ namespace {
 // command says that it is not provided yet. The batch plot chooses its
 // class by the release and the option PlotVerType in a runner of its own.
 const CBatchCommandEntry kBatchCommands[] = {
-    {ID_FMENU_PLOT, nullptr, nullptr},                 // CAutoCADComNewPlot / CAutoCADComPlot
+    {ID_FMENU_PLOT, nullptr, &RunBatchPlot},           // CAutoCADComNewPlot / CAutoCADComPlot
     {ID_FMENU_COUNT, nullptr, nullptr},                // CAutoCADComTotal
     {ID_FMENU_SPLIT, nullptr, nullptr},                // CAutoCADComSplit
     {ID_FMENU_EXPORT, nullptr, nullptr},               // CAutoCADComExport

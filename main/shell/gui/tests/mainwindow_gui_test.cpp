@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, EveryRibbonCommandIsThereAndUnbuiltOnesSaySoBeforeAnyGuar
   // The empty list and the missing editor would stop a built command; an
   // unbuilt one says it is not provided first, with its label.
   const std::pair<int, const wchar_t*> unbuilt[] = {
-      {cmd::ID_FMENU_PLOT, L"批量打印"}, {cmd::ID_FMENU_COUNT, L"图幅统计"}, {cmd::ID_FMENU_ENT, L"实体修改"},
+      {cmd::ID_FMENU_COUNT, L"图幅统计"}, {cmd::ID_FMENU_ENT, L"实体修改"},
       {cmd::ID_FMENU_DEFCMD, L"定制命令"}, {cmd::ID_LIST_NUMBER, L"添加序号"}, {cmd::ID_LIST_BRIDGE, L"桥梁专用"}};
   for (const auto& [id, label] : unbuilt) {
     m_boxes.shown.clear();
