@@ -3,7 +3,7 @@
 #include <map>
 
 #include "mainplot/autocadcomplot.h"
-#include "mainui/uiseams.h"
+#include "mainplot/newplot.h"
 #include "mainwnd/commandids.h"
 #include "mainwnd/ribbon.h"
 #include "settings/commandcontrol.h"
@@ -16,8 +16,7 @@ namespace {
 // after 2004), else the new plot.
 CString RunBatchPlot(CPlenar2010View& view) {
   if (CCommandControl().GetPlotVerType() == 0) return RunBatchCommand<CAutoCADComPlot>(view);
-  qorui::MessageBox(NotProvidedMessage(ID_FMENU_PLOT), L"QOR批量处理系统", MB_OK | MB_ICONINFORMATION);
-  return CString();
+  return RunBatchCommand<CAutoCADComNewPlot>(view);
 }
 
 // The batch commands of the ribbon, one line each: the ribbon id, the title
