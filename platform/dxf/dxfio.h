@@ -19,6 +19,9 @@ Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes
 // For tests: called after each part of a file being read comes in, with
 // the bytes read so far (a test cuts the file short there). Empty: none.
 void setPartReadHook(std::function<void(size_t)> hook);
+// For tests: the size of the parts a file is read in (0: the usual size),
+// from 8 KiB to 2 MiB. Small parts make a small file meet many part ends.
+void setReadPartSize(size_t bytes);
 
 // Writes db as ASCII DXF of the release, atomically.
 Acad::ErrorStatus writeDrawing(AcDbDatabase& db, const std::string& path, AcDb::AcDbDwgVersion version,

@@ -10,7 +10,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "dxffiler.h"
 #include "afx/atomicfile.h"
@@ -140,54 +144,154 @@ constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
 // size is reserved at once (address space, not memory), so that what was
 // read stays where it is while more comes in, and the pages behind the
 // reading are given back: the file never sits in memory whole.
+//
+// The file is read in parts. Helper threads read the parts ahead of the
+// reading, a few at most, and turn each into groups (GroupsAhead) while the
+// reading builds objects from the parts before: the reading takes a part's
+// groups where it finds them to start where its own reading stands, and
+// reads everything else itself. Parts are taken in order, so a file cut
+// short is seen where it is cut, as when one part is read after the other.
 std::function<void(size_t)> g_partReadHook;
+constexpr size_t kUsualPartSize = size_t(1) << 19;
+size_t g_partSize = kUsualPartSize;
+
+// A group of a part read ahead: its value's text within the part, its
+// code, its number. Small, so that parts in waiting take little memory.
+struct GroupAhead {
+  std::uint32_t offset;
+  std::uint32_t lengthAndCode;  // the code in the top 11 bits
+  union {
+    double d;
+    std::int64_t i;
+  };
+  static constexpr int kLengthBits = 21;  // parts are 2 MiB at most
+  int code() const { return static_cast<int>(lengthAndCode >> kLengthBits); }
+  size_t length() const { return lengthAndCode & ((1u << kLengthBits) - 1); }
+};
+static_assert(sizeof(GroupAhead) == 16);
+static_assert(kLastGroupCode < (1 << (32 - GroupAhead::kLengthBits)));
+
+struct GroupsAhead {
+  static constexpr size_t kNone = SIZE_MAX;
+  size_t first = kNone;  // where in the file the first group starts; kNone: no groups
+  size_t end = 0;        // where the group after the last one starts
+  std::vector<GroupAhead> groups;
+};
 
 class FileWindow {
  public:
+  // Turns the bytes of a part (those of the file from begin on) into groups.
+  using Grouper = void (*)(std::string_view part, size_t begin, GroupsAhead& out);
+
   FileWindow() = default;
   FileWindow(const FileWindow&) = delete;
   FileWindow& operator=(const FileWindow&) = delete;
   ~FileWindow() {
-    if (m_base) munmap(m_base, m_size);
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& helper : m_helpers) helper.join();
+    if (m_base) munmap(m_base, m_reserved);
   }
 
-  // Takes the open file (its descriptor is closed with the window).
+  // Takes the open file (its descriptor is closed with the window) and
+  // reads the first part.
   bool open(int fd, size_t size, std::string& why) {
     m_fd.reset(fd);
-    m_size = size;
+    m_size = m_reserved = size;
+    m_partSize = g_partSize;
     void* base = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (base == MAP_FAILED) {
       why = std::strerror(errno);
       return false;
     }
     m_base = static_cast<char*>(base);
+    m_parts = std::vector<Part>((m_size + m_partSize - 1) / m_partSize);
     return more();
+  }
+
+  // Starts the helpers, which read the parts after the first ahead and,
+  // with a grouper, turn them into groups. False when there are none (a
+  // file of one part, a machine of one processor).
+  bool startHelpers(Grouper grouper) {
+    const unsigned processors = std::thread::hardware_concurrency();
+    const size_t helpers = std::min<size_t>({kMostHelpers, processors > 1 ? processors - 1 : 0, m_parts.size() - 1});
+    if (helpers == 0) return false;
+    m_grouper = grouper;
+    m_mostAhead = 2 * helpers;
+    for (size_t i = 0; i < helpers; ++i) m_helpers.emplace_back([this] { help(); });
+    return true;
   }
 
   const char* data() const { return m_base; }
   size_t filled() const { return m_filled; }
   // The file's size when it was opened.
   size_t size() const { return m_size; }
+  size_t partCount() const { return m_parts.size(); }
+  size_t partBegin(size_t part) const { return part * m_partSize; }
+  size_t partEnd(size_t part) const { return std::min(m_reserved, (part + 1) * m_partSize); }
 
-  // Reads the next part; false when the file has no more.
+  // Takes in the next part; false when the file has no more.
   bool more() {
-    if (m_filled == m_size) return false;
-    const size_t want = std::min(kPart, m_size - m_filled);
-    size_t got = 0;
-    while (got < want) {
-      const ssize_t n = read(m_fd.get(), m_base + m_filled + got, want - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        m_error = n < 0 ? errno : 0;
-        m_cut = true;
-        m_size = m_filled + got;  // what there is, is what is read
-        break;
+    if (m_filled >= m_size) return false;
+    const size_t part = m_filled / m_partSize;
+    Part& p = m_parts[part];
+    bool readHere = false;
+    {
+      std::unique_lock lock(m_mutex);
+      if (p.state == Part::kWaiting) {
+        // Not reached by the helpers (or there are none): read here.
+        p.state = Part::kBeingRead;
+        m_nextToRead = std::max(m_nextToRead, part + 1);
+        readHere = true;
+      } else {
+        m_changed.wait(lock, [&] { return p.state == Part::kDone; });
       }
-      got += static_cast<size_t>(n);
     }
-    m_filled += got;
-    if (g_partReadHook && got > 0) g_partReadHook(m_filled);
-    return got > 0;
+    if (readHere) {
+      read(part);
+      std::lock_guard lock(m_mutex);
+      p.state = Part::kDone;
+    }
+    const size_t want = partEnd(part) - partBegin(part);
+    m_filled += p.got;
+    if (p.got < want) {
+      m_error = p.error;
+      m_cut = true;
+      m_size = m_filled;  // what there is, is what is read
+    }
+    {
+      std::lock_guard lock(m_mutex);
+      m_taken = part + 1;
+    }
+    m_changed.notify_all();
+    if (g_partReadHook && p.got > 0) g_partReadHook(m_filled);
+    return p.got > 0;
+  }
+
+  // The groups read ahead in a part (waiting for its helper); nullptr when
+  // no helper reads it.
+  const GroupsAhead* groupsOf(size_t part) {
+    if (!m_grouper || part >= m_parts.size()) return nullptr;
+    Part& p = m_parts[part];
+    std::unique_lock lock(m_mutex);
+    if (p.state == Part::kWaiting || !p.byHelper) return nullptr;
+    m_changed.wait(lock, [&] { return p.state == Part::kDone; });
+    return &p.groups;
+  }
+
+  // The groups of a part are no longer needed: their room goes to a part
+  // still to come.
+  void doneWith(size_t part) {
+    if (part >= m_parts.size()) return;
+    std::lock_guard lock(m_mutex);
+    Part& p = m_parts[part];
+    if (p.state != Part::kDone || p.groups.groups.capacity() == 0) return;
+    p.groups.groups.clear();
+    m_spare.push_back(std::move(p.groups.groups));
+    p.groups.groups = {};
   }
 
   // Why the file ended before the size it had: "" when it did not.
@@ -208,13 +312,85 @@ class FileWindow {
     int get() const { return fd; }
     ~Descriptor() { reset(-1); }
   };
-  static constexpr size_t kPart = size_t(1) << 20;
+  struct Part {
+    enum State : std::uint8_t { kWaiting, kBeingRead, kDone };
+    State state = kWaiting;
+    bool byHelper = false;
+    size_t got = 0;  // bytes read; fewer than the part has: the file ended there
+    int error = 0;
+    GroupsAhead groups;
+  };
+  static constexpr size_t kMostHelpers = 4;
+
+  // Reads a part into its place.
+  void read(size_t part) {
+    Part& p = m_parts[part];
+    const size_t begin = partBegin(part);
+    const size_t want = partEnd(part) - begin;
+    while (p.got < want) {
+      const ssize_t n = pread(m_fd.get(), m_base + begin + p.got, want - p.got, static_cast<off_t>(begin + p.got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        p.error = n < 0 ? errno : 0;
+        break;
+      }
+      p.got += static_cast<size_t>(n);
+    }
+  }
+
+  void help() {
+    while (true) {
+      size_t part;
+      std::vector<GroupAhead> room;
+      {
+        std::unique_lock lock(m_mutex);
+        // A few parts ahead of the reading at most: the parts in waiting
+        // are memory.
+        m_changed.wait(lock, [&] {
+          return m_stop || m_nextToRead >= m_parts.size() || m_nextToRead < m_taken + m_mostAhead;
+        });
+        if (m_stop || m_nextToRead >= m_parts.size()) return;
+        part = m_nextToRead++;
+        m_parts[part].state = Part::kBeingRead;
+        m_parts[part].byHelper = true;
+        if (!m_spare.empty()) {
+          room = std::move(m_spare.back());
+          m_spare.pop_back();
+        }
+      }
+      read(part);
+      Part& p = m_parts[part];
+      p.groups.groups = std::move(room);
+      const size_t begin = partBegin(part);
+      if (m_grouper && p.got == partEnd(part) - begin) m_grouper(std::string_view(m_base + begin, p.got), begin, p.groups);
+      {
+        std::lock_guard lock(m_mutex);
+        p.state = Part::kDone;
+      }
+      m_changed.notify_all();
+    }
+  }
+
   Descriptor m_fd;
   char* m_base = nullptr;
+  size_t m_reserved = 0;
   size_t m_size = 0;
   size_t m_filled = 0;
+  size_t m_partSize = 0;
   bool m_cut = false;
   int m_error = 0;
+  // Shared with the helpers, under the mutex (the parts' bytes and groups
+  // belong to whoever reads them until they are done).
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<Part> m_parts;
+  size_t m_nextToRead = 1;  // the first part is read when the file is opened
+  size_t m_taken = 0;       // parts the reading has taken in
+  size_t m_mostAhead = 0;
+  bool m_stop = false;
+  std::vector<std::vector<GroupAhead>> m_spare;
+  Grouper m_grouper = nullptr;
+  std::vector<std::thread> m_helpers;
 };
 
 class Source {
@@ -222,6 +398,57 @@ class Source {
   // All the data at once, or a file read as it goes.
   explicit Source(std::string_view data) : m_data(data) { start(); }
   explicit Source(FileWindow& file) : m_data(file.data(), file.filled()), m_file(&file) { start(); }
+
+  // From here on, the groups the window's helpers read ahead are taken
+  // where they start where the reading stands.
+  void takeGroupsAhead() {
+    m_aheadPart = 1;
+    m_aheadCheck = m_file->partBegin(1);
+  }
+
+  // Turns a part of an ASCII file (the file's bytes from begin on) into the
+  // groups a reading that stands at a group start there reads, as far as
+  // they are read the quick way. Which line of the part is a group code
+  // is not known there (code and value lines alternate from the file's
+  // start): the first two lines are tried, and the one from which a run of
+  // groups reads is taken. A wrong guess costs only time: the reading takes
+  // the groups only where they start exactly where it stands.
+  static void groupPart(std::string_view part, size_t begin, GroupsAhead& out) {
+    out.first = GroupsAhead::kNone;
+    out.groups.clear();
+    const char* const data = part.data();
+    auto lineAfter = [&](size_t pos) -> size_t {
+      const void* nl = std::memchr(data + pos, '\n', part.size() - pos);
+      return nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) + 1 : part.size();
+    };
+    const size_t first = lineAfter(0);
+    const size_t second = first < part.size() ? lineAfter(first) : part.size();
+    auto readsFrom = [&](size_t pos) {
+      Source s(part, pos);
+      Tag t;
+      int n = 0;
+      while (n < kGroupsTried && s.nextPlainAscii(t)) ++n;
+      return n == kGroupsTried;
+    };
+    size_t start;
+    if (readsFrom(first)) start = first;
+    else if (readsFrom(second)) start = second;
+    else return;
+    Source s(part, start);
+    Tag t;
+    out.groups.reserve(part.size() / 12);
+    while (s.nextPlainAscii(t)) {
+      GroupAhead& g = out.groups.emplace_back();
+      g.offset = static_cast<std::uint32_t>(t.text.data() - data);
+      g.lengthAndCode = static_cast<std::uint32_t>(t.text.size()) |
+                        (static_cast<std::uint32_t>(t.code) << GroupAhead::kLengthBits);
+      const Kind kind = kKindOfCode[static_cast<size_t>(t.code)];
+      if (kind == Kind::Double) g.d = t.d;
+      else g.i = t.i;
+    }
+    out.first = begin + start;
+    out.end = begin + s.m_pos;
+  }
 
   bool binary() const { return m_binary; }
   // The size of all the data (what a file had when it was opened).
@@ -247,6 +474,14 @@ class Source {
   // on a broken group. Inline: it runs for every group, and a call costs
   // as much as reading a short group.
   [[gnu::always_inline]] bool next(Tag& t, std::string& error, std::deque<std::string>& arena) {
+    if (m_runNext != m_runEnd) {
+      takeAhead(t);
+      return true;
+    }
+    if (m_pos >= m_aheadCheck && startAhead()) {
+      takeAhead(t);
+      return true;
+    }
     // Groups are short: with this much ahead, the quick ways of reading
     // never meet the end of what is read so far. Longer ones go the
     // general way, which reads on.
@@ -257,6 +492,67 @@ class Source {
 
  private:
   static constexpr size_t kAhead = 4096;
+  static constexpr int kGroupsTried = 8;
+
+  // A part of the data, read from a group start on (no head to look at).
+  Source(std::string_view part, size_t from) : m_data(part), m_pos(from) {}
+
+  // The next of the groups read ahead.
+  [[gnu::always_inline]] void takeAhead(Tag& t) {
+    const GroupAhead& g = *m_runNext++;
+    t.code = g.code();
+    t.line = m_runLine;
+    m_runLine += 2;
+    t.text = std::string_view(m_runBase + g.offset, g.length());
+    const Kind kind = kKindOfCode[static_cast<size_t>(t.code)];
+    if (kind == Kind::Double) t.d = g.d;
+    else if (isNumber(kind)) t.i = g.i;
+  }
+
+  // Where the reading reaches a part read ahead: ends the run of groups
+  // taken before, and starts taking the part's groups when they start
+  // where the reading stands. False when the reading reads on itself.
+  [[gnu::noinline]] bool startAhead() {
+    if (m_runBase) {
+      // The groups read ahead in a part are quick ones: two lines each.
+      m_line = m_runLine - 1;
+      m_pos = m_runEndPos;
+      m_runBase = nullptr;
+      m_runNext = m_runEnd = nullptr;
+      m_file->doneWith(m_aheadPart);
+      nextPartAhead();
+    }
+    while (m_pos >= m_aheadCheck) {
+      const GroupsAhead* ahead = m_file->groupsOf(m_aheadPart);
+      if (ahead && ahead->first == m_pos && !ahead->groups.empty()) {
+        // The file is taken in up to the part's end, part after part, so
+        // that a cut is seen where it is.
+        const size_t partEnd = m_file->partEnd(m_aheadPart);
+        while (m_file->filled() < partEnd && more()) {
+        }
+        if (m_file->filled() >= partEnd) {
+          m_runBase = m_file->data() + m_file->partBegin(m_aheadPart);
+          m_runNext = ahead->groups.data();
+          m_runEnd = m_runNext + ahead->groups.size();
+          m_runLine = m_line + 1;
+          m_runEndPos = ahead->end;
+          m_aheadCheck = 0;  // back here when the run ends
+          return true;
+        }
+      } else if (ahead && ahead->first != GroupsAhead::kNone && ahead->first > m_pos) {
+        m_aheadCheck = ahead->first;  // the reading may get there
+        return false;
+      }
+      m_file->doneWith(m_aheadPart);
+      nextPartAhead();
+    }
+    return false;
+  }
+
+  void nextPartAhead() {
+    ++m_aheadPart;
+    m_aheadCheck = m_aheadPart < m_file->partCount() ? m_file->partBegin(m_aheadPart) : kNever;
+  }
 
   // A byte-order mark, or the head of a binary file.
   void start() {
@@ -752,6 +1048,16 @@ class Source {
   std::string_view m_data;  // what is read so far
   FileWindow* m_file = nullptr;
   size_t m_pos = 0;
+  // The groups read ahead being taken (none: both equal), and where the
+  // reading looks at the next part's.
+  static constexpr size_t kNever = SIZE_MAX;
+  const GroupAhead* m_runNext = nullptr;
+  const GroupAhead* m_runEnd = nullptr;
+  const char* m_runBase = nullptr;
+  unsigned m_runLine = 0;
+  size_t m_runEndPos = 0;
+  size_t m_aheadPart = 0;
+  size_t m_aheadCheck = kNever;
   size_t m_released = 0;
   unsigned m_line = 0;
   bool m_binary = false;
@@ -1511,6 +1817,10 @@ Acad::ErrorStatus readSource(AcDbDatabase& db, const Source& source, std::string
 
 void setPartReadHook(std::function<void(size_t)> hook) { g_partReadHook = std::move(hook); }
 
+void setReadPartSize(size_t bytes) {
+  g_partSize = bytes == 0 ? kUsualPartSize : std::clamp<size_t>(bytes, size_t(8) << 10, size_t(2) << 20);
+}
+
 Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes, std::string& why) {
   return readSource(db, Source(bytes), why);
 }
@@ -1550,7 +1860,10 @@ Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::st
     if (const std::string cut = file.cutShort(size); !cut.empty()) why = cut;
     return Acad::eFileAccessErr;
   }
-  const Acad::ErrorStatus es = readSource(db, Source(file), why);
+  Source source(file);
+  if (file.startHelpers(source.binary() ? nullptr : &Source::groupPart) && !source.binary())
+    source.takeGroupsAhead();
+  const Acad::ErrorStatus es = readSource(db, source, why);
   // A file cut short while it was read may still end where a drawing may
   // end: what was lost is said either way.
   if (const std::string cut = file.cutShort(size); !cut.empty()) {

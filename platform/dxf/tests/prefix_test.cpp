@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "../dxfio.h"
 #include "arx/db/db.h"
 #include "dxf/dxfformat.h"
 #include "testsupport/testenv.h"
@@ -183,6 +184,84 @@ TEST_P(EveryFixture, CutAtAStride) {
     const size_t stride = std::max<size_t>(1, bytes.size() / 100) | 1;
     for (size_t n = 0; n <= bytes.size(); n += n < 64 || bytes.size() - n < 16 ? 1 : stride)
       readPrefix(dog, path, bytes, n, dir);
+  }
+}
+
+// What reading gives: the drawing written again, or the error.
+std::string readingOf(const std::string& bytes, const std::string& file, size_t partSize) {
+  AcDbDatabase db(false);
+  std::string why;
+  Acad::ErrorStatus es;
+  if (partSize == 0) {
+    es = qor::dxf::readDrawingFromMemory(db, bytes, why);
+  } else {
+    qor::dxf::setReadPartSize(partSize);
+    es = db.readDwgFile(wide(file).c_str());
+    qor::dxf::setReadPartSize(0);
+    why = CString(db.lastFileError()).ToUtf8String();
+    // The file's name comes first.
+    if (const size_t at = why.find(".dxf: "); at != std::string::npos) why.erase(0, at + 6);
+  }
+  if (es != Acad::eOk) return "error: " + why;
+  std::string out;
+  EXPECT_EQ(qor::dxf::writeDrawingToMemory(db, AcDb::kDHL_1032, out, why), Acad::eOk) << why;
+  return out;
+}
+
+// A file is read in parts that helpers turn into groups ahead of the
+// reading, which takes them where they start where it stands: read in
+// small parts, so that part ends fall everywhere in a line, a file gives
+// what it gives read from memory at once, the same drawing or the same
+// error at the same line.
+void expectSameInParts(const std::string& name, const std::string& bytes, const std::string& dir) {
+  const std::string file = qortest::WriteFile(dir + "/parts.dxf", bytes);
+  const std::string whole = readingOf(bytes, file, 0);
+  for (const size_t partSize : {size_t(8192), size_t(8192 + 4099), size_t(65536 - 7)}) {
+    if (bytes.size() <= partSize) continue;
+    EXPECT_EQ(readingOf(bytes, file, partSize), whole) << name << " in parts of " << partSize;
+  }
+  unlink(file.c_str());
+}
+
+TEST_P(EveryFixture, ReadInSmallPartsAsAtOnce) {
+  const std::string dir = qortest::MakeTempSubdir("parts");
+  for (const std::string& path : fixturesOf(GetParam())) expectSameInParts(path, qortest::ReadFile(path), dir);
+}
+
+// Lines that read as groups either way (texts that look like group codes
+// and numbers), line ends of both kinds, texts longer than a part, and
+// errors far into the file: the groups read ahead are taken only where
+// they are the file's groups, and errors name the file's line.
+TEST(Parts, MisleadingLinesLongTextsAndLateErrors) {
+  const std::string dir = qortest::MakeTempSubdir("parts");
+  auto drawing = [](const std::string& eol, size_t texts, const std::string& late) {
+    std::string out;
+    auto g = [&](const std::string& code, const std::string& value) { out += code + eol + value + eol; };
+    g("  0", "SECTION"), g("  2", "ENTITIES");
+    for (size_t i = 0; i < texts; ++i) {
+      g("  0", "TEXT"), g("  5", std::to_string(0x100 + i)), g("  8", "0");
+      g(" 10", std::to_string(i) + ".5"), g(" 20", "-1.25"), g(" 30", "0.0"), g(" 40", "2.5");
+      // A text like a code, then one like a number: from its line on, the
+      // lines read as groups with the wrong lines as codes too.
+      g("  1", i % 3 == 0 ? " 10" : i % 3 == 1 ? "1.5" : "  0");
+      if (i % 97 == 0) g("  1", std::string(20000 + i, 'x'));
+      if (i == texts - 5) out += late;
+    }
+    g("  0", "ENDSEC"), g("  0", "EOF");
+    return out;
+  };
+  for (const std::string eol : {"\n", "\r\n"}) {
+    expectSameInParts("texts", drawing(eol, 3000, ""), dir);
+    expectSameInParts("a bad number late", drawing(eol, 3000, " 10" + eol + "1.5x" + eol), dir);
+    expectSameInParts("a bad code late", drawing(eol, 3000, "1x0" + eol + "1.5" + eol), dir);
+    expectSameInParts("a group code alone at the end", drawing(eol, 3000, "") + " 10" + eol, dir);
+    // The error's line is the file's line.
+    const std::string bad = drawing(eol, 3000, " 40" + eol + "nan" + eol);
+    const std::string file = qortest::WriteFile(dir + "/bad.dxf", bad);
+    const std::string error = readingOf(bad, file, 8192);
+    const size_t line = static_cast<size_t>(std::count(bad.begin(), bad.begin() + static_cast<std::ptrdiff_t>(bad.find(eol + "nan" + eol) + eol.size()), '\n')) + 1;
+    EXPECT_NE(error.find("line " + std::to_string(line) + ": \"nan\" is not a number (group code 40)"), std::string::npos)
+        << eol.size() << " " << error;
   }
 }
 
