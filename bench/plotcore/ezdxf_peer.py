@@ -41,7 +41,11 @@ def main():
                    and b.extmax.y >= y0 and b.extmin.y <= y1]
         fig = plt.figure(figsize=(WIDTH / 25.4, HEIGHT / 25.4))
         ax = fig.add_axes([0, 0, 1, 1])
-        Frontend(RenderContext(doc), MatplotlibBackend(ax)).draw_entities(meeting)
+        # On paper: a white page, colour 7 black, as ours plots it.
+        context = RenderContext(doc)
+        context.set_current_layout(msp)
+        context.current_layout_properties.set_colors("#ffffff")
+        Frontend(context, MatplotlibBackend(ax)).draw_entities(meeting)
         ax.set_xlim(x0, x1)
         ax.set_ylim(y0, y1)
         ax.set_aspect("equal")

@@ -207,10 +207,11 @@ AcDbObjectId MakeDetailBlocks(AcDbDatabase& db, AcDbAttributeDefinition*& number
                                 new AcDbBlockReference(AcGePoint3d(6, 0, 0), inner), numberDef});
 }
 
+// Layers are found by name in the entity's database: it joins the space
+// first.
 void Append(AcDbBlockTableRecord* space, AcDbEntity* e, const wchar_t* layer) {
-  e->setDatabaseDefaults(space->database());
-  e->setLayer(layer);
   space->appendAcDbEntity(e);
+  e->setLayer(layer);
   e->close();
 }
 
@@ -253,8 +254,8 @@ bool Generate(AcDbDatabase& db, int entities) {
   for (int k = 0; k < kFrames; ++k) {
     const AcGePoint3d o = FrameOrigin(k);
     auto* ref = new AcDbBlockReference(o, frame.id);
-    ref->setLayer(L"图框");
     ms->appendAcDbEntity(ref);
+    ref->setLayer(L"图框");
     const std::wstring values[] = {L"张工", DrawingTitle(k), DrawingNumber(k)};
     for (size_t a = 0; a < frame.attributes.size(); ++a) {
       auto* attribute = new AcDbAttribute;
@@ -357,8 +358,8 @@ bool Generate(AcDbDatabase& db, int entities) {
           break;
         case 13: {
           auto* detail = new AcDbBlockReference(AcGePoint3d(x + 4, y + 4, 0), mark);
-          detail->setLayer(L"标注");
           ms->appendAcDbEntity(detail);
+          detail->setLayer(L"标注");
           auto* number = new AcDbAttribute;
           number->setAttributeFromBlock(numberDef, detail->blockTransform());
           number->setTextString(std::to_wstring(i % 9 + 1).c_str());
