@@ -1,9 +1,10 @@
-// Reading DWG files: each release's fixture, and the largest read many
-// times over as one long run (until a DWG writer can make a large drawing
-// from the generated 50-frame one), reported as MB/s, objects/s and peak
-// memory against the file size, and as a ratio against libredwg-web (an
-// independent reader run by node, never linked) reading the same files in
-// the same run.
+// Reading DWG files: each release's fixture, and a large drawing, reported
+// as MB/s, objects/s and peak memory against the file size, and as a ratio
+// against libredwg-web (an independent reader run by node, never linked)
+// reading the same files in the same run. The large drawing is to be the
+// generated 50-frame one saved as DWG; until a DWG writer can make it, the
+// largest fixture read many times over in one process stands in for it,
+// and the report says so.
 //
 // The machine this runs on is shared and noisy: each read runs in a fresh
 // process (so that its peak memory is the reading's own) several times and
@@ -12,6 +13,7 @@
 // its typed model.
 //
 // usage: dwg_bench [--runs N] [--repeat N] [--tools FOLDER] [FILE.dwg...]
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -77,6 +79,9 @@ int readOnly(const std::string& path, int repeat) {
     AcDbDatabase warm(false);
     warm.readDwgFile(wide(std::string(QOR_DWG_FIXTURES) + "/empty.dwg").c_str());
   }
+  // What the warm-up freed goes back first: a reading that reused it
+  // would not show in the peak.
+  malloc_trim(0);
   const long base = rssKb();
   long objects = 0;
   bool ok = true;
@@ -180,12 +185,15 @@ int main(int argc, char** argv) {
                 t.median(), mb / t.median(), peak / mb, read, read + convert,
                 read > 0 ? (read + convert) / t.median() : 0.0);
   }
-  // The largest file read over and over in one process.
+  // The large drawing: the largest file read over and over in one process
+  // stands in for it.
   const ReadResult r = readInFreshProcess(argv[0], largest, repeat);
   if (!r.ok) return 1;
-  std::printf("\n%s read %d times in one process: %.3f s, %.1f MB/s, %.0f objects/s\n",
-              std::filesystem::path(largest).filename().c_str(), repeat, r.seconds, largestMb * repeat / r.seconds,
-              r.objects / r.seconds);
+  std::printf(
+      "\nlarge drawing: STAND-IN (the generated 50-frame drawing as DWG needs the DWG writer, not built yet):\n"
+      "  %s, the largest file, read %d times in one process: %.1f MB in %.3f s, %.1f MB/s, %.0f objects/s\n",
+      std::filesystem::path(largest).filename().c_str(), repeat, largestMb * repeat, r.seconds,
+      largestMb * repeat / r.seconds, r.objects / r.seconds);
   std::printf("peak memory of one read (highest): %.2f x the file size (target < 4)\n", worstPeak);
   if (withLibredwg && theirTotal > 0)
     std::printf(

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -105,6 +106,7 @@ class Reader {
       for (const MapEntry* e : list) readObject(*e);
     names.activate(false);
     assemble();
+    letGoOfReading();
     finish();
     return Acad::eOk;
   }
@@ -112,15 +114,19 @@ class Reader {
   const std::string& warning() const { return m_warning; }
 
  private:
+  // What assembling needs of each object read. Most objects own nothing:
+  // their structure is the empty one, not a copy each.
   struct Placed {
     AcDbObject* object = nullptr;
     int type = 0;
     bool entity = false;
+    bool noLinks = true;
     unsigned entmode = 0;
     std::uint64_t owner = 0, next = 0;
-    bool noLinks = true;
-    Structure structure;
+    std::unique_ptr<const Structure> owns;
+    const Structure& structure() const { return owns ? *owns : kNoStructure; }
   };
+  static inline const Structure kNoStructure{};
 
   // Reads one object into the database; a broken one is noted and the
   // rest of the drawing is read.
@@ -160,6 +166,7 @@ class Reader {
     AcDbObject* obj = decoded ? makeObject(f, st) : makeProxy(f);
     if (!obj) return;
     if (!place(obj, f.handle)) return;
+    m_highestHandle = std::max(m_highestHandle, f.handle);
     Placed& p = m_placed[f.handle];
     p.object = obj;
     p.type = decoded ? f.type : (f.isEntity ? kProxyEntity : kProxyObject);
@@ -168,11 +175,10 @@ class Reader {
     p.owner = owner;
     p.next = f.next;
     p.noLinks = f.noLinks;
-    p.structure = std::move(st);
+    if (!(st == kNoStructure)) p.owns = std::make_unique<const Structure>(std::move(st));
     if (decoded && f.type == kAppid) rememberName(m_appNames, obj, f.handle);
     if (decoded && f.type == kLayer) rememberName(m_layerNames, obj, f.handle);
-    if (decoded && f.type == kBlockHeader) m_blockOfBegin[p.structure.blockBegin] = f.handle;
-    if (!decoded) m_proxyClass[f.handle] = std::string(f.dxfName);
+    if (decoded && f.type == kBlockHeader) m_blockOfBegin[p.structure().blockBegin] = f.handle;
   }
 
   void noteBroken(std::uint64_t handle, const std::string& why) {
@@ -196,7 +202,7 @@ class Reader {
     if (owner == m_blockOfBegin.end()) return;
     const auto rec = m_placed.find(owner->second);
     if (rec == m_placed.end()) return;
-    const Structure& b = rec->second.structure;
+    const Structure& b = rec->second.structure();
     const std::string& name = block.blockName.empty() ? b.blockName : block.blockName;
     m_sink.text(2, name);
     m_sink.integer(70, b.blockFlags);
@@ -381,7 +387,7 @@ class Reader {
       *slot = table->objectId();
       std::unordered_set<std::uint64_t> seen;
       std::size_t index = 0;
-      for (std::uint64_t h : it->second.structure.owned) {
+      for (std::uint64_t h : it->second.structure().owned) {
         const auto rec = m_placed.find(h);
         ++index;
         if (rec == m_placed.end() || !seen.insert(h).second) continue;
@@ -405,7 +411,7 @@ class Reader {
     for (auto& [handle, p] : m_placed) {
       auto* btr = AcDbBlockTableRecord::cast(p.object);
       if (!btr) continue;
-      const Structure& st = p.structure;
+      const Structure& st = p.structure();
       if (auto* begin = AcDbBlockBegin::cast(qorPeek(idOf(st.blockBegin)))) {
         AcDbBlockAccess::setBegin(btr, begin->objectId());
         AcDbOpenAccess::setOwnerDirect(begin, btr->objectId());
@@ -430,16 +436,16 @@ class Reader {
     for (auto& [handle, p] : m_placed) {
       auto* complex = dynamic_cast<AcDbComplexEntity*>(p.object);
       if (!complex) continue;
-      for (std::uint64_t h : ownedChain(p.structure)) {
+      for (std::uint64_t h : ownedChain(p.structure())) {
         const auto e = m_placed.find(h);
         if (e == m_placed.end() || !e->second.entity || !owned.insert(h).second) continue;
         AcDbOpenAccess::setOwnerDirect(e->second.object, complex->objectId());
         AcDbComplexAccess::subs(complex).push_back(e->second.object->objectId());
       }
-      if (auto* seqend = AcDbSequenceEnd::cast(qorPeek(idOf(p.structure.seqend)))) {
+      if (auto* seqend = AcDbSequenceEnd::cast(qorPeek(idOf(p.structure().seqend)))) {
         AcDbOpenAccess::setOwnerDirect(seqend, complex->objectId());
         AcDbComplexAccess::setSeqend(complex, seqend->objectId());
-        owned.insert(p.structure.seqend);
+        owned.insert(p.structure().seqend);
       }
     }
     // Entities no list reached join the block their owner or mode names,
@@ -471,12 +477,29 @@ class Reader {
     const bool otherPaper = qorUpper(name) == L"*PAPER_SPACE" && handle != m_header.paperSpace;
     if (!anonymous && !otherPaper) return;
     const auto it = m_placed.find(handle);
-    auto* begin = it == m_placed.end() ? nullptr : AcDbBlockBegin::cast(qorPeek(idOf(it->second.structure.blockBegin)));
+    auto* begin = it == m_placed.end() ? nullptr : AcDbBlockBegin::cast(qorPeek(idOf(it->second.structure().blockBegin)));
     std::wstring full = begin ? begin->name : std::wstring();
     if (full.empty() || qorUpper(full) == qorUpper(name)) full = name + std::to_wstring(index);
     AcDbOpenAccess::ScopedWrite w(record);
     record->setName(full.c_str());
     if (begin) begin->name = full;
+  }
+
+  // Once the drawing is assembled the objects' bytes, the map and what
+  // assembling needed are let go, before the database's own copies of the
+  // header and classes are built: the peak of a reading is then the
+  // objects read, not those and the file's bytes as well.
+  void letGoOfReading() {
+    for (Section& s : m_file.sections)
+      if (s.name == "AcDb:AcDbObjects" || s.name == "AcDb:Handles") std::string().swap(s.data);
+    m_file.objects = m_file.handles = std::string_view();
+    if (!m_bytes.empty() && m_releaseFile) {
+      m_bytes = std::string_view();
+      m_releaseFile();
+    }
+    std::vector<MapEntry>().swap(m_map);
+    std::unordered_map<std::uint64_t, Placed>().swap(m_placed);
+    std::unordered_map<std::uint64_t, std::uint64_t>().swap(m_blockOfBegin);
   }
 
   // The header variables as the database keeps them; records by name.
@@ -554,8 +577,7 @@ class Reader {
     }
     (void)objectsRead;
     if (m_header.handseed > m_impl.handseed) m_impl.handseed = m_header.handseed;
-    for (const auto& [h, p] : m_placed)
-      if (h >= m_impl.handseed) m_impl.handseed = h + 1;
+    if (m_highestHandle >= m_impl.handseed) m_impl.handseed = m_highestHandle + 1;
     m_impl.assignDeferredHandles();
     // What the database does not model, kept whole.
     m_original->version = m_version;
@@ -585,11 +607,11 @@ class Reader {
   std::unordered_map<std::uint64_t, Placed> m_placed;
   std::unordered_map<std::uint64_t, std::string> m_appNames, m_layerNames;
   std::unordered_map<std::uint64_t, std::uint64_t> m_blockOfBegin;
-  std::unordered_map<std::uint64_t, std::string> m_proxyClass;
   std::shared_ptr<AcDbDwgOriginal> m_original;
   std::string m_warning;
   std::string m_undecoded;
   std::size_t m_broken = 0;
+  std::uint64_t m_highestHandle = 0;
 };
 
 // Reads a drawing from its bytes; releaseFile, when given, is called once

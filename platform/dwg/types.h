@@ -35,6 +35,7 @@ struct Structure {
   double baseX = 0, baseY = 0, baseZ = 0;
   int blockFlags = 0;
   int polylineFlags = 0;
+  bool operator==(const Structure&) const = default;
 };
 
 // Decodes the object's own fields into groups after the shared ones.
