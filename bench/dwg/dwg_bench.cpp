@@ -67,11 +67,13 @@ struct ReadResult {
   bool ok = false;
   double seconds = 0;
   long baseKb = 0, peakKb = 0, objects = 0;
+  long heldBytes = 0;  // the heap the read drawing holds (the last read)
 };
 
 // The reading alone in this process: the file read `repeat` times into a
 // fresh database each time; the time is that of all the reads. The peak
-// is the process's, less what it held before the reads.
+// is the process's, less what it held before the reads; what the drawing
+// holds once read is the heap in use with it, less that before the reads.
 int readOnly(const std::string& path, int repeat) {
   // The program's code is paged in by reading the empty drawing first, so
   // that the peak counts the reading's data, not the code it runs.
@@ -83,18 +85,20 @@ int readOnly(const std::string& path, int repeat) {
   // would not show in the peak.
   malloc_trim(0);
   const long base = rssKb();
-  long objects = 0;
+  const long heapBase = static_cast<long>(mallinfo2().uordblks);
+  long objects = 0, held = 0;
   bool ok = true;
   const auto t = Clock::now();
   for (int i = 0; i < repeat && ok; ++i) {
     AcDbDatabase db(false);
     ok = db.readDwgFile(wide(path).c_str()) == Acad::eOk;
     objects += db.approxNumObjects();
+    held = static_cast<long>(mallinfo2().uordblks) - heapBase;
   }
   const double s = seconds(t);
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  std::printf("%d %.6f %ld %ld %ld\n", ok ? 1 : 0, s, base, static_cast<long>(ru.ru_maxrss), objects);
+  std::printf("%d %.6f %ld %ld %ld %ld\n", ok ? 1 : 0, s, base, static_cast<long>(ru.ru_maxrss), objects, held);
   return ok ? 0 : 1;
 }
 
@@ -104,7 +108,8 @@ ReadResult readInFreshProcess(const char* self, const std::string& path, int rep
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   int ok = 0;
-  if (std::fscanf(p, "%d %lf %ld %ld %ld", &ok, &r.seconds, &r.baseKb, &r.peakKb, &r.objects) == 5) r.ok = ok == 1;
+  if (std::fscanf(p, "%d %lf %ld %ld %ld %ld", &ok, &r.seconds, &r.baseKb, &r.peakKb, &r.objects, &r.heldBytes) == 6)
+    r.ok = ok == 1;
   pclose(p);
   return r;
 }
@@ -155,15 +160,15 @@ int main(int argc, char** argv) {
       files.push_back(std::string(QOR_DWG_FIXTURES) + "/" + name);
   const bool withLibredwg = std::filesystem::exists(tools + "/node_modules/@mlightcad/libredwg-web/package.json");
 
-  std::printf("%-20s %7s %8s %9s %10s %11s %9s %10s %10s %8s\n", "file", "MB", "objects", "best s", "median s",
-              "MB/s (med)", "peak/file", "libredwg", "+convert", "ratio");
+  std::printf("%-20s %7s %8s %9s %10s %11s %9s %9s %10s %10s %8s\n", "file", "MB", "objects", "best s", "median s",
+              "MB/s (med)", "peak/file", "held/file", "libredwg", "+convert", "ratio");
   double ourTotal = 0, theirTotal = 0, theirReadTotal = 0, worstPeak = 0, largestMb = 0;
   std::string largest;
   for (const std::string& path : files) {
     const double mb = std::filesystem::file_size(path) / 1e6;
     if (mb > largestMb) largestMb = mb, largest = path;
     Timings t;
-    double peak = 0;
+    double peak = 0, held = 0;
     long objects = 0;
     for (int run = 0; run < runs; ++run) {
       const ReadResult r = readInFreshProcess(argv[0], path, 1);
@@ -174,6 +179,7 @@ int main(int argc, char** argv) {
       t.runs.push_back(r.seconds);
       peak = std::max(peak, (r.peakKb - r.baseKb) * 1024.0 / 1e6);
       objects = r.objects;
+      held = r.heldBytes / 1e6;
     }
     const auto [read, convert] = withLibredwg ? libredwgSeconds(tools, path) : std::pair<double, double>{0, 0};
     worstPeak = std::max(worstPeak, peak / mb);
@@ -181,8 +187,8 @@ int main(int argc, char** argv) {
     theirTotal += read + convert;
     theirReadTotal += read;
     const std::string name = std::filesystem::path(path).filename().string();
-    std::printf("%-20s %7.2f %8ld %9.4f %10.4f %11.1f %9.2f %10.3f %10.3f %8.1f\n", name.c_str(), mb, objects, t.best(),
-                t.median(), mb / t.median(), peak / mb, read, read + convert,
+    std::printf("%-20s %7.2f %8ld %9.4f %10.4f %11.1f %9.2f %9.2f %10.3f %10.3f %8.1f\n", name.c_str(), mb, objects,
+                t.best(), t.median(), mb / t.median(), peak / mb, held / mb, read, read + convert,
                 read > 0 ? (read + convert) / t.median() : 0.0);
   }
   // The large drawing: the largest file read over and over in one process
@@ -194,7 +200,10 @@ int main(int argc, char** argv) {
       "  %s, the largest file, read %d times in one process: %.1f MB in %.3f s, %.1f MB/s, %.0f objects/s\n",
       std::filesystem::path(largest).filename().c_str(), repeat, largestMb * repeat, r.seconds,
       largestMb * repeat / r.seconds, r.objects / r.seconds);
-  std::printf("peak memory of one read (highest): %.2f x the file size (target < 4)\n", worstPeak);
+  std::printf(
+      "peak memory of one read (highest): %.2f x the file size (target < 4); held/file: what the read drawing "
+      "itself holds\n",
+      worstPeak);
   if (withLibredwg && theirTotal > 0)
     std::printf(
         "all files: this reader %.3f s (medians), libredwg-web %.3f s read + convert (%.3f s read alone): "

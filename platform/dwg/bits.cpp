@@ -462,4 +462,32 @@ std::uint32_t pageChecksum(std::uint32_t seed, const std::uint8_t* p, std::size_
   return (sum2 << 16) | (sum1 & 0xFFFF);
 }
 
+std::uint32_t r21PageChecksum(std::uint64_t seed, const std::uint8_t* p, std::size_t n) {
+  seed = (seed + n) * 0x343FD + 0x269EC3;
+  std::uint32_t sum1 = static_cast<std::uint32_t>(seed & 0xFFFF);
+  std::uint32_t sum2 = static_cast<std::uint32_t>((seed >> 16) & 0xFFFF);
+  auto take = [&](std::uint8_t b) {
+    sum1 += b;
+    sum2 += sum1;
+  };
+  // The order of the last 0 to 7 bytes of a run.
+  static constexpr std::uint8_t kRestOrder[8][7] = {
+      {}, {0}, {0, 1}, {0, 1, 2}, {2, 3, 0, 1}, {2, 3, 0, 1, 4}, {2, 3, 0, 1, 4, 5}, {2, 3, 0, 1, 4, 5, 6}};
+  while (n != 0) {
+    const std::size_t chunk = n < 0x15B0 ? n : 0x15B0;
+    n -= chunk;
+    for (std::size_t k = chunk >> 3; k != 0; --k, p += 8)
+      for (int at : {6, 4, 2, 0}) {
+        take(p[at]);
+        take(p[at + 1]);
+      }
+    const std::size_t rest = chunk & 7;
+    for (std::size_t j = 0; j < rest; ++j) take(p[kRestOrder[rest][j]]);
+    p += rest;
+    sum1 %= 0xFFF1;
+    sum2 %= 0xFFF1;
+  }
+  return (sum2 << 16) | (sum1 & 0xFFFF);
+}
+
 }  // namespace qor::dwg

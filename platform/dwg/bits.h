@@ -150,5 +150,8 @@ extern bool g_checkChecksums;
 inline bool checksumAgrees(std::uint64_t computed, std::uint64_t read) { return !g_checkChecksums || computed == read; }
 // The page checksum of 2004 and later (an Adler-like sum).
 std::uint32_t pageChecksum(std::uint32_t seed, const std::uint8_t* p, std::size_t n);
+// The data page checksum of 2007: the same sums, from a seed mixed with
+// the length, over the bytes of each eight in the order 6 7 4 5 2 3 0 1.
+std::uint32_t r21PageChecksum(std::uint64_t seed, const std::uint8_t* p, std::size_t n);
 
 }  // namespace qor::dwg

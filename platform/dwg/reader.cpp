@@ -336,7 +336,13 @@ class Reader {
       obj->keptData().clear();
       return;
     }
+    // Room for all of it at once: an object with much binary data would
+    // otherwise pass through copies of twice its size.
+    std::size_t room = 0;
+    for (const Tag& t : m_sink.tags)
+      room += (qor::dxf::kindOfCode(t.code) == qor::dxf::Kind::Binary ? t.text.size() / 2 : t.text.size()) + 16;
     qor::dxf::KeptWriter w;
+    w.reserve(room);
     for (const Tag& t : m_sink.tags) {
       if (t.code == 100 && m_sink.segments[t.segment] != "\x02XDATA") {
         w.add(t, m_codec);

@@ -1,6 +1,7 @@
 // The container of 2007 files: Reed-Solomon coded pages (read by taking
 // the data bytes of each code word, without correcting), the R21 LZ77
 // variant, the page map and the section map.
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -255,6 +256,7 @@ bool readR21(std::string_view file, FileSections& out, std::string& why) {
   const std::uint64_t sectionMapId = le64(h + 0xC0);
   const std::uint64_t sectionMapSize = le64(h + 0xC8);
   const std::uint64_t sectionMapCorrection = le64(h + 0xD8);
+  const std::uint64_t crcSeed = le64(h + 0xF0);
 
   std::string pageMap;
   if (pageMapOffset > file.size() ||
@@ -321,6 +323,7 @@ bool readR21(std::string_view file, FileSections& out, std::string& why) {
       const std::uint64_t id = le64(m + k + 16);
       const std::uint64_t size = le64(m + k + 24);
       const std::uint64_t compressed = le64(m + k + 32);
+      const std::uint64_t checksum = le64(m + k + 40);
       k += 56;
       const auto found = pages.find(id);
       if (found == pages.end()) {
@@ -349,6 +352,16 @@ bool readR21(std::string_view file, FileSections& out, std::string& why) {
           return false;
         }
         unpacked = page;
+      }
+      // The checksum of the page's data. Which seed it starts from is not
+      // written down; the files seen start from zero, as the file's own
+      // seed is: either is taken.
+      const std::size_t checked = std::min<std::size_t>(unpacked.size(), size);
+      const std::uint32_t sum = r21PageChecksum(0, bytesOf(unpacked), checked);
+      if (!checksumAgrees(sum, checksum) &&
+          !checksumAgrees(r21PageChecksum(crcSeed, bytesOf(unpacked), checked), checksum)) {
+        why = "page " + std::to_string(id) + " of section " + s.name + " has a wrong checksum";
+        return false;
       }
       // The last page may hold more than the section's end.
       std::memcpy(s.data.data() + start, unpacked.data(),

@@ -77,6 +77,7 @@ class KeptWriter {
   void addDouble(int code, double v);
   void addInt(int code, std::int64_t v);
   bool empty() const { return m_bytes.empty(); }
+  void reserve(std::size_t n) { m_bytes.reserve(n); }
   const std::string& bytes() const { return m_bytes; }
   void clear() { m_bytes.clear(); }
   void storeInto(AcDbKeptData& kept) const {

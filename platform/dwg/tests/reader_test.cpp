@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -240,6 +241,13 @@ TEST(DwgReader, BrokenAndProtectedFilesFailWithAReason) {
   const std::string r2004 = qortest::ReadFile(fixturePath("sample_AC1018.dwg"));
   std::string encrypted = r2004;
   encrypted[0x18] = 1;
+  // A 2007 page whose data changed: the preview's page (stored as it is,
+  // at the address the file's first bytes give) with one byte changed.
+  std::string r2007 = qortest::ReadFile(fixturePath("sample_AC1021.dwg"));
+  std::uint32_t preview = 0;
+  std::memcpy(&preview, r2007.data() + 0x0D, 4);
+  ASSERT_LT(preview + 1000, r2007.size());
+  r2007[preview + 1000] = static_cast<char>(r2007[preview + 1000] ^ 0x10);
   struct Case {
     const char* what;
     std::string bytes;
@@ -251,6 +259,7 @@ TEST(DwgReader, BrokenAndProtectedFilesFailWithAReason) {
       {"cut in the file header", good.substr(0, 40), "cut short"},
       {"cut in the object map", good.substr(0, 0x13BEC0), "AcDb:Handles"},
       {"protected", encrypted, "password"},
+      {"changed page data of 2007", r2007, "section AcDb:Preview has a wrong checksum"},
   };
   for (const Case& c : cases) {
     AcDbDatabase db(false);
