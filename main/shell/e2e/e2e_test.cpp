@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "e2ecommand.h"
 #include "maincore/autocadcombase.h"
 #include "maincore/autocadinfo.h"
 #include "maincore/systemvariable.h"
@@ -24,11 +25,10 @@
 #include "settings/commandcontrol.h"
 #include "testsupport/testenv.h"
 
-extern char** environ;
-
 namespace {
 
-const CString kProfile = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSoftProf\\QORE2ETEST";
+using e2e::CE2ECommand;
+using e2e::kProfile;
 
 std::string RunOrFail(const std::string& command) {
   std::string out;
@@ -40,30 +40,6 @@ std::string RunOrFail(const std::string& command) {
 std::string Texts(const std::string& dxf) {
   return RunOrFail("/usr/bin/python3 " + std::string(QOR_E2E_DIR) + "/dxftool.py texts '" + dxf + "'");
 }
-
-// The test command: a batch command whose own step hands the drawing's name
-// to QORE2ETEST and reads its result back.
-class CE2ECommand : public CAutoCADComBase {
- public:
-  CE2ECommand() { SetProfileName(L"QORE2ETEST"); }
-  std::function<void(CBatchDrawing&)> m_beforeCommand;
-
-  BOOL RunBatch() {
-    CBatchRunSettings settings;
-    settings.m_strTitle = L"端到端测试";
-    settings.m_bDxfTest = FALSE;  // a DXF list runs: the test command is one that the Part lets through
-    return RunBatchFiles(settings, [this](CBatchDrawing& d) {
-      const CString name = d.m_strPath.Mid(d.m_strPath.ReverseFind(L'/') + 1);
-      SaveSValue(L"Input", name);
-      SaveSValue(L"Result", L"");
-      if (m_beforeCommand) m_beforeCommand(d);
-      SendCommand(*d.m_pDocument, L"QORE2ETEST ");
-      ReadSValue(L"Result", d.m_strResult, L"");
-      d.m_bSucceeded = !d.m_strResult.IsEmpty();
-      d.m_bSave = name != L"b.dxf";
-    });
-  }
-};
 
 struct EndToEnd : ::testing::Test {
   void SetUp() override {
@@ -111,27 +87,8 @@ struct EndToEnd : ::testing::Test {
     c.m_strPlugInPath = CString(plugIn);
     return c;
   }
-  // Loads the test command's module beside the plug-in and asks the host
-  // for its process id (kept for the clean-up).
-  void LoadTestModule(CAutoCADConnection& c) {
-    if (hasPlugIn) {
-      c.m_AutoCADApp.InvokeHelper(acad::kAppLoadArx, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR,
-                                  CString(QOR_E2E_MODULE));
-    }
-    LPDISPATCH docs = nullptr;
-    c.m_AutoCADApp.InvokeHelper(acad::kAppDocuments, DISPATCH_PROPERTYGET, VT_DISPATCH, &docs, VTS_NONE);
-    COleDispatchDriver documents(docs);
-    LPDISPATCH doc = nullptr;
-    documents.InvokeHelper(acad::kDocsAdd, DISPATCH_METHOD, VT_DISPATCH, &doc, VTS_VARIANT, COleVariant(L""));
-    COleDispatchDriver document(doc);
-    CAutoCADComBase::SendCommand(document, L"QORE2EPID ");
-    CAutoCADComBase::CloseDrawing(document, FALSE, L"");
-  }
-  pid_t HostPid() {
-    DWORD pid = 0;
-    qreg::ReadDword(HKEY_CURRENT_USER, kProfile, L"Pid", pid);
-    return static_cast<pid_t>(pid);
-  }
+  void LoadTestModule(CAutoCADConnection& c) { e2e::LoadTestModule(c.m_AutoCADApp, CString(QOR_E2E_MODULE), hasPlugIn); }
+  static pid_t HostPid() { return e2e::HostPid(); }
   CDwgFileArray List(std::initializer_list<const char*> names) {
     CDwgFileArray files;
     for (const char* name : names) files.Add(CDwgFileInfo(CString(dir), CString(name)));
@@ -150,23 +107,8 @@ struct EndToEnd : ::testing::Test {
     control.SetLCmdType(1, 1);
     control.SetLCmdName(1, L"ZOOM E");
   }
-  // Starts the second client that keeps the host busy, and waits until it does.
-  pid_t StartBusyClient() {
-    qreg::WriteDword(HKEY_CURRENT_USER, kProfile, L"BusyStarted", 0);
-    const char* argv[] = {QOR_E2E_BUSYCLIENT, nullptr};
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, QOR_E2E_BUSYCLIENT, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    for (int i = 0; i < 200; ++i) {
-      DWORD started = 0;
-      if (qreg::ReadDword(HKEY_CURRENT_USER, kProfile, L"BusyStarted", started) == ERROR_SUCCESS && started) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return pid;
-  }
-  static void Reap(pid_t pid) {
-    int status = 0;
-    if (pid > 0) waitpid(pid, &status, 0);
-  }
+  static pid_t StartBusyClient() { return e2e::StartBusyClient(QOR_E2E_BUSYCLIENT); }
+  static void Reap(pid_t pid) { e2e::Reap(pid); }
 
   bool hasPlugIn = false;
   CString plugIn;
@@ -300,10 +242,7 @@ TEST_F(EndToEnd, KilledHostEndsTheRunAndTheRowsSayWhy) {
   ASSERT_TRUE(cmd.AttachApplication(&connection.m_AutoCADApp));
   const pid_t host = HostPid();
   cmd.m_beforeCommand = [&](CBatchDrawing& d) {
-    if (d.m_nIndex == 1) {
-      kill(host, SIGKILL);
-      for (int i = 0; i < 200 && kill(host, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (d.m_nIndex == 1) e2e::KillHost(host);
   };
   ASSERT_TRUE(cmd.RunBatch());
   EXPECT_EQ(view.State(0), kFileStateDone);

@@ -137,6 +137,9 @@ void MainWindowTest::ClickRibbon(int id) {
   int page = -1;
   wxRibbonButtonBar* buttons = RibbonButtons(id, &page);
   ASSERT_NE(buttons, nullptr) << "no ribbon button " << id;
+  // Without a window manager a window mapped later (the editor's) lies on
+  // top; the user brings the main window forward first.
+  Frame()->Raise();
   Frame()->GetRibbon()->SetActivePage(static_cast<size_t>(page));
   RunUntil([buttons] { return buttons->IsShownOnScreen(); }, 3000);
   guitest::Settle();
