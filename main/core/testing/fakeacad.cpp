@@ -18,7 +18,9 @@
 // registry flag FileOpened = 1, as the plug-in's document reactor does.
 // Every call is appended to the file $FAKEACAD_LOG. The version text is
 // $FAKEACAD_VERSION ("21.0s (LMS Tech)" when unset). With $FAKEACAD_BUSYSTART
-// (milliseconds) the editor is busy for that long after it has started.
+// (milliseconds) the editor is busy from its start until that long after the
+// first client has connected (counted from the connection, not the start, so
+// that a slow client still meets the busy editor).
 #include <unistd.h>
 
 #include <chrono>
@@ -383,15 +385,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fakeacad: %s\n", why.c_str());
     return 1;
   }
+  int busyMs = 0;
   if (const char* busy = std::getenv("FAKEACAD_BUSYSTART"); busy && std::atoi(busy) > 0) {
-    g_busyUntil = Clock::now() + std::chrono::milliseconds(std::atoi(busy));
+    busyMs = std::atoi(busy);
     g_busy = true;
     server.SetBusy(true);
   }
+  bool busyAtStart = busyMs > 0;
   const auto end = Clock::now() + std::chrono::seconds(lifetime);
   while (!g_quit && Clock::now() < end) {
     server.RunOnce(g_busy ? 5 : 50);
-    if (g_busy && Clock::now() >= g_busyUntil) {
+    if (busyAtStart && server.ClientCount() > 0) {
+      busyAtStart = false;
+      g_busyUntil = Clock::now() + std::chrono::milliseconds(busyMs);
+    }
+    if (g_busy && !busyAtStart && Clock::now() >= g_busyUntil) {
       g_busy = false;
       server.SetBusy(false);
     }
