@@ -173,7 +173,7 @@ BOOL CPlenar2010View::Create(wxWindow* parent, CMainFrame* frame) {
   });
   auto selectionChanged = [this](wxListEvent& e) {
     e.Skip();
-    if (m_pMainFrame) m_pMainFrame->UpdateStatusPanes();
+    if (m_pMainFrame && !m_bSelectingRows) m_pMainFrame->UpdateStatusPanes();
   };
   Bind(wxEVT_LIST_ITEM_SELECTED, selectionChanged);
   Bind(wxEVT_LIST_ITEM_DESELECTED, selectionChanged);
@@ -259,8 +259,12 @@ std::vector<int> CPlenar2010View::GetSelectedRows() const {
 int CPlenar2010View::CountSelected() const { return GetHandle() ? GetSelectedItemCount() : 0; }
 
 void CPlenar2010View::SelectRows(const std::vector<int>& rows, bool only) {
+  // The status bar is told once, not at every row's selection event (each
+  // changed pane text is measured and painted anew).
+  m_bSelectingRows = true;
   if (only) SetItemState(-1, 0, wxLIST_STATE_SELECTED);
   for (int r : rows) SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  m_bSelectingRows = false;
   if (m_pMainFrame) m_pMainFrame->UpdateStatusPanes();
 }
 
@@ -968,9 +972,13 @@ void CPlenar2010View::FindCommand() {
   dialog.m_find = m_settings.m_find;
   if (dialog.DoModal() != IDOK) return;
   m_settings.m_find = dialog.m_find;
+  SelectMatching(m_settings.m_find);
+}
+
+void CPlenar2010View::SelectMatching(const CFindConditions& conditions) {
   std::vector<int> rows;
   for (int i = 0; i < m_rows.GetCount(); ++i)
-    if (m_rows.Matches(i, m_settings.m_find)) rows.push_back(i);
+    if (m_rows.Matches(i, conditions)) rows.push_back(i);
   SelectRows(rows, false);
 }
 

@@ -51,6 +51,9 @@ class CPlenar2010View : public wxListCtrl, public IFileListView {
   int CountSelected() const;
   std::vector<int> GetSelectedRows() const;
   void SelectRows(const std::vector<int>& rows, bool only);
+  // Selects every row that passes the conditions; the others keep their
+  // selection.
+  void SelectMatching(const CFindConditions& conditions);
 
   // List files.
   BOOL WriteListFile(const CString& path);
@@ -132,4 +135,5 @@ class CPlenar2010View : public wxListCtrl, public IFileListView {
   CAutoCADConnection m_connection;
   mutable wxItemAttr m_attrNorm, m_attrOdd, m_attrEven;
   long m_nTipRow = -2;
+  bool m_bSelectingRows = false;  // SelectRows is at work: one status update at its end
 };
