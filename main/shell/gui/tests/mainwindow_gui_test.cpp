@@ -14,6 +14,10 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <filesystem>
 
 #include "afx/folders.h"
@@ -28,6 +32,8 @@
 #include "mainwnd/ribbon.h"
 #include "registry/winreg.h"
 #include "testsupport/testenv.h"
+
+extern char** environ;
 
 namespace {
 
@@ -569,6 +575,36 @@ TEST_F(MainWindowTest, TipOfTheDayAndSplash) {
   CSystemVariable options;
   EXPECT_EQ(options.GetStartupTip(), 0);
   EXPECT_EQ(options.GetTipIndex(), 4);
+}
+
+// The program as a process: PR and PA rewrite a list (flags and Chinese
+// names kept) without a window; a second plenar is refused while one runs.
+TEST_F(MainWindowTest, ListConversionAndASecondProgramRefused) {
+  const std::string plenar = qortest::StageDir() + "/bin/plenar";
+  std::filesystem::create_directories(m_dir + "/图纸");
+  const std::string list = m_dir + "/图纸/列表.kwp";
+  qortest::WriteFile(list, Gbk("1*" + m_dir + "/图纸/一号.dwg\r\n0*" + m_dir + "/其他/二号.dxf\r\n2*子目录/三号.dwg\r\n"));
+  std::string out;
+  ASSERT_EQ(qortest::RunCommand("env -u DISPLAY '" + plenar + "' '" + list + "' PR 2>&1", &out), 0) << out;
+  EXPECT_EQ(PythonReadGbk(list), "1*一号.dwg\r\n0*../其他/二号.dxf\r\n2*子目录/三号.dwg\r\n");
+  ASSERT_EQ(qortest::RunCommand("env -u DISPLAY '" + plenar + "' '" + list + "' pa 2>&1", &out), 0) << out;
+  EXPECT_EQ(PythonReadGbk(list), "1*" + m_dir + "/图纸/一号.dwg\r\n0*" + m_dir + "/其他/二号.dxf\r\n2*" + m_dir +
+                                     "/图纸/子目录/三号.dwg\r\n");
+
+  // A plenar that runs (on this test's display, options of a first run,
+  // no editor: it starts nothing and shows its window).
+  const std::string lock = afx::GetRuntimeFolder() + "/{QOR_APP_PNR_EXE}";
+  const char* argv[] = {plenar.c_str(), nullptr};
+  pid_t first = -1;
+  ASSERT_EQ(posix_spawn(&first, plenar.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  EXPECT_TRUE(guitest::WaitFor([&] { return std::filesystem::exists(lock); }, 20000));
+  EXPECT_EQ(qortest::RunCommand("env -u DISPLAY '" + plenar + "' 2>&1", &out), 1);
+  EXPECT_NE(out.find("只允许一个进程工作"), std::string::npos) << out;
+  // A conversion is no second program.
+  EXPECT_EQ(qortest::RunCommand("env -u DISPLAY '" + plenar + "' '" + list + "' PR 2>&1", &out), 0) << out;
+  kill(first, SIGTERM);
+  int status = 0;
+  waitpid(first, &status, 0);
 }
 
 }  // namespace
