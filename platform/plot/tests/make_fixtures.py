@@ -212,6 +212,21 @@ def frames(path):
     doc.saveas(path)
 
 
+def xref(path):
+    part = ezdxf.new("R2010")
+    part.layers.add("PARTS", color=3)
+    pmsp = part.modelspace()
+    pmsp.add_solid([(0, 0), (10, 0), (0, 10), (10, 10)], dxfattribs={"color": 1})
+    pmsp.add_line((0, 15), (10, 15), dxfattribs={"layer": "PARTS"})
+    part.saveas(os.path.join(os.path.dirname(path), "xref_part.dxf"))
+    doc = ezdxf.new("R2010")
+    doc.add_xref_def("xref_part.dxf", "PART")
+    msp = doc.modelspace()
+    for x in (100, 200):
+        msp.add_blockref("PART", (x, 100), dxfattribs={"xscale": 2, "yscale": 2})
+    doc.saveas(path)
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     for name, make in (
@@ -226,6 +241,7 @@ def main(folder):
         ("linetypes", linetypes),
         ("geometry", geometry),
         ("frames", frames),
+        ("xref", xref),
     ):
         make(f"{folder}/{name}.dxf")
 

@@ -221,6 +221,22 @@ TEST(Render, BlocksNestedArrayedAndSelfContained) {
   EXPECT_EQ(p.At(305 + 60, 50), kWhite) << "no third column";
 }
 
+TEST(Render, ExternalReferencesDrawTheDrawingTheyLoad) {
+  Picture p("xref");
+  EXPECT_FALSE(p.HasInk(95, 95, 250, 135)) << "nothing before the referenced drawing is loaded";
+  std::vector<std::wstring> problems;
+  ASSERT_EQ(p.db()->resolveXrefs(&problems), Acad::eOk);
+  EXPECT_TRUE(problems.empty());
+  p.Draw();
+  // Each reference, scale 2: the solid over (x,100)-(x+20,120), the line at
+  // y 130 on the dependent layer's colour.
+  for (double x : {100.0, 200.0}) {
+    EXPECT_EQ(p.At(x + 10, 110), kRed) << x;
+    EXPECT_EQ(p.At(x + 10, 130), kGreen) << x;
+    EXPECT_EQ(p.At(x + 25, 110), kWhite) << x;
+  }
+}
+
 TEST(Render, PaperViewportsClipTheirViewAndFreezeTheirLayers) {
   Picture p("paper", Picture::Paper(), L"Sheet");
   // Left viewport: model x 0..100 on sheet x 10..110, model y + 50.
