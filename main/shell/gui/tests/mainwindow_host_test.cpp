@@ -294,5 +294,40 @@ TEST_F(MainWindowWithHost, ABusyHostShowsTheWaitingWindowThatClosesItself) {
   EXPECT_TRUE(Frame()->IsEnabled());
 }
 
+// Closing the program: the host quits or stays by CloseAutoCAD (0 quits,
+// 1 stays, 2 quits only the host this program started, 3 asks).
+TEST_F(MainWindowWithHost, TheHostQuitsOrStaysAtTheCloseByTheOption) {
+  StartWithHost();
+  const pid_t host = m_hosts.back();
+  auto alive = [host] { return kill(host, 0) == 0; };
+  struct Case {
+    int option;
+    int answer;  // of the question of 3
+    bool quits;
+  };
+  // The first start started the host; every later start attaches to it.
+  const Case cases[] = {{1, 0, false}, {2, 0, false}, {3, IDNO, false}, {3, IDYES, true}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    if (i > 0) {
+      ASSERT_TRUE(Start());
+      ASSERT_TRUE(View()->Connection().m_bAttached);
+      EXPECT_FALSE(View()->Connection().m_bStartAutoCAD);
+    }
+    SetOption(L"CloseAutoCAD", c.option);
+    m_boxes.shown.clear();
+    if (c.answer) m_boxes.AnswerCaption(L"询问关闭", c.answer);
+    ASSERT_TRUE(Close());
+    Stop();
+    EXPECT_EQ(m_boxes.Captions(), c.option == 3 ? std::vector<std::string>{"询问关闭"} : std::vector<std::string>{});
+    if (c.quits) {
+      EXPECT_TRUE(RunUntil([&] { return !alive(); }, 10000));
+    } else {
+      EXPECT_TRUE(alive());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mwtest
