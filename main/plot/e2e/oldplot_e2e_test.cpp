@@ -264,4 +264,41 @@ TEST_F(OldPlotEndToEnd, FaultsFailCleanly) {
   EXPECT_EQ(FileDia(), 1);
 }
 
+// The progress window's 停止 pressed while the second page is on its way,
+// and a list file in the way of the plug-in (a folder of that name): the
+// drawing fails with the cause instead of plotting stale pages.
+TEST_F(OldPlotEndToEnd, StopDuringAPageAndAListThatIsNotWritten) {
+  Int(L"PlotArea", 4);
+  Int(L"FrameType", 0);
+  Int(L"FrameSize", 0);
+  Int(L"FrameProp", 1);
+  Text(L"Block", L"A3");
+  Int(L"PageType", 3);
+  Text(L"PageSize", L"ISO full bleed A2 (594.00 x 420.00 MM)");
+  bool pressed = false;
+  m_ui.m_onPump = [&](CHeadlessProgressExWindow& window) {
+    if (!pressed && std::filesystem::exists(Out("QOR_000.plt"))) {
+      pressed = true;
+      m_boxes.QueueAnswer(IDYES);
+      window.m_pLogic->OnStop();
+    }
+  };
+  ASSERT_TRUE(RunPlot({"frames.dxf", "second.dxf"}));
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(m_view.Result(0), CString(L"已停止"));
+  EXPECT_EQ(m_view.State(0), kFileStateFailed);
+  EXPECT_EQ(OutFiles(), (std::vector<std::string>{"QOR_000.plt"}));
+  EXPECT_NE(m_reports.PaneText().Find(L"执行结果：已停止"), -1);
+  EXPECT_EQ(FileDia(), 1);
+
+  m_ui.m_onPump = nullptr;
+  const std::string list = afx::GetTempFolder().utf8_string() + "KVTPlot.tmp";
+  std::filesystem::remove(list);
+  std::filesystem::create_directories(list + "/in the way");
+  ASSERT_TRUE(RunPlot({"frames.dxf"}));
+  EXPECT_EQ(m_view.State(0), kFileStateFailed);
+  EXPECT_EQ(m_view.Result(0), CString(L"插件没有列出打印页面，没有打印"));
+  std::filesystem::remove_all(list);
+}
+
 }  // namespace
