@@ -87,6 +87,17 @@ class OldPlotEndToEnd : public ::testing::Test {
   }
   static void Int(const wchar_t* name, DWORD value) { qreg::WriteDword(HKEY_CURRENT_USER, kProfileKey, name, value); }
 
+  // One page per "A3" block frame, on the PDF device's A2 paper.
+  static void ByA3Frames() {
+  Int(L"PlotArea", 4);
+  Int(L"FrameType", 0);
+  Int(L"FrameSize", 0);
+  Int(L"FrameProp", 1);
+  Text(L"Block", L"A3");
+  Int(L"PageType", 3);
+  Text(L"PageSize", L"ISO full bleed A2 (594.00 x 420.00 MM)");
+  }
+
   void Connect() {
     // The connection keeps a reference to the choice.
     m_choice.m_nPlatformMode = 0;
@@ -158,13 +169,7 @@ class OldPlotEndToEnd : public ::testing::Test {
 // a frame twice StandardWidth plots at 1:2, so both frames come out the
 // same size on paper; the continue question comes once; FILEDIA is back.
 TEST_F(OldPlotEndToEnd, FramesOverTwoDrawingsNumberedOnAndScaledByWidth) {
-  Int(L"PlotArea", 4);
-  Int(L"FrameType", 0);
-  Int(L"FrameSize", 0);
-  Int(L"FrameProp", 1);
-  Text(L"Block", L"A3");
-  Int(L"PageType", 3);
-  Text(L"PageSize", L"ISO full bleed A2 (594.00 x 420.00 MM)");
+  ByA3Frames();
   Int(L"Direct", 1);
   Int(L"PCenter", 1);
   Int(L"PageIndex", 7);  // set back to 0 by the sheet's OK
@@ -268,13 +273,7 @@ TEST_F(OldPlotEndToEnd, FaultsFailCleanly) {
 // and a list file in the way of the plug-in (a folder of that name): the
 // drawing fails with the cause instead of plotting stale pages.
 TEST_F(OldPlotEndToEnd, StopDuringAPageAndAListThatIsNotWritten) {
-  Int(L"PlotArea", 4);
-  Int(L"FrameType", 0);
-  Int(L"FrameSize", 0);
-  Int(L"FrameProp", 1);
-  Text(L"Block", L"A3");
-  Int(L"PageType", 3);
-  Text(L"PageSize", L"ISO full bleed A2 (594.00 x 420.00 MM)");
+  ByA3Frames();
   bool pressed = false;
   m_ui.m_onPump = [&](CHeadlessProgressExWindow& window) {
     if (!pressed && std::filesystem::exists(Out("QOR_000.plt"))) {

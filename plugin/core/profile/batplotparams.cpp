@@ -2,25 +2,9 @@
 
 #include "afx/crt.h"
 #include "afx/folders.h"
+#include "profile/paramvisitor.h"
 
 namespace {
-
-struct CReader {
-  const CQORCommandProfile& p;
-  void Int(const wchar_t* name, int& v, int def) const { p.ReadIValue(name, v, def); }
-  void Text(const wchar_t* name, CString& v, const CString& def) const { p.ReadSValue(name, v, def); }
-};
-
-struct CWriter {
-  const CQORCommandProfile& p;
-  void Int(const wchar_t* name, const int& v, int) const { p.SaveIValue(name, v); }
-  void Text(const wchar_t* name, const CString& v, const CString&) const { p.SaveSValue(name, v); }
-};
-
-struct CDefaults {
-  void Int(const wchar_t*, int& v, int def) const { v = def; }
-  void Text(const wchar_t*, CString& v, const CString& def) const { v = def; }
-};
 
 constexpr const wchar_t* kPageIndex = L"PageIndex";
 
@@ -71,11 +55,11 @@ void VisitParams(Params& s, const Io& io) {
 
 }  // namespace
 
-CBatPlotParams::CBatPlotParams() { VisitParams(*this, CDefaults{}); }
+CBatPlotParams::CBatPlotParams() { VisitParams(*this, CParamDefaults{}); }
 
-void CBatPlotParams::Read(const CQORCommandProfile& profile) { VisitParams(*this, CReader{profile}); }
+void CBatPlotParams::Read(const CQORCommandProfile& profile) { VisitParams(*this, CProfileParamReader{profile}); }
 
-void CBatPlotParams::Write(const CQORCommandProfile& profile) const { VisitParams(*this, CWriter{profile}); }
+void CBatPlotParams::Write(const CQORCommandProfile& profile) const { VisitParams(*this, CProfileParamWriter{profile}); }
 
 int CBatPlotParams::ReadPageIndex(const CQORCommandProfile& profile) {
   int index = 0;

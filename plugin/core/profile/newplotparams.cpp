@@ -1,5 +1,7 @@
 #include "profile/newplotparams.h"
 
+#include "profile/paramvisitor.h"
+
 namespace {
 
 #if defined(QOR_MAIN_BUILD)
@@ -13,11 +15,7 @@ constexpr bool kKeepsMainValues = false;
 #endif
 
 // Reads every value of the set with its default.
-struct CReader {
-  const CQORCommandProfile& p;
-  void Int(const wchar_t* name, int& v, int def) const { p.ReadIValue(name, v, def); }
-  void Double(const wchar_t* name, double& v, double def) const { p.ReadDValue(name, v, def); }
-  void Text(const wchar_t* name, CString& v, const wchar_t* def) const { p.ReadSValue(name, v, CString(def)); }
+struct CReader : CProfileParamReader {
   void Texts(const wchar_t* countName, const wchar_t* name, CStringArray& list) const {
     list.RemoveAll();
     int count = 0;
@@ -42,11 +40,7 @@ struct CReader {
 };
 
 // Writes every value of the set.
-struct CWriter {
-  const CQORCommandProfile& p;
-  void Int(const wchar_t* name, const int& v, int) const { p.SaveIValue(name, v); }
-  void Double(const wchar_t* name, const double& v, double) const { p.SaveDValue(name, v); }
-  void Text(const wchar_t* name, const CString& v, const wchar_t*) const { p.SaveSValue(name, v); }
+struct CWriter : CProfileParamWriter {
   void Texts(const wchar_t* countName, const wchar_t* name, const CStringArray& list) const {
     p.SaveIValue(countName, list.GetSize());
     for (int i = 0; i < list.GetSize(); ++i) p.SaveIndexSValue(name, i, list[i]);
@@ -134,10 +128,7 @@ void VisitParams(Params& s, const Io& io) {
 }
 
 // The defaults: what reading an empty profile gives.
-struct CDefaults {
-  void Int(const wchar_t*, int& v, int def) const { v = def; }
-  void Double(const wchar_t*, double& v, double def) const { v = def; }
-  void Text(const wchar_t*, CString& v, const wchar_t* def) const { v = def; }
+struct CDefaults : CParamDefaults {
   void Texts(const wchar_t*, const wchar_t*, CStringArray& list) const { list.RemoveAll(); }
   void Ints(const wchar_t*, const wchar_t*, CArray<int, int>& list) const { list.RemoveAll(); }
   void Rules(CPageSizeRuleArray& rules) const { rules.RemoveAll(); }
