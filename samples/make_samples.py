@@ -4,12 +4,14 @@ block and a list file naming both. Run with Debian's python3 (ezdxf)."""
 import argparse
 import os
 
-import ezdxf
-
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def sheet(path, number, title):
+    # Imported only when a sheet is written: on a busy machine the library
+    # takes seconds to load, which --help and a wrong option need not wait for.
+    import ezdxf
+
     doc = ezdxf.new("R2018", setup=True)
     doc.header["$DWGCODEPAGE"] = "ANSI_936"
     doc.layers.add("图框", color=7)
