@@ -159,7 +159,8 @@ bool Erase(const PurgeCandidate& c) {
   if (auto* block = AcDbBlockTableRecord::cast(object)) {
     for (const AcDbObjectId& id : block->entityIds()) {
       AcDbEntity* ent = nullptr;
-      if (id.isErased() || acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) continue;
+      // A purged block goes whole, whatever the layers of its contents.
+      if (id.isErased() || acdbOpenObject(ent, id, AcDb::kForWrite, false, true) != Acad::eOk) continue;
       ent->erase();
       ent->close();
     }

@@ -586,9 +586,9 @@ Acad::ErrorStatus setGroups(const std::vector<Group>& groups, std::wstring& why)
   }
   if (AcDbEntity::cast(current) && !checkNames(db, type, fields, why)) return Acad::eInvalidInput;
   AcDbObject* opened = nullptr;
-  if (acdbOpenObject(opened, id, AcDb::kForWrite) != Acad::eOk) {
-    why = L"the object is open elsewhere";
-    return Acad::eWasOpenedForRead;
+  if (const Acad::ErrorStatus es = acdbOpenObject(opened, id, AcDb::kForWrite); es != Acad::eOk) {
+    why = es == Acad::eOnLockedLayer ? L"the object is on a locked layer" : L"the object is open elsewhere";
+    return es == Acad::eOnLockedLayer ? es : Acad::eWasOpenedForRead;
   }
   AcDbObject* fresh = readObject(db, current->isA(), fields, why);
   if (!fresh) {
@@ -828,7 +828,8 @@ Acad::ErrorStatus makeFromGroups(AcDbDatabase* db, const std::vector<Group>& gro
       es = append(paper ? db->paperSpaceId() : db->modelSpaceId(), head, made);
       if (es == Acad::eOk) {
         AcDbEntity* opened = nullptr;
-        acdbOpenObject(opened, made, AcDb::kForWrite);
+        // A new entity takes its parts whatever its layer's lock.
+        acdbOpenObject(opened, made, AcDb::kForWrite, false, true);
         es = appendParts(head, parts);
         if (opened) opened->close();
       }

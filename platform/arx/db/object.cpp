@@ -260,10 +260,19 @@ Acad::ErrorStatus AcDbObject::close() {
   return Acad::eOk;
 }
 
+// Is the object an entity whose layer is locked?
+static bool qorOnLockedLayer(const AcDbObject* o) {
+  const auto* entity = AcDbEntity::cast(o);
+  if (entity == nullptr) return false;
+  const auto* layer = qorPeekAs<AcDbLayerTableRecord>(entity->layerId());
+  return layer != nullptr && layer->isLocked();
+}
+
 Acad::ErrorStatus AcDbObject::upgradeOpen() {
   if (!m_stub || (m_state & qor::db::kOpenWrite)) return Acad::eOk;
   if (m_readers == 0) return Acad::eNotOpenForRead;
   if (m_readers > 1) return Acad::eHadMultipleReaders;
+  if (qorOnLockedLayer(this)) return Acad::eOnLockedLayer;
   m_readers = 0;
   m_state |= qor::db::kOpenWrite;
   return Acad::eOk;
@@ -332,7 +341,8 @@ Acad::ErrorStatus AcDbObject::wblockClone(AcRxObject* owner, AcDbObject*& cloned
 
 // ---- opening ---------------------------------------------------------------------------------
 
-Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased,
+                                     bool forceOpenOnLockedLayer) {
   obj = nullptr;
   AcDbStub* stub = id;
   if (!stub) return Acad::eNullObjectId;
@@ -341,6 +351,7 @@ Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::Op
   AcDbObject* o = stub->object;
   if (AcDbOpenAccess::isOpenForWrite(o)) return Acad::eWasOpenedForWrite;
   if (mode == AcDb::kForWrite && o->numReaders() > 0) return Acad::eWasOpenedForRead;
+  if (mode == AcDb::kForWrite && !forceOpenOnLockedLayer && qorOnLockedLayer(o)) return Acad::eOnLockedLayer;
   AcDbOpenAccess::markOpen(o, mode);
   obj = o;
   return Acad::eOk;
@@ -362,12 +373,14 @@ void AcDbOpenAccess::markClosed(AcDbObject* o) {
   if (o->m_stub && o->m_stub->db) o->m_stub->db->impl()->noteOpen(o->m_stub, false);
 }
 
-Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
-  return acdbOpenAcDbObject(obj, id, mode, openErased);
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased,
+                                 bool forceOpenOnLockedLayer) {
+  return acdbOpenAcDbObject(obj, id, mode, openErased, forceOpenOnLockedLayer);
 }
 
-Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
-  return acdbOpenObject(ent, id, mode, openErased);
+Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::OpenMode mode, bool openErased,
+                                     bool forceOpenOnLockedLayer) {
+  return acdbOpenObject(ent, id, mode, openErased, forceOpenOnLockedLayer);
 }
 
 // ---- databases alive, open objects, ads names ------------------------------------------------

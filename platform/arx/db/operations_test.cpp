@@ -506,3 +506,52 @@ TEST(Operations, NestingAHundredThousandLevelsDeep) {
   ASSERT_EQ(db.purge(candidates), Acad::eOk);
   EXPECT_EQ(candidates.length(), 0);
 }
+
+namespace {
+
+// A layer of that name, locked when asked.
+AcDbObjectId newLayer(AcDbDatabase& db, const ACHAR* name, bool locked) {
+  AcDbLayerTable* table = nullptr;
+  EXPECT_EQ(db.getLayerTable(table, AcDb::kForWrite), Acad::eOk);
+  auto* layer = new AcDbLayerTableRecord;
+  layer->setName(name);
+  layer->setIsLocked(locked);
+  AcDbObjectId id;
+  EXPECT_EQ(table->add(id, layer), Acad::eOk);
+  layer->close();
+  table->close();
+  return id;
+}
+
+}  // namespace
+
+TEST(Operations, AnEntityOnALockedLayerOpensForReadOnly) {
+  AcDbDatabase db;
+  const AcDbObjectId locked = newLayer(db, L"LOCKED", true);
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0));
+  line->setLayer(locked);
+  // Appending a new entity to a locked layer is allowed.
+  const AcDbObjectId id = appendTo(db.modelSpaceId(), line);
+  AcDbLine* open = nullptr;
+  EXPECT_EQ(acdbOpenObject(open, id, AcDb::kForWrite), Acad::eOnLockedLayer);
+  EXPECT_EQ(open, nullptr);
+  AcDbEntity* entity = nullptr;
+  EXPECT_EQ(acdbOpenAcDbEntity(entity, id, AcDb::kForWrite), Acad::eOnLockedLayer);
+  // Reading works, and the reader cannot upgrade to writing.
+  ASSERT_EQ(acdbOpenObject(open, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(open->upgradeOpen(), Acad::eOnLockedLayer);
+  EXPECT_FALSE(open->isWriteEnabled());
+  EXPECT_EQ(open->close(), Acad::eOk);
+  // The editor's own work may force it.
+  ASSERT_EQ(acdbOpenObject(open, id, AcDb::kForWrite, false, true), Acad::eOk);
+  EXPECT_EQ(open->close(), Acad::eOk);
+  // The lock is the layer's: records themselves and entities on unlocked
+  // layers open for writing.
+  AcDbLayerTableRecord* layer = nullptr;
+  ASSERT_EQ(acdbOpenObject(layer, locked, AcDb::kForWrite), Acad::eOk);
+  layer->setIsLocked(false);
+  layer->close();
+  ASSERT_EQ(acdbOpenObject(open, id, AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(open->erase(), Acad::eOk);
+  EXPECT_EQ(open->close(), Acad::eOk);
+}

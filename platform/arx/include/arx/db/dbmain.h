@@ -180,6 +180,7 @@ class AcDbObject : public AcRxObject {
   // Opening and closing.
   Acad::ErrorStatus close();
   Acad::ErrorStatus cancel() { return close(); }
+  // eOnLockedLayer for an entity on a locked layer (it stays open for read).
   Acad::ErrorStatus upgradeOpen();
   Acad::ErrorStatus downgradeOpen();
   bool isReadEnabled() const;
@@ -341,17 +342,21 @@ class AcDbEntity : public AcDbObject {
 
 // Opens an object by id. The template form also checks the class and
 // answers eNotThatKindOfClass (the object stays closed) when it differs.
+// An entity on a locked layer opens for reading only: for writing it
+// answers eOnLockedLayer, unless forceOpenOnLockedLayer is set (for the
+// editor's own work that ignores locks, such as purging a block).
 Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
-                                 bool openErased = false);
+                                 bool openErased = false, bool forceOpenOnLockedLayer = false);
 Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
-                                     bool openErased = false);
+                                     bool openErased = false, bool forceOpenOnLockedLayer = false);
 Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::OpenMode mode,
-                                     bool openErased = false);
+                                     bool openErased = false, bool forceOpenOnLockedLayer = false);
 template <class T>
-Acad::ErrorStatus acdbOpenObject(T*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false) {
+Acad::ErrorStatus acdbOpenObject(T*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false,
+                                 bool forceOpenOnLockedLayer = false) {
   obj = nullptr;
   AcDbObject* o = nullptr;
-  const Acad::ErrorStatus es = acdbOpenAcDbObject(o, id, mode, openErased);
+  const Acad::ErrorStatus es = acdbOpenAcDbObject(o, id, mode, openErased, forceOpenOnLockedLayer);
   if (es != Acad::eOk) return es;
   obj = T::cast(o);
   if (!obj) {
