@@ -191,7 +191,8 @@ void BatFrameBase::SetCurrentLayout(int index) {
 // ---------------------------------------------------------------- the skeleton
 
 void BatFrameBase::SearchLayouts(bool sort, const std::function<void(int index)>& handle) {
-  for (int i = 0; i < m_aLayoutNames.GetSize(); ++i) {
+  m_bStopSearch = false;
+  for (int i = 0; i < m_aLayoutNames.GetSize() && !m_bStopSearch; ++i) {
     if (!IsLayoutSearched(i)) continue;
     ClearFrames();
     SetCurrentLayout(i);
@@ -218,6 +219,19 @@ BOOL BatFrameBase::CountFrames() {
   SaveIValue(L"FileFrameCount", frames);
   SaveIValue(L"FileLayoutCount", layouts);
   return TRUE;
+}
+
+void BatFrameBase::ReadFrameFitOptions() {
+  const CCommandControl control;
+  m_bFrameAutoFit = m_nFrameSize == 0 && control.GetFrameAutoFit() != 0;
+  m_bFrameFitByHeight = control.GetFrameFitByHeight() != 0;
+  m_dStandardFitValue = control.GetStandardFitValue();
+}
+
+double BatFrameBase::GetFrameScale(int i) const {
+  if (!m_bFrameAutoFit || m_dStandardFitValue == 0.0) return 1.0;
+  const double size = m_bFrameFitByHeight ? m_aMaxPoints[i].y - m_aMinPoints[i].y : m_aMaxPoints[i].x - m_aMinPoints[i].x;
+  return std::fabs(size) / m_dStandardFitValue;
 }
 
 BOOL BatFrameBase::GetTempFolder(CString& folder, BOOL withSeparator) {

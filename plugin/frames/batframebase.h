@@ -61,6 +61,8 @@ class BatFrameBase : public CKWTCmdBase {
   // LoadLayoutNames, then SearchLayouts with sorting; FALSE when the
   // layout list cannot be built.
   BOOL RunFrameSearch(const std::function<void(int index)>& handle);
+  // Called from a handler: SearchLayouts goes to no further layout.
+  void StopSearch() { m_bStopSearch = true; }
   // The run of the counting passes: FileFrameCount and FileLayoutCount of
   // the searched layouts (unsorted) into the command's profile; FALSE,
   // writing nothing, when the layout list cannot be built.
@@ -91,6 +93,13 @@ class BatFrameBase : public CKWTCmdBase {
   // margins Left, Bottom, Right, Top times scale; block and reference
   // frames keep their extents.
   void GetFrameWindow(int i, double scale, AcGePoint3d& minPoint, AcGePoint3d& maxPoint);
+
+  // The frame scale of the frame commands: with FrameSize 0 and the
+  // control option FrameAutoFit each frame's height (FrameFitByHeight) or
+  // width divided by the standard size, else 1. ReadFrameFitOptions reads
+  // the options once for a run.
+  void ReadFrameFitOptions();
+  double GetFrameScale(int i) const;
 
   // The user's temporary folder, with a trailing separator when the flag
   // is set; FALSE when the system gives none.
@@ -136,6 +145,11 @@ class BatFrameBase : public CKWTCmdBase {
   double m_dFrameSameAbsolutely = 1.0;
   double m_dFrameSameRelative = 0.01;
 
+  // ---- frame scale (ReadFrameFitOptions)
+  bool m_bFrameAutoFit = false;
+  bool m_bFrameFitByHeight = false;
+  double m_dStandardFitValue = 420.0;
+
   // ---- numbering counters of the frame-information commands
   int m_nClassPageCount = 0;
   int m_nClassPageIndex = 0;
@@ -156,6 +170,7 @@ class BatFrameBase : public CKWTCmdBase {
   BOOL PassesSize(const AcDbExtents& extents);
   void AddFrame(const AcDbExtents& extents, AcDbObjectId id, bool withId);
   double SmallestDiagonal() const;
+  bool m_bStopSearch = false;
   void SwapFrames(int i, int j);
 };
 

@@ -4,6 +4,10 @@
 #include "batframecommands.h"
 #include "module/kvtcommands.h"
 
+KVT_COMMAND_OBJECT(KVT_CLTFXX, CBatFrame, Execute());
+KVT_COMMAND_OBJECT(KVT_SXTFXX, CBatFrameAttr, Execute());
+KVT_COMMAND_OBJECT(KVT_CJTFXX, CBatFrameExtend, Execute());
+KVT_COMMAND_OBJECT(KVT_DGTFXX, CBatFrameMult, Execute());
 KVT_COMMAND_OBJECT(KVT_CLTFXC, CBatFrame, CountFrames());
 KVT_COMMAND_OBJECT(KVT_SXTFXC, CBatFrameAttr, CountFrames());
 KVT_COMMAND_OBJECT(KVT_CJTFXC, CBatFrameExtend, CountFrames());

@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""Describes drawings for the per-frame command tests, read with ezdxf: one
+line per text, multi-line text, block reference, attribute, text style and
+named block, so that a test finds what it expects as whole lines.
+
+    sheetcheck.py FILE...
+
+prints for each file "== FILE", then (numbers rounded to 4 decimals):
+
+  TEXT <layout> "<text>" p=x,y,z a=x,y,z|- h= w= rot= obl= style= layer= color= j=<h>,<v>
+  MTEXT <layout> "<text>"
+  INSERT <layout> <block> p=x,y,z s=sx,sy,sz rot=<degrees> layer= color=
+  ATTRIB <layout> <block>@x,y <tag>="<text>" layer=
+  STYLE <name> font=<font> bigfont=<bigfont>
+  BLOCK <name> <entities> <colours of its entities, sorted, comma-separated>
+
+A file that cannot be read prints "ERROR <reason>".
+"""
+import sys
+
+import ezdxf
+
+
+def num(v):
+    r = round(float(v), 4)
+    if r == 0:
+        r = 0.0
+    return ("%.4f" % r).rstrip("0").rstrip(".")
+
+
+def pt(p):
+    return ",".join(num(c) for c in (tuple(p) + (0.0, 0.0, 0.0))[:3])
+
+
+def describe(path):
+    print("== " + path)
+    try:
+        doc = ezdxf.readfile(path)
+    except Exception as e:  # noqa: BLE001 - the test shows the reason
+        print("ERROR %s" % e)
+        return
+    for layout in doc.layouts:
+        name = layout.name
+        for e in layout:
+            kind = e.dxftype()
+            if kind == "TEXT":
+                d = e.dxf
+                align = pt(d.align_point) if d.hasattr("align_point") else "-"
+                print('TEXT %s "%s" p=%s a=%s h=%s w=%s rot=%s obl=%s style=%s layer=%s color=%d j=%d,%d' % (
+                    name, d.text, pt(d.insert), align, num(d.height), num(d.get("width", 1)),
+                    num(d.get("rotation", 0)), num(d.get("oblique", 0)), d.style, d.layer, d.get("color", 256),
+                    d.get("halign", 0), d.get("valign", 0)))
+            elif kind == "MTEXT":
+                print('MTEXT %s "%s"' % (name, e.text))
+            elif kind == "INSERT":
+                d = e.dxf
+                print("INSERT %s %s p=%s s=%s rot=%s layer=%s color=%d" % (
+                    name, d.name, pt(d.insert), pt((d.get("xscale", 1), d.get("yscale", 1), d.get("zscale", 1))),
+                    num(d.get("rotation", 0)), d.layer, d.get("color", 256)))
+                for a in e.attribs:
+                    print('ATTRIB %s %s@%s %s="%s" layer=%s' % (
+                        name, d.name, ",".join(num(c) for c in tuple(d.insert)[:2]), a.dxf.tag, a.dxf.text, a.dxf.layer))
+    for style in doc.styles:
+        print("STYLE %s font=%s bigfont=%s" % (style.dxf.name, style.dxf.get("font", ""), style.dxf.get("bigfont", "")))
+    for block in doc.blocks:
+        if block.name.startswith("*"):
+            continue
+        colours = sorted(str(e.dxf.get("color", 256)) for e in block)
+        print("BLOCK %s %d %s" % (block.name, len(block), ",".join(colours)))
+
+
+for path in sys.argv[1:]:
+    describe(path)

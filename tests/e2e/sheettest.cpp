@@ -1,0 +1,171 @@
+#include "sheettest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "afx/folders.h"
+#include "com/afxdisp.h"
+#include "registry/winreg.h"
+#include "testsupport/testenv.h"
+
+namespace sheettest {
+
+namespace {
+
+const wchar_t kProduct[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统";
+
+CString ProfileKey(const CString& section) { return CString(kProduct) + L"\\QORSoftProf\\" + section; }
+CString ControlKey() { return CString(kProduct) + L"\\ControlParam"; }
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+}  // namespace
+
+Fields SplitFields(const std::string& line) {
+  Fields fields;
+  std::istringstream in(line);
+  std::string word;
+  int position = 0;
+  while (in >> word) {
+    const size_t equals = word.find('=');
+    if (equals == std::string::npos || word[0] == '"') {
+      fields[std::to_string(position++)] = word;
+    } else {
+      fields[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+  }
+  return fields;
+}
+
+std::vector<std::string> Drawing::Starting(const std::string& prefix) const {
+  std::vector<std::string> found;
+  for (const std::string& line : lines)
+    if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  return found;
+}
+
+bool Drawing::Has(const std::string& line) const {
+  for (const std::string& l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+std::vector<Fields> Drawing::Texts(const std::string& layout, const std::string& text) const {
+  std::vector<Fields> found;
+  for (const std::string& line : Starting("TEXT " + layout + " " + text + " ")) found.push_back(SplitFields(line));
+  return found;
+}
+
+std::vector<Fields> Drawing::Texts(const std::string& layout) const {
+  std::vector<Fields> found;
+  for (const std::string& line : Starting("TEXT " + layout + " ")) found.push_back(SplitFields(line));
+  return found;
+}
+
+std::string Drawing::All() const {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+void SheetHostTest::SetUp() {
+  // The host runs without a display, whatever the test's environment.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  HostSessionTest::SetUp();
+  m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_KVTOOLS_MODULE).wc_str());
+}
+
+const std::string& SheetHostTest::Fixtures() {
+  static const std::string folder = qortest::MakeFixtures(qortest::SourceDir() + "/tests/e2e/make_sheet_fixtures.py");
+  return folder;
+}
+
+std::string SheetHostTest::Copy(const std::string& fixture) {
+  const std::string path = qortest::MakeTempSubdir("sheet") + "/" + fixture;
+  qortest::WriteFile(path, qortest::ReadFile(Fixtures() + "/" + fixture));
+  return path;
+}
+
+void SheetHostTest::Profile(const CString& section, const wchar_t* name, int value) {
+  ASSERT_EQ(qreg::WriteDword(HKEY_CURRENT_USER, ProfileKey(section).wc_str(), name, static_cast<DWORD>(value)),
+            ERROR_SUCCESS);
+}
+
+void SheetHostTest::Profile(const CString& section, const wchar_t* name, const wchar_t* text) {
+  ASSERT_EQ(qreg::WriteString(HKEY_CURRENT_USER, ProfileKey(section).wc_str(), name, text), ERROR_SUCCESS);
+}
+
+int SheetHostTest::ReadInt(const CString& section, const wchar_t* name) {
+  DWORD value = 0xDEADBEEF;
+  if (qreg::ReadDword(HKEY_CURRENT_USER, ProfileKey(section).wc_str(), name, value) != ERROR_SUCCESS) return -12345;
+  return static_cast<int>(value);
+}
+
+CString SheetHostTest::ReadText(const CString& section, const wchar_t* name) {
+  CString value;
+  if (qreg::ReadString(HKEY_CURRENT_USER, ProfileKey(section).wc_str(), name, value) != ERROR_SUCCESS)
+    return L"<missing>";
+  return value;
+}
+
+void SheetHostTest::Control(const wchar_t* name, int value) {
+  ASSERT_EQ(qreg::WriteDword(HKEY_CURRENT_USER, ControlKey().wc_str(), name, static_cast<DWORD>(value)), ERROR_SUCCESS);
+}
+
+void SheetHostTest::Control(const wchar_t* name, const wchar_t* text) {
+  ASSERT_EQ(qreg::WriteString(HKEY_CURRENT_USER, ControlKey().wc_str(), name, text), ERROR_SUCCESS);
+}
+
+void SheetHostTest::Search(const CString& section, int frameType, bool paper) {
+  Profile(section, L"FrameType", frameType);
+  Profile(section, L"FrameSize", 0);
+  Profile(section, L"HasMode", 1);
+  Profile(section, L"HasPaper", paper ? 1 : 0);
+  Profile(section, L"PaperPart", 0);
+}
+
+std::string SheetHostTest::History() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
+
+std::string SheetHostTest::Run(const std::string& drawing, const std::wstring& command, const std::string& saveAs) {
+  const size_t before = History().size();
+  COleDispatchDriver doc(Open(drawing));
+  EXPECT_NE(doc.m_lpDispatch, nullptr) << drawing;
+  if (doc.m_lpDispatch == nullptr) return std::string();
+  SendCommand(doc, command.c_str());
+  Close(doc, !saveAs.empty(), saveAs);
+  m_printed = History().substr(before);
+  return m_printed;
+}
+
+std::string SheetHostTest::RunOnCopy(const std::string& fixture, const std::wstring& command) {
+  const std::string copy = Copy(fixture);
+  const std::string out = copy.substr(0, copy.size() - 4) + "-out.dxf";
+  Run(copy, command, out);
+  return out;
+}
+
+std::map<std::string, Drawing> SheetHostTest::Describe(const std::vector<std::string>& files) {
+  std::string command = "/usr/bin/python3 " + Quote(qortest::SourceDir() + "/tests/e2e/sheetcheck.py");
+  for (const std::string& file : files) command += " " + Quote(file);
+  std::string out;
+  EXPECT_EQ(qortest::RunCommand(command, &out), 0) << out;
+  std::map<std::string, Drawing> drawings;
+  std::istringstream in(out);
+  std::string line;
+  Drawing* current = nullptr;
+  while (std::getline(in, line)) {
+    if (line.rfind("== ", 0) == 0) {
+      current = &drawings[line.substr(3)];
+    } else if (current != nullptr) {
+      current->lines.push_back(line);
+    }
+  }
+  return drawings;
+}
+
+Drawing SheetHostTest::Describe(const std::string& file) { return Describe(std::vector<std::string>{file})[file]; }
+
+}  // namespace sheettest
