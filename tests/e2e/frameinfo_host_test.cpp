@@ -443,3 +443,244 @@ TEST_F(FrameInfoHostTest, ADrawingWithoutFramesMovesOnlyTheLayoutNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- formula text
+
+TEST_F(FrameInfoHostTest, FormulaTextResultsAndErrors) {
+  const struct {
+    int kind;
+    const wchar_t* formula;
+    Strings model;  // the model texts afterwards
+    Strings paper;
+    int done;
+    int error;
+    const char* info;  // start of ErrorInfo
+  } cases[] = {
+      // A text result loses its quotes; the locked text is reported.
+      {0, L"\"P\"&pageindex()&\"-\"&oldstring()", {"\"旧二\"", "\"P5-旧一\"", "\"P7-\""}, {"\"P8-旧纸\""}, 3, -100,
+       "文本无法操作"},
+      // Numbers as the analyser prints them; the number style and width of
+      // the templates do not apply.
+      {2, L"pageindex()*2", {"\"10\"", "\"旧二\""}, {"\"16\""}, 2, -100, "文本无法操作"},
+      {2, L"pageindex()/4", {"\"1.25\"", "\"旧二\""}, {"\"2\""}, 2, -100, "文本无法操作"},
+      // A formula that fails leaves every frame as it was and is reported.
+      {0, L"nosuch()", {"\"旧一\"", "\"旧二\""}, {"\"旧纸\""}, 0, -101, "表达式错误（"},
+      {2, L"nosuch()", {"\"旧一\"", "\"旧二\""}, {"\"旧纸\""}, 0, -101, "表达式错误（"},
+  };
+  std::vector<std::string> outputs;
+  for (const auto& c : cases) {
+    TextProfile(kFormula);
+    Profile(kFormula, L"TextType", c.kind);
+    Profile(kFormula, L"FrameInfo", c.formula);
+    Profile(kFormula, L"NumShow", 3);
+    Profile(kFormula, L"NumLen", 5);
+    outputs.push_back(RunOnCopy("info.dxf", L"KVT_CJTFXX "));
+    EXPECT_EQ(ReadInt(kFormula, L"DoCount"), c.done) << CString(c.formula);
+    EXPECT_EQ(ReadInt(kFormula, L"ErrorCode"), c.error) << CString(c.formula);
+    EXPECT_EQ(ReadText(kFormula, L"ErrorInfo").Find(CString(c.info)), 0) << ReadText(kFormula, L"ErrorInfo");
+    EXPECT_EQ(ReadInt(kFormula, L"FrameIndex"), 9);
+    // No message box: the analyser's errors are results.
+    EXPECT_EQ(m_printed.find("表达式错误"), std::string::npos) << m_printed;
+  }
+  EXPECT_TRUE(ReadText(kFormula, L"ErrorInfo").EndsWith(L"）"));
+  const auto drawings = Describe(outputs);
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const Drawing& d = drawings.at(outputs[i]);
+    EXPECT_EQ(TextStrings(d, "Model"), cases[i].model) << CString(cases[i].formula) << "\n" << d.All();
+    EXPECT_EQ(TextStrings(d, "Layout1"), cases[i].paper) << CString(cases[i].formula) << "\n" << d.All();
+  }
+}
+
+// ---------------------------------------------------------------- attributes
+
+class AttributeHostTest : public FrameInfoHostTest {
+ protected:
+  struct Item {
+    const wchar_t* mark;
+    int check;
+    int formula;
+    const wchar_t* info;
+  };
+  static void Items(const std::vector<Item>& items) {
+    TextProfile(kAttr);
+    Profile(kAttr, L"FrameType", 2);  // not read: block frames always
+    Profile(kAttr, L"FrameInfoCount", static_cast<int>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) {
+      const std::wstring n = std::to_wstring(i);
+      Profile(kAttr, (L"InfoMark" + n).c_str(), items[i].mark);
+      Profile(kAttr, (L"InfoCheck" + n).c_str(), items[i].check);
+      Profile(kAttr, (L"InfoClass" + n).c_str(), items[i].formula);
+      Profile(kAttr, (L"FrameInfo" + n).c_str(), items[i].info);
+    }
+  }
+  // The ATTRIB lines of a drawing.
+  static Strings Attributes(const Drawing& d) { return d.Starting("ATTRIB "); }
+};
+
+TEST_F(AttributeHostTest, ItemsFillTheAttributesTheirTagsName) {
+  Items({{L"TH", 1, 0, L"T{RI}-{S}"},
+         {L"th", 1, 1, L"\"t\"&pageindex()&oldstring()"},
+         {L"NAME", 0, 0, L"never"},
+         {L"DUP", 1, 0, L"D"}});
+  const std::string out = RunOnCopy("info.dxf", L"KVT_SXTFXX ");
+  // M1 all three items, M2 two (its TH is on a locked layer), M3 none (no
+  // TH: the first item ends its items), P1 one (no th).
+  EXPECT_EQ(ReadInt(kAttr, L"DoCount"), 6);
+  EXPECT_EQ(ReadInt(kAttr, L"ErrorCode"), -100);
+  EXPECT_EQ(ReadText(kAttr, L"ErrorInfo"), L"文本无法操作");
+  EXPECT_EQ(ReadInt(kAttr, L"FrameIndex"), 9);
+  EXPECT_EQ(ReadInt(kAttr, L"LayoutIndex"), 5);
+  EXPECT_EQ(ReadInt(kAttr, L"ClassPageIndex"), 14);
+  const Drawing d = Describe(out);
+  EXPECT_EQ(Attributes(d), (Strings{
+                               "ATTRIB Model A3@0,400 TH=\"T5-OLD1\" layer=0",
+                               "ATTRIB Model A3@0,400 th=\"t5low1\" layer=0",
+                               "ATTRIB Model A3@0,400 NAME=\"名称1\" layer=0",
+                               "ATTRIB Model A3@0,400 DUP=\"D\" layer=0",
+                               "ATTRIB Model A3@0,400 DUP=\"second\" layer=0",
+                               "ATTRIB Model A3@500,400 TH=\"OLD2\" layer=LOCKED",
+                               "ATTRIB Model A3@500,400 th=\"t6low2\" layer=0",
+                               "ATTRIB Model A3@500,400 NAME=\"名称2\" layer=0",
+                               "ATTRIB Model A3@500,400 DUP=\"D\" layer=0",
+                               "ATTRIB Model A3@0,0 th=\"low3\" layer=0",
+                               "ATTRIB Model A3@0,0 NAME=\"名称3\" layer=0",
+                               "ATTRIB Layout1 A3@0,0 TH=\"T8-OLDP\" layer=0",
+                               "ATTRIB Layout1 A3@0,0 NAME=\"纸\" layer=0",
+                           }))
+      << d.All();
+}
+
+TEST_F(AttributeHostTest, AFormulaErrorEndsTheRunWhereItHappened) {
+  Items({{L"TH", 1, 0, L"T{RI}"}, {L"th", 1, 1, L"nosuch()"}});
+  const std::string out = RunOnCopy("info.dxf", L"KVT_SXTFXX ");
+  EXPECT_EQ(ReadInt(kAttr, L"DoCount"), 1);
+  EXPECT_EQ(ReadInt(kAttr, L"ErrorCode"), -101);
+  EXPECT_EQ(ReadText(kAttr, L"ErrorInfo").Find(L"表达式错误（"), 0);
+  // The numbers reached so far; the file group's were advanced by the
+  // whole drawing before the writing began.
+  EXPECT_EQ(ReadInt(kAttr, L"FrameIndex"), 5);
+  EXPECT_EQ(ReadInt(kAttr, L"LayoutIndex"), 2);
+  EXPECT_EQ(ReadInt(kAttr, L"ClassPageIndex"), 14);
+  const Strings attributes = Attributes(Describe(out));
+  EXPECT_EQ(attributes[0], "ATTRIB Model A3@0,400 TH=\"T5\" layer=0");
+  EXPECT_EQ(attributes[1], "ATTRIB Model A3@0,400 th=\"low1\" layer=0");
+  EXPECT_EQ(attributes[5], "ATTRIB Model A3@500,400 TH=\"OLD2\" layer=LOCKED");
+}
+
+TEST_F(AttributeHostTest, NoItemsSearchesNothing) {
+  Items({});
+  const std::string out = RunOnCopy("info.dxf", L"KVT_SXTFXX ");
+  EXPECT_EQ(ReadInt(kAttr, L"DoCount"), 0);
+  EXPECT_EQ(ReadInt(kAttr, L"ErrorCode"), 0);
+  EXPECT_EQ(ReadText(kAttr, L"ErrorInfo"), L"");
+  EXPECT_EQ(ReadInt(kAttr, L"ClassPageIndex"), 10);
+  EXPECT_EQ(ReadInt(kAttr, L"FrameIndex"), 5);
+  EXPECT_EQ(Attributes(Describe(out)), Attributes(Describe(Fixtures() + "/info.dxf")));
+}
+
+// ---------------------------------------------------------------- several texts
+
+class SeveralTextsHostTest : public FrameInfoHostTest {
+ protected:
+  struct Item {
+    int kind;
+    int formula;
+    const wchar_t* info;
+    int corner;
+    const wchar_t* ay;
+    const wchar_t* style;
+    int check = 1;
+  };
+  static void Items(const std::vector<Item>& items) {
+    TextProfile(kMult);
+    Profile(kMult, L"FrameInfoCount", static_cast<int>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) {
+      const std::wstring n = std::to_wstring(i);
+      const Item& item = items[i];
+      Profile(kMult, (L"InfoCheck" + n).c_str(), item.check);
+      Profile(kMult, (L"InfoClass" + n).c_str(), item.formula);
+      Profile(kMult, (L"TextType" + n).c_str(), item.kind);
+      Profile(kMult, (L"FrameInfo" + n).c_str(), item.info);
+      Profile(kMult, (L"OrginPoint" + n).c_str(), item.corner);
+      Profile(kMult, (L"XS" + n).c_str(), L"-180");
+      Profile(kMult, (L"YS" + n).c_str(), L"0");
+      Profile(kMult, (L"XE" + n).c_str(), L"0");
+      Profile(kMult, (L"YE" + n).c_str(), L"40");
+      Profile(kMult, (L"AX" + n).c_str(), L"-90");
+      Profile(kMult, (L"AY" + n).c_str(), item.ay);
+      Profile(kMult, (L"Style" + n).c_str(), item.style);
+      Profile(kMult, (L"HasInfo" + n).c_str(), L"1");
+    }
+  }
+};
+
+TEST_F(SeveralTextsHostTest, ItemsCountOneByOne) {
+  // Item 1 measures from the corner of the item before it (corner 7 is
+  // none of the four); item 2 is switched off.
+  Items({{1, 0, L"A{NI}", 1, L"20", L"S1"},
+         {1, 1, L"\"B\"&layoutpageindex()", 7, L"30", L"S2"},
+         {1, 0, L"C", 1, L"10", L"S1", 0}});
+  const std::string out = RunOnCopy("info.dxf", L"KVT_DGTFXX ");
+  EXPECT_EQ(ReadInt(kMult, L"DoCount"), 8);
+  EXPECT_EQ(ReadInt(kMult, L"ErrorCode"), 0);
+  EXPECT_EQ(ReadInt(kMult, L"FrameIndex"), 9);
+  const Drawing d = Describe(out);
+  EXPECT_EQ(TextStrings(d, "Model"),
+            (Strings{"\"旧一\"", "\"旧二\"", "\"A1\"", "\"B1\"", "\"A2\"", "\"B2\"", "\"A3\"", "\"B3\""}))
+      << d.All();
+  EXPECT_EQ(TextStrings(d, "Layout1"), (Strings{"\"旧纸\"", "\"A1\"", "\"B1\""})) << d.All();
+  EXPECT_EQ(d.Texts("Model", "\"B2\"")[0].at("a"), "830,430,0");
+  // Each item's style, made once.
+  EXPECT_EQ(d.Texts("Model", "\"A2\"")[0].at("style"), "S1");
+  EXPECT_EQ(d.Texts("Model", "\"B2\"")[0].at("style"), "S2");
+  EXPECT_EQ(d.Starting("STYLE S1 ").size(), 1u);
+  EXPECT_EQ(d.Starting("STYLE S2 ").size(), 1u);
+}
+
+TEST_F(SeveralTextsHostTest, AModifyItemWithoutItsTextEndsTheFrame) {
+  // Item 0 modifies, item 1 deletes (nothing to delete in its area 200
+  // above), item 2 adds.
+  Items({{2, 0, L"M{RI}", 1, L"20", L"S1"}, {3, 0, L"", 1, L"20", L"S1"}, {1, 0, L"N{RI}", 1, L"30", L"S1"}});
+  Profile(kMult, L"YS1", L"200");
+  Profile(kMult, L"YE1", L"240");
+  const std::string out = RunOnCopy("info.dxf", L"KVT_DGTFXX ");
+  // M1: modify and add; M2: its text is locked (reported), add; M3: no
+  // text, so no add either; P1: modify and add.
+  EXPECT_EQ(ReadInt(kMult, L"DoCount"), 5);
+  EXPECT_EQ(ReadInt(kMult, L"ErrorCode"), -100);
+  EXPECT_EQ(ReadText(kMult, L"ErrorInfo"), L"文本无法操作");
+  const Drawing d = Describe(out);
+  EXPECT_EQ(TextStrings(d, "Model"), (Strings{"\"M5\"", "\"旧二\"", "\"N5\"", "\"N6\""})) << d.All();
+  EXPECT_EQ(TextStrings(d, "Layout1"), (Strings{"\"M8\"", "\"N8\""})) << d.All();
+}
+
+TEST_F(SeveralTextsHostTest, AFormulaErrorEndsTheRunAndKeepsWhatWasWritten) {
+  Items({{1, 0, L"A{RI}", 1, L"20", L"S1"}, {0, 1, L"nosuch()", 1, L"30", L"S1"}});
+  const std::string out = RunOnCopy("info.dxf", L"KVT_DGTFXX ");
+  EXPECT_EQ(ReadInt(kMult, L"DoCount"), 1);
+  EXPECT_EQ(ReadInt(kMult, L"ErrorCode"), -101);
+  EXPECT_EQ(ReadText(kMult, L"ErrorInfo").Find(L"表达式错误（"), 0);
+  EXPECT_EQ(ReadInt(kMult, L"FrameIndex"), 5);
+  const Drawing d = Describe(out);
+  // The replace item of M1 failed: its old text stays, no empty text.
+  EXPECT_EQ(TextStrings(d, "Model"), (Strings{"\"旧一\"", "\"旧二\"", "\"A5\""})) << d.All();
+  EXPECT_EQ(TextStrings(d, "Layout1"), (Strings{"\"旧纸\""})) << d.All();
+}
+
+TEST_F(SeveralTextsHostTest, ATemplateErrorCreatesNothingButModifiesTheRest) {
+  Items({{0, 0, L"{RI", 1, L"20", L"S1"}, {2, 0, L"{RI", 1, L"20", L"S1"}});
+  Profile(kMult, L"HasInfo1", L"1001");
+  Profile(kMult, L"High1", L"9");
+  const std::string out = RunOnCopy("info.dxf", L"KVT_DGTFXX ");
+  // Item 0 replaces nothing; item 1 changes the height of the texts found.
+  EXPECT_EQ(ReadInt(kMult, L"DoCount"), 2);
+  EXPECT_EQ(ReadInt(kMult, L"ErrorCode"), -100);
+  const Drawing d = Describe(out);
+  EXPECT_EQ(TextStrings(d, "Model"), (Strings{"\"旧一\"", "\"旧二\""})) << d.All();
+  EXPECT_EQ(d.Texts("Model", "\"旧一\"")[0].at("h"), "9");
+  EXPECT_EQ(d.Texts("Layout1", "\"旧纸\"")[0].at("h"), "9");
+}
+
+}  // namespace
