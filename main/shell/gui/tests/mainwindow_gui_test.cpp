@@ -12,6 +12,7 @@
 #include <wx/ribbon/buttonbar.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <signal.h>
@@ -21,6 +22,7 @@
 #include <filesystem>
 
 #include "afx/folders.h"
+#include "fakeacadsupport.h"
 #include "maincore/systemvariable.h"
 #include "maingui/platformdlgs.h"
 #include "mainshell/producttexts.h"
@@ -30,6 +32,7 @@
 #include "mainwnd/dialogs.h"
 #include "mainwnd/panes.h"
 #include "mainwnd/ribbon.h"
+#include "mainwnd/seamwindows.h"
 #include "registry/winreg.h"
 #include "testsupport/testenv.h"
 
@@ -605,6 +608,38 @@ TEST_F(MainWindowTest, ListConversionAndASecondProgramRefused) {
   kill(first, SIGTERM);
   int status = 0;
   waitpid(first, &status, 0);
+}
+
+// A host that is busy while the program starts it: 服务器忙 comes up with
+// the start hint and its countdown, and retries by itself until the host
+// answers; the program then starts attached.
+TEST_F(MainWindowTest, ABusyHostAtStartShowsTheRetryWindowThatRetriesByItself) {
+  fakeacad::Install(m_dir + "/editor");
+  SetOption(L"CompatOfAcad", 0);
+  SetOption(L"TryAgain", 1);
+  setenv("FAKEACAD_BUSYSTART", "2500", 1);
+  std::vector<std::string> hints;
+  wxTimer watch;
+  watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    for (wxWindow* w : wxTopLevelWindows) {
+      if (!w->IsShown() || Utf8(w->GetLabel()) != "服务器忙") continue;
+      if (wxWindow* hint = w->FindWindow(seamid::kRetryHint)) {
+        std::string text = Utf8(hint->GetLabel());
+        text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+        if (std::find(hints.begin(), hints.end(), text) == hints.end()) hints.push_back(text);
+      }
+    }
+  });
+  watch.Start(50);
+  const BOOL started = Start();
+  watch.Stop();
+  unsetenv("FAKEACAD_BUSYSTART");
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(View()->Connection().m_bAttached);
+  ASSERT_FALSE(hints.empty());
+  EXPECT_NE(hints.front().find("启动异常或较慢"), std::string::npos) << hints.front();
+  Stop();
+  EXPECT_TRUE(fakeacad::WaitUntilGone());
 }
 
 }  // namespace
