@@ -220,7 +220,7 @@ class FileWindow {
     const size_t helpers = std::min<size_t>({kMostHelpers, processors > 1 ? processors - 1 : 0, m_parts.size() - 1});
     if (helpers == 0) return false;
     m_grouper = grouper;
-    m_mostAhead = 2 * helpers;
+    m_mostAhead = helpers + 2;
     for (size_t i = 0; i < helpers; ++i) m_helpers.emplace_back([this] { help(); });
     return true;
   }
@@ -399,6 +399,12 @@ class Source {
   explicit Source(std::string_view data) : m_data(data) { start(); }
   explicit Source(FileWindow& file) : m_data(file.data(), file.filled()), m_file(&file) { start(); }
 
+  // How the window's helpers turn a part of this file into groups; nullptr
+  // when they cannot (R12 binary files put codes of one or three bytes).
+  FileWindow::Grouper grouper() const {
+    return !m_binary ? &groupAsciiPart : m_shortCodes ? nullptr : &groupBinaryPart;
+  }
+
   // From here on, the groups the window's helpers read ahead are taken
   // where they start where the reading stands.
   void takeGroupsAhead() {
@@ -413,7 +419,7 @@ class Source {
   // start): the first two lines are tried, and the one from which a run of
   // groups reads is taken. A wrong guess costs only time: the reading takes
   // the groups only where they start exactly where it stands.
-  static void groupPart(std::string_view part, size_t begin, GroupsAhead& out) {
+  static void groupAsciiPart(std::string_view part, size_t begin, GroupsAhead& out) {
     out.first = GroupsAhead::kNone;
     out.groups.clear();
     const char* const data = part.data();
@@ -448,6 +454,63 @@ class Source {
     }
     out.first = begin + start;
     out.end = begin + s.m_pos;
+  }
+
+  // The same for a binary file (codes of two bytes). Where a group starts
+  // is guessed from the first "0 NAME" group (two zero bytes, a name in
+  // capitals, a zero byte) from which a run of groups reads. Binary chunks
+  // (their hex is made in an arena) and anything that does not read end
+  // the part's groups: the reading reads on from there.
+  static void groupBinaryPart(std::string_view part, size_t begin, GroupsAhead& out) {
+    out.first = GroupsAhead::kNone;
+    out.groups.clear();
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(part.data());
+    std::string error;
+    std::deque<std::string> arena;
+    auto binarySource = [&](size_t pos) {
+      Source s(part, pos);
+      s.m_binary = true;
+      return s;
+    };
+    auto readsFrom = [&](size_t pos) {
+      Source s = binarySource(pos);
+      Tag t;
+      int n = 0;
+      while (n < kGroupsTried && s.nextBinary(t, error, arena) && kindOfCode(t.code) != Kind::Binary) ++n;
+      return n == kGroupsTried;
+    };
+    auto startsObject = [&](size_t p) {
+      if (bytes[p] != 0 || bytes[p + 1] != 0) return false;
+      size_t q = p + 2;
+      while (q < part.size() && q < p + 40 && ((bytes[q] >= 'A' && bytes[q] <= 'Z') || bytes[q] == '_')) ++q;
+      return q > p + 2 && q < part.size() && bytes[q] == 0;
+    };
+    size_t start = GroupsAhead::kNone;
+    for (size_t p = 0; p + 3 < part.size() / 2; ++p)
+      if (startsObject(p) && readsFrom(p)) {
+        start = p;
+        break;
+      }
+    if (start == GroupsAhead::kNone) return;
+    Source s = binarySource(start);
+    Tag t;
+    out.groups.reserve(part.size() / 12);
+    size_t at = start;
+    while (s.nextBinary(t, error, arena)) {
+      const Kind kind = kKindOfCode[static_cast<size_t>(t.code)];
+      if (kind == Kind::Binary) break;
+      GroupAhead& g = out.groups.emplace_back();
+      const bool text = kind == Kind::String || kind == Kind::Handle;
+      // A text's group starts two bytes before it; a number's is kept.
+      g.offset = static_cast<std::uint32_t>(text ? static_cast<size_t>(t.text.data() - part.data()) : at);
+      g.lengthAndCode = static_cast<std::uint32_t>(text ? t.text.size() : 0) |
+                        (static_cast<std::uint32_t>(t.code) << GroupAhead::kLengthBits);
+      if (kind == Kind::Double) g.d = t.d;
+      else g.i = t.i;
+      at = s.m_pos;
+    }
+    out.first = begin + start;
+    out.end = begin + at;
   }
 
   bool binary() const { return m_binary; }
@@ -499,6 +562,7 @@ class Source {
 
   // The next of the groups read ahead.
   [[gnu::always_inline]] void takeAhead(Tag& t) {
+    if (m_binary) return takeBinaryAhead(t);
     const GroupAhead& g = *m_runNext++;
     t.code = g.code();
     t.line = m_runLine;
@@ -507,6 +571,27 @@ class Source {
     const Kind kind = kKindOfCode[static_cast<size_t>(t.code)];
     if (kind == Kind::Double) t.d = g.d;
     else if (isNumber(kind)) t.i = g.i;
+  }
+
+  // As nextBinary gives it: a number leaves the text as it was.
+  void takeBinaryAhead(Tag& t) {
+    const GroupAhead& g = *m_runNext++;
+    t.code = g.code();
+    const Kind kind = kKindOfCode[static_cast<size_t>(t.code)];
+    const size_t offset = m_runBase - m_data.data() + g.offset;
+    switch (kind) {
+      case Kind::String:
+      case Kind::Handle:
+        t.line = static_cast<unsigned>(std::min<size_t>(offset - 2, 0xFFFFFFFFu));
+        t.text = std::string_view(m_runBase + g.offset, g.length());
+        return;
+      case Kind::Double:
+        t.d = g.d;
+        t.text = {};
+        break;
+      default: t.i = g.i; break;
+    }
+    t.line = static_cast<unsigned>(std::min<size_t>(offset, 0xFFFFFFFFu));
   }
 
   // Where the reading reaches a part read ahead: ends the run of groups
@@ -1861,8 +1946,7 @@ Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::st
     return Acad::eFileAccessErr;
   }
   Source source(file);
-  if (file.startHelpers(source.binary() ? nullptr : &Source::groupPart) && !source.binary())
-    source.takeGroupsAhead();
+  if (file.startHelpers(source.grouper()) && source.grouper()) source.takeGroupsAhead();
   const Acad::ErrorStatus es = readSource(db, source, why);
   // A file cut short while it was read may still end where a drawing may
   // end: what was lost is said either way.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -218,7 +219,15 @@ void expectSameInParts(const std::string& name, const std::string& bytes, const 
   const std::string whole = readingOf(bytes, file, 0);
   for (const size_t partSize : {size_t(8192), size_t(8192 + 4099), size_t(65536 - 7)}) {
     if (bytes.size() <= partSize) continue;
-    EXPECT_EQ(readingOf(bytes, file, partSize), whole) << name << " in parts of " << partSize;
+    // Where they differ, not the whole of both (a drawing is long).
+    const std::string inParts = readingOf(bytes, file, partSize);
+    const size_t differ = static_cast<size_t>(
+        std::mismatch(inParts.begin(), inParts.begin() + static_cast<std::ptrdiff_t>(std::min(inParts.size(), whole.size())),
+                      whole.begin())
+            .first -
+        inParts.begin());
+    EXPECT_TRUE(inParts == whole) << name << " in parts of " << partSize << " differs from byte " << differ << ": "
+                                  << inParts.substr(differ, 80) << " | at once: " << whole.substr(differ, 80);
   }
   unlink(file.c_str());
 }
@@ -263,6 +272,46 @@ TEST(Parts, MisleadingLinesLongTextsAndLateErrors) {
     EXPECT_NE(error.find("line " + std::to_string(line) + ": \"nan\" is not a number (group code 40)"), std::string::npos)
         << eol.size() << " " << error;
   }
+}
+
+// The same for a binary file: objects found in the middle of a part, texts
+// and reals, a binary chunk, a real that is not finite far into the file.
+TEST(Parts, BinaryFilesFromTheMiddleOfAPart) {
+  const std::string dir = qortest::MakeTempSubdir("parts");
+  auto drawing = [](size_t texts, bool late) {
+    std::string out("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    auto code = [&](int c) {
+      out += static_cast<char>(c & 0xFF);
+      out += static_cast<char>(c >> 8);
+    };
+    auto text = [&](int c, const std::string& value) {
+      code(c);
+      out += value;
+      out += '\0';
+    };
+    auto real = [&](int c, double value) {
+      code(c);
+      out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    text(0, "SECTION"), text(2, "ENTITIES");
+    for (size_t i = 0; i < texts; ++i) {
+      text(0, "TEXT"), text(5, std::to_string(0x100 + i)), text(8, "0");
+      real(10, static_cast<double>(i) + 0.5), real(20, -1.25), real(30, 0.0);
+      real(40, i == texts - 5 && late ? std::nan("") : 2.5);
+      text(1, i % 2 ? "LINE" : "TEXT");
+      if (i % 7 == 0) {
+        // Bytes that look like an object's start inside a binary chunk.
+        code(310);
+        const std::string chunk("\0\0LINE\0\x05\0\xAB\xFF", 11);
+        out += static_cast<char>(chunk.size());
+        out += chunk;
+      }
+    }
+    text(0, "ENDSEC"), text(0, "EOF");
+    return out;
+  };
+  expectSameInParts("binary", drawing(3000, false), dir);
+  expectSameInParts("binary with a real that is not finite", drawing(3000, true), dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
