@@ -138,6 +138,12 @@ class CBatFrameInfoBase : public BatFrameBase {
   CString m_strErrorInfo;
 };
 
+// The first attribute of a block reference whose tag is tag (case
+// counts); null when there is none or the reference cannot be read.
+AcDbObjectId FindReferenceAttribute(AcDbObjectId referenceId, const CString& tag);
+// An attribute's value; empty when it cannot be opened.
+CString ReadAttributeValue(AcDbObjectId id);
+
 // The flag string a text kind works with: kinds 0 and 1 make new texts,
 // which take every property.
 CString EffectiveHasInfo(int textType, const CString& hasInfo);

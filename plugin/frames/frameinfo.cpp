@@ -468,21 +468,27 @@ int CBatFrameMult::Execute() {
 // ---------------------------------------------------------------- KVT_SXTFXX
 
 AcDbObjectId CBatFrameAttr::FindAttributeByTag(AcDbObjectId referenceId, const CSTFrameInfo2& item) {
+  return FindReferenceAttribute(referenceId, item.m_strInfoMark);
+}
+
+CString CBatFrameAttr::GetAttributeText(AcDbObjectId id) { return ReadAttributeValue(id); }
+
+AcDbObjectId FindReferenceAttribute(AcDbObjectId referenceId, const CString& tag) {
   Opened<AcDbBlockReference> reference;
   if (!reference.open(referenceId, AcDb::kForRead)) return AcDbObjectId();
   std::unique_ptr<AcDbObjectIterator> it(reference->attributeIterator());
   for (; it && !it->done(); it->step()) {
     Opened<AcDbAttribute> attribute;
     if (!attribute.open(it->objectId(), AcDb::kForRead)) continue;
-    if (CString(attribute->tagConst()) == item.m_strInfoMark) return it->objectId();
+    if (CString(attribute->tagConst()) == tag) return it->objectId();
   }
   return AcDbObjectId();
 }
 
-CString CBatFrameAttr::GetAttributeText(AcDbObjectId id) {
+CString ReadAttributeValue(AcDbObjectId id) {
   Opened<AcDbAttribute> attribute;
   if (id.isNull() || !attribute.open(id, AcDb::kForRead)) return CString();
-  return GetTextString(attribute.get());
+  return CKWTCmdBase::GetTextString(attribute.get());
 }
 
 int CBatFrameAttr::Execute() {

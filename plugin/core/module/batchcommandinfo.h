@@ -48,3 +48,13 @@ class QOR_MODULE_EXPORT CBatchCommandInfo {
   CStringArray m_strLayoutArray;  // layout of each frame
   int m_nFrameType;              // the kind of frame searched for (FrameType)
 };
+
+// The entry of a user's extension module, looked up by this name with C
+// linkage: the command index, the record (the plug-in's; the extension
+// reads it and may change it during the call), the answer text and the
+// mark. Before the call the text is null and the mark 3. The answer, when
+// the extension gives one, is a NUL-terminated wchar_t string (what CString
+// holds) allocated with new wchar_t[]; the plug-in copies it and releases
+// it with delete[]. The return value is not used.
+extern "C" QOR_MODULE_EXPORT int RMQ_OnCommandMessage(int commandIndex, CBatchCommandInfo* info, wchar_t** text, int* mark);
+using RMQ_OnCommandMessageProc = int (*)(int, CBatchCommandInfo*, wchar_t**, int*);

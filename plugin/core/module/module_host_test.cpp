@@ -76,10 +76,10 @@ TEST_F(ModuleHostTest, LoadsRunsAndUnloadsThroughAutomationTwice) {
 
     // The command line the main program sends reaches the module's handler.
     SendCommand(second, L"kvt_pldyex ");
-    SendCommand(second, L"KVT_SCTXWJ ");
+    SendCommand(second, L"KVT_QLTXWJ ");
     history = HistoryText();
     EXPECT_EQ(Count(history, "命令KVT_PLDYEX尚未提供，没有执行任何操作。"), round) << history;
-    EXPECT_EQ(Count(history, "命令KVT_SCTXWJ尚未提供，没有执行任何操作。"), round) << history;
+    EXPECT_EQ(Count(history, "命令KVT_QLTXWJ尚未提供，没有执行任何操作。"), round) << history;
     EXPECT_EQ(UnknownCommandCount(history, "KVT_PLDYEX"), round - 1) << history;
     Close(second);
 

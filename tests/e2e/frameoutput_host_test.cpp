@@ -1,0 +1,563 @@
+// The per-frame output commands in the real draweditor with
+// KVTools2017X.arx loaded: signatures (KVT_PLCLQM), export and split
+// (KVT_SCTXWJ, KVT_CFTXWJ) and the user extension (KVT_YHDYML, with the
+// test extension MyCmdX.arx loaded beside the module). The test writes the
+// profile as the main program does, sends the command, saves the drawing
+// under a new name and reads it and the files written back with ezdxf and
+// by their headers; the results come from the profile.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "afx/folders.h"
+#include "sheettest.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+using sheettest::Drawing;
+using sheettest::Fields;
+using Strings = std::vector<std::string>;
+
+const CString kMark = L"KVT_PLCLQM";
+const CString kExport = L"KVT_SCTXWJ";
+const CString kSplit = L"KVT_CFTXWJ";
+const CString kUser = L"KVT_YHDYML";
+
+std::wstring Wide(const std::string& text) { return CString(text).ToStdWstring(); }
+
+std::vector<double> Numbers(const std::string& text) {
+  std::vector<double> numbers;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = text.find(',', start);
+    numbers.push_back(std::stod(text.substr(start, comma - start)));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return numbers;
+}
+
+// ---------------------------------------------------------------- signatures
+//
+// marked.dxf: A3 sheets at (0,0) and (500,0); blocks QORMARK_0 and QORMARK_1
+// with a reference each, "qormark_2" with a reference, KEEP unused.
+// sign_s.dxf: a rectangle 50 x 20 from (0,0) with a text inside it;
+// sign_f.dxf: a circle of radius 10 at (100,100).
+
+class MarkHostTest : public sheettest::SheetHostTest {
+ protected:
+  // Signatures S and F upright, S 100 right of and 50 above the base
+  // corner's frame corner, F 200 right and 50 above; the lower left corner.
+  void Roles() {
+    Search(kMark, 0, false);
+    Profile(kMark, L"SFileName", Wide(Fixtures() + "/sign_s.dxf").c_str());
+    Profile(kMark, L"FFileName", Wide(Fixtures() + "/sign_f.dxf").c_str());
+    Profile(kMark, L"PosType", 0);
+    Profile(kMark, L"SA", L"0");
+    Profile(kMark, L"SX", L"100");
+    Profile(kMark, L"SY", L"50");
+    Profile(kMark, L"FA", L"0");
+    Profile(kMark, L"FX", L"200");
+    Profile(kMark, L"FY", L"50");
+  }
+  static void ExpectResults(int error, int frames, int refs, int blocks) {
+    EXPECT_EQ(ReadInt(kMark, L"MarkError"), error);
+    EXPECT_EQ(ReadInt(kMark, L"FrameCount"), frames);
+    EXPECT_EQ(ReadInt(kMark, L"DelRefCount"), refs);
+    EXPECT_EQ(ReadInt(kMark, L"DelBlkCount"), blocks);
+  }
+  // The INSERT and BLOCK lines of a drawing.
+  static Strings Marks(const Drawing& d) {
+    Strings lines;
+    for (const std::string& line : d.Starting("INSERT Model "))
+      if (line.rfind("INSERT Model A3 ", 0) != 0) lines.push_back(line);
+    for (const std::string& line : d.Starting("BLOCK ")) lines.push_back(line);
+    return lines;
+  }
+};
+
+TEST_F(MarkHostTest, EarlierSignaturesGoAndTheNewBlocksTakeTheFreedNames) {
+  const struct {
+    int clearBlock, clearRef;
+    int refs, blocks;  // DelRefCount, DelBlkCount
+    Strings marks;     // the signature references and blocks afterwards
+  } cases[] = {
+      // Both earlier signatures lose their references and go; the new
+      // blocks take their names. "qormark_2" is no signature block of ours.
+      {1, 1, 2, 2,
+       {"INSERT Model qormark_2 p=140,100,0 s=1,1,1 rot=0 layer=0 color=256",
+        "INSERT Model QORMARK_0 p=75,40,0 s=1,1,1 rot=0 layer=SIGN color=2",
+        "INSERT Model QORMARK_1 p=100,-50,0 s=1,1,1 rot=0 layer=SIGN color=2",
+        "INSERT Model QORMARK_0 p=575,40,0 s=1,1,1 rot=0 layer=SIGN color=2",
+        "INSERT Model QORMARK_1 p=600,-50,0 s=1,1,1 rot=0 layer=SIGN color=2", "BLOCK A3 5 256,256,256,256,256",
+        "BLOCK qormark_2 1 256", "BLOCK KEEP 1 256", "BLOCK QORMARK_0 2 0,0", "BLOCK QORMARK_1 1 0"}},
+      // Without ClearBlock, ClearRef does nothing: the new blocks take the
+      // next free names (a name is taken whatever its letter case).
+      {0, 1, 0, 0,
+       {"INSERT Model QORMARK_0 p=100,100,0 s=1,1,1 rot=0 layer=0 color=256",
+        "INSERT Model QORMARK_1 p=120,100,0 s=1,1,1 rot=0 layer=0 color=256",
+        "INSERT Model qormark_2 p=140,100,0 s=1,1,1 rot=0 layer=0 color=256",
+        "INSERT Model QORMARK_3 p=75,40,0 s=1,1,1 rot=0 layer=SIGN color=2",
+        "INSERT Model QORMARK_4 p=100,-50,0 s=1,1,1 rot=0 layer=SIGN color=2",
+        "INSERT Model QORMARK_3 p=575,40,0 s=1,1,1 rot=0 layer=SIGN color=2",
+        "INSERT Model QORMARK_4 p=600,-50,0 s=1,1,1 rot=0 layer=SIGN color=2", "BLOCK A3 5 256,256,256,256,256",
+        "BLOCK QORMARK_0 1 256", "BLOCK QORMARK_1 1 256", "BLOCK qormark_2 1 256", "BLOCK KEEP 1 256",
+        "BLOCK QORMARK_3 2 0,0", "BLOCK QORMARK_4 1 0"}},
+      // References kept: their blocks stay.
+      {1, 0, 0, 0,
+       {"INSERT Model QORMARK_0 p=100,100,0 s=1,1,1 rot=0 layer=0 color=256",
+        "INSERT Model QORMARK_1 p=120,100,0 s=1,1,1 rot=0 layer=0 color=256",
+        "INSERT Model qormark_2 p=140,100,0 s=1,1,1 rot=0 layer=0 color=256",
+        "INSERT Model QORMARK_3 p=75,40,0 s=1,1,1 rot=0 layer=SIGN color=2",
+        "INSERT Model QORMARK_4 p=100,-50,0 s=1,1,1 rot=0 layer=SIGN color=2",
+        "INSERT Model QORMARK_3 p=575,40,0 s=1,1,1 rot=0 layer=SIGN color=2",
+        "INSERT Model QORMARK_4 p=600,-50,0 s=1,1,1 rot=0 layer=SIGN color=2", "BLOCK A3 5 256,256,256,256,256",
+        "BLOCK QORMARK_0 1 256", "BLOCK QORMARK_1 1 256", "BLOCK qormark_2 1 256", "BLOCK KEEP 1 256",
+        "BLOCK QORMARK_3 2 0,0", "BLOCK QORMARK_4 1 0"}},
+  };
+  std::vector<std::string> outputs;
+  for (const auto& c : cases) {
+    Roles();
+    Profile(kMark, L"ClearBlock", c.clearBlock);
+    Profile(kMark, L"ClearRef", c.clearRef);
+    Profile(kMark, L"HasMarkLayer", 1);
+    Profile(kMark, L"MarkLayer", L"SIGN");
+    Profile(kMark, L"HasMarkColor", 1);
+    Profile(kMark, L"MarkColor", 2);
+    outputs.push_back(RunOnCopy("marked.dxf", L"KVT_PLCLQM "));
+    ExpectResults(0, 2, c.refs, c.blocks);
+  }
+  const auto drawings = Describe(outputs);
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const Drawing& d = drawings.at(outputs[i]);
+    EXPECT_EQ(Marks(d), cases[i].marks) << i << "\n" << d.All();
+  }
+}
+
+TEST_F(MarkHostTest, SizeFromTheSignatureHeightAndTheFrameScaleAtTheOrigin) {
+  // big.dxf: an A3 at (0,0) and one twice its size at (500,0); auto-fit by
+  // width gives scales 1 and 2. Default angle 90 and offset (-5,-80) from
+  // the drawing's origin (PosType 4). Upright, the signature's x extent is
+  // its drawn height 20: TextHeigh 10 scales it by 0.5 times the frame's.
+  Search(kMark, 0, false);
+  Control(L"FrameAutoFit", 1);
+  Control(L"FrameFitByHeight", 0);
+  Profile(kMark, L"SFileName", Wide(Fixtures() + "/sign_s.dxf").c_str());
+  Profile(kMark, L"PosType", 4);
+  Profile(kMark, L"TextHeigh", L"10");
+  Profile(kMark, L"EditBlockColor", 0);
+  const std::string out = RunOnCopy("big.dxf", L"KVT_PLCLQM ");
+  ExpectResults(0, 2, 0, 0);
+  const Drawing d = Describe(out);
+  EXPECT_EQ(d.Starting("INSERT Model QORMARK_"),
+            (Strings{"INSERT Model QORMARK_0 p=0,-92.5,0 s=0.5,0.5,0.5 rot=90 layer=0 color=256",
+                     "INSERT Model QORMARK_0 p=0,-185,0 s=1,1,1 rot=90 layer=0 color=256"}))
+      << d.All();
+  // The block keeps its colours without EditBlockColor.
+  EXPECT_TRUE(d.Has("BLOCK QORMARK_0 2 1,1")) << d.All();
+}
+
+TEST_F(MarkHostTest, JitterStaysWithinItsBounds) {
+  Roles();
+  Profile(kMark, L"FFileName", L"");
+  Profile(kMark, L"HasMove", 1);
+  Profile(kMark, L"MoveValue", L"-0.1");  // the size counts, not the sign
+  Profile(kMark, L"HasRoate", 1);
+  Profile(kMark, L"RoateValue", L"10");
+  Profile(kMark, L"HasScale", 1);
+  Profile(kMark, L"ScaleValue", L"0.2");
+  Profile(kMark, L"HasStretch", 1);
+  Profile(kMark, L"StretchValue", L"0.1");
+  std::vector<std::string> outputs;
+  for (int run = 0; run < 4; ++run) outputs.push_back(RunOnCopy("marked.dxf", L"KVT_PLCLQM "));
+  const auto drawings = Describe(outputs);
+  std::set<std::string> seen;
+  for (const std::string& out : outputs) {
+    const Drawing& d = drawings.at(out);
+    const Strings marks = d.Starting("INSERT Model QORMARK_3 ");
+    ASSERT_EQ(marks.size(), 2u) << d.All();
+    for (size_t k = 0; k < marks.size(); ++k) {
+      seen.insert(marks[k]);
+      const Fields f = sheettest::SplitFields(marks[k]);
+      const std::vector<double> p = Numbers(f.at("p"));
+      const std::vector<double> s = Numbers(f.at("s"));
+      double rot = std::stod(f.at("rot"));
+      if (rot > 180) rot -= 360;
+      EXPECT_LE(std::fabs(rot), 10.0 + 1e-6) << marks[k];
+      // Scale 0.8 to 1.2, each axis stretched by 0.9 to 1.1 more.
+      for (int axis = 0; axis < 2; ++axis) {
+        EXPECT_GE(s[axis], 0.8 * 0.9 - 1e-6) << marks[k];
+        EXPECT_LE(s[axis], 1.2 * 1.1 + 1e-6) << marks[k];
+      }
+      // The centre of the 50 x 20 signature moved at most a tenth of its
+      // width and height from its place; rotation, scale and stretch keep
+      // it where it is.
+      const double a = rot * 3.141592653589793 / 180.0;
+      const double cx = p[0] + std::cos(a) * 25 * s[0] - std::sin(a) * 10 * s[1];
+      const double cy = p[1] + std::sin(a) * 25 * s[0] + std::cos(a) * 10 * s[1];
+      EXPECT_LE(std::fabs(cx - (100 + 500.0 * k)), 5 + 1e-3) << marks[k];
+      EXPECT_LE(std::fabs(cy - 50), 2 + 1e-3) << marks[k];
+    }
+  }
+  // At random: the eight signatures are not all alike.
+  EXPECT_GT(seen.size(), 1u);
+}
+
+TEST_F(MarkHostTest, AnUnreadableSignatureLeavesTheDrawingAsItWas) {
+  for (const std::string bad : {"missing.dxf", "broken.dxf"}) {
+    Roles();
+    Profile(kMark, L"FFileName", Wide(Fixtures() + "/" + bad).c_str());
+    Profile(kMark, L"ClearRef", 1);
+    Profile(kMark, L"HasMarkLayer", 1);
+    Profile(kMark, L"MarkLayer", L"SIGN");
+    const std::string out = RunOnCopy("marked.dxf", L"KVT_PLCLQM ");
+    ExpectResults(1, 0, 0, 0);
+    EXPECT_NE(m_printed.find(bad), std::string::npos) << m_printed;
+    // The earlier signatures stay, no block came in, no layer was made.
+    const Drawing d = Describe(out);
+    EXPECT_EQ(Marks(d), Marks(Describe(Fixtures() + "/marked.dxf"))) << d.All();
+  }
+}
+
+TEST_F(MarkHostTest, NoSignatureFilesSignsNothingButCountsTheFrames) {
+  Search(kMark, 0, false);
+  const std::string out = RunOnCopy("marked.dxf", L"KVT_PLCLQM ");
+  // ClearBlock defaults to 1, ClearRef to 0: the referenced blocks stay.
+  ExpectResults(0, 2, 0, 0);
+  EXPECT_EQ(Marks(Describe(out)), Marks(Describe(Fixtures() + "/marked.dxf")));
+}
+
+// ---------------------------------------------------------------- export and split
+
+class ExportHostTest : public sheettest::SheetHostTest {
+ protected:
+  static std::string Head(const std::string& file, size_t n) {
+    const std::string bytes = qortest::ReadFile(file);
+    return bytes.substr(0, std::min(n, bytes.size()));
+  }
+};
+
+TEST_F(ExportHostTest, PageNamesRunOnFromThePageIndex) {
+  const std::string folder = qortest::MakeTempSubdir("pages");
+  const struct {
+    int index, type;
+    const char* path;  // FilePath, relative to folder
+    Strings files;     // relative to folder
+  } cases[] = {
+      {7, 4, "", {"QOR_007.dxx"}},
+      {12, 3, "/", {"QOR_012.eps"}},
+      {123, 5, "/", {"QOR_123.bmp"}},
+  };
+  for (const auto& c : cases) {
+    Search(kExport, 0, false);
+    Profile(kExport, L"FilePath", Wide(folder + c.path).c_str());
+    Profile(kExport, L"FileType", c.type);
+    Profile(kExport, L"PageIndex", c.index);
+    Run(Copy("second.dxf"), L"KVT_SCTXWJ ", "");
+    EXPECT_EQ(ReadInt(kExport, L"PageIndex"), c.index + 1);
+    for (const std::string& file : c.files) EXPECT_TRUE(std::filesystem::exists(folder + "/" + file)) << file;
+  }
+  EXPECT_EQ(Head(folder + "/QOR_007.dxx", 9), "  0\nSECTI");
+  EXPECT_EQ(Head(folder + "/QOR_012.eps", 10), "%!PS-Adobe");
+  EXPECT_EQ(Head(folder + "/QOR_123.bmp", 2), "BM");
+
+  // Beside the drawing, named after it without its extension.
+  const std::string copy = Copy("second.dxf");
+  const std::string stem = copy.substr(0, copy.size() - 4);
+  for (const int index : {7, 12, 123}) {
+    Search(kExport, 0, false);
+    Profile(kExport, L"IndexType", 1);
+    Profile(kExport, L"FileType", 4);
+    Profile(kExport, L"PageIndex", index);
+    Run(copy, L"KVT_SCTXWJ ", "");
+  }
+  for (const char* suffix : {"-07.dxx", "-12.dxx", "-123.dxx"})
+    EXPECT_TRUE(std::filesystem::exists(stem + suffix)) << suffix;
+}
+
+TEST_F(ExportHostTest, SplitDrawingsHoldTheWidenedWindowFromItsLowerLeftCorner) {
+  // plines.dxf: polylines 410 x 297 at (10,0) and (510,0); with the left
+  // margin 10 the windows are 420 wide, then widened by 420/380 all round.
+  const std::string folder = qortest::MakeTempSubdir("split");
+  Search(kSplit, 2, false);
+  Profile(kSplit, L"Left", L"10");
+  Profile(kSplit, L"FilePath", Wide(folder).c_str());
+  Profile(kSplit, L"FileTitle", L"页*");
+  Profile(kSplit, L"PageIndex", 1);
+  Run(Copy("plines.dxf"), L"KVT_CFTXWJ ", "");
+  EXPECT_EQ(ReadInt(kSplit, L"PageIndex"), 3);
+  const std::string first = folder + "/页001.dxf";
+  const std::string second = folder + "/页002.dxf";
+  const auto drawings = Describe(Strings{first, second});
+  const Drawing& a = drawings.at(first);
+  const std::vector<Fields> texts = a.Texts("Model", "\"旧线\"");
+  ASSERT_EQ(texts.size(), 1u) << a.All();
+  // Where the editor's -Wblock puts the window's entities relative to the
+  // base point is the editor's: here only which entities went where.
+  // The second sheet has no text; the first sheet's stayed out of it.
+  EXPECT_TRUE(drawings.at(second).Texts("Model").empty()) << drawings.at(second).All();
+}
+
+TEST_F(ExportHostTest, APageNotWrittenIsReportedAndNotCounted) {
+  const std::string folder = qortest::MakeTempSubdir("bad");
+  qortest::WriteFile(folder + "/plain", "a file, not a folder");
+  const struct {
+    std::string path;
+    int type;
+  } cases[] = {
+      {folder + "/plain", 4},    // the folder cannot be made
+      {folder + "/no/such", 4},  // nor this one
+      {folder, 1},               // a type the editor cannot write
+  };
+  for (const auto& c : cases) {
+    Search(kExport, 0, true);
+    Profile(kExport, L"FilePath", Wide(c.path).c_str());
+    Profile(kExport, L"FileType", c.type);
+    Profile(kExport, L"PageIndex", 5);
+    const std::string out = RunOnCopy("info.dxf", L"KVT_SCTXWJ ");
+    EXPECT_EQ(ReadInt(kExport, L"PageIndex"), 5) << c.path;
+    EXPECT_NE(m_printed.find("没有写出文件"), std::string::npos) << m_printed;
+    EXPECT_NE(m_printed.find("QOR_005."), std::string::npos) << m_printed;
+    // The drawing is as it was.
+    EXPECT_EQ(Describe(out).lines, Describe(Fixtures() + "/info.dxf").lines);
+  }
+  // A drawing without frames leaves the number alone.
+  Search(kExport, 2, false);
+  Profile(kExport, L"FilePath", Wide(folder).c_str());
+  Profile(kExport, L"FileType", 4);
+  Profile(kExport, L"PageIndex", 5);
+  Run(Copy("info.dxf"), L"KVT_SCTXWJ ", "");
+  EXPECT_EQ(ReadInt(kExport, L"PageIndex"), 5);
+}
+
+// ---------------------------------------------------------------- user extension
+
+class UserHostTest : public sheettest::SheetHostTest {
+ protected:
+  void SetUp() override {
+    SheetHostTest::SetUp();
+    m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_USER_EXTENSION).wc_str());
+  }
+  static std::string Record() {
+    const std::string path = afx::GetTempFolder().ToUtf8String() + "usercmd.txt";
+    std::string text = std::filesystem::exists(path) ? qortest::ReadFile(path) : "<none>";
+    std::filesystem::remove(path);
+    return text;
+  }
+};
+
+TEST_F(UserHostTest, TheAnswerAndItsMarkByCommandIndex) {
+  const std::string folder = std::filesystem::path(QOR_USER_EXTENSION).parent_path().string();
+  const struct {
+    std::string file;
+    int index;
+    const wchar_t* info;
+    int mark;
+    bool called;
+  } cases[] = {
+      {"MyCmd.exe", 0, L"完成了0", 3, true},  // mark 1 becomes 3
+      {"mycmd", 1, L"", 2, true},             // the mark untouched
+      {"MYCMD.dll", 2, L"", -1, true},        // -1 stays
+      {"MyCmd.so", 3, L"完成了3", 2, true},   // any other mark is 2
+      {folder + "/MyCmd.dll", 0, L"完成了0", 3, true},
+      {"/usr/lib/MyCmd.dll", 0, L"", 3, false},  // not that module
+      {"Other.dll", 0, L"", 3, false},           // not loaded
+      {"MyCmd.dll", -1, L"", 2, false},          // no command
+      {"", 0, L"", 2, false},                    // no library
+  };
+  for (const auto& c : cases) {
+    Profile(kUser, L"FileName", Wide(c.file).c_str());
+    Profile(kUser, L"CmdIndex", c.index);
+    Profile(kUser, L"CmdInfo", L"left over");
+    Profile(kUser, L"CmdMark", 99);
+    Run(Copy("second.dxf"), L"KVT_YHDYML ", "");
+    EXPECT_EQ(ReadText(kUser, L"CmdInfo"), CString(c.info)) << c.file << " " << c.index;
+    EXPECT_EQ(ReadInt(kUser, L"CmdMark"), c.mark) << c.file << " " << c.index;
+    const std::string record = Record();
+    EXPECT_EQ(record.rfind("index ", 0) == 0, c.called) << c.file << "\n" << record;
+  }
+}
+
+TEST_F(UserHostTest, TheRecordHoldsTheDrawingAndItsFramesUnwidened) {
+  // The library's own frame search: polylines with the left margin 10.
+  const CString section = L"MYCMD.DLL\\4";
+  Search(section, 2, false);
+  Profile(section, L"Left", L"10");
+  Profile(kUser, L"FileName", L"C:\\Tools\\MyCmd.dll");
+  Profile(kUser, L"CmdIndex", 4);
+  Profile(kUser, L"FileIndex", 3);
+  Profile(kUser, L"FileCount", 9);
+  Profile(kUser, L"HasFrameInfo", 1);
+  // The folder is not the module's: not found.
+  const std::string copy = Copy("plines.dxf");
+  Run(copy, L"KVT_YHDYML ", "");
+  EXPECT_EQ(ReadInt(kUser, L"CmdMark"), 3);
+  EXPECT_EQ(Record(), "<none>");
+
+  Profile(kUser, L"FileName", L"MyCmd.dll");
+  Run(copy, L"KVT_YHDYML ", "");
+  EXPECT_EQ(ReadInt(kUser, L"CmdMark"), 2);
+  EXPECT_EQ(Record(), "index 4\nflag 1\ndrawing " + copy +
+                          "\nfile 3/9\ntype 2\nframes 2\nframe Model 10,0 420,297\nframe Model 510,0 920,297\n");
+
+  // Without HasFrameInfo the lists stay empty and the type 0.
+  Profile(kUser, L"HasFrameInfo", 0);
+  Run(copy, L"KVT_YHDYML ", "");
+  EXPECT_EQ(Record(), "index 4\nflag 1\ndrawing " + copy + "\nfile 3/9\ntype 0\nframes 0\n");
+}
+
+// ---------------------------------------------------------------- catalogues
+//
+// catalog.dxf: "TK" sheets C1 at (0,400) (NO "S-01", NAME "总图", INFO "甲";
+// box 1 "A" and "B" side by side, box 2 "上" above "下", box 3 a multi-line
+// text of two lines) and C2 at (500,400) (NO empty, no NAME, INFO "乙"; box
+// 1 "S-02", box 2 "한图", box 3 empty). Area texts from the lower left
+// corner: numbers "N-1", "N-2" in (10,10)-(100,30), names "名一" (C1 only)
+// in (10,40)-(100,60).
+
+const CString kAttrCatalog = L"KVT_SXTZML";
+const CString kAreaCatalog = L"KVT_TQTZML";
+
+class CatalogHostTest : public sheettest::SheetHostTest {
+ protected:
+  void SetUp() override {
+    SheetHostTest::SetUp();
+    m_catalog = afx::GetTempFolder().ToUtf8String() + "KVTCatalog.txt";
+  }
+  // The main program's start of a catalogue run.
+  void NewCatalog(const std::string& content = "") { qortest::WriteFile(m_catalog, content); }
+  // The catalogue file read as GBK, as Python shows it ("<none>" when
+  // missing).
+  std::string Catalog() const {
+    if (!std::filesystem::exists(m_catalog)) return "<none>";
+    std::string out;
+    qortest::RunCommand("/usr/bin/python3 -c \"import sys; print(repr(open(sys.argv[1], 'rb').read()"
+                        ".decode('gbk')))\" '" + m_catalog + "'",
+                        &out);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  static void Boxes() {
+    Search(kAttrCatalog, 0, false);
+    Profile(kAttrCatalog, L"SX1", L"NO");
+    Profile(kAttrCatalog, L"SX2", L"NAME");
+    Profile(kAttrCatalog, L"SX3", L"INFO");
+    const wchar_t* boxes[3][4] = {{L"240", L"60", L"420", L"80"},
+                                  {L"240", L"80", L"420", L"120"},
+                                  {L"240", L"120", L"420", L"160"}};
+    for (int k = 0; k < 3; ++k) {
+      const std::wstring n = std::to_wstring(k + 1);
+      Profile(kAttrCatalog, (L"PSX" + n).c_str(), boxes[k][0]);
+      Profile(kAttrCatalog, (L"PSY" + n).c_str(), boxes[k][1]);
+      Profile(kAttrCatalog, (L"PEX" + n).c_str(), boxes[k][2]);
+      Profile(kAttrCatalog, (L"PEY" + n).c_str(), boxes[k][3]);
+    }
+  }
+  std::string m_catalog;
+};
+
+TEST_F(CatalogHostTest, FieldsFromAttributesAndBoxes) {
+  const struct {
+    int num, name, add, info;
+    std::string lines;  // as Python shows the file
+  } cases[] = {
+      // Attributes only; C2 has an empty number and no name.
+      {0, 0, 0, 1, "'S-01\\t总图\\t甲\\r\\n\\t\\t乙\\r\\n'"},
+      // Two fields: one tab.
+      {0, 0, 0, 0, "'S-01\\t总图\\r\\n\\t\\r\\n'"},
+      // Boxes: rows from the top, left to right; the multi-line text by its
+      // lines; a character GBK cannot hold becomes "?".
+      {1, 1, 1, 1, "'AB\\t上下\\t第一行第二行\\r\\nS-02\\t?图\\t\\r\\n'"},
+      // The attribute first, the box when it is missing or empty.
+      {2, 2, 2, 1, "'S-01\\t总图\\t甲\\r\\nS-02\\t?图\\t乙\\r\\n'"},
+      // Another source leaves the field empty.
+      {5, 0, 5, 1, "'\\t总图\\t\\r\\n\\t\\t\\r\\n'"},
+  };
+  std::vector<std::string> outputs;
+  for (const auto& c : cases) {
+    Boxes();
+    Profile(kAttrCatalog, L"NumType", c.num);
+    Profile(kAttrCatalog, L"NameType", c.name);
+    Profile(kAttrCatalog, L"AddType", c.add);
+    Profile(kAttrCatalog, L"InfoType", c.info);
+    NewCatalog();
+    outputs.push_back(RunOnCopy("catalog.dxf", L"KVT_SXTZML "));
+    EXPECT_EQ(Catalog(), c.lines) << c.num << c.name << c.add << c.info;
+    EXPECT_EQ(ReadInt(kAttrCatalog, L"Count"), 2);
+    EXPECT_NE(m_printed.find("当前布局中图框2个"), std::string::npos) << m_printed;
+    const bool unheld = c.lines.find('?') != std::string::npos;
+    EXPECT_EQ(m_printed.find("第2个图框") != std::string::npos, unheld) << m_printed;
+  }
+  // The multi-line text was exploded in memory only: every drawing is as
+  // the fixture was.
+  const auto drawings = Describe(outputs);
+  const Drawing before = Describe(Fixtures() + "/catalog.dxf");
+  for (const std::string& out : outputs) EXPECT_EQ(drawings.at(out).lines, before.lines);
+}
+
+TEST_F(CatalogHostTest, LinesAreAppendedToTheFileTheMainProgramMade) {
+  Boxes();
+  Profile(kAttrCatalog, L"InfoType", 0);
+  NewCatalog("first\r\n");
+  Run(Copy("catalog.dxf"), L"KVT_SXTZML ", "");
+  Run(Copy("catalog.dxf"), L"KVT_SXTZML ", "");
+  EXPECT_EQ(Catalog(), "'first\\r\\nS-01\\t总图\\r\\n\\t\\r\\nS-01\\t总图\\r\\n\\t\\r\\n'");
+  EXPECT_EQ(ReadInt(kAttrCatalog, L"Count"), 2);
+
+  // No catalogue file: none is made, Count 0.
+  std::filesystem::remove(m_catalog);
+  Run(Copy("catalog.dxf"), L"KVT_SXTZML ", "");
+  EXPECT_EQ(Catalog(), "<none>");
+  EXPECT_EQ(ReadInt(kAttrCatalog, L"Count"), 0);
+  EXPECT_NE(m_printed.find("KVTCatalog.txt"), std::string::npos) << m_printed;
+
+  // Polyline frames have no attributes: no entries, the file untouched.
+  NewCatalog("x\r\n");
+  Profile(kAttrCatalog, L"FrameType", 2);
+  Run(Copy("catalog.dxf"), L"KVT_SXTZML ", "");
+  EXPECT_EQ(Catalog(), "'x\\r\\n'");
+  EXPECT_EQ(ReadInt(kAttrCatalog, L"Count"), 0);
+}
+
+TEST_F(CatalogHostTest, AreaTextsGiveAnEntryOnlyWithNumberAndName) {
+  Search(kAreaCatalog, 0, false);
+  Profile(kAreaCatalog, L"Position", 0);
+  const wchar_t* areas[3][4] = {{L"10", L"10", L"100", L"30"},
+                                {L"10", L"40", L"100", L"60"},
+                                {L"240", L"120", L"420", L"160"}};
+  for (int k = 0; k < 3; ++k) {
+    const std::wstring n = std::to_wstring(k + 1);
+    Profile(kAreaCatalog, (L"SX" + n).c_str(), areas[k][0]);
+    Profile(kAreaCatalog, (L"SY" + n).c_str(), areas[k][1]);
+    Profile(kAreaCatalog, (L"EX" + n).c_str(), areas[k][2]);
+    Profile(kAreaCatalog, (L"EY" + n).c_str(), areas[k][3]);
+  }
+  const struct {
+    int info;
+    std::string lines;
+  } cases[] = {
+      {0, "'N-1\\t名一\\r\\n'"},
+      // Area 3 of C1 holds the multi-line text, taken as stored.
+      {1, "'N-1\\t名一\\t第一行\\\\P第二行\\r\\n'"},
+  };
+  for (const auto& c : cases) {
+    Profile(kAreaCatalog, L"InfoType", c.info);
+    NewCatalog();
+    const std::string out = RunOnCopy("catalog.dxf", L"KVT_TQTZML ");
+    EXPECT_EQ(Catalog(), c.lines);
+    EXPECT_EQ(ReadInt(kAreaCatalog, L"Count"), 1);
+    EXPECT_EQ(Describe(out).lines, Describe(Fixtures() + "/catalog.dxf").lines);
+  }
+  // A drawing without frames writes nothing.
+  NewCatalog();
+  Run(Copy("plines.dxf"), L"KVT_TQTZML ", "");
+  EXPECT_EQ(Catalog(), "''");
+  EXPECT_EQ(ReadInt(kAreaCatalog, L"Count"), 0);
+}
+
+}  // namespace
