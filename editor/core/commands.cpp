@@ -25,6 +25,7 @@ void EditorSession::RegisterBuiltins() {
   m_builtins[L"UNDO"] = Builtin{[this] { CmdUndo(); }, false};
   m_builtins[L"-PURGE"] = Builtin{[this] { CmdPurge(); }, false};
   m_builtins[L"-WBLOCK"] = Builtin{[this] { CmdWblock(); }, false};
+  m_builtins[L"-XREF"] = Builtin{[this] { CmdXref(); }, false};
   m_builtins[L"EXPORT"] = Builtin{[this] { CmdExport(); }, false};
 }
 

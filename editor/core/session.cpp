@@ -63,6 +63,10 @@ const ACHAR* EditorHostServices::companyName() const { return qarx::kCompanyName
 EditorSession::EditorSession(const Options& options)
     : m_options(options), m_ui(&m_noWindow), m_frame(m_ui), m_modules(std::make_unique<ModuleLoader>(*this)) {
   if (!options.logPath.empty()) m_log.OpenFile(options.logPath);
+  // Support files (a bound reference's drawing, linetype files) are also
+  // looked for in the program's folder, ACADPREFIX.
+  if (!options.hostFolder.empty())
+    m_services.supportPath().push_back(wxString::FromUTF8(options.hostFolder.c_str()).ToStdWstring());
   m_vars.SetComputed([this](const wxString& name) { return ComputedVariable(name); },
                      [this](const wxString& name, const VarValue& v) { return SetComputedVariable(name, v); });
   m_docs.SetChangeListener([this] { m_ui->DocumentsChanged(); });

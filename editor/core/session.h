@@ -258,6 +258,7 @@ class EditorSession final : public qarx::EditorHost {
   void CmdUndo();
   void CmdPurge();
   void CmdWblock();
+  void CmdXref();
   void CmdExport();
   // The output file of -WBLOCK and EXPORT (cmd_write.cpp): false when the
   // prompt was cancelled; refusal says why the file is not to be written

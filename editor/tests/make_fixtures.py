@@ -7,6 +7,10 @@ frames.dxf  model space with lines, polylines, texts, a circle and a block
 small.dxf   a handful of lines, for the benchmark
 noview.dxf  lines from (0,0) to (100,90) and no stored view
 purge.dxf   every kind of named object, used and unused (see purge())
+xrefs/      xhost.dxf with external references: PART (part.dxf, which holds
+            a block DOOR and references inner.dxf as INNER), MISSING (a
+            file that is not there), A#1 and A21 (part.dxf again) and
+            DWGREF (ref.dwg, copied by the test); see xrefs()
 views.dxf   stored views: model space's "*Active" viewport centred on
             (50,40), 80 high; a layout "Sheet1" whose sheet viewport is
             centred on (210,148.5); a circle of radius 10 at (300,100)
@@ -133,6 +137,38 @@ def purge(path):
     doc.saveas(path)
 
 
+def xrefs(folder):
+    import os
+
+    os.makedirs(folder, exist_ok=True)
+    inner = ezdxf.new("R2010")
+    inner.layers.add("GLASS", color=4)
+    inner.modelspace().add_circle((5, 5), 2, dxfattribs={"layer": "GLASS"})
+    inner.saveas(folder + "/inner.dxf")
+
+    part = ezdxf.new("R2010")
+    part.layers.add("WALL", color=5)
+    part.layers.add("STEEL", color=3)
+    part.blocks.new("DOOR").add_line((0, 0), (1, 2), dxfattribs={"layer": "STEEL"})
+    part.add_xref_def("inner.dxf", "INNER")
+    msp = part.modelspace()
+    msp.add_line((0, 0), (10, 0), dxfattribs={"layer": "WALL"})
+    msp.add_blockref("DOOR", (3, 0))
+    msp.add_blockref("INNER", (20, 0))
+    part.saveas(folder + "/part.dxf")
+
+    host = ezdxf.new("R2010")
+    host.layers.add("WALL", color=1)
+    # Taken already: the bound WALL becomes PART$1$WALL.
+    host.layers.add("PART$0$WALL", color=2)
+    msp = host.modelspace()
+    for name, path in (("PART", "part.dxf"), ("MISSING", "nosuch.dxf"), ("A#1", "part.dxf"),
+                       ("A21", "part.dxf"), ("DWGREF", "ref.dwg")):
+        host.add_xref_def(path, name)
+        msp.add_blockref(name, (100, 0))
+    host.saveas(folder + "/xhost.dxf")
+
+
 def main():
     folder = sys.argv[1]
     frames(folder + "/frames.dxf")
@@ -140,6 +176,7 @@ def main():
     noview(folder + "/noview.dxf")
     views(folder + "/views.dxf")
     purge(folder + "/purge.dxf")
+    xrefs(folder + "/xrefs")
 
 
 if __name__ == "__main__":

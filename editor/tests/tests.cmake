@@ -62,3 +62,7 @@ qor_add_test(NAME editor_purge_test
 qor_add_test(NAME editor_write_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/write_test.cpp
   LIBS draweditor_core)
+
+qor_add_test(NAME editor_xref_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/xref_test.cpp
+  LIBS draweditor_core)

@@ -23,8 +23,9 @@ void stripReactors(AcDbObject* copy) {
 class CrossCopier {
  public:
   CrossCopier(AcDbDatabase* source, AcDbDatabase* target, AcDbIdMapping& map,
-              std::wstring recordPrefix = std::wstring())
-      : m_source(source), m_target(target), m_map(map), m_recordPrefix(std::move(recordPrefix)) {
+              std::wstring recordPrefix = std::wstring(), qor::db::RecordNamer namer = nullptr)
+      : m_source(source), m_target(target), m_map(map), m_recordPrefix(std::move(recordPrefix)),
+        m_namer(std::move(namer)) {
     m_map.setOrigDb(source);
     m_map.setDestDb(target);
     // The drawings' standard records correspond whatever their names.
@@ -117,7 +118,9 @@ class CrossCopier {
     if (!targetTable) return AcDbObjectId();
     auto* block = AcDbBlockTableRecord::cast(rec);
     const bool anonymous = block && block->isAnonymous();
-    const std::wstring name = anonymous ? std::wstring(rec->name()) : m_recordPrefix + rec->name();
+    const std::wstring name = anonymous ? std::wstring(rec->name())
+                              : m_namer   ? m_namer(rec)
+                                          : m_recordPrefix + rec->name();
     AcDbObjectId existing;
     if (!anonymous && targetTable->getAt(name.c_str(), existing) == Acad::eOk) {
       m_records[rec->objectId()] = existing;
@@ -132,7 +135,11 @@ class CrossCopier {
     if (!copy) return AcDbObjectId();
     stripReactors(copy);
     if (anonymous) copy->setName(uniqueAnonymousName(targetTable, rec->name()).c_str());
-    else if (!m_recordPrefix.empty()) {
+    else if (m_namer) {
+      copy->setName(name.c_str());
+      // The drawing's own record now.
+      copy->setFlagBits(static_cast<Adesk::Int16>(copy->flagBits() & ~(16 | 32)));
+    } else if (!m_recordPrefix.empty()) {
       copy->setName(name.c_str());
       // Externally dependent (16) and resolved (32).
       copy->setFlagBits(static_cast<Adesk::Int16>(copy->flagBits() | 16 | 32));
@@ -185,6 +192,7 @@ class CrossCopier {
   AcDbIdMapping& m_map;
   std::map<AcDbObjectId, AcDbObjectId> m_records;
   std::wstring m_recordPrefix;  // "NAME|" for the records of an external reference
+  qor::db::RecordNamer m_namer;  // names the records of a bound reference
   std::deque<PendingBlock> m_pending;
   bool m_copyingPending = false;
 };
@@ -334,5 +342,18 @@ Acad::ErrorStatus qorCopyXrefContents(AcDbDatabase* target, AcDbBlockTableRecord
   for (AcDbObjectId id : sourceSpace->entityIds())
     if (!id.isErased()) copier.copyEntity(id, block, true);
   --impl->xrefLoading;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus qorCopyBoundContents(AcDbDatabase* target, AcDbBlockTableRecord* block, AcDbDatabase* source,
+                                       const qor::db::RecordNamer& namer) {
+  auto* sourceSpace = qorPeekAs<AcDbBlockTableRecord>(source->modelSpaceId());
+  if (!sourceSpace || !block || block->database() != target || source == target || !namer)
+    return Acad::eInvalidInput;
+  AcDbIdMapping map;
+  map.setDeepCloneContext(AcDb::kDcXrefBind);
+  CrossCopier copier(source, target, map, std::wstring(), namer);
+  for (AcDbObjectId id : sourceSpace->entityIds())
+    if (!id.isErased()) copier.copyEntity(id, block, true);
   return Acad::eOk;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -338,6 +339,18 @@ class AcDbBlockAccess {
 // prefix + their name, and everything made is xref content.
 Acad::ErrorStatus qorCopyXrefContents(AcDbDatabase* target, AcDbBlockTableRecord* block, AcDbDatabase* source,
                                       const std::wstring& prefix);
+
+namespace qor::db {
+// The name a copied record takes in the target drawing.
+using RecordNamer = std::function<std::wstring(const AcDbSymbolTableRecord* source)>;
+}  // namespace qor::db
+
+// Copies the model space of source into block (a block record of target)
+// as the block's own contents (binding an external reference): each record
+// they use takes the name namer gives it, or the target's record of that
+// name when it has one.
+Acad::ErrorStatus qorCopyBoundContents(AcDbDatabase* target, AcDbBlockTableRecord* block, AcDbDatabase* source,
+                                       const qor::db::RecordNamer& namer);
 
 // Access to owned sub-entities for the drawing-file layer.
 class AcDbComplexAccess {

@@ -26,7 +26,8 @@ list(APPEND QOR_ARX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/rxobject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/status.cpp
   ${CMAKE_CURRENT_LIST_DIR}/symtab.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/xref.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/xref.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xrefbind.cpp)
 list(APPEND QOR_ARX_LIBS qor_textlayout)
 
 # The shipped linetype files lie beside the library, where the database

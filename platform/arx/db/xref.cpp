@@ -6,39 +6,29 @@
 
 #include "afx/filename.h"
 #include "dbimpl.h"
+#include "xreffiles.h"
 
-namespace {
+namespace qor::xref {
 
 namespace fs = std::filesystem;
 
-// Nesting deeper than this is not followed (a chain of drawings that never
-// closes a cycle but never ends either, such as generated copies).
-constexpr size_t kMaxXrefDepth = 32;
+namespace {
 
 bool IsRegularFile(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec);
 }
 
-// File names are bytes on disk: paths are made from wide text and turned
-// back as the bytes they are (afx/filename.h: a name that is not UTF-8
-// keeps its bytes), never through the locale's conversion, which in the
-// "C" locale fails on the first Chinese character.
+}  // namespace
+
 fs::path ToPath(const std::wstring& path) { return fs::path(afx::FileNameToBytes(path)); }
 std::wstring FromPath(const fs::path& path) { return afx::FileNameToText(path.native()); }
 
-// The stored path with "\" read as the separator.
-fs::path PortablePath(std::wstring path) {
-  for (wchar_t& c : path)
+fs::path FindFile(const std::wstring& stored, const fs::path& hostFolder) {
+  std::wstring portable = stored;
+  for (wchar_t& c : portable)
     if (c == L'\\') c = L'/';
-  return ToPath(path);
-}
-
-// Where the drawing of an external reference is: the stored path, that path
-// relative to the host drawing's folder, or its file name in that folder.
-// Empty when none of them is a file.
-fs::path FindXrefFile(const std::wstring& stored, const fs::path& hostFolder) {
-  const fs::path path = PortablePath(stored);
+  const fs::path path = ToPath(portable);
   if (path.empty()) return {};
   if (path.is_absolute()) {
     if (IsRegularFile(path)) return path;
@@ -55,6 +45,16 @@ fs::path Canonical(const fs::path& p) {
   fs::path c = fs::weakly_canonical(p, ec);
   return ec ? p.lexically_normal() : c;
 }
+
+}  // namespace qor::xref
+
+namespace {
+
+namespace fs = std::filesystem;
+using qor::xref::Canonical;
+using qor::xref::FromPath;
+using qor::xref::ToPath;
+constexpr size_t kMaxXrefDepth = qor::xref::kMaxDepth;
 
 std::wstring Quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
 
@@ -85,7 +85,7 @@ class XrefResolver {
     const ACHAR* stored = nullptr;
     block.pathName(stored);
     const std::wstring storedPath = stored ? stored : L"";
-    const fs::path file = FindXrefFile(storedPath, folder);
+    const fs::path file = qor::xref::FindFile(storedPath, folder);
     if (file.empty()) {
       fail(block, AcDb::kXrfFileNotFound, Quoted(storedPath) + L" not found");
       return;

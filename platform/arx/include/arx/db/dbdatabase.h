@@ -167,6 +167,19 @@ class AcDbDatabase : public AcRxObject {
   // found or read stays empty; one line for each such block goes to
   // problems. Each block's xrefStatus() tells what happened.
   Acad::ErrorStatus resolveXrefs(std::vector<std::wstring>* problems = nullptr);
+  // Binds external references: each block's drawing is read again (found
+  // as resolveXrefs finds it, else by its file name on the host's support
+  // path), the references it holds are bound first, and its model space
+  // becomes the block's contents, an ordinary block from then on. The
+  // records they use are named "NAME$n$record" (the first free n), or with
+  // insertBind "record", a record of this drawing of that name winning. A
+  // reference that cannot be bound (file missing or unreadable, a cycle) is
+  // left as it was, with one line in problems; eXRefDependent then.
+  Acad::ErrorStatus bindXrefs(const AcDbObjectIdArray& xrefBlockIds, bool insertBind,
+                              std::vector<std::wstring>* problems = nullptr);
+  // Detaches an external reference: its block, every reference of it and
+  // its "NAME|…" records (those nothing else uses) go.
+  Acad::ErrorStatus detachXref(AcDbObjectId xrefBlockId);
 
   // ---- linetypes and purge -----------------------------------------------
   // Loads the linetype of that name ("*" for all) from a .lin file; a bare
