@@ -8,8 +8,8 @@
 //
 //   EXPORT: output file (its type by extension) → "Select objects or
 //   <all>:". ".dxx" holds the selected block references with their
-//   attributes; ".eps" and ".bmp" draw the selection as the view shows it
-//   through the plot renderer.
+//   attributes; ".wmf" (vectors: wmfwriter.h), ".eps" and ".bmp" draw the
+//   selection as the view shows it through the plot renderer.
 //
 // An existing file is replaced only after "Replace?" is answered Yes, or
 // without the question when EXPERT is 2 or more. A command that refuses
@@ -31,6 +31,7 @@
 #include "selection.h"
 #include "session.h"
 #include "viewcoords.h"
+#include "wmfwriter.h"
 
 namespace editor {
 
@@ -223,9 +224,7 @@ void EditorSession::CmdExport() {
       refusal = wxString::Format(L"Export to .%s needs 3D solids, which this editor has not: nothing written.", ext);
     else if (ext == L"dwg")
       refusal = L"Drawings cannot be written as .dwg yet (write a .dxf with -WBLOCK): nothing written.";
-    else if (ext == L"wmf")
-      refusal = L"Export to .wmf is not available yet: nothing written.";
-    else if (ext != L"dxx" && ext != L"eps" && ext != L"bmp")
+    else if (ext != L"dxx" && ext != L"wmf" && ext != L"eps" && ext != L"bmp")
       refusal = wxString::Format(L"Files of type .%s cannot be exported: nothing written.", ext);
   }
   EditorDocument* doc = m_docs.Current();
@@ -312,6 +311,23 @@ bool EditorSession::DrawSelection(const std::vector<AcDbObjectId>& ids, const wx
   for (const AcDbObjectId& id : ids) list.append(id);
 
   const std::string bytes = afx::FileNameToBytes(path.ToStdWstring());
+  if (ext == L"wmf") {
+    // The metafile takes the paths as the renderer draws them; the pixel
+    // it draws on is not used.
+    WmfWriter wmf(width, height);
+    style.observer = &wmf;
+    cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(pixel);
+    plot::DrawEntities(cr, doc->database(), list, rv, style);
+    cairo_destroy(cr);
+    cairo_surface_destroy(pixel);
+    std::string reason;
+    if (!afx::WriteFileAtomically(bytes, wmf.Finish(), &reason)) {
+      why = wxString::FromUTF8(reason.c_str());
+      return false;
+    }
+    return true;
+  }
   if (ext == L"eps") {
     // Written beside the target and moved into place when complete.
     const std::string temporary = bytes + ".part";

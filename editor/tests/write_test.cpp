@@ -2,7 +2,7 @@
 // export commands drive them: one synchronous command call per page, whose
 // answer tells a written page from one that was not. Results are read with
 // independent readers: ezdxf for DXF and DXX, Ghostscript for EPS, PIL for
-// BMP.
+// BMP, libwmf's wmf2svg for WMF.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +70,16 @@ class WriteTest : public ::testing::Test {
     return n;
   }
   wxString History() { return m_session->Log().History(); }
+  // NAME.wmf read by wmf2svg and compared with NAME.bmp (wmf_vs_bmp.py).
+  std::string WmfAgainstBmp(const std::string& name) {
+    std::string out;
+    if (qortest::RunCommand("wmf2svg -o '" + Out(name + ".svg") + "' '" + Out(name + ".wmf") + "' 2>&1", &out) != 0)
+      return "wmf2svg: " + out;
+    qortest::RunCommand("/usr/bin/python3 '" + qortest::SourceDir() + "/editor/tests/wmf_vs_bmp.py' '" +
+                            Out(name + ".svg") + "' '" + Out(name + ".bmp") + "' 2>&1",
+                        &out);
+    return out;
+  }
 
   std::unique_ptr<EditorSession> m_session;
   editor::EditorDocument* m_doc = nullptr;
@@ -87,6 +97,11 @@ resbuf* SplitCall(const std::wstring& file, const ads_point base, const ads_poin
 resbuf* ExportCall(const std::wstring& file, const ads_point lo, const ads_point hi) {
   return acutBuildList(RTSTR, L"export", RTSTR, file.c_str(), RTSTR, L"W", RT3DPOINT, lo, RT3DPOINT, hi, RTSTR, L"",
                        RTNONE);
+}
+
+// EXPORT of everything in the space shown.
+resbuf* AllCall(const std::wstring& file) {
+  return acutBuildList(RTSTR, L"export", RTSTR, file.c_str(), RTSTR, L"", RTNONE);
 }
 
 const ads_point kBase = {5, 5, 0};
@@ -156,9 +171,10 @@ TEST_F(WriteTest, ExportByTypeReadIndependently) {
   const ads_point farHi = {1001, 1001, 0};
   const std::vector<int> answers =
       Calls({ExportCall(W(Out("refs.dxx")), kLo, kHi), ExportCall(W(Out("page.eps")), kLo, kHi),
-             ExportCall(W(Out("page.bmp")), kLo, kHi), ExportCall(W(Out("empty.bmp")), farLo, farHi)});
+             ExportCall(W(Out("page.bmp")), kLo, kHi), ExportCall(W(Out("empty.bmp")), farLo, farHi),
+             ExportCall(W(Out("page.wmf")), kLo, kHi)});
   // An empty window writes nothing and says so.
-  EXPECT_EQ(answers, (std::vector<int>{RTNORM, RTNORM, RTNORM, RTREJ})) << History();
+  EXPECT_EQ(answers, (std::vector<int>{RTNORM, RTNORM, RTNORM, RTREJ, RTNORM})) << History();
   EXPECT_TRUE(qortest::ReadFile(Out("empty.bmp")).empty());
   // DXX: the block references only.
   EXPECT_EQ(qortest::Ezdxf(Out("refs.dxx"), "[(e.dxftype(), e.dxf.name) for e in d.modelspace()]"),
@@ -177,11 +193,18 @@ TEST_F(WriteTest, ExportByTypeReadIndependently) {
             0)
       << bmp;
   EXPECT_EQ(bmp, "BMP RGB (1600, 1000) True\n");
+  // WMF: libwmf reads it; the walls (red) and the block's line (green) are
+  // strokes, and every point lies where the BMP drew. Then all of model
+  // space as the view shows it (the frame, the triangle, the circle).
+  EXPECT_EQ(WmfAgainstBmp("page"), "3 0 ['lime', 'red'] 1.00\n");
+  EXPECT_EQ(Calls({AllCall(W(Out("all.wmf"))), AllCall(W(Out("all.bmp")))}), (std::vector<int>{RTNORM, RTNORM}))
+      << History();
+  EXPECT_EQ(WmfAgainstBmp("all"), "7 0 ['lime', 'red'] 1.00\n");
 }
 
 TEST_F(WriteTest, RefusedTypesWriteNothingAndTakeTheirAnswers) {
   std::vector<resbuf*> calls;
-  const char* names[] = {"a.sat", "a.stl", "a.3ds", "a.dwg", "a.wmf", "a.txt"};
+  const char* names[] = {"a.sat", "a.stl", "a.3ds", "a.dwg", "a.txt"};
   for (const char* name : names) calls.push_back(ExportCall(W(Out(name)), kLo, kHi));
   const std::vector<int> answers = Calls(calls);
   EXPECT_EQ(answers, std::vector<int>(std::size(names), RTREJ)) << History();

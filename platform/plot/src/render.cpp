@@ -113,16 +113,35 @@ class Renderer {
     return level;
   }
 
+  // cairo's painting and clipping, told to the observer first.
+  void Stroke() {
+    if (m_style.observer) m_style.observer->Stroke(m_cr);
+    cairo_stroke(m_cr);
+  }
+  void Fill() {
+    if (m_style.observer) m_style.observer->Fill(m_cr);
+    cairo_fill(m_cr);
+  }
+  void Clip() {
+    if (m_style.observer) m_style.observer->PushClip(m_cr);
+    cairo_clip(m_cr);
+  }
+  // Every clip is made after a cairo_save and ends with its restore.
+  void Restore() {
+    if (m_style.observer) m_style.observer->PopClip();
+    cairo_restore(m_cr);
+  }
+
   void Begin() {
     cairo_save(m_cr);
     cairo_identity_matrix(m_cr);
     cairo_rectangle(m_cr, m_viewBox.minX, m_viewBox.minY, m_viewBox.maxX - m_viewBox.minX,
                     m_viewBox.maxY - m_viewBox.minY);
-    cairo_clip(m_cr);
+    Clip();
     cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND);
   }
-  void End() { cairo_restore(m_cr); }
+  void End() { Restore(); }
 
   // A space through its index: model space, or paper space with viewports.
   void DrawSpace(AcDbObjectId spaceId) {
@@ -449,7 +468,7 @@ class Renderer {
     }
     cairo_set_line_width(m_cr, LineWidth(e, level, ink));
     SetDashes(e, level, length);
-    cairo_stroke(m_cr);
+    Stroke();
   }
 
   void FillPoints(const AcDbEntity* e, const Level& level, const std::vector<Pt>& pts) {
@@ -457,7 +476,7 @@ class Renderer {
     SetSource(EntityInk(e, level));
     cairo_new_path(m_cr);
     PathOf(pts, true);
-    cairo_fill(m_cr);
+    Fill();
   }
 
   // Points of an elliptic arc about centre c with axes u (major) and v
@@ -608,7 +627,7 @@ class Renderer {
         if (band.size() < 3) continue;
         cairo_new_path(m_cr);
         PathOf(band, true);
-        cairo_fill(m_cr);
+        Fill();
       }
       return;
     }
@@ -750,7 +769,7 @@ class Renderer {
       cairo_arc(m_cr, c.x, c.y, half, 0, 2 * kPi);
     }
     if (mode & 64) cairo_rectangle(m_cr, c.x - half, c.y - half, 2 * half, 2 * half);
-    cairo_stroke(m_cr);
+    Stroke();
   }
 
   // ---------------------------------------------------------------- texts
@@ -796,6 +815,13 @@ class Renderer {
       }
       cairo_set_font_face(m_cr, face);
       cairo_set_font_matrix(m_cr, &fm);
+      if (m_style.observer) {
+        // The observer takes the glyphs as their outlines.
+        cairo_new_path(m_cr);
+        cairo_glyph_path(m_cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        m_style.observer->Fill(m_cr);
+        cairo_new_path(m_cr);
+      }
       cairo_show_text_glyphs(m_cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
                              static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
                              static_cast<cairo_text_cluster_flags_t>(0));
@@ -810,7 +836,7 @@ class Renderer {
         cairo_move_to(m_cr, p0.x, p0.y);
         cairo_line_to(m_cr, p1.x, p1.y);
         cairo_set_line_width(m_cr, m_style.minimumLineWidth);
-        cairo_stroke(m_cr);
+        Stroke();
       }
     }
   }
@@ -837,7 +863,7 @@ class Renderer {
       for (int i = 1; i < 4; ++i) cairo_line_to(m_cr, p[i].x, p[i].y);
       cairo_close_path(m_cr);
     }
-    cairo_stroke(m_cr);
+    Stroke();
   }
 
   void DrawText(AcDbText* text, const Level& level) {
@@ -952,13 +978,13 @@ class Renderer {
     const int families = hatch->numPatternDefinitions();
     if (hatch->isSolidFill() || families == 0) {
       boundary();
-      cairo_fill(m_cr);
+      Fill();
       cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
       return;
     }
     cairo_save(m_cr);
     boundary();
-    cairo_clip(m_cr);
+    Clip();
     cairo_set_line_width(m_cr, LineWidth(hatch, level, ink));
     const AcGePoint3d lo = ocsBox.minPoint(), hi = ocsBox.maxPoint();
     const AcGeMatrix3d toDevice = level.toDevice * ocs;
@@ -986,7 +1012,9 @@ class Renderer {
       }
       const double lineCount = kmax - kmin;
       if (spacing * deviceScale < 0.5 || lineCount > 20000) {
-        cairo_paint_with_alpha(m_cr, spacing * deviceScale < 0.5 ? 0.5 : 0.3);
+        const double alpha = spacing * deviceScale < 0.5 ? 0.5 : 0.3;
+        if (m_style.observer) m_style.observer->PaintClip(m_cr, alpha);
+        cairo_paint_with_alpha(m_cr, alpha);
         continue;
       }
       Pattern pattern;
@@ -1010,10 +1038,10 @@ class Renderer {
       if (pattern.dashes.empty()) cairo_set_dash(m_cr, nullptr, 0, 0);
       else SetPatternDashes(pattern, deviceScale, 1e300);
       cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
-      cairo_stroke(m_cr);
+      Stroke();
       cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND);
     }
-    cairo_restore(m_cr);
+    Restore();
   }
 
   // ---------------------------------------------------------------- viewports
@@ -1050,9 +1078,9 @@ class Renderer {
     cairo_save(m_cr);
     cairo_new_path(m_cr);
     PathOf(outline, true);
-    cairo_clip(m_cr);
+    Clip();
     DrawIndexed(m_db->modelSpaceId(), model, clip, false);
-    cairo_restore(m_cr);
+    Restore();
   }
 
   cairo_t* m_cr;

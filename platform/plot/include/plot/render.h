@@ -32,6 +32,24 @@ namespace plot {
 
 class PlotStyleTable;
 
+// Told of each path as the renderer is about to stroke, fill or clip with
+// it, for a vector format cairo has no surface for (the editor's metafile
+// export). The path of cr (cairo_copy_path_flat), its source, line width,
+// cap, dash and fill rule are those cairo is about to use.
+class DrawObserver {
+ public:
+  virtual ~DrawObserver() = default;
+  virtual void Stroke(cairo_t* cr) = 0;
+  // Texts come as their glyphs' outlines.
+  virtual void Fill(cairo_t* cr) = 0;
+  // The path narrows what is drawn until the matching PopClip.
+  virtual void PushClip(cairo_t* cr) = 0;
+  virtual void PopClip() = 0;
+  // The source covers all of the clip (a pattern too fine to draw), with
+  // alpha.
+  virtual void PaintClip(cairo_t* cr, double alpha) = 0;
+};
+
 // How the drawing is drawn.
 struct RenderStyle {
   enum class Medium {
@@ -58,6 +76,8 @@ struct RenderStyle {
   // Draw everything in black (a monochrome preview); the style table's
   // greyscale and screening still apply.
   bool monochrome = false;
+  // Told of everything drawn, when given.
+  DrawObserver* observer = nullptr;
 };
 
 // Where it is drawn: world coordinates of the space to the device (cairo
