@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "afx/cmdline.h"
 #include "arx/db/db.h"
 #include "dwg/dwgformat.h"
@@ -49,19 +50,8 @@ struct Timings {
 
 std::wstring wide(const std::string& s) { return CString(s).ToStdWstring(); }
 
-long rssKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
-std::string shellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using bench::ShellQuoted;
+using bench::RssKb;
 
 struct ReadResult {
   bool ok = false;
@@ -84,7 +74,7 @@ int readOnly(const std::string& path, int repeat) {
   // What the warm-up freed goes back first: a reading that reused it
   // would not show in the peak.
   malloc_trim(0);
-  const long base = rssKb();
+  const long base = RssKb();
   const long heapBase = static_cast<long>(mallinfo2().uordblks);
   long objects = 0, held = 0;
   bool ok = true;
@@ -103,7 +93,7 @@ int readOnly(const std::string& path, int repeat) {
 }
 
 ReadResult readInFreshProcess(const char* self, const std::string& path, int repeat) {
-  const std::string cmd = shellQuoted(self) + " --read-only " + std::to_string(repeat) + " " + shellQuoted(path);
+  const std::string cmd = ShellQuoted(self) + " --read-only " + std::to_string(repeat) + " " + ShellQuoted(path);
   ReadResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -118,7 +108,7 @@ ReadResult readInFreshProcess(const char* self, const std::string& path, int rep
 // not run).
 std::pair<double, double> libredwgSeconds(const std::string& tools, const std::string& path) {
   const std::string cmd =
-      "node " + shellQuoted(QOR_DWG_BENCH_SCRIPT) + " " + shellQuoted(tools) + " " + shellQuoted(path) + " 2>/dev/null";
+      "node " + ShellQuoted(QOR_DWG_BENCH_SCRIPT) + " " + ShellQuoted(tools) + " " + ShellQuoted(path) + " 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return {0, 0};
   double read = 0, convert = 0;

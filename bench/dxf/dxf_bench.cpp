@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "afx/cmdline.h"
 #include "afx/filename.h"
 #include "afx/terminal.h"
@@ -68,20 +69,8 @@ long fileSize(const std::string& path) {
   return f ? static_cast<long>(f.tellg()) : 0;
 }
 
-long rssKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
-// A word for the shell, whatever characters it holds.
-std::string shellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using bench::ShellQuoted;
+using bench::RssKb;
 
 // ---- the drawings ---------------------------------------------------------------------
 
@@ -169,7 +158,7 @@ void generateMixed(AcDbDatabase& db, int entities) {
 bool writeFramesDrawing(const std::string& path, int lines) {
   const std::string script = std::string(QOR_SOURCE_DIR) + "/bench/frames/make_frames_drawing.py";
   const std::string cmd =
-      "/usr/bin/python3 " + shellQuoted(script) + " " + shellQuoted(path) + " --lines " + std::to_string(lines);
+      "/usr/bin/python3 " + ShellQuoted(script) + " " + ShellQuoted(path) + " --lines " + std::to_string(lines);
   if (std::system(cmd.c_str()) == 0) return true;
   afx::PrintLine(stderr, "dxf_bench: cannot write the frames drawing (needs /usr/bin/python3 with ezdxf)");
   return false;
@@ -227,7 +216,7 @@ struct Measured {
 
 // This program run again with MODE FILE; it prints "ok seconds base peak".
 Measured inFreshProcess(const char* self, const char* mode, const std::string& path) {
-  const std::string cmd = shellQuoted(self) + " " + mode + " " + shellQuoted(path);
+  const std::string cmd = ShellQuoted(self) + " " + mode + " " + ShellQuoted(path);
   Measured m;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return m;
@@ -253,7 +242,7 @@ int report(bool ok, double s, double cpu, long base) {
 }
 
 int readOnly(const std::string& path) {
-  const long base = rssKb();
+  const long base = RssKb();
   AcDbDatabase db(false);
   const auto t = Clock::now();
   const double cpu = cpuSeconds();
@@ -265,7 +254,7 @@ int readOnly(const std::string& path) {
 // with memchr; the count and the total length of the lines are kept so
 // that nothing is left out.
 int scanOnly(const std::string& path) {
-  const long base = rssKb();
+  const long base = RssKb();
   const auto t = Clock::now();
   const double cpu = cpuSeconds();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -293,7 +282,7 @@ int scanOnly(const std::string& path) {
 double ezdxfSeconds(const std::string& path) {
   const std::string cmd =
       "/usr/bin/python3 -c \"import ezdxf,time,sys; t=time.perf_counter(); ezdxf.readfile(sys.argv[1]); "
-      "print(time.perf_counter()-t)\" " + shellQuoted(path);
+      "print(time.perf_counter()-t)\" " + ShellQuoted(path);
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return 0;
   double s = 0;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "afx/cmdline.h"
 #include "arx/db/db.h"
 #include "com/afxdisp.h"
@@ -40,12 +41,7 @@ constexpr double kGap = 30;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// A word for the shell, whatever characters it holds.
-std::string ShellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using bench::ShellQuoted;
 
 struct Window {
   double x0, y0, x1, y1;
@@ -219,7 +215,6 @@ int main(int argc, char** argv) {
   int runs = 5;
   std::string dir;
   bool ezdxf = true;
-  bool ownFolder = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--entities") && i + 1 < argc) entities = std::max(100, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
@@ -227,26 +222,11 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--no-ezdxf")) ezdxf = false;
     else return afx::UsageError("hostcmds_bench", std::string("unknown option ") + argv[i], kUsage);
   }
-  if (dir.empty()) {
-    dir = "/tmp/qor-hostcmds-bench-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) return 2;
-    ownFolder = true;
-  }
-  // A folder the program made goes when it ends (the pages take 200 MB).
-  struct Cleanup {
-    const std::string& dir;
-    bool own;
-    ~Cleanup() {
-      if (own) std::system(("rm -rf " + ShellQuoted(dir)).c_str());
-    }
-  } cleanup{dir, ownFolder};
+  const bench::WorkFolder work(dir, "hostcmds");
+  if (work.Path().empty()) return 2;
+  dir = work.Path();
   // A host of its own: private registry store, runtime and temporary folder.
-  setenv("QOR_RUNTIME_DIR", dir.c_str(), 1);
-  setenv("QOR_REGISTRY_DIR", (dir + "/registry").c_str(), 1);
-  setenv("QOR_TEMP_DIR", (dir + "/temp").c_str(), 1);
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  if (std::system((ShellQuoted(QOR_DRAWEDITOR) + " --register").c_str()) != 0) return 2;
+  if (!bench::UsePrivateHost(dir, QOR_DRAWEDITOR)) return 2;
 
   qor::dxf::registerFileFormat();
   const std::string drawing = dir + "/frames-50.dxf";

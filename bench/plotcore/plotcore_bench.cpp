@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "afx/cmdline.h"
 #include "arx/db/db.h"
 #include "arx/db/dbgroups.h"
@@ -61,11 +62,7 @@ const wchar_t kProfile[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORS
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-std::string ShellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using bench::ShellQuoted;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -527,27 +524,12 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--no-ezdxf")) ezdxf = false;
     else return afx::UsageError("plotcore_bench", std::string("unknown option ") + argv[i], kUsage);
   }
-  bool ownFolder = false;
-  if (dir.empty()) {
-    dir = "/tmp/qor-plotcore-bench-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) return 2;
-    ownFolder = true;
-  }
-  struct Cleanup {
-    const std::string& dir;
-    bool own;
-    ~Cleanup() {
-      if (own) std::system(("rm -rf " + ShellQuoted(dir)).c_str());
-    }
-  } cleanup{dir, ownFolder};
+  const bench::WorkFolder work(dir, "plotcore");
+  if (work.Path().empty()) return 2;
+  dir = work.Path();
   // A host of its own: private registry store, runtime and temporary folder.
-  setenv("QOR_RUNTIME_DIR", dir.c_str(), 1);
-  setenv("QOR_REGISTRY_DIR", (dir + "/registry").c_str(), 1);
-  setenv("QOR_TEMP_DIR", (dir + "/temp").c_str(), 1);
+  if (!bench::UsePrivateHost(dir, QOR_DRAWEDITOR)) return 2;
   setenv("CUPS_SERVER", (dir + "/no-cups.sock").c_str(), 1);
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  if (std::system((ShellQuoted(QOR_DRAWEDITOR) + " --register").c_str()) != 0) return 2;
 
   qor::dxf::registerFileFormat();
   const std::string drawing = dir + "/frames-50.dxf";

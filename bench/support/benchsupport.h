@@ -1,0 +1,62 @@
+#pragma once
+// What several benchmark programs need alike: a word for the shell, the
+// process's resident memory, and a host of their own.
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace bench {
+
+// A word for the shell, whatever characters it holds.
+inline std::string ShellQuoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The resident memory of this process now, in KiB.
+inline long RssKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// The benchmark's working folder: the one given, else a new one under /tmp
+// that goes (with everything in it) when the benchmark ends.
+class WorkFolder {
+ public:
+  WorkFolder(std::string given, const char* name) : m_dir(std::move(given)) {
+    if (!m_dir.empty()) return;
+    m_dir = std::string("/tmp/qor-") + name + "-bench-XXXXXX";
+    m_own = mkdtemp(m_dir.data()) != nullptr;
+    if (!m_own) m_dir.clear();
+  }
+  ~WorkFolder() {
+    if (m_own) std::system(("rm -rf " + ShellQuoted(m_dir)).c_str());
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  // Empty when no folder could be made.
+  const std::string& Path() const { return m_dir; }
+
+ private:
+  std::string m_dir;
+  bool m_own = false;
+};
+
+// Hosts started from here get a private registry store, runtime and
+// temporary folder inside dir, no display, and are registered.
+inline bool UsePrivateHost(const std::string& dir, const std::string& draweditor) {
+  setenv("QOR_RUNTIME_DIR", dir.c_str(), 1);
+  setenv("QOR_REGISTRY_DIR", (dir + "/registry").c_str(), 1);
+  setenv("QOR_TEMP_DIR", (dir + "/temp").c_str(), 1);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  return std::system((ShellQuoted(draweditor) + " --register").c_str()) == 0;
+}
+
+}  // namespace bench
