@@ -128,10 +128,10 @@ namespace {
 // lists: the page's paper by its shown name, and each rule that sets a
 // paper and lacks its canonical name (or names one the device does not
 // have) by the rule's shown name.
-CPlotCheck ResolvePaperNames(CAutoCADComBase& command, CNewPlotParams& p) {
+CPlotCheck ResolvePaperNames(IPlotDeviceLists& lists, CNewPlotParams& p) {
   const CPlotCheck noPaper{L"必须选择纸张规格，请在打印样式表中选择纸张规格", L"没有纸张"};
   CStringArray canonical, shown;
-  command.GetMediaNames(p.m_strDevice, &canonical, shown);
+  lists.GetMediaNames(p.m_strDevice, &canonical, shown);
   const auto find = [](const CStringArray& list, const CString& name) {
     for (int i = 0; i < list.GetSize(); ++i)
       if (list[i] == name) return i;
@@ -162,19 +162,19 @@ BOOL CAutoCADComNewPlot::EditParams() {
     if (notice.GetShowState() == 0) notice.DoModal();
   }
   CStringArray devices;
-  GetPlotDeviceNames(devices);
+  m_pLists->GetPlotDeviceNames(devices);
   if (devices.IsEmpty()) {
     Inform(L"系统未能正确检测到打印机，请稍后重新！", L"未能检测打印机");
     return FALSE;
   }
   CNewPlotSheet sheet;
   sheet.m_params = m_params;
-  sheet.m_pCommand = this;
+  sheet.m_pLists = m_pLists;
   sheet.m_strCaption = CString(L"批量打印文件") + GetVersionText();
   for (;;) {
     if (GetNewPlotUi().EditSheet(sheet) != IDOK) return FALSE;
     CPlotCheck check = CheckNewPlotSheet(sheet.m_params);
-    if (!check.Failed()) check = ResolvePaperNames(*this, sheet.m_params);
+    if (!check.Failed()) check = ResolvePaperNames(*m_pLists, sheet.m_params);
     if (!check.Failed()) break;
     Inform(check.text, check.caption);
     sheet.m_strFailedCheck = check.text;

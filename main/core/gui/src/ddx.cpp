@@ -1,5 +1,7 @@
 #include "maingui/ddx.h"
 
+#include <cmath>
+
 #include <wx/checkbox.h>
 #include <wx/ctrlsub.h>
 #include <wx/radiobut.h>
@@ -72,6 +74,23 @@ void DDX_Text(CDataExchange& dx, int id, int& value) {
   const CString message = CheckIntegerText(text->GetValue(), false, 0, 0, parsed);
   if (!message.IsEmpty()) {
     qorui::MessageBox(message, kRangeCheckCaption, MB_OK | MB_ICONINFORMATION);
+    dx.Fail();
+  }
+  value = parsed;
+}
+
+void DDX_Text(CDataExchange& dx, int id, double& value) {
+  auto* text = dynamic_cast<wxTextCtrl*>(dx.PrepareCtrl(id));
+  if (!text) return;
+  if (!dx.m_bSaveAndValidate) {
+    text->ChangeValue(wxString::FromCDouble(value));
+    return;
+  }
+  wxString typed = text->GetValue();
+  typed.Trim().Trim(false);
+  double parsed = 0;
+  if (!typed.ToCDouble(&parsed) || !std::isfinite(parsed)) {
+    qorui::MessageBox(L"请输入一个数字！", kRangeCheckCaption, MB_OK | MB_ICONINFORMATION);
     dx.Fail();
   }
   value = parsed;

@@ -408,12 +408,27 @@ std::vector<Entry> MakeEntries() {
   return e;
 }
 
+// Entries added by other parts (AddEntry), after the built-in ones.
+std::vector<Entry>& AddedEntries() {
+  static std::vector<Entry> added;
+  return added;
+}
+
 const std::vector<Entry>& Entries() {
-  static const std::vector<Entry> entries = MakeEntries();
+  static const std::vector<Entry> entries = [] {
+    std::vector<Entry> all = MakeEntries();
+    all.insert(all.end(), AddedEntries().begin(), AddedEntries().end());
+    return all;
+  }();
   return entries;
 }
 
 }  // namespace
+
+bool AddEntry(const std::string& name, const std::string& what, std::function<std::string()> run) {
+  AddedEntries().push_back({name, what, [run = std::move(run)] { g_out << run(); }});
+  return true;
+}
 
 std::vector<std::pair<std::string, std::string>> Names() {
   std::vector<std::pair<std::string, std::string>> names;
@@ -450,5 +465,9 @@ void WhenShown() {
 void SetCaptureFunction(std::function<void()> capture) { g_capture = std::move(capture); }
 
 bool IsCapturing() { return static_cast<bool>(g_capture); }
+
+void CaptureNow() {
+  if (g_capture) g_capture();
+}
 
 }  // namespace qorgallery

@@ -17,6 +17,12 @@ bool Exists(const std::string& name);
 // printed: the results and choices of the windows.
 std::string Run(const std::string& name);
 
+// Windows of other parts of the program join the gallery from a source of
+// the gallery program with
+//   static const bool added = qorgallery::AddEntry("name", "about", [] { … });
+// run answers what the entry printed. Answers true.
+bool AddEntry(const std::string& name, const std::string& what, std::function<std::string()> run);
+
 // Installs the window seams (message boxes, file dialogs, balloon) and the
 // display preview.
 void InstallWindowSeams();
@@ -28,5 +34,6 @@ void WhenShown();
 // Captures now (entries without a modal window call it).
 void SetCaptureFunction(std::function<void()> capture);
 bool IsCapturing();
+void CaptureNow();
 
 }  // namespace qorgallery

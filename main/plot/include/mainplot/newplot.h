@@ -28,15 +28,24 @@
 #include "profile/newplotparams.h"
 #include "profile/plotexchange.h"
 
-class CAutoCADComNewPlot;
+// Where the settings get their lists: the drawing editor's plot devices,
+// plot-style tables and each device's papers (canonical and shown names at
+// the same positions).
+class IPlotDeviceLists {
+ public:
+  virtual ~IPlotDeviceLists() = default;
+  virtual BOOL GetPlotDeviceNames(CStringArray& names) = 0;
+  virtual BOOL GetPlotStyleTableNames(CStringArray& names) = 0;
+  virtual BOOL GetMediaNames(const CString& device, CStringArray* canonical, CStringArray& shown) = 0;
+};
 
-// What the sheet "批量打印文件" edits: a copy of the parameters, the command
-// object that answers the device, plot-style and paper lists, and the check
-// that failed when the sheet is shown again.
+// What the sheet "批量打印文件" edits: a copy of the parameters, the lists of
+// the page-setup page, and the check that failed when the sheet is shown
+// again.
 class CNewPlotSheet {
  public:
   CNewPlotParams m_params;
-  CAutoCADComBase* m_pCommand = nullptr;
+  IPlotDeviceLists* m_pLists = nullptr;
   CString m_strCaption;  // "批量打印文件（V5.50）"
   int m_nParamSetId = 1022;
   int m_nParamSetVersion = 1;
@@ -45,7 +54,7 @@ class CNewPlotSheet {
   CString m_strFailedCheck;
 };
 
-class CAutoCADComNewPlot : public CAutoCADComBase {
+class CAutoCADComNewPlot : public CAutoCADComBase, public IPlotDeviceLists {
  public:
   // Reads every parameter of the profile KVT_PLDYEX.
   CAutoCADComNewPlot();
@@ -65,6 +74,18 @@ class CAutoCADComNewPlot : public CAutoCADComBase {
 
   // MergePdf when plotting to files with a "DWG TO PDF" device, else 0.
   int GetPdfMode() const;
+
+  // The lists, asked of the drawing editor.
+  BOOL GetPlotDeviceNames(CStringArray& names) override { return CAutoCADComBase::GetPlotDeviceNames(names); }
+  BOOL GetPlotStyleTableNames(CStringArray& names) override {
+    return CAutoCADComBase::GetPlotStyleTableNames(names);
+  }
+  BOOL GetMediaNames(const CString& device, CStringArray* canonical, CStringArray& shown) override {
+    return CAutoCADComBase::GetMediaNames(device, canonical, shown);
+  }
+  // Where the settings take their lists: the editor (this object), or what
+  // a test gives.
+  IPlotDeviceLists* m_pLists = this;
 
   CNewPlotParams m_params;
 
