@@ -10,6 +10,7 @@
 #include "module/autocadvar.h"
 #include "module/dbopen.h"
 #include "module/debuglog.h"
+#include "module/xyzbasedraw.h"
 #include "plotpageparam.h"
 #include "settings/commandcontrol.h"
 
@@ -193,7 +194,7 @@ void CBatNewPlot::SortLayouts(CLayoutFrameAreaArray& records) {
     return;
   }
   int position = 0;
-  ForEachLayout(WorkingDatabase(), [&](const CString&, AcDbObjectId id) {
+  ForEachLayout(acdbHostApplicationServices()->workingDatabase(), [&](const CString&, AcDbObjectId id) {
     const int at = FindLayoutRecord(records, id);
     if (at < 0) return;
     int key = position++;

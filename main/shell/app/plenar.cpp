@@ -12,6 +12,7 @@
 
 #include "afx/cmdline.h"
 #include "com/afxdisp.h"
+#include "mainplotgui/plotdialogs.h"
 #include "mainwnd/plenarapp.h"
 #include "mainwnd/seamwindows.h"
 #include "registry/winreg.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   if (gui) {
     wxInitAllImageHandlers();
     InstallMainWindowSeams();
+    InstallNewPlotWindows();
   }
   std::vector<CString> args;
   for (int i = 1; i < argc; ++i) args.push_back(CString(argv[i]));
