@@ -107,8 +107,8 @@ TEST_F(ModuleAppTest, LoadTakesOverAndUnloadGivesBackEveryTime) {
     // A command whose object has not been plugged in says so and does
     // nothing else.
     m_session->Log().ClearHistory();
-    m_session->Execute(L"kvt_pldyex ");
-    EXPECT_TRUE(History().Contains(L"命令KVT_PLDYEX尚未提供，没有执行任何操作。")) << History();
+    m_session->Execute(L"kvt_plthtk ");
+    EXPECT_TRUE(History().Contains(L"命令KVT_PLTHTK尚未提供，没有执行任何操作。")) << History();
 
     m_session->Log().ClearHistory();
     Unload();

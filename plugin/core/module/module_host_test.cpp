@@ -75,12 +75,12 @@ TEST_F(ModuleHostTest, LoadsRunsAndUnloadsThroughAutomationTwice) {
     EXPECT_EQ(opened, 1u);
 
     // The command line the main program sends reaches the module's handler.
-    SendCommand(second, L"kvt_pldyex ");
+    SendCommand(second, L"kvt_plthtk ");
     SendCommand(second, L"KVT_QLTXWJ ");
     history = HistoryText();
-    EXPECT_EQ(Count(history, "命令KVT_PLDYEX尚未提供，没有执行任何操作。"), round) << history;
+    EXPECT_EQ(Count(history, "命令KVT_PLTHTK尚未提供，没有执行任何操作。"), round) << history;
     EXPECT_EQ(Count(history, "命令KVT_QLTXWJ尚未提供，没有执行任何操作。"), round) << history;
-    EXPECT_EQ(UnknownCommandCount(history, "KVT_PLDYEX"), round - 1) << history;
+    EXPECT_EQ(UnknownCommandCount(history, "KVT_PLTHTK"), round - 1) << history;
     Close(second);
 
     LoadArx(23);
@@ -90,8 +90,8 @@ TEST_F(ModuleHostTest, LoadsRunsAndUnloadsThroughAutomationTwice) {
     SendCommand(first, L"DWGCHECK ");
     EXPECT_EQ(LastShownValue(HistoryText(), "DWGCHECK"), "2");
     // After unloading none of the names is a command.
-    SendCommand(first, L"kvt_pldyex ");
-    EXPECT_EQ(UnknownCommandCount(HistoryText(), "KVT_PLDYEX"), round) << HistoryText();
+    SendCommand(first, L"kvt_plthtk ");
+    EXPECT_EQ(UnknownCommandCount(HistoryText(), "KVT_PLTHTK"), round) << HistoryText();
     Close(first);
   }
 }
