@@ -164,10 +164,11 @@ TEST_F(NewPlotEndToEnd, ModeTwoMergesTheRunIntoOnePdfWithAnOutlineOfDrawingNames
   const CRunResult r = RunList(*this, files, 2);
   EXPECT_EQ(r.rows, kRowsOfTheList);
   EXPECT_EQ(r.summary, CString(L"执行打印的文件有2个，共3页"));
-  // Only the run's PDF comes out, time-stamped, and the pane names it.
+  // Only the run's PDF comes out, named by the month, day, hour, minute and
+  // second (no leading zeros), and the pane names it.
   const std::vector<std::string> names = Files(out);
   ASSERT_EQ(names.size(), 1u);
-  EXPECT_TRUE(std::regex_match(names[0], std::regex("\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.pdf"))) << names[0];
+  EXPECT_TRUE(std::regex_match(names[0], std::regex("\\d+-\\d+-\\d+-\\d+-\\d+\\.pdf"))) << names[0];
   const std::string pdf = out + "/" + names[0];
   EXPECT_GE(r.pane.Find(CString(L"输出文件：") + CString(pdf.c_str())), 0) << r.pane.utf8_str().data();
   EXPECT_EQ(PdfPages(pdf), 3);
