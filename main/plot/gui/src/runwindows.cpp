@@ -262,14 +262,11 @@ class CProgressExDialog : public CQORIconDialog {
 CProgressExWindow* CProgressExWindow::Current() { return g_current; }
 
 BOOL CProgressExWindow::Create(CProgressExDlg& logic) {
-  m_owner = MainWindow();
-  if (m_owner) m_owner = wxGetTopLevelParent(m_owner);
-  if (m_owner && m_owner->IsEnabled()) {
-    m_owner->Disable();
-    m_bOwnerDisabled = TRUE;
-  }
-  auto* dialog = new CProgressExDialog(m_owner, logic);
-  dialog->Build(m_owner);
+  wxWindow* owner = MainWindow();
+  if (owner) owner = wxGetTopLevelParent(owner);
+  m_ownerLock.Take(owner);
+  auto* dialog = new CProgressExDialog(owner, logic);
+  dialog->Build(owner);
   m_dialog = dialog;
   dialog->Show();
   dialog->Raise();
@@ -279,13 +276,7 @@ BOOL CProgressExWindow::Create(CProgressExDlg& logic) {
 
 void CProgressExWindow::Destroy() {
   if (g_current == this) g_current = nullptr;
-  if (m_bOwnerDisabled && m_owner) m_owner->Enable();
-  m_bOwnerDisabled = FALSE;
-  if (m_dialog) {
-    m_dialog->Destroy();
-    m_dialog = nullptr;
-  }
-  if (m_owner) m_owner->Raise();
+  m_ownerLock.Release(m_dialog);
 }
 
 void CProgressExWindow::SetCaption(const CString& caption) {

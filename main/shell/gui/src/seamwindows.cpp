@@ -211,14 +211,11 @@ class CProgressDialog : public CQORIconDialog {
 CProgressWindow* CProgressWindow::Current() { return g_currentProgress; }
 
 BOOL CProgressWindow::Create(CProgressDlg& logic) {
-  m_owner = HasPlenarApp() && GetPlenarApp().m_pMainWnd ? static_cast<wxWindow*>(GetPlenarApp().m_pMainWnd)
-                                                        : wxTheApp->GetTopWindow();
-  if (m_owner && m_owner->IsEnabled()) {
-    m_owner->Disable();
-    m_bOwnerDisabled = TRUE;
-  }
-  auto* dialog = new CProgressDialog(m_owner, logic);
-  dialog->Build(m_owner);
+  wxWindow* owner = HasPlenarApp() && GetPlenarApp().m_pMainWnd ? static_cast<wxWindow*>(GetPlenarApp().m_pMainWnd)
+                                                               : wxTheApp->GetTopWindow();
+  m_ownerLock.Take(owner);
+  auto* dialog = new CProgressDialog(owner, logic);
+  dialog->Build(owner);
   m_dialog = dialog;
   m_bar = dynamic_cast<wxGauge*>(dialog->FindWindow(seamid::kProgressBar));
   m_percent = dynamic_cast<wxStaticText*>(dialog->FindWindow(seamid::kProgressPercent));
@@ -232,13 +229,7 @@ BOOL CProgressWindow::Create(CProgressDlg& logic) {
 
 void CProgressWindow::Destroy() {
   if (g_currentProgress == this) g_currentProgress = nullptr;
-  if (m_bOwnerDisabled && m_owner) m_owner->Enable();
-  m_bOwnerDisabled = FALSE;
-  if (m_dialog) {
-    m_dialog->Destroy();
-    m_dialog = nullptr;
-  }
-  if (m_owner) m_owner->Raise();
+  m_ownerLock.Release(m_dialog);
 }
 
 void CProgressWindow::SetCaption(const CString& caption) {

@@ -11,6 +11,7 @@
 
 #include "afx/cstring.h"
 #include "maingui/dialogbase.h"
+#include "maingui/ownerlock.h"
 #include "mainplot/newplotui.h"
 #include "mainplot/plotdialogs.h"
 #include "profile/pagesizerule.h"
@@ -236,6 +237,5 @@ class CProgressExWindow : public IProgressExWindow {
 
  private:
   CQORIconDialog* m_dialog = nullptr;
-  wxWindow* m_owner = nullptr;
-  BOOL m_bOwnerDisabled = FALSE;
+  maingui::COwnerLock m_ownerLock;
 };

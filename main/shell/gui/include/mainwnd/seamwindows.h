@@ -11,6 +11,7 @@
 #include "maincore/watchdog.h"
 #include "mainshell/progress.h"
 #include "maingui/dialogbase.h"
+#include "maingui/ownerlock.h"
 
 class wxGauge;
 class wxStaticText;
@@ -36,8 +37,7 @@ class CProgressWindow : public IProgressWindow {
 
  private:
   CQORIconDialog* m_dialog = nullptr;
-  wxWindow* m_owner = nullptr;
-  BOOL m_bOwnerDisabled = FALSE;
+  maingui::COwnerLock m_ownerLock;
   wxGauge* m_bar = nullptr;
   wxStaticText* m_percent = nullptr;
   wxStaticText* m_name = nullptr;
