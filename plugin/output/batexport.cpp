@@ -13,7 +13,6 @@
 namespace {
 
 // Margin of the window on every side, as a share of its width.
-constexpr double kWindowMarginShare = 1.0 / 380.0;
 
 // What a file was before a command wrote it: whether it existed, and which
 // file of which age it was. A file the command wrote anew differs.

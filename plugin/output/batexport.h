@@ -27,6 +27,10 @@ class CBatFrameFileBase : public BatFrameBase {
   static CString BesidePageText(int n, const CString& extension);
   // The drawing's path without a final ".dwg" or ".dxf" (any case).
   static CString DrawingStem(const CString& fileName);
+  // The drawing's own file name ("" when it has none).
+  static CString CurrentDrawingName();
+  // A frame's window is widened by this share of its width on each side.
+  static constexpr double kWindowMarginShare = 1.0 / 380.0;
 
   int m_nIndexType = 0;
   CString m_strFileTitle = L"QOR_*";
@@ -40,8 +44,6 @@ class CBatFrameFileBase : public BatFrameBase {
   virtual CString GetExtension() const = 0;
   // Sends the command that writes the window into file.
   virtual void WriteWindow(const CString& file, const AcGePoint3d& minPoint, const AcGePoint3d& maxPoint) = 0;
-  // The drawing's own file name ("" when it has none).
-  static CString CurrentDrawingName();
 };
 
 class CBatExport : public CBatFrameFileBase {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "afx/crt.h"
+#include "batexport.h"
 #include "arx/plot/acplot.h"
 #include "arx/services/acdocman.h"
 #include "module/dbopen.h"
@@ -14,17 +15,9 @@ using kvt::Opened;
 
 namespace {
 
-// Widening of a frame window on each side, as a part of its width.
-constexpr double kWindowMarginDivisor = 380.0;
-
 AcDbPlotSettingsValidator* Validator() { return acdbHostApplicationServices()->plotSettingsValidator(); }
 
 double Number(const CString& text) { return _wtof(text.wc_str()); }
-
-CString CurrentDrawingPath() {
-  AcApDocument* doc = acDocManager != nullptr ? acDocManager->curDocument() : nullptr;
-  return doc != nullptr && doc->fileName() != nullptr ? CString(doc->fileName()) : CString();
-}
 
 }  // namespace
 
@@ -113,7 +106,7 @@ void CBatPlot::WriteLayout(int index) {
     for (int i = 0; i < GetFrameCount(); ++i) {
       AcGePoint3d minPoint, maxPoint;
       GetFrameWindow(i, 1.0, minPoint, maxPoint);
-      const double e = std::abs(maxPoint.x - minPoint.x) / kWindowMarginDivisor;
+      const double e = std::abs(maxPoint.x - minPoint.x) * CBatFrameFileBase::kWindowMarginShare;
       PageInfo page{minPoint.x - e, minPoint.y - e, maxPoint.x + e, maxPoint.y + e, MakePlotFileName()};
       record.aPages.Add(page);
       ++m_params.m_nPageIndex;
@@ -123,20 +116,15 @@ void CBatPlot::WriteLayout(int index) {
 }
 
 CString CBatPlot::MakePlotFileName() const {
+  // Named as the export and split commands name their files.
   const int index = m_params.m_nPageIndex;
-  if (m_params.m_nIndexType == 1) {
-    CString name = CurrentDrawingPath();
-    CString ending = name.Right(4);
-    ending.MakeUpper();
-    if (ending == L".DWG" || ending == L".DXF") name = name.Left(name.GetLength() - 4);
-    return name + CString(wxString::Format(index < 10 ? L"-0%d.plt" : L"-%d.plt", index));
-  }
-  const CString number =
-      CString(wxString::Format(index < 10 ? L"00%d.plt" : index < 100 ? L"0%d.plt" : L"%d.plt", index));
-  CString title = m_params.m_strFileTitle;
-  title.Replace(L"*", number);
+  if (m_params.m_nIndexType == 1)
+    return CBatFrameFileBase::DrawingStem(CBatFrameFileBase::CurrentDrawingName()) +
+           CBatFrameFileBase::BesidePageText(index, L"plt");
   CString folder = m_params.m_strFilePath;
-  if (!folder.EndsWith(L"/")) folder += L"/";
+  if (!folder.EndsWith(L"/") && !folder.EndsWith(L"\\")) folder += L"/";
+  CString title = m_params.m_strFileTitle;
+  title.Replace(L"*", CBatFrameFileBase::PatternPageText(index, L"plt"));
   return folder + title;
 }
 

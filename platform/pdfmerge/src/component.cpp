@@ -95,6 +95,8 @@ HelperRun RunHelper(const std::string& helper, const std::string& request, std::
   posix_spawn_file_actions_adddup2(&actions, input[1], 0);
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // The host's other descriptors (drawings, sockets) are none of the helper's.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // A process group of its own, to be ended whole; the signals this

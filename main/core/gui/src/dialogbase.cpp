@@ -14,10 +14,12 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "maincore/controltip.h"
 #include "tooltip/markup.h"
 #include "maingui/controls.h"
+#include "mainui/shellopen.h"
 #include "programicon.h"
 
 const wxBitmapBundle& GetProgramIcon() {
@@ -325,10 +327,24 @@ void CLoadingBalloonUi::Show() {
 
 void CLoadingBalloonUi::Destroy() { m_tip.HideTooltip(); }
 
+namespace {
+
+// Files and pages the program hands to the desktop (the plot log at the end
+// of a run, a tip's page) open in the user's own programs.
+class CDesktopShellOpen : public qorui::IShellOpenUi {
+ public:
+  BOOL OpenFile(const CString& path) override { return wxLaunchDefaultApplication(path) ? TRUE : FALSE; }
+  BOOL OpenUrl(const CString& url) override { return wxLaunchDefaultBrowser(url) ? TRUE : FALSE; }
+};
+
+}  // namespace
+
 void InstallWindowSeams() {
   static CWxMessageBoxUi messageBoxes;
   static CLoadingBalloonUi balloon;
+  static CDesktopShellOpen shell;
   qorui::SetMessageBoxUi(&messageBoxes);
   qorui::SetLoadingBalloonUi(&balloon);
+  qorui::SetShellOpenUi(&shell);
   InstallFileDialogSeam();
 }
