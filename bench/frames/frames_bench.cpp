@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "arx/services/accmd.h"
 #include "batframebase.h"
 #include "frameareaanalyse.h"
@@ -58,11 +59,7 @@ struct Stopwatch {
   }
 };
 
-double Median(std::vector<double> runs) {
-  std::sort(runs.begin(), runs.end());
-  const size_t n = runs.size();
-  return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
-}
+using bench::Median;
 
 int Run(const std::string& command, std::string* out = nullptr) {
   FILE* pipe = popen(command.c_str(), "r");
@@ -73,11 +70,7 @@ int Run(const std::string& command, std::string* out = nullptr) {
   return pclose(pipe);
 }
 
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using bench::ShellQuoted;
 
 // "key=value" pairs separated by blanks or lines.
 std::map<std::string, std::string> Pairs(const std::string& text) {
@@ -151,8 +144,8 @@ int main(int argc, char** argv) {
   if (!std::filesystem::exists(drawing + ".counts")) {
     std::printf("writing %s with ezdxf (slow) ...\n", drawing.c_str());
     std::fflush(stdout);
-    const std::string make = "/usr/bin/python3 " + Quoted(QOR_FRAMES_BENCH_DIR "/make_frames_drawing.py") + " " +
-                             Quoted(drawing) + " --lines " + std::to_string(lines);
+    const std::string make = "/usr/bin/python3 " + ShellQuoted(QOR_FRAMES_BENCH_DIR "/make_frames_drawing.py") + " " +
+                             ShellQuoted(drawing) + " --lines " + std::to_string(lines);
     if (Run(make) != 0) {
       std::fprintf(stderr, "frames_bench: the drawing could not be written\n");
       return 1;
@@ -267,7 +260,7 @@ int main(int argc, char** argv) {
 
   if (ezdxf) {
     std::string out;
-    Run("/usr/bin/python3 " + Quoted(QOR_FRAMES_BENCH_DIR "/ezdxf_peer.py") + " " + Quoted(drawing), &out);
+    Run("/usr/bin/python3 " + ShellQuoted(QOR_FRAMES_BENCH_DIR "/ezdxf_peer.py") + " " + ShellQuoted(drawing), &out);
     std::map<std::string, std::string> peer = Pairs(out);
     const double peerRead = std::atof(peer["read"].c_str());
     const double peerSearch = std::atof(peer["search"].c_str());

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "afx/cmdline.h"
 #include "com/afxdisp.h"
 #include "maincore/systemvariable.h"
@@ -49,10 +50,7 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::Median;
 
 // Private store, runtime and temporary folders, removed at the end.
 struct CPrivateFolders {

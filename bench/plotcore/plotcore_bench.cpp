@@ -64,11 +64,7 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 
 using bench::ShellQuoted;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::Median;
 
 AcGePoint3d FrameOrigin(int k) {
   return AcGePoint3d((k % kColumns) * (kFrameWidth + kGap), (k / kColumns) * (kFrameHeight + kGap), 0);

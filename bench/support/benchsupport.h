@@ -1,11 +1,13 @@
 #pragma once
 // What several benchmark programs need alike: a word for the shell, the
-// process's resident memory, and a host of their own.
+// median of runs, the process's resident memory, and a host of their own.
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -14,6 +16,14 @@ inline std::string ShellQuoted(const std::string& s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
+}
+
+// The middle of the runs (the mean of the two middle ones for an even count).
+inline double Median(std::vector<double> runs) {
+  if (runs.empty()) return 0;
+  std::sort(runs.begin(), runs.end());
+  const size_t n = runs.size();
+  return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
 }
 
 // The resident memory of this process now, in KiB.

@@ -437,7 +437,7 @@ class CatalogHostTest : public sheettest::SheetHostTest {
     if (!std::filesystem::exists(m_catalog)) return "<none>";
     std::string out;
     qortest::RunCommand("/usr/bin/python3 -c \"import sys; print(repr(open(sys.argv[1], 'rb').read()"
-                        ".decode('gbk')))\" '" + m_catalog + "'",
+                        ".decode('gbk')))\" " + qortest::ShellQuoted(m_catalog),
                         &out);
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;

@@ -19,8 +19,6 @@ const wchar_t kProduct[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统";
 CString ProfileKey(const CString& section) { return CString(kProduct) + L"\\QORSoftProf\\" + section; }
 CString ControlKey() { return CString(kProduct) + L"\\ControlParam"; }
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
 }  // namespace
 
 Fields SplitFields(const std::string& line) {
@@ -148,8 +146,8 @@ std::string SheetHostTest::RunOnCopy(const std::string& fixture, const std::wstr
 }
 
 std::map<std::string, Drawing> SheetHostTest::Describe(const std::vector<std::string>& files) {
-  std::string command = "/usr/bin/python3 " + Quote(qortest::SourceDir() + "/tests/e2e/sheetcheck.py");
-  for (const std::string& file : files) command += " " + Quote(file);
+  std::string command = "/usr/bin/python3 " + qortest::ShellQuoted(qortest::SourceDir() + "/tests/e2e/sheetcheck.py");
+  for (const std::string& file : files) command += " " + qortest::ShellQuoted(file);
   std::string out;
   EXPECT_EQ(qortest::RunCommand(command, &out), 0) << out;
   std::map<std::string, Drawing> drawings;

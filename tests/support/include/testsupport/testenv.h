@@ -22,6 +22,9 @@ std::string WriteFile(const std::string& path, const std::string& bytes);
 // Reads a whole file ("" when missing).
 std::string ReadFile(const std::string& path);
 
+// A word for /bin/sh, whatever characters it holds.
+std::string ShellQuoted(const std::string& text);
+
 // Runs a command through /bin/sh and answers its exit status and output.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
