@@ -3,7 +3,8 @@
 //   -WBLOCK (WBLOCK runs it too): output file (no extension: ".dwg") → an
 //   existing block's name, "=" (the block named as the file), "*" (the
 //   whole drawing) or Enter for a new drawing: base point, objects. Copies
-//   of the objects with the records they use; the drawing keeps them.
+//   of the objects with the records they use, moved so that the base point
+//   is the new drawing's origin; the drawing keeps them.
 //   ".dxf" is written as DXF 2018.
 //
 //   EXPORT: output file (its type by extension) → "Select objects or
@@ -44,16 +45,40 @@ bool FileExists(const wxString& path) {
 
 wxString Extension(const wxString& path) { return wxFileName(path).GetExt().Lower(); }
 
-// A drawing with copies of ids (at their own coordinates) written as DXF
-// 2018.
+// Moves everything in the new drawing's model space so that base becomes
+// its origin, which the drawing's base point (INSBASE) then is: inserted
+// back at a point, the objects sit where they sat around base. Answers how
+// many objects could not be moved (objects of unknown kinds keep their
+// coordinates).
+int MoveBaseToOrigin(AcDbDatabase* out, const AcGePoint3d& base) {
+  out->setInsbase(AcGePoint3d::kOrigin);
+  if (base == AcGePoint3d::kOrigin) return 0;
+  const AcGeMatrix3d move = AcGeMatrix3d::translation(-base.asVector());
+  AcDbBlockTableRecord* space = nullptr;
+  if (acdbOpenObject(space, out->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return 0;
+  const std::vector<AcDbObjectId> ids = space->entityIds();
+  space->close();
+  int unmoved = 0;
+  for (const AcDbObjectId& id : ids) {
+    AcDbEntity* ent = nullptr;
+    if (id.isErased() || acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) != Acad::eOk) continue;
+    if (ent->transformBy(move) != Acad::eOk) ++unmoved;
+    ent->close();
+  }
+  return unmoved;
+}
+
+// A drawing with copies of ids, moved so that base is its origin, written
+// as DXF 2018. unmoved: the copies that kept their coordinates.
 bool WriteObjects(AcDbDatabase* db, const AcDbObjectIdArray& ids, const AcGePoint3d& base, const wxString& path,
-                  wxString& why) {
+                  wxString& why, int& unmoved) {
   AcDbDatabase* out = nullptr;
   Acad::ErrorStatus es = db->wblock(out, ids, base);
   if (es != Acad::eOk || out == nullptr) {
     why = wxString(L"the objects cannot be copied: ") + acadErrorStatusText(es);
     return false;
   }
+  unmoved = MoveBaseToOrigin(out, base);
   es = out->saveAs(path.wc_str(), false, AcDb::kDHL_1032);
   if (es != Acad::eOk) why = out->lastFileError();
   if (es != Acad::eOk && why.empty()) why = acadErrorStatusText(es);
@@ -185,7 +210,12 @@ void EditorSession::CmdWblock() {
   Acad::ErrorStatus es = Acad::eOk;
   if (blockName.empty()) {
     wxString why;
-    if (!WriteObjects(db, ids, base, path, why)) FailCommand(L"** Not written: " + why);
+    int unmoved = 0;
+    if (!WriteObjects(db, ids, base, path, why, unmoved)) {
+      FailCommand(L"** Not written: " + why);
+    } else if (unmoved > 0) {
+      PrintLine(wxString::Format(L"%d object(s) of a kind that cannot be moved kept their coordinates.", unmoved));
+    }
     return;
   }
   if (blockName == L"*") {
@@ -269,7 +299,8 @@ void EditorSession::CmdExport() {
       FailCommand(L"No block references selected: nothing written.");
       return;
     }
-    written = WriteObjects(db, refs, AcGePoint3d::kOrigin, path, why);
+    int unmoved = 0;
+    written = WriteObjects(db, refs, AcGePoint3d::kOrigin, path, why, unmoved);
   } else {
     if (chosen.empty()) {
       FailCommand(L"Nothing selected: nothing written.");

@@ -119,14 +119,17 @@ TEST_F(WriteTest, WblockWritesTheWindowsContentsWithTheirRecords) {
   EXPECT_EQ(answers, (std::vector<int>{RTNORM, RTREJ, RTREJ})) << History();
   EXPECT_FALSE(History().Contains(L"Unknown command")) << History();
   EXPECT_TRUE(qortest::ReadFile(Out("page.dwg")).empty());
-  // Two walls, the text and the block reference lie wholly inside.
+  // Two walls, the text and the block reference lie wholly inside, moved
+  // so that the base point (5,5) is the new drawing's origin.
   EXPECT_EQ(qortest::Ezdxf(Out("page.dxf"),
-                           "(sorted(e.dxftype() + ':' + e.dxf.layer for e in d.modelspace()), "
+                           "(sorted(e.dxftype() + ':' + e.dxf.layer + ' ' + ','.join('%g' % c for p in "
+                           "((e.dxf.start, e.dxf.end) if e.dxftype() == 'LINE' else (e.dxf.insert,)) for c in p) "
+                           "for e in d.modelspace()), "
                            "tuple(d.header[chr(36) + 'INSBASE']), 'TB' in d.blocks, "
                            "sorted(l.dxf.name for l in d.layers if l.dxf.name in ('WALL', 'wall', 'TEXT', 'FRAME', "
                            "'HIDDEN')), d.dxfversion, len(d.audit().fixes))"),
-            "(['INSERT:FRAME', 'LINE:WALL', 'LINE:WALL', 'TEXT:TEXT'], (5.0, 5.0, 0.0), True, "
-            "['FRAME', 'TEXT', 'WALL'], 'AC1032', 0)");
+            "(['INSERT:FRAME 25,55,0', 'LINE:WALL 5,15,0,85,15,0', 'LINE:WALL 5,5,0,85,5,0', 'TEXT:TEXT 15,25,0'], "
+            "(0.0, 0.0, 0.0), True, ['FRAME', 'TEXT', 'WALL'], 'AC1032', 0)");
   // The drawing keeps what was written.
   EXPECT_EQ(ModelSpaceCount(), before);
 }

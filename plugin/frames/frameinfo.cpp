@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
-#include "arx/services/acdocman.h"
 #include "arx/services/aced.h"
 #include "batframecommands.h"
+#include "formula/fileinfo.h"
 #include "module/dbopen.h"
 #include "module/kvtgeom.h"
 #include "module/kwtselect.h"
@@ -29,8 +29,6 @@ constexpr int kAlignModes[16][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 
                                     {2, 3}, {0, 2}, {1, 2}, {2, 2}, {0, 1}, {1, 1}, {2, 1}, {1, 2}};
 // The code that places a text at the centre of its area.
 constexpr int kAlignAreaCentre = 15;
-
-int LastSeparator(const CString& path) { return std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/')); }
 
 // Puts a text's justification point at target. A left-baseline text is
 // placed by its insertion point (it has no other); an aligned or fitted
@@ -83,25 +81,22 @@ bool FrameCorner(int corner, const AcGePoint3d& minPoint, const AcGePoint3d& max
 // ---------------------------------------------------------------- frame texts
 
 CString CBatFrameInfoBase::DrawingNamePart(const CString& fileName, int kind) {
-  const int cut = LastSeparator(fileName);
-  if (cut < 0) return CString();
+  // Both parts need a folder: a name without one gives neither.
+  CString name = qorformula::PathFileName(fileName);
+  if (name.GetLength() == fileName.GetLength()) return CString();
   if (kind == 0) {
-    CString name = fileName.Mid(cut + 1);
     CString extension = name.Right(4);
     extension.MakeLower();
     if (extension == L".dwg" || extension == L".dxf") name = name.Left(name.GetLength() - 4);
     return name;
   }
-  const CString folder = fileName.Left(cut);
-  const int up = LastSeparator(folder);
-  return up < 0 ? CString() : folder.Mid(up + 1);
+  // The folder without its final separator; its own name needs one more.
+  const CString folder = fileName.Left(fileName.GetLength() - name.GetLength() - 1);
+  const CString folderName = qorformula::PathFileName(folder);
+  return folderName.GetLength() == folder.GetLength() ? CString() : folderName;
 }
 
-CString CBatFrameInfoBase::GetDrawingNamePart(int kind) {
-  AcApDocManager* manager = acDocManager;
-  AcApDocument* doc = manager != nullptr ? manager->curDocument() : nullptr;
-  return doc != nullptr && doc->fileName() != nullptr ? DrawingNamePart(doc->fileName(), kind) : CString();
-}
+CString CBatFrameInfoBase::GetDrawingNamePart(int kind) { return DrawingNamePart(CurrentDrawingName(), kind); }
 
 AcDbObjectId CBatFrameInfoBase::FindTextInArea(const AcGePoint3d& corner1, const AcGePoint3d& corner2) {
   AcGePoint3d a = corner1;

@@ -6,7 +6,6 @@
 
 #include "afx/filename.h"
 #include "afx/folders.h"
-#include "arx/services/acdocman.h"
 #include "arx/services/aced.h"
 #include "module/autocadvar.h"
 
@@ -79,12 +78,6 @@ CString CBatFrameFileBase::DrawingStem(const CString& fileName) {
   CString extension = fileName.Right(4);
   extension.MakeUpper();
   return extension == L".DWG" || extension == L".DXF" ? fileName.Left(fileName.GetLength() - 4) : fileName;
-}
-
-CString CBatFrameFileBase::CurrentDrawingName() {
-  AcApDocManager* manager = acDocManager;
-  AcApDocument* doc = manager != nullptr ? manager->curDocument() : nullptr;
-  return doc != nullptr && doc->fileName() != nullptr ? CString(doc->fileName()) : CString();
 }
 
 CString CBatFrameFileBase::GetOutputFileName() const {

@@ -27,8 +27,6 @@ class CBatFrameFileBase : public BatFrameBase {
   static CString BesidePageText(int n, const CString& extension);
   // The drawing's path without a final ".dwg" or ".dxf" (any case).
   static CString DrawingStem(const CString& fileName);
-  // The drawing's own file name ("" when it has none).
-  static CString CurrentDrawingName();
   // A frame's window is widened by this share of its width on each side.
   static constexpr double kWindowMarginShare = 1.0 / 380.0;
 

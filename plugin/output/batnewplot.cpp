@@ -20,12 +20,6 @@ namespace {
 
 CString Number(double v) { return CQORCommandProfile::GetNumberString(v, 6); }
 
-// The drawing the editor has open, as the main program opened it.
-CString CurrentDrawingName() {
-  AcApDocument* document = acDocManager != nullptr ? acDocManager->curDocument() : nullptr;
-  return document != nullptr ? CString(document->fileName()) : CString();
-}
-
 // The layouts of the working drawing in dictionary order: names and ids.
 void ForEachLayout(AcDbDatabase* db, const std::function<void(const CString&, AcDbObjectId)>& visit) {
   if (db == nullptr) return;

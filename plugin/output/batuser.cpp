@@ -1,16 +1,13 @@
 #include "batuser.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "afx/module.h"
-#include "arx/services/acdocman.h"
+#include "formula/fileinfo.h"
 
 namespace {
 
 const wchar_t kSection[] = L"KVT_YHDYML";
-
-int LastSeparator(const CString& path) { return std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/')); }
 
 }  // namespace
 
@@ -19,8 +16,8 @@ CBatUser::CBatUser() { SetCommandName(kSection); }
 CBatUser::~CBatUser() = default;
 
 CString CBatUser::ExtensionModuleName(const CString& fileName) {
-  const int cut = LastSeparator(fileName);
-  CString name = fileName.Mid(cut + 1);
+  CString name = qorformula::PathFileName(fileName);
+  const CString folder = fileName.Left(fileName.GetLength() - name.GetLength());
   name.MakeUpper();
   for (const wchar_t* extension : {L".DLL", L".EXE", L".SO"}) {
     if (name.EndsWith(extension)) {
@@ -28,11 +25,11 @@ CString CBatUser::ExtensionModuleName(const CString& fileName) {
       break;
     }
   }
-  return fileName.Left(cut + 1) + name + L"X.arx";
+  return folder + name + L"X.arx";
 }
 
 CString CBatUser::FrameSection(const CString& fileName, int cmdIndex) {
-  CString library = fileName.Mid(LastSeparator(fileName) + 1);
+  CString library = qorformula::PathFileName(fileName);
   library.MakeUpper();
   CString section;
   section.Format(L"%s\\%d", library, cmdIndex);
@@ -50,9 +47,7 @@ BOOL CBatUser::ReadParams() {
   ReadIValue(L"FileIndex", m_info.m_nFileIndex, 0);
   ReadIValue(L"FileCount", m_info.m_nFileCount, 10);
   ReadIValue(L"HasFrameInfo", m_nHasFrameInfo, 0);
-  AcApDocManager* manager = acDocManager;
-  AcApDocument* doc = manager != nullptr ? manager->curDocument() : nullptr;
-  m_info.m_strDrawing = doc != nullptr && doc->fileName() != nullptr ? CString(doc->fileName()) : CString();
+  m_info.m_strDrawing = CurrentDrawingName();
   if (m_strFileName.IsEmpty() || m_nCmdIndex < 0) return FALSE;
   // Each user command keeps frame settings of its own.
   SetCommandName(FrameSection(m_strFileName, m_nCmdIndex));

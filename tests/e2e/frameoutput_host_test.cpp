@@ -295,12 +295,44 @@ TEST_F(ExportHostTest, SplitDrawingsHoldTheWidenedWindowFromItsLowerLeftCorner) 
   const std::string second = folder + "/页002.dxf";
   const auto drawings = Describe(Strings{first, second});
   const Drawing& a = drawings.at(first);
+  // The window's lower left corner (0,0) - 420/380 is each drawing's
+  // origin: both sheets lie at the same place. The second sheet has no
+  // text; the first sheet's stayed out of it.
   const std::vector<Fields> texts = a.Texts("Model", "\"旧线\"");
   ASSERT_EQ(texts.size(), 1u) << a.All();
-  // Where the editor's -Wblock puts the window's entities relative to the
-  // base point is the editor's: here only which entities went where.
-  // The second sheet has no text; the first sheet's stayed out of it.
+  EXPECT_EQ(texts[0].at("p"), "251.1053,11.1053,0") << a.All();
+  for (const std::string& file : {first, second}) {
+    const Drawing& d = drawings.at(file);
+    EXPECT_EQ(d.Starting("LWPOLYLINE "),
+              Strings{"LWPOLYLINE Model elev=0 11.1053,1.1053 421.1053,1.1053 421.1053,298.1053 11.1053,298.1053"})
+        << d.All();
+    EXPECT_TRUE(d.Has("INSBASE 0,0,0")) << d.All();
+  }
   EXPECT_TRUE(drawings.at(second).Texts("Model").empty()) << drawings.at(second).All();
+}
+
+TEST_F(ExportHostTest, SplitDrawingsMoveEveryKindOfEntityToTheOrigin) {
+  // split.dxf: an A3 at (1000,2000); its window starts 420/380 lower and
+  // further left, which becomes the split drawing's origin. The reference
+  // takes its attributes along (a centred one by its alignment point), the
+  // centred text its alignment point, the polyline its elevation.
+  const std::string folder = qortest::MakeTempSubdir("split");
+  Search(kSplit, 0, false);
+  Profile(kSplit, L"FilePath", Wide(folder).c_str());
+  Profile(kSplit, L"PageIndex", 1);
+  Run(Copy("split.dxf"), L"KVT_CFTXWJ ", "");
+  EXPECT_EQ(ReadInt(kSplit, L"PageIndex"), 2);
+  const Drawing d = Describe(folder + "/QOR_001.dxf");
+  Strings placed;
+  for (const char* kind : {"INSBASE ", "INSERT ", "ATTPOS ", "TEXT ", "LWPOLYLINE ", "LINE "})
+    for (const std::string& line : d.Starting(kind)) placed.push_back(line.substr(0, line.find(" h=")));
+  EXPECT_EQ(placed, (Strings{"INSBASE 0,0,0", "INSERT Model A3 p=1.1053,1.1053,0 s=1,1,1 rot=0 layer=0 color=256",
+                             "ATTPOS Model A3@1.1053,1.1053 TH p=251.1053,11.1053,0 a=251.1053,11.1053,0",
+                             "ATTPOS Model A3@1.1053,1.1053 NAME p=251.1053,21.1053,0 a=-",
+                             "TEXT Model \"中\" p=101.1053,101.1053,0 a=101.1053,101.1053,0",
+                             "LWPOLYLINE Model elev=7 11.1053,11.1053 51.1053,11.1053 51.1053,51.1053",
+                             "LINE Model 21.1053,21.1053,0 41.1053,41.1053,0"}))
+      << d.All();
 }
 
 TEST_F(ExportHostTest, APageNotWrittenIsReportedAndNotCounted) {

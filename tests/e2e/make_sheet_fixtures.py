@@ -21,6 +21,10 @@ plines.dxf   model space: closed polylines of 410 x 297 at (10, 0) and (510,
              0) (with a left margin of 10 they are A3 sheets), and a sheet of
              four lines of 410 x 297 at (1010, 0); text "旧线" in the
              polyline sheet at (10, 0)'s area.
+split.dxf    one A3 at (1000, 2000) (TH "S1" centred on (1250, 2010), NAME "名"),
+             holding a text centred on (1100, 2100), a polyline at elevation
+             7 from (1010, 2010) to (1050, 2010) and (1050, 2050), and a line
+             from (1020, 2020) to (1040, 2040).
 big.dxf      an A3 at (0, 0) and one scaled 2 at (500, 0) (840 x 594), each
              with a text in its area (at the scaled place).
 catalog.dxf  block "TK": the outline and attribute definitions NO, NAME,
@@ -44,6 +48,7 @@ broken.dxf   not a drawing.
 import sys
 
 import ezdxf
+from ezdxf.enums import TextEntityAlignment
 
 A3 = (420.0, 297.0)
 
@@ -125,6 +130,20 @@ def plines(path):
     doc.saveas(path)
 
 
+def split(path):
+    doc = new_doc()
+    a3_block(doc)
+    msp = doc.modelspace()
+    ref = sheet(msp, "A3", 1000, 2000, [("TH", "S1"), ("NAME", "名")])
+    for att in ref.attribs:
+        if att.dxf.tag == "TH":
+            att.set_placement((1250, 2010), align=TextEntityAlignment.MIDDLE_CENTER)
+    msp.add_text("中", dxfattribs={"height": 5}).set_placement((1100, 2100), align=TextEntityAlignment.MIDDLE_CENTER)
+    msp.add_lwpolyline([(1010, 2010), (1050, 2010), (1050, 2050)], dxfattribs={"elevation": 7})
+    msp.add_line((1020, 2020), (1040, 2040))
+    doc.saveas(path)
+
+
 def big(path):
     doc = new_doc()
     a3_block(doc)
@@ -190,6 +209,7 @@ def main(folder):
     info(folder + "/info.dxf")
     second(folder + "/second.dxf")
     plines(folder + "/plines.dxf")
+    split(folder + "/split.dxf")
     big(folder + "/big.dxf")
     catalog(folder + "/catalog.dxf")
     sign_s(folder + "/sign_s.dxf")

@@ -11,6 +11,10 @@ prints for each file "== FILE", then (numbers rounded to 4 decimals):
   MTEXT <layout> "<text>"
   INSERT <layout> <block> p=x,y,z s=sx,sy,sz rot=<degrees> layer= color=
   ATTRIB <layout> <block>@x,y <tag>="<text>" layer=
+  ATTPOS <layout> <block>@x,y <tag> p=x,y,z a=x,y,z|-
+  LWPOLYLINE <layout> elev=<elevation> <x,y> <x,y> ...
+  LINE <layout> x,y,z x,y,z
+  INSBASE x,y,z
   STYLE <name> font=<font> bigfont=<bigfont>
   BLOCK <name> <entities> <colours of its entities, sorted, comma-separated>
 
@@ -39,6 +43,7 @@ def describe(path):
     except Exception as e:  # noqa: BLE001 - the test shows the reason
         print("ERROR %s" % e)
         return
+    print("INSBASE %s" % pt(doc.header.get("$INSBASE", (0, 0, 0))))
     for layout in doc.layouts:
         name = layout.name
         for e in layout:
@@ -57,9 +62,17 @@ def describe(path):
                 print("INSERT %s %s p=%s s=%s rot=%s layer=%s color=%d" % (
                     name, d.name, pt(d.insert), pt((d.get("xscale", 1), d.get("yscale", 1), d.get("zscale", 1))),
                     num(d.get("rotation", 0)), d.layer, d.get("color", 256)))
+                at = ",".join(num(c) for c in tuple(d.insert)[:2])
                 for a in e.attribs:
-                    print('ATTRIB %s %s@%s %s="%s" layer=%s' % (
-                        name, d.name, ",".join(num(c) for c in tuple(d.insert)[:2]), a.dxf.tag, a.dxf.text, a.dxf.layer))
+                    print('ATTRIB %s %s@%s %s="%s" layer=%s' % (name, d.name, at, a.dxf.tag, a.dxf.text, a.dxf.layer))
+                for a in e.attribs:
+                    align = pt(a.dxf.align_point) if a.dxf.hasattr("align_point") else "-"
+                    print("ATTPOS %s %s@%s %s p=%s a=%s" % (name, d.name, at, a.dxf.tag, pt(a.dxf.insert), align))
+            elif kind == "LWPOLYLINE":
+                print("LWPOLYLINE %s elev=%s %s" % (
+                    name, num(e.dxf.get("elevation", 0)), " ".join(",".join(num(c) for c in p) for p in e.get_points("xy"))))
+            elif kind == "LINE":
+                print("LINE %s %s %s" % (name, pt(e.dxf.start), pt(e.dxf.end)))
     for style in doc.styles:
         print("STYLE %s font=%s bigfont=%s" % (style.dxf.name, style.dxf.get("font", ""), style.dxf.get("bigfont", "")))
     for block in doc.blocks:

@@ -168,6 +168,12 @@ CString CKWTCmdBase::MakeLoadAppText(const CString& pathIn) {
   return text;
 }
 
+CString CKWTCmdBase::CurrentDrawingName() {
+  AcApDocManager* manager = acDocManager;
+  AcApDocument* doc = manager != nullptr ? manager->curDocument() : nullptr;
+  return doc != nullptr && doc->fileName() != nullptr ? CString(doc->fileName()) : CString();
+}
+
 void CKWTCmdBase::LoadAppFile(const CString& path) {
   const CString text = MakeLoadAppText(path);
   AcApDocManager* manager = acDocManager;

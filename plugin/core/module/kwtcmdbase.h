@@ -36,6 +36,9 @@ class CKWTCmdBase : public CQORCommandProfile {
   static void LoadAppFile(const CString& path);
   // The command line that LoadAppFile queues for path ("" for none).
   static CString MakeLoadAppText(const CString& path);
+  // The current document's file name ("" when there is none or it has
+  // none).
+  static CString CurrentDrawingName();
 
   static CString GetEntityLayer(const AcDbEntity* entity, int upperCase);
   static CString GetAttDefTag(const AcDbAttributeDefinition* definition);
