@@ -9,8 +9,9 @@
 // reported as the first run (which builds the spatial index of model
 // space), the median and the best. An ezdxf script then writes the same 50
 // windows from the same file in the same way (the entities wholly inside
-// each window, with what they use, INSBASE at the base point), timed once
-// after reading the file; the ratio is given from our median.
+// each window, with what they use, moved so that the base point is the
+// origin), timed once after reading the file; the ratio is given from our
+// median.
 //
 // usage: hostcmds_bench [--runs N] [--entities N] [--dir FOLDER] [--no-ezdxf]
 #include <stdlib.h>
@@ -172,7 +173,8 @@ for k, (x0, y0, x1, y1) in enumerate(windows):
     importer = Importer(source, target)
     importer.import_entities(inside)
     importer.finalize()
-    target.header['$INSBASE'] = (x0, y0, 0)
+    for e in target.modelspace():
+        e.translate(-x0, -y0, 0)
     target.saveas('%s/ezdxf-%02d.dxf' % (sys.argv[2], k + 1))
 print(time.perf_counter() - start)
 )";
