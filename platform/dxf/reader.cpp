@@ -18,6 +18,7 @@
 
 #include "dxffiler.h"
 #include "afx/atomicfile.h"
+#include "afx/hex.h"
 #include "afx/terminal.h"
 #include "dxfio.h"
 #include "reader_state.h"
@@ -129,14 +130,6 @@ std::string quoted(std::string_view text) {
 }
 
 constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
-
-// The two hex digits of every byte.
-constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
-  std::array<std::array<char, 2>, 256> pairs{};
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  for (size_t b = 0; b < 256; ++b) pairs[b] = {kDigits[b >> 4], kDigits[b & 15]};
-  return pairs;
-}();
 
 // The bytes of a drawing file, read into memory as the reading reaches
 // them. The file is not mapped: a file cut short by another program while
@@ -666,6 +659,23 @@ class Source {
 
   static bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+  // 10^0 to 10^19, every power a mantissa of up to 19 digits may need; as
+  // doubles too (each is exact).
+  static constexpr auto kPowersOfTen = [] {
+    std::array<std::uint64_t, 20> powers{};
+    std::uint64_t p = 1;
+    for (std::uint64_t& power : powers) {
+      power = p;
+      p *= 10;
+    }
+    return powers;
+  }();
+  static constexpr auto kPowersOfTenAsDoubles = [] {
+    std::array<double, kPowersOfTen.size()> powers{};
+    for (size_t k = 0; k < powers.size(); ++k) powers[k] = static_cast<double>(kPowersOfTen[k]);
+    return powers;
+  }();
+
   // Where the line that starts at p ends (its '\n', or the end of the
   // data). Lines are short: eight bytes are looked at a time, without a
   // library call.
@@ -742,20 +752,29 @@ class Source {
     return true;
   }
 
-  // The value of a real or integer group as writers put it, read in one
-  // pass with its line. False, with nothing read, for anything else.
-  [[gnu::always_inline]] bool readPlainNumber(Tag& t, Kind kind) {
+  // The value line of a group as writers put it, read in one pass: a real
+  // or an integer, or a text whose line ends in what is read so far.
+  // False, with nothing read, for anything else.
+  [[gnu::always_inline]] bool readPlainValue(Tag& t, Kind kind) {
     const char* start = m_data.data() + m_pos;
     const char* end = m_data.data() + m_data.size();
-    const char* numberEnd =
-        kind == Kind::Double ? scanPlainDecimal(start, end, t.d) : scanPlainInteger(start, end, t.i);
-    if (!numberEnd || !endLine(numberEnd, end)) return false;
-    t.text = std::string_view(start, static_cast<size_t>(numberEnd - start));
+    const char* valueEnd;
+    if (kind == Kind::Double) {
+      valueEnd = scanPlainDecimal(start, end, t.d);
+    } else if (isNumber(kind)) {
+      valueEnd = scanPlainInteger(start, end, t.i);
+    } else {
+      valueEnd = lineEnd(start, end);
+      if (valueEnd == end) return false;
+      if (valueEnd > start && valueEnd[-1] == '\r') --valueEnd;
+    }
+    if (!valueEnd || !endLine(valueEnd, end)) return false;
+    t.text = std::string_view(start, static_cast<size_t>(valueEnd - start));
     return true;
   }
 
   // When p is the end of the line ("\n" or "\r\n"), moves past it.
-  bool endLine(const char* p, const char* end) {
+  [[gnu::always_inline]] bool endLine(const char* p, const char* end) {
     if (p < end && *p == '\r') ++p;
     if (p == end || *p != '\n') return false;
     m_pos = static_cast<size_t>(p + 1 - m_data.data());
@@ -766,8 +785,6 @@ class Source {
   // The digits at p added to v; where they end. Eight bytes are looked at
   // a time: the digits among them are read at once (reals carry up to 17).
   [[gnu::always_inline]] static const char* scanDigits(const char* p, const char* end, std::uint64_t& v) {
-    static constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
-                                                     100000, 1000000, 10000000, 100000000};
     while (end - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
@@ -810,26 +827,6 @@ class Source {
   // with 64 significant bits, and the bits below the double's 53 and the
   // remainder decide the rounding.
   [[gnu::noinline]] static double exactQuotient(std::uint64_t mantissa, int decimals) {
-    static constexpr std::uint64_t kPowersOfTen[] = {1ull,
-                                                     10ull,
-                                                     100ull,
-                                                     1000ull,
-                                                     10000ull,
-                                                     100000ull,
-                                                     1000000ull,
-                                                     10000000ull,
-                                                     100000000ull,
-                                                     1000000000ull,
-                                                     10000000000ull,
-                                                     100000000000ull,
-                                                     1000000000000ull,
-                                                     10000000000000ull,
-                                                     100000000000000ull,
-                                                     1000000000000000ull,
-                                                     10000000000000000ull,
-                                                     100000000000000000ull,
-                                                     1000000000000000000ull,
-                                                     10000000000000000000ull};
     if (decimals == 0) return static_cast<double>(mantissa);  // converts to nearest, ties to even
     using U128 = unsigned __int128;
     const std::uint64_t divisor = kPowersOfTen[decimals];
@@ -878,8 +875,6 @@ class Source {
   // precision have, is divided exactly in integers. Where the number
   // ends, or nullptr for anything else (the general parser's work).
   static const char* scanPlainDecimal(const char* p, const char* end, double& v) {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                              1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
     std::uint64_t mantissa = 0;
@@ -894,7 +889,7 @@ class Source {
     const auto digits = (point - p) + decimals;
     if (digits > 19) return nullptr;
     const double d = mantissa <= (std::uint64_t(1) << 53)
-                         ? static_cast<double>(mantissa) / kPowersOfTen[decimals]
+                         ? static_cast<double>(mantissa) / kPowersOfTenAsDoubles[decimals]
                          : exactQuotient(mantissa, static_cast<int>(decimals));
     v = negative ? -d : d;
     return q;
@@ -943,34 +938,16 @@ class Source {
   // text of a line that fits in what is read ahead. False, with nothing
   // read, for anything else (the general way reads it).
   [[gnu::always_inline]] bool nextPlainAscii(Tag& t) {
-    const char* const data = m_data.data();
-    const char* p = data + m_pos;
-    const char* const end = data + m_data.size();
-    if (end - p < static_cast<std::ptrdiff_t>(kAhead)) return false;
-    int code;
-    if (p[3] != '\n' || !readThreeCharacterCode(p, code)) return false;
-    const char* value = p + 4;
-    const Kind kind = kKindOfCode[static_cast<size_t>(code)];
-    const char* valueEnd;
-    if (kind == Kind::Double) {
-      valueEnd = scanPlainDecimal(value, end, t.d);
-    } else if (isNumber(kind)) {
-      valueEnd = scanPlainInteger(value, end, t.i);
-    } else {
-      valueEnd = lineEnd(value, end);
-      if (valueEnd == end) return false;
-      if (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
+    if (m_data.size() - m_pos < kAhead) return false;
+    const size_t pos = m_pos;
+    const unsigned line = m_line;
+    if (readPlainCode(t.code) && readPlainValue(t, kKindOfCode[static_cast<size_t>(t.code)])) {
+      t.line = line + 1;
+      return true;
     }
-    if (!valueEnd || end - valueEnd < 2) return false;  // no end of line in sight
-    const char* next = valueEnd;
-    if (*next == '\r') ++next;
-    if (*next != '\n') return false;  // a number with more on its line
-    t.code = code;
-    t.line = m_line + 1;
-    t.text = std::string_view(value, static_cast<size_t>(valueEnd - value));
-    m_line += 2;
-    m_pos = static_cast<size_t>(next + 1 - data);
-    return true;
+    m_pos = pos;
+    m_line = line;
+    return false;
   }
 
   [[gnu::always_inline]] bool nextAscii(Tag& t, std::string& error) {
@@ -978,7 +955,7 @@ class Source {
     if (!readPlainCode(t.code) && !readCode(t, error)) return false;
     t.line = m_line;
     const Kind kind = kKindOfCode[static_cast<size_t>(t.code)];  // a code read is in the table's range
-    if (isNumber(kind) && readPlainNumber(t, kind)) return true;
+    if (readPlainValue(t, kind)) return true;
     std::string_view value;
     if (!readLine(value)) return endsWithoutValue(t, error);
     t.text = value;
@@ -1090,11 +1067,9 @@ class Source {
         if (!need(1, error)) return false;
         const size_t len = static_cast<unsigned char>(m_data[m_pos++]);
         if (!need(len, error)) return false;
-        // The chunk as the text form writes it: two hex digits a byte, from
-        // a table of every byte's pair.
+        // The chunk as the text form writes it: two hex digits a byte.
         std::string hex(2 * len, '\0');
-        for (size_t k = 0; k < len; ++k)
-          std::memcpy(&hex[2 * k], kHexPairs[static_cast<unsigned char>(m_data[m_pos + k])].data(), 2);
+        afx::PutHex(hex.data(), m_data.data() + m_pos, len);
         m_pos += len;
         arena.push_back(std::move(hex));
         t.text = arena.back();
