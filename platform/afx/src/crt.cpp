@@ -62,6 +62,11 @@ long long _wtoi64(const wchar_t* text) { return text ? wcstoll_l(text, nullptr, 
 namespace afx {
 wchar_t ToUpperChar(wchar_t ch) { return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(ch), UnicodeCaseLocale())); }
 wchar_t ToLowerChar(wchar_t ch) { return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(ch), UnicodeCaseLocale())); }
+std::wstring ToUpper(std::wstring_view text) {
+  std::wstring upper(text);
+  for (wchar_t& ch : upper) ch = ToUpperChar(ch);
+  return upper;
+}
 }  // namespace afx
 
 int _wcsnicmp(const wchar_t* a, const wchar_t* b, size_t n) {

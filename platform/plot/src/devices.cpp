@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cwctype>
 #include <mutex>
 
+#include "afx/crt.h"
 #include "afx/cstring.h"
 
 namespace plot {
@@ -46,11 +46,6 @@ Media Paper(const std::wstring& prefix, const std::wstring& sheet, double w, dou
 }
 
 std::wstring Wide(const char* utf8) { return CString::FromUTF8(utf8 != nullptr ? utf8 : "").ToStdWstring(); }
-
-std::wstring Upper(std::wstring s) {
-  for (wchar_t& c : s) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-  return s;
-}
 
 // Papers a printer offers when CUPS names none (a queue without a driver).
 std::vector<Media> GenericPrinterMedia() {
@@ -235,9 +230,9 @@ std::vector<Device> DeviceCatalogue::Devices() {
 
 std::optional<Device> DeviceCatalogue::Find(const std::wstring& name) {
   // Device names compare without case, as configuration file names do.
-  const std::wstring wanted = Upper(name);
+  const std::wstring wanted = afx::ToUpper(name);
   for (Device& d : Devices())
-    if (Upper(d.name) == wanted) return std::move(d);
+    if (afx::ToUpper(d.name) == wanted) return std::move(d);
   return std::nullopt;
 }
 
@@ -269,12 +264,12 @@ std::vector<std::wstring> DeviceCatalogue::PlotStyleTableNames() {
   if (dir == nullptr) return names;
   while (dirent* e = readdir(dir)) {
     const std::wstring name = Wide(e->d_name);
-    const std::wstring upper = Upper(name);
+    const std::wstring upper = afx::ToUpper(name);
     if (upper.size() > 4 && (upper.ends_with(L".CTB") || upper.ends_with(L".STB"))) names.push_back(name);
   }
   closedir(dir);
   std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
-    const std::wstring ua = Upper(a), ub = Upper(b);
+    const std::wstring ua = afx::ToUpper(a), ub = afx::ToUpper(b);
     return ua != ub ? ua < ub : a < b;
   });
   return names;

@@ -1,12 +1,12 @@
 // The plot engine behind the platform's interface: validator,
 // configuration manager, info validation and the publish engine.
 #include <cmath>
-#include <cwctype>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "afx/crt.h"
 #include "afx/cstring.h"
 #include "afx/encoding.h"
 #include "arx/plot/plothost.h"
@@ -24,11 +24,6 @@ namespace {
 
 std::mutex g_listenerMutex;
 PlotListener g_listener;
-
-std::wstring Upper(std::wstring s) {
-  for (wchar_t& c : s) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-  return s;
-}
 
 std::wstring Text(const ACHAR* s) { return s != nullptr ? std::wstring(s) : std::wstring(); }
 
@@ -148,10 +143,12 @@ class SettingsValidator final : public AcDbPlotSettingsValidator {
       settings->data().currentStyleSheet.clear();
       return Acad::eOk;
     }
+    const std::wstring wantedUpper = afx::ToUpper(wanted);
     for (const std::wstring& table : DeviceCatalogue::Get().PlotStyleTableNames()) {
-      if (Upper(table) != Upper(wanted)) continue;
+      const std::wstring tableUpper = afx::ToUpper(table);
+      if (tableUpper != wantedUpper) continue;
       // A drawing plots either by colour (.ctb) or with named styles (.stb).
-      const bool named = Upper(table).ends_with(L".STB");
+      const bool named = tableUpper.ends_with(L".STB");
       if (named != UsesNamedPlotStyles(DatabaseOf(settings))) return Acad::eInvalidInput;
       settings->data().currentStyleSheet = table;
       return Acad::eOk;
@@ -413,7 +410,7 @@ class Engine final : public AcPlPlotEngine {
     std::wstring why;
     if (!info.isValidated() && ValidateInfo(info, AcPlPlotInfoValidator::kMatchEnabled, &why) != Acad::eOk)
       return Fail(why);
-    if (Upper(info.validatedSettings()->data().plotCfgName) != Upper(m_device.name))
+    if (afx::ToUpper(info.validatedSettings()->data().plotCfgName) != afx::ToUpper(m_device.name))
       return Fail(L"a page of another device than its document's");
     m_pageInfo = &pageInfo;
     m_pageSettings = CopyOf(*info.validatedSettings());
@@ -562,7 +559,7 @@ std::vector<std::wstring> PlotStyleTablesFor(AcDbDatabase* db) {
   const std::wstring wanted = UsesNamedPlotStyles(db) ? L".STB" : L".CTB";
   std::vector<std::wstring> tables;
   for (const std::wstring& name : DeviceCatalogue::Get().PlotStyleTableNames())
-    if (Upper(name).ends_with(wanted)) tables.push_back(name);
+    if (afx::ToUpper(name).ends_with(wanted)) tables.push_back(name);
   return tables;
 }
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <cwctype>
 #include <map>
 #include <memory>
 
 #include "afx/atomicfile.h"
+#include "afx/crt.h"
 #include "afx/encoding.h"
 
 namespace plot {
@@ -188,11 +188,6 @@ void WriteStyle(std::string& out, size_t index, const PlotStyle& s) {
 
 std::wstring ColourName(int colourIndex) { return L"Color_" + std::to_wstring(colourIndex); }
 
-std::wstring Upper(std::wstring s) {
-  for (wchar_t& c : s) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-  return s;
-}
-
 }  // namespace
 
 bool PlotStyle::UsesObjectColour() const { return colour == kObjectColour || colour == kObjectColourOther; }
@@ -229,9 +224,9 @@ const PlotStyle* PlotStyleTable::StyleForColour(int colourIndex) const {
 
 const PlotStyle* PlotStyleTable::StyleNamed(const std::wstring& name) const {
   if (m_kind != Kind::Named || styles.empty()) return nullptr;
-  const std::wstring wanted = Upper(name);
+  const std::wstring wanted = afx::ToUpper(name);
   for (const PlotStyle& s : styles)
-    if (Upper(s.name) == wanted) return &s;
+    if (afx::ToUpper(s.name) == wanted) return &s;
   return &styles.front();
 }
 
@@ -325,7 +320,7 @@ std::optional<PlotStyleTable> PlotStyleTable::Parse(const std::string& bytes, st
   if (table.kind() == Kind::Named) {
     // "Normal" always comes first.
     auto normal = std::find_if(table.styles.begin(), table.styles.end(),
-                               [](const PlotStyle& s) { return Upper(s.name) == L"NORMAL"; });
+                               [](const PlotStyle& s) { return afx::ToUpper(s.name) == L"NORMAL"; });
     if (normal == table.styles.end()) {
       PlotStyle s;
       s.name = s.localizedName = L"Normal";

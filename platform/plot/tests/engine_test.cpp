@@ -14,6 +14,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -165,6 +166,17 @@ TEST_F(Engine, TheValidatorRefusesWhatTheDeviceOrDrawingLacksAndChangesNothing) 
   s->getPlotPaperSize(w, h);
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 480);
+}
+
+TEST_F(Engine, StyleTableNamesCompareWithoutCaseBeyondAsciiInTheCLocale) {
+  // The test process keeps the C locale, whose case mapping leaves Ö alone.
+  Open("geometry");
+  const std::string folder = plot::DeviceCatalogue::Get().PlotStylesFolder();
+  std::filesystem::copy_file(folder + "/monochrome.ctb", folder + "/\xC3\x96lfarben.ctb");
+  std::unique_ptr<AcDbPlotSettings> s = SettingsOf(Layout(L"Model"));
+  ASSERT_EQ(V()->setPlotCfgName(s.get(), kPdf, kA3Across), Acad::eOk);
+  EXPECT_EQ(V()->setCurrentStyleSheet(s.get(), L"\u00F6LFARBEN.CTB"), Acad::eOk);
+  EXPECT_EQ(s->data().currentStyleSheet, L"\u00D6lfarben.ctb");
 }
 
 TEST_F(Engine, TheConfigurationManagerKnowsWhatEachDeviceMayDoWithFiles) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "afx/wintypes.h"
 
@@ -20,4 +22,6 @@ namespace afx {
 // of the process locale.
 wchar_t ToUpperChar(wchar_t ch);
 wchar_t ToLowerChar(wchar_t ch);
+// The text with every character through ToUpperChar.
+std::wstring ToUpper(std::wstring_view text);
 }  // namespace afx
