@@ -175,37 +175,17 @@ std::vector<Device> ReadCupsPrinters() {
   return printers;
 }
 
-struct DeviceCatalogue::State {
-  std::mutex mutex;
-  bool printersRead = false;
-  std::vector<Device> printers;
-  std::string stylesFolder;
-};
+namespace {
 
-DeviceCatalogue& DeviceCatalogue::Get() {
-  static DeviceCatalogue* catalogue = new DeviceCatalogue;
-  return *catalogue;
-}
-
-DeviceCatalogue::State& DeviceCatalogue::state() {
-  static State* s = new State;
-  return *s;
-}
-
-std::vector<Device> DeviceCatalogue::Devices() {
-  State& s = state();
-  std::lock_guard lock(s.mutex);
-  if (!s.printersRead) {
-    s.printers = ReadCupsPrinters();
-    s.printersRead = true;
-  }
+// "None", the printers given, then the built-in devices.
+std::vector<Device> ListOfDevices(const std::vector<Device>& printers) {
   std::vector<Device> devices;
   Device none;
   none.name = kNoneDevice;
   none.kind = DeviceKind::None;
   none.media = PdfMedia();
   devices.push_back(none);
-  devices.insert(devices.end(), s.printers.begin(), s.printers.end());
+  devices.insert(devices.end(), printers.begin(), printers.end());
   Device pdf;
   pdf.name = kPdfDevice;
   pdf.kind = DeviceKind::Pdf;
@@ -228,20 +208,53 @@ std::vector<Device> DeviceCatalogue::Devices() {
   return devices;
 }
 
+}  // namespace
+
+struct DeviceCatalogue::State {
+  std::mutex mutex;
+  // Made when first asked for and again on Refresh; every lookup between
+  // uses it as it stands.
+  std::optional<std::vector<Device>> devices;
+  std::string stylesFolder;
+
+  // The list; the caller holds the mutex.
+  const std::vector<Device>& Current() {
+    if (!devices) devices = ListOfDevices(ReadCupsPrinters());
+    return *devices;
+  }
+};
+
+DeviceCatalogue& DeviceCatalogue::Get() {
+  static DeviceCatalogue* catalogue = new DeviceCatalogue;
+  return *catalogue;
+}
+
+DeviceCatalogue::State& DeviceCatalogue::state() {
+  static State* s = new State;
+  return *s;
+}
+
+std::vector<Device> DeviceCatalogue::Devices() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.Current();
+}
+
 std::optional<Device> DeviceCatalogue::Find(const std::wstring& name) {
   // Device names compare without case, as configuration file names do.
   const std::wstring wanted = afx::ToUpper(name);
-  for (Device& d : Devices())
-    if (afx::ToUpper(d.name) == wanted) return std::move(d);
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  for (const Device& d : s.Current())
+    if (afx::ToUpper(d.name) == wanted) return d;
   return std::nullopt;
 }
 
 void DeviceCatalogue::Refresh() {
-  std::vector<Device> printers = ReadCupsPrinters();
+  std::vector<Device> devices = ListOfDevices(ReadCupsPrinters());
   State& s = state();
   std::lock_guard lock(s.mutex);
-  s.printers = std::move(printers);
-  s.printersRead = true;
+  s.devices = std::move(devices);
 }
 
 void DeviceCatalogue::SetPlotStylesFolder(const std::string& folder) {
