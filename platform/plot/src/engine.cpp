@@ -386,7 +386,6 @@ class Engine final : public AcPlPlotEngine {
     m_sink = detail::MakeSink(request, &why);
     if (!m_sink) return Fail(why);
     m_device = std::move(*d);
-    m_documentInfo = info;
     m_state = State::Document;
     return Acad::eOk;
   }
@@ -511,7 +510,6 @@ class Engine final : public AcPlPlotEngine {
 
   State m_state = State::Idle;
   Device m_device;
-  AcPlPlotInfo m_documentInfo;
   std::unique_ptr<detail::PageSink> m_sink;
   std::unique_ptr<PlotStyleTable> m_styles;
   AcPlPlotPageInfo* m_pageInfo = nullptr;
