@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,10 +14,9 @@
 #include <thread>
 
 #include "afx/filename.h"
+#include "afx/spawn.h"
 #include "pdfmerge/pdfmerge.h"
 #include "wire.h"
-
-extern char** environ;
 
 namespace pdfmerge {
 
@@ -90,36 +88,15 @@ HelperRun RunHelper(const std::string& helper, const std::string& request, std::
     close(input[1]);
     return run;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[1], 0);
-  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  // The host's other descriptors (drawings, sockets) are none of the helper's.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // A process group of its own, to be ended whole; the signals this
-  // process blocks or ignores (the host blocks its termination signals)
-  // are the helper's defaults.
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  char* const argv[] = {const_cast<char*>(helper.c_str()), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, helper.c_str(), &actions, &attributes, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  // A process group of its own, to be ended whole.
+  afx::SpawnOptions options;
+  options.input = input[1];
+  options.output = output[1];
+  options.apart = afx::SpawnOptions::Apart::ProcessGroup;
+  const int pid = afx::SpawnProcess({helper}, options, &run.failure);
   close(input[1]);
   close(output[1]);
-  if (spawned != 0) {
-    run.failure = std::strerror(spawned);
+  if (pid < 0) {
     close(input[0]);
     close(output[0]);
     return run;
