@@ -113,14 +113,17 @@ Outcome Merge(const std::vector<std::string>& sources, const std::string& target
     // are copied as it is written.
     std::vector<std::unique_ptr<QPDF>> inputs;
     std::vector<std::pair<QPDF*, std::string>> named;
+    size_t pageCount = 0;
     for (size_t i = 0; i < sources.size(); ++i) {
       const std::string which = "source " + std::to_string(i);
       inputs.push_back(Read(sources[i], which));
       named.emplace_back(inputs.back().get(), which);
-      for (QPDFPageObjectHelper& page : Pages(*inputs.back(), which)) outPages.addPage(page, false);
+      std::vector<QPDFPageObjectHelper> pages = Pages(*inputs.back(), which);
+      for (QPDFPageObjectHelper& page : pages) outPages.addPage(page, false);
+      pageCount += pages.size();
     }
     Write(out, target, named);
-    return Outcome{true, std::to_string(outPages.getAllPages().size()), "", ""};
+    return Outcome{true, std::to_string(pageCount), "", ""};
   });
 }
 
