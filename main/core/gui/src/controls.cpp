@@ -12,6 +12,7 @@
 
 #include "maincore/settingsfile.h"
 #include "maingui/dialogbase.h"
+#include "mainui/shellopen.h"
 
 // ---------------------------------------------------------------------------
 
@@ -168,7 +169,7 @@ BOOL CQORLinkStatic::Open() {
   // the desktop's browser.
   int failure = 0;
   if (url.StartsWith("/") && !wxFileName::Exists(url)) failure = 2;
-  else if (!wxLaunchDefaultBrowser(url)) failure = 31;
+  else if (!qorui::ShellOpenUrl(url)) failure = 31;
   if (failure == 0) {
     m_bVisited = TRUE;
     SetVisited(true);

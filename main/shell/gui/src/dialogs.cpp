@@ -23,6 +23,7 @@
 #include "maingui/controls.h"
 #include "mainshell/appfolders.h"
 #include "mainshell/producttexts.h"
+#include "mainui/shellopen.h"
 #include "mainwnd/ribbon.h"
 #include "profile/commandprofile.h"
 
@@ -278,7 +279,7 @@ void COpenPathDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   const COpenFolderAnswer answer = ResolveOpenFolder(m_nFolder);
   if (!answer.m_strFolder.IsEmpty()) {
-    wxLaunchDefaultApplication(answer.m_strFolder);
+    qorui::ShellOpenFile(answer.m_strFolder);
   } else {
     qorui::MessageBox(answer.m_strMessage, answer.m_strCaption, MB_OK | MB_ICONINFORMATION);
     if (answer.m_bStayOpen) return;

@@ -24,6 +24,7 @@
 #include "maincore/systemvariable.h"
 #include "maingui/platformdlgs.h"
 #include "mainshell/framelogic.h"
+#include "mainui/shellopen.h"
 #include "mainwnd/batchcommands.h"
 #include "mainwnd/commandids.h"
 #include "mainwnd/commandmenu.h"
@@ -1100,7 +1101,7 @@ void CPlenar2010View::OpenSelectedFolders() {
     const CString folder = SetPathBackslash(m_rows.m_files[row].m_strFolder, TRUE);
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
   }
-  for (auto it = folders.rbegin(); it != folders.rend(); ++it) wxLaunchDefaultApplication(*it);
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) qorui::ShellOpenFile(*it);
 }
 
 void CPlenar2010View::OutputResults() {

@@ -24,6 +24,7 @@
 #include "maingui/dialogbase.h"
 #include "maingui/optionsheets.h"
 #include "mainshell/producttexts.h"
+#include "mainui/shellopen.h"
 #include "mainwnd/commandids.h"
 #include "mainwnd/commandmenu.h"
 #include "mainwnd/dialogs.h"
@@ -322,16 +323,16 @@ BOOL CMainFrame::OnFrameCommand(int id) {
       CString folder;
       CKWTComCmdBase::FindInstallLocation(folder);
       const CString help = SetPathBackslash(folder, TRUE) + product::kHelpFile;
-      if (!wxFileExists(help) || !wxLaunchDefaultApplication(help)) {
+      if (!wxFileExists(help) || !qorui::ShellOpenFile(help)) {
         qorui::MessageBox(L"无法打开帮助文件：\n" + help, L"帮助主题", MB_OK | MB_ICONINFORMATION);
       }
       return TRUE;
     }
     case cmd::ID_WEB_SITE:
-      wxLaunchDefaultBrowser(product::kWebSite);
+      qorui::ShellOpenUrl(product::kWebSite);
       return TRUE;
     case cmd::ID_SEND_MAIL:
-      wxLaunchDefaultBrowser(CString(L"mailto:") + product::kSupportMail + L"?cc=" + product::kSalesMail);
+      qorui::ShellOpenUrl(CString(L"mailto:") + product::kSupportMail + L"?cc=" + product::kSalesMail);
       return TRUE;
     case cmd::ID_INSTALL_FOLDER: {
       COpenPathDlg dialog(this);

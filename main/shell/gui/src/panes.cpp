@@ -15,6 +15,7 @@
 #include "maincore/systemvariable.h"
 #include "mainshell/dwgfileinfo.h"
 #include "mainshell/framelogic.h"
+#include "mainui/shellopen.h"
 #include "mainwnd/commandids.h"
 #include "mainwnd/commandmenu.h"
 #include "mainwnd/mainframe.h"
@@ -127,7 +128,7 @@ BOOL COutputList::OnListCommand(int id) {
       return TRUE;
     case cmd::ID_OUTPUT_OPENFOLDER: {
       CString path;
-      if (GetSelectedPath(path)) wxLaunchDefaultApplication(GetPathFolder(path));
+      if (GetSelectedPath(path)) qorui::ShellOpenFile(GetPathFolder(path));
       return TRUE;
     }
     case cmd::ID_OUTPUT_CLEAR:
