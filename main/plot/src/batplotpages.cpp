@@ -3,6 +3,7 @@
 #include "afx/crt.h"
 #include "maincore/settingsfile.h"
 #include "mainplot/newplotpages.h"
+#include "mainplot/plotscales.h"
 #include "mainui/uiseams.h"
 
 namespace {
@@ -203,30 +204,22 @@ BOOL WriteFrameConfigFile(const CString& path, const CBatPlotParams& p) {
 // ------------------------------------------------- page-setup page (2)
 
 const std::vector<CString>& BatScaleEntries() {
-  static const std::vector<CString> entries = {L"自定义", L"按图纸空间缩放", L"1:1",  L"1:2",  L"1:4",   L"1:8",
-                                               L"1:10",   L"1:16",         L"1:20", L"1:30", L"1:40",  L"1:50",
-                                               L"1:100",  L"2:1",          L"4:1",  L"8:1",  L"10:1", L"100:1"};
+  static const std::vector<CString> entries = ScaleListAround({L"自定义", L"按图纸空间缩放"}, {});
   return entries;
 }
 
 int SelectBatScaleEntry(const CString& mm, const CString& picUnit) {
   if (Number(mm) == 0 || Number(picUnit) == 0) return kBatScaleFit;
-  const CString ratio = mm + L":" + picUnit;
-  const std::vector<CString>& entries = BatScaleEntries();
-  for (size_t i = kBatScaleFit + 1; i < entries.size(); ++i)
-    if (entries[i] == ratio) return static_cast<int>(i);
-  return kBatScaleCustom;
+  const int standard = FindStandardPlotScale(mm, picUnit);
+  return standard >= 0 ? kBatScaleFit + 1 + standard : kBatScaleCustom;
 }
 
 void BatScaleEntryTexts(int entry, CString& mm, CString& picUnit) {
-  const std::vector<CString>& entries = BatScaleEntries();
   if (entry == kBatScaleFit) {
     mm = L"0";
     picUnit = L"0";
-  } else if (entry > kBatScaleFit && entry < static_cast<int>(entries.size())) {
-    const int colon = entries[entry].Find(L':');
-    mm = entries[entry].Left(colon);
-    picUnit = entries[entry].Mid(colon + 1);
+  } else if (entry > kBatScaleFit && entry < static_cast<int>(BatScaleEntries().size())) {
+    StandardPlotScaleTexts(entry - kBatScaleFit - 1, mm, picUnit);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "afx/crt.h"
 #include "maincore/settingsfile.h"
+#include "mainplot/plotscales.h"
 #include "mainui/uiseams.h"
 
 namespace {
@@ -195,28 +196,26 @@ PasteResult PasteFrameTemplate(const CString& clipText, int fitValue, CNewPlotPa
 // --------------------------------------------------------- page setup (2)
 
 const std::vector<CString>& ScaleEntries() {
-  static const std::vector<CString> entries = {
-      L"自定义", L"布满图纸", L"1:1",  L"1:2",  L"1:4",  L"1:8",  L"1:10",  L"1:16",  L"1:20",         L"1:30",
-      L"1:40",   L"1:50",     L"1:100", L"2:1", L"4:1", L"8:1", L"10:1", L"100:1", L"按短边尺寸缩放"};
+  static const std::vector<CString> entries = ScaleListAround({L"自定义", L"布满图纸"}, {L"按短边尺寸缩放"});
   return entries;
 }
 
+// The entries before the standard scales.
+constexpr int kScalesFrom = 2;
+
 int SelectScaleEntry(const CString& mm, const CString& pu, bool* custom) {
-  const std::vector<CString>& entries = ScaleEntries();
-  const int last = static_cast<int>(entries.size()) - 1;
+  const int last = static_cast<int>(ScaleEntries().size()) - 1;
   if (custom) *custom = false;
   if (mm == L"*" || pu == L"*") return 1;
   if (mm == L"[*]" || pu == L"[*]") return last;
-  const CString ratio = mm + L":" + pu;
-  for (int i = 2; i <= last; ++i)
-    if (entries[static_cast<size_t>(i)] == ratio) return i;
+  const int standard = FindStandardPlotScale(mm, pu);
+  if (standard >= 0) return kScalesFrom + standard;
   if (custom) *custom = true;
   return 0;
 }
 
 void ScaleEntryTexts(int entry, CString& mm, CString& pu) {
-  const std::vector<CString>& entries = ScaleEntries();
-  const int last = static_cast<int>(entries.size()) - 1;
+  const int last = static_cast<int>(ScaleEntries().size()) - 1;
   if (entry <= 0) {
     mm = pu = L"1";
   } else if (entry == 1) {
@@ -224,10 +223,7 @@ void ScaleEntryTexts(int entry, CString& mm, CString& pu) {
   } else if (entry >= last) {
     mm = pu = L"[*]";
   } else {
-    const CString& text = entries[static_cast<size_t>(entry)];
-    const int colon = text.Find(L':');
-    mm = text.Left(colon);
-    pu = text.Mid(colon + 1);
+    StandardPlotScaleTexts(entry - kScalesFrom, mm, pu);
   }
 }
 
