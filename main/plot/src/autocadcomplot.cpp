@@ -150,7 +150,7 @@ BOOL CAutoCADComPlot::EditParams() {
   }
   CBatPlotSheet sheet;
   sheet.m_params = m_params;
-  sheet.m_pCommand = this;
+  sheet.m_pLists = this;
   sheet.m_strCaption = CString(L"批量打印文件") + GetVersionText();
   if (EditBatPlotSheet(sheet) != IDOK) return FALSE;
   m_params = sheet.m_params;

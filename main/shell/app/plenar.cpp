@@ -12,6 +12,7 @@
 
 #include "afx/cmdline.h"
 #include "com/afxdisp.h"
+#include "mainplotgui/batplotwindows.h"
 #include "mainplotgui/plotdialogs.h"
 #include "mainwnd/plenarapp.h"
 #include "mainwnd/seamwindows.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     wxInitAllImageHandlers();
     InstallMainWindowSeams();
     InstallNewPlotWindows();
+    InstallBatPlotWindows();
   }
   std::vector<CString> args;
   for (int i = 1; i < argc; ++i) args.push_back(CString(argv[i]));

@@ -5,14 +5,26 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
+#include <wx/app.h>
 #include <wx/window.h>
 
 #include <initializer_list>
 
 #include "afx/cstring.h"
 #include "maingui/ddx.h"
+#include "maingui/dialogbase.h"
+#include "maingui/propertysheet.h"
 
 namespace plotgui {
+
+// The owner of the plot windows: the main window, when there is one.
+inline wxWindow* MainWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
+
+// The builder of a page's controls, in the page's sizer (wrap: the page's
+// WrapWidth).
+inline CLayoutBuilder PageBuilder(CQORPropertyPage* page, int wrap) {
+  return CLayoutBuilder(page->GetSafeWindow(), page->GetSafeWindow()->GetSizer(), wrap);
+}
 
 inline void EnableItems(wxWindow* parent, std::initializer_list<int> ids, bool on) {
   for (int id : ids)

@@ -20,10 +20,6 @@ using namespace plotgui;
 
 namespace {
 
-CLayoutBuilder Builder(CQORPropertyPage* page, int wrap) {
-  return CLayoutBuilder(page->GetSafeWindow(), page->GetSafeWindow()->GetSizer(), wrap);
-}
-
 void LabeledEdit(CLayoutBuilder& b, int labelId, const wchar_t* label, int editId, int chars = 8) {
   b.Label(labelId, label);
   b.Edit(editId, chars);
@@ -41,7 +37,7 @@ CBatNewPlotPage1::CBatNewPlotPage1(CNewPlotParams& params) : CQORPropertyPage(15
 
 BOOL CBatNewPlotPage1::OnInitDialog() {
   CQORPropertyPage::OnInitDialog();
-  CLayoutBuilder b = Builder(this, WrapWidth());
+  CLayoutBuilder b = PageBuilder(this, WrapWidth());
   b.BeginGroup(L"选择布局：");
   b.BeginRow();
   b.Check(1020, L"模型空间");
@@ -320,7 +316,7 @@ CBatNewPlotPage2::CBatNewPlotPage2(CNewPlotParams& params, IPlotDeviceLists* lis
 
 BOOL CBatNewPlotPage2::OnInitDialog() {
   CQORPropertyPage::OnInitDialog();
-  CLayoutBuilder b = Builder(this, WrapWidth());
+  CLayoutBuilder b = PageBuilder(this, WrapWidth());
   b.BeginGroup(L"打印设备：");
   b.BeginRow();
   b.Label(wxID_ANY, L"打印设备：");
@@ -635,7 +631,7 @@ CBatNewPlotPage3::CBatNewPlotPage3(CNewPlotParams& params) : CQORPropertyPage(15
 
 BOOL CBatNewPlotPage3::OnInitDialog() {
   CQORPropertyPage::OnInitDialog();
-  CLayoutBuilder b = Builder(this, WrapWidth());
+  CLayoutBuilder b = PageBuilder(this, WrapWidth());
   b.BeginGroup(L"文件打印选项：");
   b.Check(1075, L"打印到文件");
   b.BeginRow();

@@ -24,8 +24,6 @@ namespace {
 
 CProgressExWindow* g_current = nullptr;
 
-wxWindow* MainWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
-
 // A text that wraps at a width in dialog units.
 wxStaticText* Text(wxWindow* parent, int id, const wxString& text, int units) {
   auto* label = new wxStaticText(parent, id, wxString());

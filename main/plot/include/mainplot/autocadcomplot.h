@@ -18,18 +18,24 @@
 #include <sys/types.h>
 
 #include "maincore/autocadcombase.h"
+#include "mainplot/newplot.h"
 #include "mainplot/progressex.h"
 #include "profile/batplotparams.h"
 #include "profile/plotexchange.h"
 
-class CAutoCADComPlot;
+// The lists of the sheet's page-setup page: the plot devices, plot-style
+// tables and papers, and the named page setups of a drawing.
+class IBatPlotLists : public IPlotDeviceLists {
+ public:
+  virtual BOOL GetPageSetupNames(const CString& path, CStringArray& names) = 0;
+};
 
-// What the sheet "批量打印文件" edits: a copy of the parameters and the
-// command object that answers the device, plot-style, paper and page-setup
-// lists of page 2.
+// What the sheet "批量打印文件" edits: a copy of the parameters and where
+// page 2 takes its lists (the command object, which asks the drawing
+// editor).
 struct CBatPlotSheet {
   CBatPlotParams m_params;
-  CAutoCADComPlot* m_pCommand = nullptr;
+  IBatPlotLists* m_pLists = nullptr;
   CString m_strCaption;  // "批量打印文件（V5.50）"
   int m_nParamSetId = 1001;
   int m_nParamSetVersion = 1;
@@ -42,7 +48,7 @@ using BatPlotSheetEditor = std::function<int(CBatPlotSheet&)>;
 BatPlotSheetEditor SetBatPlotSheetEditor(BatPlotSheetEditor editor);
 int EditBatPlotSheet(CBatPlotSheet& sheet);
 
-class CAutoCADComPlot : public CAutoCADComBase {
+class CAutoCADComPlot : public CAutoCADComBase, public IBatPlotLists {
  public:
   // Reads every parameter of the profile KVT_DYTXWJ.
   CAutoCADComPlot();
@@ -58,6 +64,18 @@ class CAutoCADComPlot : public CAutoCADComBase {
   // The older KVTPlot.tmp; FALSE (layouts emptied, reason given) when the
   // file cannot be read whole.
   static BOOL ReadPlotLayouts(LayoutInfoArray& layouts, const CString& path, CString* reason = nullptr);
+
+  // The sheet's lists, asked of the drawing editor.
+  BOOL GetPlotDeviceNames(CStringArray& names) override { return CAutoCADComBase::GetPlotDeviceNames(names); }
+  BOOL GetPlotStyleTableNames(CStringArray& names) override {
+    return CAutoCADComBase::GetPlotStyleTableNames(names);
+  }
+  BOOL GetMediaNames(const CString& device, CStringArray* canonical, CStringArray& shown) override {
+    return CAutoCADComBase::GetMediaNames(device, canonical, shown);
+  }
+  BOOL GetPageSetupNames(const CString& path, CStringArray& names) override {
+    return CAutoCADComBase::GetPageSetupNames(path, names);
+  }
 
   CBatPlotParams m_params;
 
