@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "arx/services/acdocman.h"
 #include "arx/services/adslib.h"
+#include "batexport.h"
 #include "batframebase.h"
 #include "frameareaanalyse.h"
 #include "layoutframeorder.h"
@@ -278,7 +278,7 @@ CFrameArea CBatNewPlot::FromPlotArea(const CPlotArea& plot) {
 
 BOOL CBatNewPlot::WritePlotFile(const CLayoutFrameAreaArray* records) {
   CPlotFramesData data;
-  data.m_strDrawing = CurrentDrawingName();
+  data.m_strDrawing = CBatFrameFileBase::CurrentDrawingName();
   data.m_nDeviceCheck = m_nDeviceCheck;
   if (m_nDeviceCheck >= 0) data.m_strExtension = m_strExtension;
   const BOOL names = NeedsFrameNames();

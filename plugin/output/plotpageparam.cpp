@@ -6,8 +6,8 @@
 
 #include "afx/crt.h"
 #include "arx/plot/acplot.h"
-#include "arx/services/acdocman.h"
 #include "arx/services/adslib.h"
+#include "batexport.h"
 #include "module/autocadvar.h"
 #include "module/kvtgeom.h"
 #include "module/kwtcmdbase.h"
@@ -464,8 +464,7 @@ int CPlotPageParam::RunPlotEngine(AcDbPlotSettings* settings, AcDbObjectId layou
   plotInfo.setOverrideSettings(settings);
   AcPlPlotInfoValidator validator;
   validator.setMediaMatchingPolicy(static_cast<AcPlPlotInfoValidator::MatchingPolicy>(2));
-  AcApDocument* doc = acDocManager != nullptr ? acDocManager->curDocument() : nullptr;
-  const CString documentName = doc != nullptr ? CString(doc->fileName()) : CString();
+  const CString documentName = CBatFrameFileBase::CurrentDrawingName();
   // Every step must succeed, or the page is not plotted; the engine has
   // said on the command line why.
   const bool ok = validator.validate(plotInfo) == Acad::eOk && engine->beginPlot(nullptr) == Acad::eOk &&

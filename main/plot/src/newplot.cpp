@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "afx/archive.h"
+#include "afx/atomicfile.h"
 #include "afx/filename.h"
 #include "maincore/systemvariable.h"
 #include "maincore/watchdog.h"
@@ -51,16 +52,20 @@ void Inform(const CString& text, const CString& caption) {
   qorui::MessageBox(text, caption, MB_OK | MB_ICONINFORMATION);
 }
 
-// Copies a file through a temporary file renamed over the target.
+// Copies a file through a temporary file renamed over the target. A
+// failure reads as the merge component's do ("…：无法写入（…）"): the row
+// of a one-page drawing says it the way a merged drawing's would.
 BOOL CopyWhole(const CString& source, const CString& target, CString& error) {
-  CFile in;
-  if (!in.Open(source, CFile::modeRead, &error)) return FALSE;
-  std::string bytes(static_cast<size_t>(in.GetLength()), '\0');
-  in.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-  CFile out;
-  if (!out.Open(target, CFile::modeCreate | CFile::modeWrite, &error)) return FALSE;
-  out.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-  return out.Close(&error);
+  std::string bytes, why;
+  if (!afx::ReadWholeFile(afx::FileNameToBytes(source.ToStdWstring()), bytes, &why)) {
+    error = source + L"：无法读取（" + CString(why) + L"）";
+    return FALSE;
+  }
+  if (!afx::WriteFileAtomically(afx::FileNameToBytes(target.ToStdWstring()), bytes, &why)) {
+    error = target + L"：无法写入（" + CString(why) + L"）";
+    return FALSE;
+  }
+  return TRUE;
 }
 
 }  // namespace
