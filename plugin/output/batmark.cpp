@@ -92,11 +92,15 @@ std::unique_ptr<AcDbDatabase> CBatMark::ReadMarkFile(const CString& file) {
   return side;
 }
 
+BOOL CBatMark::InsertMarkDrawing(AcDbDatabase* side, const CString& blockName, AcDbObjectId& blockId) {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  return db != nullptr && db->insert(blockId, blockName.wc_str(), side, true) == Acad::eOk;
+}
+
 BOOL CBatMark::InsertMarkFile(const CString& file, const CString& blockName) {
   const std::unique_ptr<AcDbDatabase> side = ReadMarkFile(file);
-  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbObjectId id;
-  return side != nullptr && db != nullptr && db->insert(id, blockName.wc_str(), side.get(), true) == Acad::eOk;
+  return side != nullptr && InsertMarkDrawing(side.get(), blockName, id);
 }
 
 CString CBatMark::GetNewMarkName() {
@@ -190,14 +194,12 @@ BOOL CBatMark::Execute() {
     AcDbObjectId layerId;
     if (!draw.CreateLayer(m_strMarkLayer, layerId, 7)) return FALSE;
   }
-  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   for (int k = 0; k < 5; ++k) {
     Role& role = m_aRoles[k];
     if (sides[k] == nullptr) continue;
     role.m_strBlock = GetNewMarkName();
     AcDbObjectId blockId;
-    if (role.m_strBlock.IsEmpty() || db == nullptr ||
-        db->insert(blockId, role.m_strBlock.wc_str(), sides[k].get(), true) != Acad::eOk) {
+    if (role.m_strBlock.IsEmpty() || !InsertMarkDrawing(sides[k].get(), role.m_strBlock, blockId)) {
       acutPrintf(L"签名文件无法插入：%s\n", role.m_strFile);
       RemoveInsertedBlocks();
       m_nMarkError = 1;

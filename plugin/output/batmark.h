@@ -85,4 +85,9 @@ class CBatMark : public BatFrameBase {
   void RemoveInsertedBlocks();
 
   std::mt19937 m_random{std::random_device{}()};
+
+ protected:
+  // Inserts the signature drawing side as the block blockName of the
+  // working drawing; FALSE when it cannot be inserted.
+  virtual BOOL InsertMarkDrawing(AcDbDatabase* side, const CString& blockName, AcDbObjectId& blockId);
 };

@@ -7,6 +7,7 @@
 // by their headers; the results come from the profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -46,6 +47,7 @@ std::vector<double> Numbers(const std::string& text) {
 //
 // marked.dxf: A3 sheets at (0,0) and (500,0); blocks QORMARK_0 and QORMARK_1
 // with a reference each, "qormark_2" with a reference, KEEP unused.
+// lockedmark.dxf: the same with QORMARK_0's reference on a locked layer.
 // sign_s.dxf: a rectangle 50 x 20 from (0,0) with a text inside it;
 // sign_f.dxf: a circle of radius 10 at (100,100).
 
@@ -83,13 +85,14 @@ class MarkHostTest : public sheettest::SheetHostTest {
 
 TEST_F(MarkHostTest, EarlierSignaturesGoAndTheNewBlocksTakeTheFreedNames) {
   const struct {
+    std::string drawing;
     int clearBlock, clearRef;
     int refs, blocks;  // DelRefCount, DelBlkCount
     Strings marks;     // the signature references and blocks afterwards
   } cases[] = {
       // Both earlier signatures lose their references and go; the new
       // blocks take their names. "qormark_2" is no signature block of ours.
-      {1, 1, 2, 2,
+      {"marked.dxf", 1, 1, 2, 2,
        {"INSERT Model qormark_2 p=140,100,0 s=1,1,1 rot=0 layer=0 color=256",
         "INSERT Model QORMARK_0 p=75,40,0 s=1,1,1 rot=0 layer=SIGN color=2",
         "INSERT Model QORMARK_1 p=100,-50,0 s=1,1,1 rot=0 layer=SIGN color=2",
@@ -98,7 +101,7 @@ TEST_F(MarkHostTest, EarlierSignaturesGoAndTheNewBlocksTakeTheFreedNames) {
         "BLOCK qormark_2 1 256", "BLOCK KEEP 1 256", "BLOCK QORMARK_0 2 0,0", "BLOCK QORMARK_1 1 0"}},
       // Without ClearBlock, ClearRef does nothing: the new blocks take the
       // next free names (a name is taken whatever its letter case).
-      {0, 1, 0, 0,
+      {"marked.dxf", 0, 1, 0, 0,
        {"INSERT Model QORMARK_0 p=100,100,0 s=1,1,1 rot=0 layer=0 color=256",
         "INSERT Model QORMARK_1 p=120,100,0 s=1,1,1 rot=0 layer=0 color=256",
         "INSERT Model qormark_2 p=140,100,0 s=1,1,1 rot=0 layer=0 color=256",
@@ -109,7 +112,7 @@ TEST_F(MarkHostTest, EarlierSignaturesGoAndTheNewBlocksTakeTheFreedNames) {
         "BLOCK QORMARK_0 1 256", "BLOCK QORMARK_1 1 256", "BLOCK qormark_2 1 256", "BLOCK KEEP 1 256",
         "BLOCK QORMARK_3 2 0,0", "BLOCK QORMARK_4 1 0"}},
       // References kept: their blocks stay.
-      {1, 0, 0, 0,
+      {"marked.dxf", 1, 0, 0, 0,
        {"INSERT Model QORMARK_0 p=100,100,0 s=1,1,1 rot=0 layer=0 color=256",
         "INSERT Model QORMARK_1 p=120,100,0 s=1,1,1 rot=0 layer=0 color=256",
         "INSERT Model qormark_2 p=140,100,0 s=1,1,1 rot=0 layer=0 color=256",
@@ -119,6 +122,17 @@ TEST_F(MarkHostTest, EarlierSignaturesGoAndTheNewBlocksTakeTheFreedNames) {
         "INSERT Model QORMARK_4 p=600,-50,0 s=1,1,1 rot=0 layer=SIGN color=2", "BLOCK A3 5 256,256,256,256,256",
         "BLOCK QORMARK_0 1 256", "BLOCK QORMARK_1 1 256", "BLOCK qormark_2 1 256", "BLOCK KEEP 1 256",
         "BLOCK QORMARK_3 2 0,0", "BLOCK QORMARK_4 1 0"}},
+      // A reference on a locked layer stays, and so does its block; only
+      // the other one counts.
+      {"lockedmark.dxf", 1, 1, 1, 1,
+       {"INSERT Model QORMARK_0 p=100,100,0 s=1,1,1 rot=0 layer=LOCKED color=256",
+        "INSERT Model qormark_2 p=140,100,0 s=1,1,1 rot=0 layer=0 color=256",
+        "INSERT Model QORMARK_1 p=75,40,0 s=1,1,1 rot=0 layer=SIGN color=2",
+        "INSERT Model QORMARK_3 p=100,-50,0 s=1,1,1 rot=0 layer=SIGN color=2",
+        "INSERT Model QORMARK_1 p=575,40,0 s=1,1,1 rot=0 layer=SIGN color=2",
+        "INSERT Model QORMARK_3 p=600,-50,0 s=1,1,1 rot=0 layer=SIGN color=2", "BLOCK A3 5 256,256,256,256,256",
+        "BLOCK QORMARK_0 1 256", "BLOCK qormark_2 1 256", "BLOCK KEEP 1 256", "BLOCK QORMARK_1 2 0,0",
+        "BLOCK QORMARK_3 1 0"}},
   };
   std::vector<std::string> outputs;
   for (const auto& c : cases) {
@@ -129,7 +143,7 @@ TEST_F(MarkHostTest, EarlierSignaturesGoAndTheNewBlocksTakeTheFreedNames) {
     Profile(kMark, L"MarkLayer", L"SIGN");
     Profile(kMark, L"HasMarkColor", 1);
     Profile(kMark, L"MarkColor", 2);
-    outputs.push_back(RunOnCopy("marked.dxf", L"KVT_PLCLQM "));
+    outputs.push_back(RunOnCopy(c.drawing, L"KVT_PLCLQM "));
     ExpectResults(0, 2, c.refs, c.blocks);
   }
   const auto drawings = Describe(outputs);
@@ -280,6 +294,47 @@ TEST_F(ExportHostTest, PageNamesRunOnFromThePageIndex) {
     EXPECT_TRUE(std::filesystem::exists(stem + suffix)) << suffix;
 }
 
+TEST_F(ExportHostTest, TwoDrawingsNumberTheirPagesOnAsTheMainProgramCarriesPageIndex) {
+  // info.dxf: three sheets in model space and one in Layout1; second.dxf
+  // one. The test carries the number read back into the next run.
+  const std::string folder = qortest::MakeTempSubdir("group");
+  int pageIndex = 1;
+  std::vector<int> after;
+  for (const char* drawing : {"info.dxf", "second.dxf"}) {
+    Search(kExport, 0, true);
+    Profile(kExport, L"FilePath", Wide(folder).c_str());
+    Profile(kExport, L"FileType", 4);
+    Profile(kExport, L"PageIndex", pageIndex);
+    Run(Copy(drawing), L"KVT_SCTXWJ ", "");
+    pageIndex = ReadInt(kExport, L"PageIndex");
+    after.push_back(pageIndex);
+  }
+  EXPECT_EQ(after, (std::vector<int>{5, 6}));
+  Strings files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().filename());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (Strings{"QOR_001.dxx", "QOR_002.dxx", "QOR_003.dxx", "QOR_004.dxx", "QOR_005.dxx"}));
+  // The last page is the second drawing's sheet.
+  EXPECT_EQ(qortest::Ezdxf(folder + "/QOR_005.dxx", "[(e.dxf.name, tuple(e.dxf.insert)) for e in d.modelspace()]"),
+            "[('A3', (0.0, 0.0, 0.0))]");
+}
+
+TEST_F(ExportHostTest, APolylineFramesWindowTakesTheMarginAndAShareOfItsWidth) {
+  // window.dxf: a polyline 410 x 297 at (10,0); with the left margin 10
+  // the frame is (0,0)-(420,297), widened by 420/380 = 1.105 all round.
+  // The references of DOT lying wholly in that window are exported.
+  const std::string folder = qortest::MakeTempSubdir("window");
+  Search(kExport, 2, false);
+  Profile(kExport, L"Left", L"10");
+  Profile(kExport, L"FilePath", Wide(folder).c_str());
+  Profile(kExport, L"FileType", 4);
+  Profile(kExport, L"PageIndex", 1);
+  Run(Copy("window.dxf"), L"KVT_SCTXWJ ", "");
+  EXPECT_EQ(ReadInt(kExport, L"PageIndex"), 2);
+  EXPECT_EQ(qortest::Ezdxf(folder + "/QOR_001.dxx", "sorted(tuple(e.dxf.insert)[:2] for e in d.modelspace())"),
+            "[(-1.0, -1.0), (5.0, 5.0), (420.9, 298.0)]");
+}
+
 TEST_F(ExportHostTest, SplitDrawingsHoldTheWidenedWindowFromItsLowerLeftCorner) {
   // plines.dxf: polylines 410 x 297 at (10,0) and (510,0); with the left
   // margin 10 the windows are 420 wide, then widened by 420/380 all round.
@@ -345,6 +400,7 @@ TEST_F(ExportHostTest, APageNotWrittenIsReportedAndNotCounted) {
       {folder + "/plain", 4},    // the folder cannot be made
       {folder + "/no/such", 4},  // nor this one
       {folder, 1},               // a type the editor cannot write
+      {folder, 9},               // nor this one (any type past 6 is a drawing)
   };
   for (const auto& c : cases) {
     Search(kExport, 0, true);
@@ -530,6 +586,20 @@ TEST_F(CatalogHostTest, FieldsFromAttributesAndBoxes) {
   const auto drawings = Describe(outputs);
   const Drawing before = Describe(Fixtures() + "/catalog.dxf");
   for (const std::string& out : outputs) EXPECT_EQ(drawings.at(out).lines, before.lines);
+}
+
+TEST_F(CatalogHostTest, RowsOfABoxGoByTheHeightOfTheLastTextRead) {
+  // rows.dxf: box 1 of each sheet holds "大" (height 10) and, right of it
+  // and 1.2 higher on its baseline, "小" (height 2). Read last, "小" makes
+  // rows 0.4 apart, so it stands in a row above "大"; read last, "大" makes
+  // them 2 apart, one row read left to right.
+  Boxes();
+  Profile(kAttrCatalog, L"NumType", 1);
+  Profile(kAttrCatalog, L"InfoType", 0);
+  NewCatalog();
+  Run(Copy("rows.dxf"), L"KVT_SXTZML ", "");
+  EXPECT_EQ(Catalog(), "'小大\\t\\r\\n大小\\t\\r\\n'");
+  EXPECT_EQ(ReadInt(kAttrCatalog, L"Count"), 2);
 }
 
 TEST_F(CatalogHostTest, LinesAreAppendedToTheFileTheMainProgramMade) {

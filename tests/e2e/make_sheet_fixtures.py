@@ -38,11 +38,19 @@ catalog.dxf  block "TK": the outline and attribute definitions NO, NAME,
              commands: each sheet has "号" texts in the area (10, 10)-(100,
              30) from its lower left corner ("N-1", "N-2") and name texts in
              (10, 40)-(100, 60) ("名一" for C1; C2's is empty).
+rows.dxf     "TK" sheets R1 at (0, 0) and R2 at (500, 0) (NO "R1", "R2"); box 1
+             holds "大" (height 10, baseline 65) and right of it "小" (height
+             2, baseline 70.2): R1 made "大" first, R2 "小" first.
+window.dxf   a closed polyline of 410 x 297 at (10, 0) and references of the
+             block DOT (a line 0.1 long) at (5, 5), (-1, -1), (420.9, 298),
+             (-1.3, 100), (421.3, 10) and (0, 298.2).
 sign_s.dxf   a signature: a rectangle 50 x 20 from (0, 0) and a text, colour 1.
 sign_f.dxf   a signature: a circle of radius 10 at (100, 100), colour 3.
 marked.dxf   two A3 sheets in model space, blocks QORMARK_0 and QORMARK_1
              with a reference each in the first sheet, a block "qormark_2"
              (small letters) with a reference, and an unused block KEEP.
+lockedmark.dxf  marked.dxf with the reference of QORMARK_0 on the locked
+             layer LOCKED.
 broken.dxf   not a drawing.
 """
 import sys
@@ -177,6 +185,29 @@ def catalog(path):
     doc.saveas(path)
 
 
+def rows(path):
+    doc = new_doc()
+    a3_block(doc, "TK", ("NO", "NAME", "INFO"))
+    msp = doc.modelspace()
+    for k, x in enumerate((0, 500)):
+        sheet(msp, "TK", x, 0, [("NO", "R%d" % (k + 1))])
+        big = ("大", x + 250, 65, 10.0)
+        small = ("小", x + 300, 70.2, 2.0)
+        for text, tx, ty, height in (big, small) if k == 0 else (small, big):
+            area_text(msp, text, tx, ty, height=height)
+    doc.saveas(path)
+
+
+def window(path):
+    doc = new_doc()
+    msp = doc.modelspace()
+    msp.add_lwpolyline(rect(10, 0, 410, 297), close=True)
+    doc.blocks.new("DOT").add_line((0, 0), (0.1, 0))
+    for p in ((5, 5), (-1, -1), (420.9, 298), (-1.3, 100), (421.3, 10), (0, 298.2)):
+        msp.add_blockref("DOT", p)
+    doc.saveas(path)
+
+
 def sign_s(path):
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
@@ -191,7 +222,7 @@ def sign_f(path):
     doc.saveas(path)
 
 
-def marked(path):
+def marked(path, locked_first=False):
     doc = new_doc()
     a3_block(doc)
     msp = doc.modelspace()
@@ -200,7 +231,8 @@ def marked(path):
     for k, name in enumerate(("QORMARK_0", "QORMARK_1", "qormark_2")):
         block = doc.blocks.new(name)
         block.add_circle((0, 0), 5)
-        msp.add_blockref(name, (100 + 20 * k, 100))
+        layer = "LOCKED" if locked_first and k == 0 else "0"
+        msp.add_blockref(name, (100 + 20 * k, 100), dxfattribs={"layer": layer})
     doc.blocks.new("KEEP").add_line((0, 0), (1, 1))
     doc.saveas(path)
 
@@ -215,6 +247,9 @@ def main(folder):
     sign_s(folder + "/sign_s.dxf")
     sign_f(folder + "/sign_f.dxf")
     marked(folder + "/marked.dxf")
+    marked(folder + "/lockedmark.dxf", locked_first=True)
+    rows(folder + "/rows.dxf")
+    window(folder + "/window.dxf")
     with open(folder + "/broken.dxf", "w") as f:
         f.write("this is no drawing\n")
 

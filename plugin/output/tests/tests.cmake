@@ -25,3 +25,12 @@ target_compile_definitions(output_batplot_test PRIVATE
   QOR_OLDPLOT_TESTS="${CMAKE_SOURCE_DIR}/plugin/output/tests"
   QOR_PLOT_TEST_MODULE="$<TARGET_FILE:KVToolsPlotTest>")
 add_dependencies(output_batplot_test KVToolsPlotTest draweditor)
+
+# The signature command in an editor session in the test process (an
+# insertion made to fail).
+if(TARGET qor_module_testutil)
+  qor_add_test(NAME output_session_test
+    SOURCES ${CMAKE_SOURCE_DIR}/plugin/output/tests/batmark_test.cpp
+    LIBS qor_output qor_module_testutil)
+  target_include_directories(output_session_test PRIVATE ${CMAKE_SOURCE_DIR}/plugin/core/module)
+endif()
