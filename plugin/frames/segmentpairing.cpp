@@ -62,47 +62,52 @@ void GridIndex::Add(double x, double y, int item) {
   m_built = false;
 }
 
-void GridIndex::Build() const {
+std::uint32_t GridIndex::BucketCount() const {
   std::uint32_t buckets = 1024;
   // About one item per bucket: every user compares what it finds, and a
   // smaller table is walked and counted in faster than a sparse one.
   while (buckets < m_pending.size() && buckets < (1u << 26)) buckets *= 2;
-  m_mask = buckets - 1;
-  // The items in bucket order, each bucket's items in the order added: a
-  // stable radix sort of two passes over half the bucket bits each. A
+  return buckets;
+}
+
+std::unique_ptr<GridIndex::Entry[]> GridIndex::SortedByBucket(std::uint32_t buckets) const {
+  // A stable radix sort of two passes over half the bucket bits each. A
   // counting sort straight into the buckets would write all over tables
   // larger than the caches; each pass here writes to a few thousand
   // sequential streams and counts in a table that stays in the first level.
   const int bits = std::countr_zero(buckets);
   const int lowBits = bits / 2;
-  const std::uint32_t lowMask = (1u << lowBits) - 1;
-  struct Entry {
-    std::uint64_t cell;
-    std::uint32_t bucket;
-    int item;
-  };
+  const std::uint32_t mask = buckets - 1;
   const size_t n = m_pending.size();
   // Written before read: no need to clear them first.
   std::unique_ptr<Entry[]> in(new Entry[n]), out(new Entry[n]);
-  for (size_t k = 0; k < n; ++k) in[k] = {m_pending[k].first, BucketOf(m_pending[k].first), m_pending[k].second};
+  for (size_t k = 0; k < n; ++k) in[k] = {m_pending[k].first, BucketOf(m_pending[k].first, mask), m_pending[k].second};
+  auto pass = [n](const Entry* from, Entry* to, int shift, std::uint32_t digits) {
+    std::vector<std::uint32_t> next(static_cast<size_t>(digits) + 2, 0);
+    for (size_t k = 0; k < n; ++k) ++next[((from[k].bucket >> shift) & digits) + 1];
+    for (size_t d = 1; d < next.size(); ++d) next[d] += next[d - 1];
+    for (size_t k = 0; k < n; ++k) to[next[(from[k].bucket >> shift) & digits]++] = from[k];
+  };
+  pass(in.get(), out.get(), 0, (1u << lowBits) - 1);
+  pass(out.get(), in.get(), lowBits, (1u << (bits - lowBits)) - 1);
+  return in;
+}
+
+void GridIndex::Build() const {
+  const std::uint32_t buckets = BucketCount();
+  m_mask = buckets - 1;
+  const std::unique_ptr<Entry[]> sorted = SortedByBucket(buckets);
+  const size_t n = m_pending.size();
   m_pending.clear();
   m_pending.shrink_to_fit();
-  auto pass = [n](const Entry* from, Entry* to, int shift, std::uint32_t mask) {
-    std::vector<std::uint32_t> next(static_cast<size_t>(mask) + 2, 0);
-    for (size_t k = 0; k < n; ++k) ++next[((from[k].bucket >> shift) & mask) + 1];
-    for (size_t d = 1; d < next.size(); ++d) next[d] += next[d - 1];
-    for (size_t k = 0; k < n; ++k) to[next[(from[k].bucket >> shift) & mask]++] = from[k];
-  };
-  pass(in.get(), out.get(), 0, lowMask);
-  pass(out.get(), in.get(), lowBits, (1u << (bits - lowBits)) - 1);
   // Sorted, the bucket starts fill in one forward walk.
   m_begin.assign(static_cast<size_t>(buckets) + 1, 0);
   m_items.resize(n);
   m_cells.resize(n);
   for (size_t k = 0; k < n; ++k) {
-    ++m_begin[in[k].bucket + 1];
-    m_items[k] = in[k].item;
-    m_cells[k] = in[k].cell;
+    ++m_begin[sorted[k].bucket + 1];
+    m_items[k] = sorted[k].item;
+    m_cells[k] = sorted[k].cell;
   }
   for (std::uint32_t b = 0; b < buckets; ++b) m_begin[b + 1] += m_begin[b];
   m_built = true;
@@ -130,20 +135,27 @@ void GridIndex::Prefetch(double x, double y) const {
 }
 
 std::vector<char> GridIndex::ItemsWithNeighbours(int count, const std::function<bool(int, int)>& same) const {
-  if (!m_built) Build();
   std::vector<char> met(static_cast<size_t>(count), 0);
-  const size_t buckets = m_begin.size() - 1;
-  for (size_t b = 0; b < buckets; ++b) {
-    const std::uint32_t begin = m_begin[b], end = m_begin[b + 1];
+  // A built table holds its items in bucket order already.
+  const size_t n = m_built ? m_items.size() : m_pending.size();
+  std::unique_ptr<Entry[]> sorted;
+  if (m_built) {
+    sorted.reset(new Entry[n]);
+    for (size_t k = 0; k < n; ++k) sorted[k] = {m_cells[k], BucketOf(m_cells[k]), m_items[k]};
+  } else {
+    sorted = SortedByBucket(BucketCount());
+  }
+  // Runs of one bucket, mostly of one item; within a run only items of one
+  // cell are neighbours.
+  for (size_t begin = 0, end = 0; begin < n; begin = end) {
+    for (end = begin + 1; end < n && sorted[end].bucket == sorted[begin].bucket;) ++end;
     if (end - begin < 2) continue;
-    for (std::uint32_t x = begin; x < end; ++x) {
-      const int a = m_items[x];
+    for (size_t x = begin; x < end; ++x) {
+      const int a = sorted[x].item;
       if (met[static_cast<size_t>(a)]) continue;
-      for (std::uint32_t y = begin; y < end; ++y) {
-        const int c = m_items[y];
-        // Neighbours share a cell: items of other cells in this bucket are
-        // passed over without looking at them.
-        if (c == a || m_cells[y] != m_cells[x] || !same(a, c)) continue;
+      for (size_t y = begin; y < end; ++y) {
+        const int c = sorted[y].item;
+        if (c == a || sorted[y].cell != sorted[x].cell || !same(a, c)) continue;
         met[static_cast<size_t>(a)] = met[static_cast<size_t>(c)] = 1;
         break;
       }
@@ -183,23 +195,27 @@ SegmentPairing::SegmentPairing(std::vector<PairSegment>& segments, bool sameColo
       m_byEnd(kPointCell, kPointReach),
       m_byDirection(kVectorCell, kVectorReach) {
   const std::uint32_t n = static_cast<std::uint32_t>(m_segs.size());
-  m_ends.reserve(n);
-  for (const PairSegment& seg : m_segs) m_ends.push_back({seg.start, seg.end});
-  m_byEnd.Reserve(2 * static_cast<size_t>(n) + n / 8);
-  for (std::uint32_t end = 0; end < 2 * n; ++end) m_byEnd.Add(EndPoint(end).x, EndPoint(end).y, static_cast<int>(end));
-  m_endMet = m_byEnd.ItemsWithNeighbours(static_cast<int>(2 * n), [this](int a, int b) {
-    return Same(EndPoint(static_cast<std::uint32_t>(a)), EndPoint(static_cast<std::uint32_t>(b)));
-  });
+  {
+    GridIndex allEnds(kPointCell, kPointReach);
+    allEnds.Reserve(2 * static_cast<size_t>(n) + n / 8);
+    for (std::uint32_t end = 0; end < 2 * n; ++end)
+      allEnds.Add(EndPoint(end).x, EndPoint(end).y, static_cast<int>(end));
+    m_endMet = allEnds.ItemsWithNeighbours(static_cast<int>(2 * n), [this](int a, int b) {
+      return Same(EndPoint(static_cast<std::uint32_t>(a)), EndPoint(static_cast<std::uint32_t>(b)));
+    });
+  }
+  for (std::uint32_t end = 0; end < 2 * n; ++end)
+    if (m_endMet[end]) m_byEnd.Add(EndPoint(end).x, EndPoint(end).y, static_cast<int>(end));
   // All four pieces of a rectangle meet others at both ends. A piece that
   // does not can take part only by being turned round as the scan turns
   // pieces, which matters only where a turn can reach such a piece through
   // a chain of parallel pieces. So the pieces filed by direction are those
   // and every piece parallel to one of them, step by step: in a drawing of
   // loose lines a few, and every other piece is known at once to have no
-  // partner.
+  // partner. Nothing is turned round yet: the pieces are as read.
   auto parallel = [this](std::uint32_t a, std::uint32_t b) {
-    const AcGeVector3d da = m_ends[a].second - m_ends[a].first;
-    const AcGeVector3d db = m_ends[b].second - m_ends[b].first;
+    const AcGeVector3d da = m_segs[a].end - m_segs[a].start;
+    const AcGeVector3d db = m_segs[b].end - m_segs[b].start;
     return da.isEqualTo(db, kVectorTol) || da.isEqualTo(-db, kVectorTol);
   };
   std::vector<char> filed(n, 0);
@@ -216,18 +232,18 @@ SegmentPairing::SegmentPairing(std::vector<PairSegment>& segments, bool sameColo
   };
   while (!added.empty() && added.size() < n) {
     GridIndex step(kVectorCell, kVectorReach);
-    for (std::uint32_t s : added) file(step, m_ends[s].second - m_ends[s].first, s);
+    for (std::uint32_t s : added) file(step, m_segs[s].end - m_segs[s].start, s);
     added.clear();
     for (std::uint32_t s = 0; s < n; ++s) {
       if (filed[s]) continue;
-      const AcGeVector3d d = m_ends[s].second - m_ends[s].first;
+      const AcGeVector3d d = m_segs[s].end - m_segs[s].start;
       const auto [begin, end] = step.Near(d.x, d.y);
       if (std::any_of(begin, end, [&](int t) { return parallel(s, static_cast<std::uint32_t>(t)); })) added.push_back(s);
     }
     for (std::uint32_t s : added) filed[s] = 1;
   }
   for (std::uint32_t s = 0; s < n; ++s)
-    if (filed[s]) file(m_byDirection, m_ends[s].second - m_ends[s].first, s);
+    if (filed[s]) file(m_byDirection, m_segs[s].end - m_segs[s].start, s);
   m_hasParallel = m_byDirection.ItemsWithNeighbours(static_cast<int>(n), [&parallel](int a, int b) {
     return parallel(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
   });
@@ -239,6 +255,8 @@ void SegmentPairing::TurnRound(int s) {
 }
 
 int SegmentPairing::Connector(int i, int from, std::uint32_t a, const AcGePoint3d& b) const {
+  // An end no other end meets is joined to nothing.
+  if (!m_endMet[a]) return -1;
   const AcGePoint3d& pa = EndPoint(a);
   const auto [begin, end] = m_byEnd.Near(pa.x, pa.y);
   int first = -1;
@@ -269,7 +287,10 @@ bool SegmentPairing::PairOne(int i, const Found& found, bool& more) {
   const bool startMet = m_endMet[startEnd] != 0;
   auto candidatesAt = [&](std::uint32_t end) {
     const AcGePoint3d& p = EndPoint(end);
-    const auto [begin, stop] = m_byEnd.Near(p.x, p.y);
+    // An end that no other end meets is filed nowhere; the only end at its
+    // point is its own.
+    const int alone = static_cast<int>(end);
+    const auto [begin, stop] = m_endMet[end] ? m_byEnd.Near(p.x, p.y) : std::pair<const int*, const int*>(&alone, &alone + 1);
     for (const int* at = begin; at != stop; ++at) {
       const int j = *at / 2;
       const std::uint32_t other = static_cast<std::uint32_t>(*at);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "arx/ge/ge.h"
@@ -25,7 +26,7 @@ namespace kvt {
 // test decides exactly. Cells share buckets (a table of about twice as many
 // buckets as items, addressed by a hash of the cell): more candidates, never
 // a missed one. All items are added before the first query, which builds
-// the table with a counting sort: a query costs no search.
+// the table with a radix sort: a query costs no search.
 class GridIndex {
  public:
   // cellSize must be more than twice reach.
@@ -43,16 +44,27 @@ class GridIndex {
   // A hint that (x, y) will be asked soon: its bucket is fetched ahead.
   void Prefetch(double x, double y) const;
   // Which of the items 0 to count - 1 have another item that `same` takes
-  // as a neighbour (tested for each pair that shares a bucket): one pass
-  // over the table.
+  // as a neighbour (tested for each pair filed in one cell). The items are
+  // sorted by cell for it, and no table is built: a caller that wants only
+  // this, or files only the items that have neighbours, pays for no more.
   std::vector<char> ItemsWithNeighbours(int count, const std::function<bool(int, int)>& same) const;
 
  private:
+  struct Entry {
+    std::uint64_t cell;
+    std::uint32_t bucket;
+    int item;
+  };
   std::int64_t Coordinate(double v) const;
   static std::uint64_t CellHash(std::int64_t cx, std::int64_t cy);
-  std::uint32_t BucketOf(std::uint64_t hash) const {
-    return static_cast<std::uint32_t>((hash ^ (hash >> 31)) >> 32) & m_mask;
+  static std::uint32_t BucketOf(std::uint64_t hash, std::uint32_t mask) {
+    return static_cast<std::uint32_t>((hash ^ (hash >> 31)) >> 32) & mask;
   }
+  std::uint32_t BucketOf(std::uint64_t hash) const { return BucketOf(hash, m_mask); }
+  // About one bucket per item.
+  std::uint32_t BucketCount() const;
+  // The items added, in bucket order (each bucket's in the order added).
+  std::unique_ptr<Entry[]> SortedByBucket(std::uint32_t buckets) const;
   void Build() const;
   double m_inverse;
   double m_reach;
@@ -98,7 +110,10 @@ class SegmentPairing {
   // Ends are numbered 2 s (the piece's first point as read) and 2 s + 1;
   // turning a piece round makes the other one its start.
   std::uint32_t StartEnd(int s) const { return 2 * static_cast<std::uint32_t>(s) + m_turned[static_cast<size_t>(s)]; }
-  const AcGePoint3d& EndPoint(std::uint32_t end) const { return end % 2 ? m_ends[end / 2].second : m_ends[end / 2].first; }
+  const AcGePoint3d& EndPoint(std::uint32_t end) const {
+    const PairSegment& seg = m_segs[end / 2];
+    return ((end % 2) ^ m_turned[end / 2]) ? seg.end : seg.start;
+  }
   void TurnRound(int s);
   // The first partner from `from` joining the end a and the point b, either
   // way round.
@@ -110,15 +125,14 @@ class SegmentPairing {
   bool m_sameColour;
   std::vector<char> m_free;
   std::vector<std::uint8_t> m_turned;
-  std::vector<std::pair<AcGePoint3d, AcGePoint3d>> m_ends;  // as read
-  // Both ends of every piece (numbered as above); turning a piece round
-  // changes nothing here.
+  // The ends (numbered as above) that another end meets; turning a piece
+  // round changes nothing here. Only these can join pieces, and in a
+  // drawing full of other lines they are few.
   GridIndex m_byEnd;
   // Every piece under its direction and the opposite one.
   GridIndex m_byDirection;
-  // Ends that another end meets, and pieces that another piece runs along
-  // (either way round): a piece with neither needs no lookup, which spares
-  // most of the random accesses of a drawing full of other lines.
+  // Which ends another end meets, and which pieces another piece runs
+  // along (either way round): a piece with neither needs no lookup.
   std::vector<char> m_endMet;
   std::vector<char> m_hasParallel;
 };
