@@ -8,6 +8,7 @@
 
 #include "arx/services/aced.h"
 #include "frameareaanalyse.h"
+#include "frameareascan.h"
 #include "framepoints.h"
 #include "module/dbopen.h"
 #include "module/debuglog.h"
@@ -84,6 +85,7 @@ int CFrameAreaAnalyse::FindBlockFrameAreas() {
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   Opened<AcDbBlockTable> table;
   if (db == nullptr || db->getBlockTable(table.out(), AcDb::kForRead) != Acad::eOk || !table) return 0;
+  KeepBlockReferences(Scan(true, false, false)->References());
   AcDbObjectIdArray candidates;
   AcArray<double> sizes;
   for (AcDbObjectId id : table->recordIds()) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "arx/services/aced.h"
+#include "frameareascan.h"
 #include "framepoints.h"
 #include "module/dbopen.h"
 #include "module/debuglog.h"
@@ -135,6 +136,10 @@ void CFrameAreaBase::ShareCaches(const CFrameAreaBase& other) {
   m_blockReferences.insert(other.m_blockReferences.begin(), other.m_blockReferences.end());
 }
 
+void CFrameAreaBase::KeepBlockReferences(const std::unordered_map<AcDbObjectId, AcDbObjectIdArray>& references) {
+  for (const auto& [block, refs] : references) m_blockReferences.insert_or_assign(block, refs);
+}
+
 void CFrameAreaBase::TakeLayoutsAndFilters(const CFrameAreaBase& main, int useFilters) {
   m_nLayoutMode = main.m_nLayoutMode;
   m_aLayoutIds = main.m_aLayoutIds;
@@ -247,6 +252,24 @@ void CFrameAreaAnalyse::SetColorFilter(const AcArray<int>& choices, int convert)
   }
 }
 
+std::shared_ptr<CFrameAreaScan> CFrameAreaAnalyse::Scan(bool blocks, bool polylines, bool lines) const {
+  if (m_scan) return m_scan;
+  auto scan = std::make_shared<CFrameAreaScan>();
+  CFrameAreaScan::Wanted wanted;
+  wanted.references = blocks;
+  wanted.polylines = polylines;
+  wanted.linework = lines;
+  // With the echo on, the line search walks its selection layout by
+  // layout to name every entity it refuses.
+  CLineFrameAreaAnalyse pieces;
+  if (lines && !m_nEcho) {
+    SetUpLineSearch(pieces);
+    wanted.pieces = &pieces;
+  }
+  scan->Gather(wanted);
+  return scan;
+}
+
 int CFrameAreaAnalyse::Analyse() {
   ClearLayouts();
   if (m_nLayoutMode == 9) return 0;
@@ -256,6 +279,13 @@ int CFrameAreaAnalyse::Analyse() {
     return true;
   };
   if (escaped()) return 0;
+  // One scan of the drawing for every search of this analysis; it is of
+  // no use after.
+  m_scan = Scan(m_nBlockSearch != 0, m_nPolySearch != 0, m_nLineSearch != 0);
+  struct Release {
+    std::shared_ptr<CFrameAreaScan>& scan;
+    ~Release() { scan.reset(); }
+  } release{m_scan};
   if (m_nBlockSearch) {
     WriteDebugLog(L"分析块参照或外部参照图框……", 0);
     FindBlockFrameAreas();

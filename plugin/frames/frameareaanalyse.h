@@ -21,6 +21,9 @@
 #include "framearea.h"
 #include "segmentpairing.h"
 
+class CFrameAreaScan;
+class CLineFrameAreaAnalyse;
+
 // The entities of a selection of the host ("A" for the whole drawing,
 // nullptr to ask the user) with the filter list, in selection order; empty
 // when nothing was selected.
@@ -74,6 +77,8 @@ class CFrameAreaBase {
   const AcDbObjectIdArray& BlockReferences(AcDbObjectId block) const;
   // Takes over what another analyser of the same analysis has learnt.
   void ShareCaches(const CFrameAreaBase& other);
+  // Takes the references of blocks that a scan of the drawing found.
+  void KeepBlockReferences(const std::unordered_map<AcDbObjectId, AcDbObjectIdArray>& references);
   // A search's analyser takes the main analyser's layout mode and selected
   // layouts and, when the search uses them, its colour and layer filters.
   void TakeLayoutsAndFilters(const CFrameAreaBase& main, int useFilters);
@@ -113,7 +118,9 @@ class CFrameAreaAnalyse : public CFrameAreaBase {
   void SetColorFilter(const AcArray<int>& choices, int convert);
 
   // Runs the searches in their fixed order and the clean-up; answers the
-  // number of frame areas (0 after Esc).
+  // number of frame areas (0 after Esc). The searches share one scan of
+  // the drawing (frameareascan.h); a search called on its own scans for
+  // itself.
   int Analyse();
 
   // ---- block and external-reference frames
@@ -151,6 +158,12 @@ class CFrameAreaAnalyse : public CFrameAreaBase {
                       std::vector<kvt::PairSegment>& segments, int depth, std::vector<AcDbObjectId>& path);
   bool AddBlockPiece(const AcGePoint3d& a, const AcGePoint3d& b, double limit, std::vector<kvt::PairSegment>& segments);
   bool SkipsEntity(const AcDbEntity* entity) const;
+  // The line search's analyser with this analysis' settings.
+  void SetUpLineSearch(CLineFrameAreaAnalyse& lines) const;
+  // The scan of the drawing for the searches switched on (block,
+  // polyline, line): the one of the running analysis, else a new one.
+  std::shared_ptr<CFrameAreaScan> Scan(bool blocks, bool polylines, bool lines) const;
+  std::shared_ptr<CFrameAreaScan> m_scan;
 };
 
 class CBlockFrameAreaAnalyse : public CFrameAreaBase {
@@ -188,6 +201,8 @@ class CPolylineFrameAreaAnalyse : public CFrameAreaBase {
   CPolylineFrameAreaAnalyse();
 
   int AnalysePolylines(int selectAll, int kind);
+  // The same for a selection made already.
+  int AnalysePolylines(const std::vector<AcDbObjectId>& ids, int kind);
   int AnalysePolyline(AcDbObjectId id, AcDbObjectId layoutId, int kind);
 
   int m_nSizeCheck = 0;
@@ -208,12 +223,13 @@ class CLineFrameAreaAnalyse : public CFrameAreaBase {
   CLineFrameAreaAnalyse();
 
   int AnalyseLayouts();
+  // The same from a scan of the drawing that holds this search's
+  // selection and, unless the echo is on, its pieces (taken from it).
+  int AnalyseLayouts(CFrameAreaScan& scan);
+  // The layouts searched, in the layout dictionary's order.
+  std::vector<AcDbObjectId> SearchedLayouts() const;
   int CollectSegments(const std::vector<AcDbObjectId>& selection, AcDbObjectId layoutId,
                       std::vector<kvt::PairSegment>& segments);
-  // The pieces of every layout of the list in one walk over the selection,
-  // each entity's under its own layout.
-  void CollectAllSegments(const std::vector<AcDbObjectId>& selection, const std::vector<AcDbObjectId>& layouts,
-                          std::vector<std::vector<kvt::PairSegment>>& pieces);
   int PairSegments(AcDbObjectId layoutId, std::vector<kvt::PairSegment>& segments);
 
   AcDbObjectIdArray m_aExcluded;

@@ -10,6 +10,7 @@
 
 #include "arx/services/aced.h"
 #include "frameareaanalyse.h"
+#include "frameareascan.h"
 #include "frames_testutil.h"
 #include "layoutframeorder.h"
 #include "module/dbopen.h"
@@ -314,6 +315,194 @@ TEST_F(FrameAreaTest, ALayoutOfMoreThan100000PiecesIsAnalysedWhole) {
   EXPECT_EQ(analyser.m_aLayouts[0].GetFrameCount(), 1);
   // The estimate of pairs is a 64-bit number.
   EXPECT_TRUE(History().Contains(L"中共找到直线段100009条，预计需要分析5000850036次")) << History();
+}
+
+// A drawing of every kind the searches tell apart, in model space and
+// three paper layouts whose tab order is neither the order of their block
+// records nor their names': lines on a frozen, a switched-off and a usual
+// layer, an erased, an invisible and a red line, lightweight polylines of
+// three, four and five vertices (one with an arc), 2D and 3D polylines,
+// a circle, kept entities named "line" and "LWPOLYLINE", and references to
+// a block that holds linework and a reference itself.
+editor::EditorDocument* EveryKindDrawing(editor::EditorSession& session) {
+  editor::EditorDocument* doc = session.Docs().New();
+  AcDbDatabase* db = doc->database();
+  AcDbObjectId frozen, off;
+  {
+    kvt::Opened<AcDbLayerTable> layers;
+    EXPECT_EQ(db->getLayerTable(layers.out(), AcDb::kForWrite), Acad::eOk);
+    for (auto [name, id] : {std::pair<const wchar_t*, AcDbObjectId*>{L"FROZEN", &frozen}, {L"OFF", &off}}) {
+      auto* layer = new AcDbLayerTableRecord;
+      layer->setName(name);
+      if (id == &frozen) layer->setIsFrozen(true);
+      else layer->setIsOff(true);
+      EXPECT_EQ(layers->add(*id, layer), Acad::eOk);
+      layer->close();
+    }
+  }
+  auto append = [](AcDbObjectId block, AcDbEntity* entity) {
+    kvt::Opened<AcDbBlockTableRecord> record;
+    EXPECT_TRUE(record.open(block, AcDb::kForWrite));
+    AcDbObjectId id;
+    EXPECT_EQ(record->appendAcDbEntity(id, entity), Acad::eOk);
+    entity->close();
+    return id;
+  };
+  AcDbObjectId inner, outer;
+  {
+    kvt::Opened<AcDbBlockTable> table;
+    EXPECT_EQ(db->getBlockTable(table.out(), AcDb::kForWrite), Acad::eOk);
+    for (auto [name, id] : {std::pair<const wchar_t*, AcDbObjectId*>{L"INNER", &inner}, {L"OUTER", &outer}}) {
+      auto* block = new AcDbBlockTableRecord;
+      block->setName(name);
+      EXPECT_EQ(table->add(*id, block), Acad::eOk);
+      block->close();
+    }
+  }
+  append(inner, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 400, 0)));
+  append(outer, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(400, 0, 0)));
+  append(outer, new AcDbBlockReference(AcGePoint3d(10, 0, 0), inner));
+  // The layouts: dictionary (name) order A, B, Layout1, Model; block
+  // records Model, Layout1, B, A; tab order Model, B, A, Layout1.
+  std::vector<AcDbObjectId> spaces = {db->modelSpaceId(), db->paperSpaceId()};
+  AcDbLayoutManager* manager = acdbHostApplicationServices()->layoutManager();
+  for (const wchar_t* name : {L"B", L"A"}) {
+    AcDbObjectId layout, block;
+    EXPECT_EQ(manager->createLayout(name, layout, block, db), Acad::eOk);
+    spaces.push_back(block);
+  }
+  for (AcDbObjectId id : manager->layoutIds(db, true)) {
+    kvt::Opened<AcDbLayout> layout;
+    EXPECT_TRUE(layout.open(id, AcDb::kForWrite));
+    AcString name;
+    layout->getLayoutName(name);
+    const CString n(name.kwszPtr());
+    if (n != L"Model") layout->setTabOrder(n == L"B" ? 1 : n == L"A" ? 2 : 3);
+  }
+  for (size_t k = 0; k < spaces.size(); ++k) {
+    const AcDbObjectId space = spaces[k];
+    const double x = 1000.0 * static_cast<double>(k);
+    auto line = [&](double y, AcDbObjectId layer = AcDbObjectId()) {
+      auto* entity = new AcDbLine(AcGePoint3d(x, y, 0), AcGePoint3d(x + 420, y, 0));
+      if (!layer.isNull()) entity->setLayer(layer);
+      return append(space, entity);
+    };
+    line(0);
+    line(10, frozen);
+    line(20, off);
+    {
+      kvt::Opened<AcDbEntity> erased;
+      EXPECT_TRUE(erased.open(line(30), AcDb::kForWrite));
+      erased->erase();
+    }
+    {
+      kvt::Opened<AcDbEntity> hidden;
+      EXPECT_TRUE(hidden.open(line(40), AcDb::kForWrite));
+      hidden->setVisibility(AcDb::kInvisible);
+    }
+    {
+      kvt::Opened<AcDbEntity> red;
+      EXPECT_TRUE(red.open(line(50), AcDb::kForWrite));
+      red->setColorIndex(1);
+    }
+    for (int vertices : {3, 4, 5}) {
+      auto* pline = new AcDbPolyline;
+      for (int v = 0; v < vertices; ++v)
+        pline->addVertexAt(static_cast<unsigned>(v), AcGePoint2d(x + 300.0 * (v % 2), 100.0 * vertices + 200.0 * (v / 2)),
+                           vertices == 5 && v == 2 ? 0.5 : 0.0);
+      pline->setClosed(vertices == 4);
+      append(space, pline);
+    }
+    AcGePoint3dArray corners;
+    for (const AcGePoint3d& p : {AcGePoint3d(x, 900, 0), AcGePoint3d(x + 420, 900, 0), AcGePoint3d(x + 420, 1197, 0),
+                                 AcGePoint3d(x, 1197, 0)})
+      corners.append(p);
+    append(space, new AcDb2dPolyline(AcDb::k2dSimplePoly, corners, 0.0, true));
+    append(space, new AcDb3dPolyline(AcDb::k3dSimplePoly, corners, false));
+    append(space, new AcDbCircle(AcGePoint3d(x, 0, 0), AcGeVector3d::kZAxis, 50));
+    for (const wchar_t* name : {L"line", L"LWPOLYLINE"}) {
+      auto* kept = new AcDbProxyEntity;
+      kept->setOriginalDxfName(name);
+      append(space, kept);
+    }
+    append(space, new AcDbBlockReference(AcGePoint3d(x, 2000, 0), outer));
+    append(space, new AcDbBlockReference(AcGePoint3d(x, 3000, 0), inner));
+    line(60, frozen);
+  }
+  return doc;
+}
+
+bool SamePieces(const std::vector<kvt::PairSegment>& a, const std::vector<kvt::PairSegment>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& p, const auto& q) {
+           return p.start == q.start && p.end == q.end && p.colour == q.colour;
+         });
+}
+
+TEST_F(FrameAreaTest, OneScanHoldsWhatTheSelectionsAndReferenceListsHold) {
+  AcDbDatabase* db = EveryKindDrawing(*m_session)->database();
+  RunInCommand([&] {
+    CFrameAreaScan scan;
+    CFrameAreaScan::Wanted wanted;
+    wanted.references = wanted.polylines = wanted.linework = true;
+    scan.Gather(wanted);
+    // What the polyline and the line search would select from the whole
+    // drawing, in the selection's order.
+    resbuf* polylines = acutBuildList(-4, L"<or", -4, L"<or", -4, L"<and", RTDXF0, L"LWPOLYLINE", -4, L">", 90, 3, -4,
+                                      L"and>", RTDXF0, L"POLYLINE", -4, L"or>", RTDXF0, L"POLYLINE", -4, L"or>", 0);
+    resbuf* linework = acutBuildList(-4, L"<or", -4, L"<or", RTDXF0, L"LWPOLYLINE", RTDXF0, L"POLYLINE", -4, L"or>",
+                                     RTDXF0, L"LINE", -4, L"or>", 0);
+    const std::vector<AcDbObjectId> selectedPolylines = SelectEntities(L"A", polylines);
+    const std::vector<AcDbObjectId> selectedLinework = SelectEntities(L"A", linework);
+    acutRelRb(polylines);
+    acutRelRb(linework);
+    EXPECT_EQ(selectedPolylines.size(), 4u * 4);  // four and five vertices, 2D, 3D
+    // The usual, switched-off, invisible and red lines, the five
+    // polylines, both kept entities.
+    EXPECT_EQ(selectedLinework.size(), 4u * 11);
+    EXPECT_EQ(scan.Polylines(), selectedPolylines);
+    EXPECT_EQ(scan.Linework(), selectedLinework);
+
+    // Every block's references, as the database lists them.
+    kvt::Opened<AcDbBlockTable> table;
+    ASSERT_EQ(db->getBlockTable(table.out(), AcDb::kForRead), Acad::eOk);
+    int listed = 0;
+    for (AcDbObjectId id : table->recordIds()) {
+      kvt::Opened<AcDbBlockTableRecord> block;
+      ASSERT_TRUE(block.open(id, AcDb::kForRead));
+      AcDbObjectIdArray expected;
+      block->getBlockReferenceIds(expected);
+      ASSERT_EQ(scan.References().count(id), 1u) << CString(block->name()).utf8_string();
+      EXPECT_EQ(scan.References().at(id), expected) << CString(block->name()).utf8_string();
+      listed += expected.length();
+    }
+    EXPECT_EQ(listed, 4 * 2 + 1);
+
+    // The line search's pieces of each layout it searches, with and
+    // without entities left out, against its walk of the selection
+    // layout by layout.
+    CLineFrameAreaAnalyse lines;
+    lines.m_dMinH = 1;
+    lines.m_nLayoutMode = 2;
+    AcDbObjectIdArray leftOut;
+    leftOut.append(selectedLinework[0]);                            // a line
+    leftOut.append(selectedPolylines[selectedPolylines.size() - 1]);  // a 3D polyline
+    for (const AcDbObjectIdArray& excluded : {AcDbObjectIdArray(), leftOut}) {
+      lines.m_aExcluded = excluded;
+      CFrameAreaScan withPieces;
+      CFrameAreaScan::Wanted pieces;
+      pieces.pieces = &lines;
+      withPieces.Gather(pieces);
+      const std::vector<AcDbObjectId> searched = lines.SearchedLayouts();
+      ASSERT_EQ(searched.size(), 4u);
+      const std::vector<std::vector<kvt::PairSegment>> gathered = withPieces.TakePieces(searched, excluded);
+      for (size_t l = 0; l < searched.size(); ++l) {
+        std::vector<kvt::PairSegment> walked;
+        lines.CollectSegments(selectedLinework, searched[l], walked);
+        EXPECT_FALSE(walked.empty());
+        EXPECT_TRUE(SamePieces(gathered[l], walked)) << Utf8(GetLayoutNameById(searched[l])) << " " << excluded.length();
+      }
+    }
+  });
 }
 
 TEST_F(FrameAreaTest, ACandidateBlockThatCannotBeReadIsLeftOut) {

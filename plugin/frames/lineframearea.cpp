@@ -9,6 +9,7 @@
 
 #include "arx/services/aced.h"
 #include "frameareaanalyse.h"
+#include "frameareascan.h"
 #include "framepoints.h"
 #include "module/dbopen.h"
 
@@ -19,27 +20,23 @@ namespace {
 
 constexpr int kFramesPerLayout = 300;
 
-std::vector<AcDbObjectId> SelectLinework() {
-  resbuf* filter = acutBuildList(-4, L"<or", -4, L"<or", RTDXF0, L"LWPOLYLINE", RTDXF0, L"POLYLINE", -4, L"or>",
-                                 RTDXF0, L"LINE", -4, L"or>", 0);
-  std::vector<AcDbObjectId> ids = SelectEntities(L"A", filter);
-  acutRelRb(filter);
-  return ids;
-}
-
 }  // namespace
 
-int CFrameAreaAnalyse::FindLineFrameAreas() {
-  CLineFrameAreaAnalyse lines;
+void CFrameAreaAnalyse::SetUpLineSearch(CLineFrameAreaAnalyse& lines) const {
   lines.TakeLayoutsAndFilters(*this, m_nLineFilter);
-  lines.m_aExcluded.append(m_aRecognised);
   lines.m_nSameColor = m_nSameColor;
   lines.m_nEcho = m_nEcho;
   lines.m_dMinF = m_dMinF;
   lines.m_dMaxF = m_dMaxF;
   lines.m_dMinH = m_dMinH;
   lines.m_dMaxH = m_dMaxH;
-  const int n = lines.AnalyseLayouts();
+}
+
+int CFrameAreaAnalyse::FindLineFrameAreas() {
+  CLineFrameAreaAnalyse lines;
+  SetUpLineSearch(lines);
+  lines.m_aExcluded.append(m_aRecognised);
+  const int n = lines.AnalyseLayouts(*Scan(false, false, true));
   if (n <= 0) {
     acutPrintf(L"在文档的“%s”中没有检索到组合图框\n", GetSpaceDescription(m_nLayoutMode));
     return 0;
@@ -54,47 +51,66 @@ int CFrameAreaAnalyse::FindLineFrameAreas() {
 CLineFrameAreaAnalyse::CLineFrameAreaAnalyse() = default;
 
 int CLineFrameAreaAnalyse::AnalyseLayouts() {
-  ClearLayouts();
+  CFrameAreaScan scan;
+  CFrameAreaScan::Wanted wanted;
+  wanted.linework = true;
+  if (!m_nEcho) wanted.pieces = this;
+  scan.Gather(wanted);
+  return AnalyseLayouts(scan);
+}
+
+std::vector<AcDbObjectId> CLineFrameAreaAnalyse::SearchedLayouts() const {
+  std::vector<AcDbObjectId> searched;
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-  AcDbObjectIdArray layouts;
-  {
-    Opened<AcDbDictionary> dictionary;
-    if (db == nullptr || db->getLayoutDictionary(dictionary.out(), AcDb::kForRead) != Acad::eOk || !dictionary) return 0;
-    std::unique_ptr<AcDbDictionaryIterator> it(dictionary->newIterator());
-    for (; it && !it->done(); it->next()) layouts.append(it->objectId());
-  }
-  if (layouts.isEmpty()) return 0;
-  const std::vector<AcDbObjectId> selection = SelectLinework();
-  if (selection.empty()) {
-    acutPrintf(L"组合图框搜索时遇到空文档自动结束\n");
-    return 0;
-  }
+  Opened<AcDbDictionary> dictionary;
+  if (db == nullptr || db->getLayoutDictionary(dictionary.out(), AcDb::kForRead) != Acad::eOk || !dictionary)
+    return searched;
   const AcDbObjectId current = GetCurrentLayoutId();
   const AcDbObjectId model = GetModelLayoutId();
-  std::vector<AcDbObjectId> admitted;
-  for (AcDbObjectId layout : layouts) {
+  std::unique_ptr<AcDbDictionaryIterator> it(dictionary->newIterator());
+  for (; it && !it->done(); it->next()) {
+    const AcDbObjectId layout = it->objectId();
     bool admit = false;
     if (m_nLayoutMode == 0) admit = layout == current;
     else if (m_nLayoutMode == 3) admit = layout == model;
     else if (layout == model) admit = m_nLayoutMode == 2;
     else admit = m_aLayoutIds.isEmpty() || m_aLayoutIds.contains(layout);
-    if (admit) admitted.push_back(layout);
+    if (admit) searched.push_back(layout);
   }
-  // The pieces of every admitted layout, in selection order. With the echo
+  return searched;
+}
+
+int CLineFrameAreaAnalyse::AnalyseLayouts(CFrameAreaScan& scan) {
+  ClearLayouts();
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  {
+    Opened<AcDbDictionary> dictionary;
+    if (db == nullptr || db->getLayoutDictionary(dictionary.out(), AcDb::kForRead) != Acad::eOk || !dictionary) return 0;
+    std::unique_ptr<AcDbDictionaryIterator> it(dictionary->newIterator());
+    if (!it || it->done()) return 0;
+  }
+  const std::vector<AcDbObjectId>& selection = scan.Linework();
+  if (selection.empty()) {
+    acutPrintf(L"组合图框搜索时遇到空文档自动结束\n");
+    return 0;
+  }
+  const std::vector<AcDbObjectId> searched = SearchedLayouts();
+  // The pieces of every searched layout, in selection order. With the echo
   // on, each layout walks the whole selection through the entity test, so
-  // that every refusal is named; otherwise one walk files each entity's
-  // pieces under its own layout, which the entity test of any other layout
-  // would refuse.
-  std::vector<std::vector<PairSegment>> pieces(admitted.size());
+  // that every refusal is named; otherwise the scan has filed each
+  // entity's pieces under its own layout, which the entity test of any
+  // other layout would refuse.
+  std::vector<std::vector<PairSegment>> pieces;
   if (m_nEcho) {
-    for (size_t l = 0; l < admitted.size(); ++l) CollectSegments(selection, admitted[l], pieces[l]);
+    pieces.resize(searched.size());
+    for (size_t l = 0; l < searched.size(); ++l) CollectSegments(selection, searched[l], pieces[l]);
   } else {
-    CollectAllSegments(selection, admitted, pieces);
+    pieces = scan.TakePieces(searched, m_aExcluded);
   }
-  for (size_t l = 0; l < admitted.size(); ++l) {
+  for (size_t l = 0; l < searched.size(); ++l) {
     Echo(wxString::Format(L"共提取线段%d条\n", static_cast<int>(pieces[l].size())));
     if (pieces[l].empty()) continue;
-    PairSegments(admitted[l], pieces[l]);
+    PairSegments(searched[l], pieces[l]);
     Echo(wxString::Format(L"去重前矩形个数：%d", GetAreaCount()));
     Echo(wxString::Format(L"去重后矩形个数：%d", GetAreaCount()));
   }
@@ -117,27 +133,6 @@ int CLineFrameAreaAnalyse::CollectSegments(const std::vector<AcDbObjectId>& sele
   }
   acedRestoreStatusBar();
   return 1;
-}
-
-void CLineFrameAreaAnalyse::CollectAllSegments(const std::vector<AcDbObjectId>& selection,
-                                               const std::vector<AcDbObjectId>& layouts,
-                                               std::vector<std::vector<PairSegment>>& pieces) {
-  acedSetStatusBarProgressMeter(wxString::Format(L"%s - 提取线段", GetSpaceDescription(m_nLayoutMode)).wc_str(), 0,
-                                static_cast<int>(selection.size()));
-  const std::unordered_set<AcDbObjectId> excluded(m_aExcluded.begin(), m_aExcluded.end());
-  if (layouts.size() == 1) pieces[0].reserve(selection.size());
-  for (size_t i = 0; i < selection.size(); ++i) {
-    if (excluded.count(selection[i]) == 0) {
-      Opened<AcDbEntity> entity;
-      if (entity.open(selection[i], AcDb::kForRead)) {
-        const auto at = std::find(layouts.begin(), layouts.end(), OwnerLayout(entity.get()));
-        if (at != layouts.end())
-          AddEntitySegments(*this, entity.get(), *at, pieces[static_cast<size_t>(at - layouts.begin())]);
-      }
-    }
-    if (i % 1024 == 1023 || i + 1 == selection.size()) acedSetStatusBarProgressMeterPos(static_cast<int>(i) + 1);
-  }
-  acedRestoreStatusBar();
 }
 
 int AddLayoutSegments(const CLineFrameAreaAnalyse& analyser, AcDbObjectId id, AcDbObjectId layoutId,

@@ -6,6 +6,7 @@
 
 #include "arx/services/aced.h"
 #include "frameareaanalyse.h"
+#include "frameareascan.h"
 #include "framepoints.h"
 #include "module/dbopen.h"
 
@@ -33,7 +34,7 @@ int CFrameAreaAnalyse::FindPolylineFrameAreas() {
   polylines.m_dUpperFactor = m_dMinH > 0 ? m_dMaxH / m_dMinH : m_dMaxH;
   polylines.m_nSizeCheck = 1;
   polylines.m_dBaseSize = m_dMinH;
-  const int n = polylines.AnalysePolylines(1, 3);
+  const int n = polylines.AnalysePolylines(Scan(false, true, false)->Polylines(), 3);
   if (n <= 0) {
     acutPrintf(L"在文档的“%s”中没有检索到多段线图框\n", GetSpaceDescription(m_nLayoutMode));
     return 0;
@@ -53,6 +54,11 @@ int CPolylineFrameAreaAnalyse::AnalysePolylines(int selectAll, int kind) {
   resbuf* filter = PolylineFilter();
   const std::vector<AcDbObjectId> ids = SelectEntities(selectAll ? L"A" : nullptr, filter);
   acutRelRb(filter);
+  return AnalysePolylines(ids, kind);
+}
+
+int CPolylineFrameAreaAnalyse::AnalysePolylines(const std::vector<AcDbObjectId>& ids, int kind) {
+  ClearLayouts();
   if (ids.empty()) return 0;
   acedSetStatusBarProgressMeter(L"分析多线图框", 0, static_cast<int>(ids.size()));
   acutPrintf(L"共有检索到多段线%d条，正在分析……\n", static_cast<int>(ids.size()));

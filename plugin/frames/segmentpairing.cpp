@@ -26,7 +26,19 @@ bool Same(const AcGePoint3d& a, const AcGePoint3d& b) { return a.isEqualTo(b); }
 
 // ---------------------------------------------------------------- grid index
 
+namespace {
+
+// The floor of a number well inside the range of 64-bit integers, without
+// a library call.
+std::int64_t Floor(double v) {
+  const std::int64_t t = static_cast<std::int64_t>(v);
+  return v < static_cast<double>(t) ? t - 1 : t;
+}
+
+}  // namespace
+
 std::int64_t GridIndex::Coordinate(double v) const {
+  if (std::fabs(v * m_inverse) < 1e15) return Floor(v * m_inverse);
   const double c = std::floor(v * m_inverse);
   // Far coordinates share the outermost cells: more candidates, never a
   // missed one.
@@ -36,78 +48,62 @@ std::int64_t GridIndex::Coordinate(double v) const {
   return static_cast<std::int64_t>(c);
 }
 
-std::uint64_t GridIndex::CellHash(std::int64_t cx, std::int64_t cy) {
-  return (static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL) ^
-         (static_cast<std::uint64_t>(cy) * 0xC2B2AE3D27D4EB4FULL);
+std::uint32_t GridIndex::CellKey(std::int64_t cx, std::int64_t cy) {
+  const std::uint64_t h = (static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL) ^
+                          (static_cast<std::uint64_t>(cy) * 0xC2B2AE3D27D4EB4FULL);
+  return static_cast<std::uint32_t>((h ^ (h >> 31)) >> 32);
 }
 
 void GridIndex::Add(double x, double y, int item) {
+  m_built = false;
   // The cells within reach: mostly the point's own, a neighbour only when
   // the point lies within reach of a border (the reach has room to spare
   // over the callers' tolerances, so rounding here never loses a cell).
-  const std::int64_t cx = Coordinate(x), cy = Coordinate(y);
-  const double rx = m_reach * m_inverse;
-  const double fx = x * m_inverse - static_cast<double>(cx), fy = y * m_inverse - static_cast<double>(cy);
-  const bool inner = fx > rx && fx < 1 - rx && fy > rx && fy < 1 - rx && std::fabs(x * m_inverse) < 1e15 &&
-                     std::fabs(y * m_inverse) < 1e15;
-  if (inner) {
-    m_pending.push_back({CellHash(cx, cy), item});
-    m_built = false;
-    return;
+  const double vx = x * m_inverse, vy = y * m_inverse;
+  if (std::fabs(vx) < 1e15 && std::fabs(vy) < 1e15) {
+    const std::int64_t cx = Floor(vx), cy = Floor(vy);
+    const double rx = m_reach * m_inverse;
+    const double fx = vx - static_cast<double>(cx), fy = vy - static_cast<double>(cy);
+    if (fx > rx && fx < 1 - rx && fy > rx && fy < 1 - rx) {
+      m_pending.push_back({CellKey(cx, cy), item});
+      return;
+    }
   }
   const std::int64_t x0 = Coordinate(x - m_reach), x1 = Coordinate(x + m_reach);
   const std::int64_t y0 = Coordinate(y - m_reach), y1 = Coordinate(y + m_reach);
   for (std::int64_t cx = x0; cx <= x1; ++cx)
-    for (std::int64_t cy = y0; cy <= y1; ++cy) m_pending.push_back({CellHash(cx, cy), item});
-  m_built = false;
+    for (std::int64_t cy = y0; cy <= y1; ++cy) m_pending.push_back({CellKey(cx, cy), item});
 }
 
-std::uint32_t GridIndex::BucketCount() const {
+void GridIndex::Build() const {
   std::uint32_t buckets = 1024;
   // About one item per bucket: every user compares what it finds, and a
   // smaller table is walked and counted in faster than a sparse one.
   while (buckets < m_pending.size() && buckets < (1u << 26)) buckets *= 2;
-  return buckets;
-}
-
-std::unique_ptr<GridIndex::Entry[]> GridIndex::SortedByBucket(std::uint32_t buckets) const {
-  // A stable radix sort of two passes over half the bucket bits each. A
+  m_mask = buckets - 1;
+  // The items in bucket order, each bucket's items in the order added: a
+  // stable radix sort of two passes over half the bucket bits each. A
   // counting sort straight into the buckets would write all over tables
   // larger than the caches; each pass here writes to a few thousand
   // sequential streams and counts in a table that stays in the first level.
   const int bits = std::countr_zero(buckets);
   const int lowBits = bits / 2;
-  const std::uint32_t mask = buckets - 1;
   const size_t n = m_pending.size();
-  // Written before read: no need to clear them first.
-  std::unique_ptr<Entry[]> in(new Entry[n]), out(new Entry[n]);
-  for (size_t k = 0; k < n; ++k) in[k] = {m_pending[k].first, BucketOf(m_pending[k].first, mask), m_pending[k].second};
+  std::unique_ptr<Entry[]> sorted(new Entry[n]), by(new Entry[n]);
   auto pass = [n](const Entry* from, Entry* to, int shift, std::uint32_t digits) {
     std::vector<std::uint32_t> next(static_cast<size_t>(digits) + 2, 0);
-    for (size_t k = 0; k < n; ++k) ++next[((from[k].bucket >> shift) & digits) + 1];
+    for (size_t k = 0; k < n; ++k) ++next[((from[k].key >> shift) & digits) + 1];
     for (size_t d = 1; d < next.size(); ++d) next[d] += next[d - 1];
-    for (size_t k = 0; k < n; ++k) to[next[(from[k].bucket >> shift) & digits]++] = from[k];
+    for (size_t k = 0; k < n; ++k) to[next[(from[k].key >> shift) & digits]++] = from[k];
   };
-  pass(in.get(), out.get(), 0, (1u << lowBits) - 1);
-  pass(out.get(), in.get(), lowBits, (1u << (bits - lowBits)) - 1);
-  return in;
-}
-
-void GridIndex::Build() const {
-  const std::uint32_t buckets = BucketCount();
-  m_mask = buckets - 1;
-  const std::unique_ptr<Entry[]> sorted = SortedByBucket(buckets);
-  const size_t n = m_pending.size();
-  m_pending.clear();
-  m_pending.shrink_to_fit();
+  pass(m_pending.data(), by.get(), 0, (1u << lowBits) - 1);
+  pass(by.get(), sorted.get(), lowBits, (1u << (bits - lowBits)) - 1);
   // Sorted, the bucket starts fill in one forward walk.
   m_begin.assign(static_cast<size_t>(buckets) + 1, 0);
   m_items.resize(n);
-  m_cells.resize(n);
   for (size_t k = 0; k < n; ++k) {
-    ++m_begin[sorted[k].bucket + 1];
+    ++m_begin[(sorted[k].key & m_mask) + 1];
     m_items[k] = sorted[k].item;
-    m_cells[k] = sorted[k].cell;
   }
   for (std::uint32_t b = 0; b < buckets; ++b) m_begin[b + 1] += m_begin[b];
   m_built = true;
@@ -115,7 +111,7 @@ void GridIndex::Build() const {
 
 std::pair<const int*, const int*> GridIndex::Near(double x, double y) const {
   if (!m_built) Build();
-  const std::uint32_t b = BucketOf(CellHash(Coordinate(x), Coordinate(y)));
+  const std::uint32_t b = CellKey(Coordinate(x), Coordinate(y)) & m_mask;
   return {m_items.data() + m_begin[b], m_items.data() + m_begin[b + 1]};
 }
 
@@ -129,33 +125,41 @@ int GridIndex::First(double x, double y, int from, const std::function<bool(int)
 
 void GridIndex::Prefetch(double x, double y) const {
   if (!m_built) Build();
-  const std::uint32_t b = BucketOf(CellHash(Coordinate(x), Coordinate(y)));
+  const std::uint32_t b = CellKey(Coordinate(x), Coordinate(y)) & m_mask;
   __builtin_prefetch(&m_begin[b]);
   __builtin_prefetch(m_items.data() + m_begin[b]);
 }
 
 std::vector<char> GridIndex::ItemsWithNeighbours(int count, const std::function<bool(int, int)>& same) const {
   std::vector<char> met(static_cast<size_t>(count), 0);
-  // A built table holds its items in bucket order already.
-  const size_t n = m_built ? m_items.size() : m_pending.size();
-  std::unique_ptr<Entry[]> sorted;
-  if (m_built) {
-    sorted.reset(new Entry[n]);
-    for (size_t k = 0; k < n; ++k) sorted[k] = {m_cells[k], BucketOf(m_cells[k]), m_items[k]};
-  } else {
-    sorted = SortedByBucket(BucketCount());
+  // Most items are alone in their cell. A table of bits, about sixteen per
+  // item, marks each key seen and each seen twice; only the items of keys
+  // seen twice (those of one cell, and some whose keys share the bits by
+  // chance) are sorted by key and compared.
+  int bits = 10;
+  while (bits < 30 && (size_t{1} << bits) < 16 * m_pending.size()) ++bits;
+  const std::uint32_t mask = (std::uint32_t{1} << bits) - 1;
+  std::vector<std::uint64_t> seen(size_t{1} << (bits - 6), 0), twice(seen.size(), 0);
+  for (const Entry& e : m_pending) {
+    const std::uint32_t b = e.key & mask;
+    const std::uint64_t bit = std::uint64_t{1} << (b & 63);
+    twice[b >> 6] |= seen[b >> 6] & bit;
+    seen[b >> 6] |= bit;
   }
-  // Runs of one bucket, mostly of one item; within a run only items of one
-  // cell are neighbours.
-  for (size_t begin = 0, end = 0; begin < n; begin = end) {
-    for (end = begin + 1; end < n && sorted[end].bucket == sorted[begin].bucket;) ++end;
-    if (end - begin < 2) continue;
+  std::vector<Entry> shared;
+  for (const Entry& e : m_pending) {
+    const std::uint32_t b = e.key & mask;
+    if (twice[b >> 6] & (std::uint64_t{1} << (b & 63))) shared.push_back(e);
+  }
+  std::sort(shared.begin(), shared.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  for (size_t begin = 0, end = 0; begin < shared.size(); begin = end) {
+    for (end = begin + 1; end < shared.size() && shared[end].key == shared[begin].key;) ++end;
     for (size_t x = begin; x < end; ++x) {
-      const int a = sorted[x].item;
+      const int a = shared[x].item;
       if (met[static_cast<size_t>(a)]) continue;
       for (size_t y = begin; y < end; ++y) {
-        const int c = sorted[y].item;
-        if (c == a || sorted[y].cell != sorted[x].cell || !same(a, c)) continue;
+        const int c = shared[y].item;
+        if (c == a || !same(a, c)) continue;
         met[static_cast<size_t>(a)] = met[static_cast<size_t>(c)] = 1;
         break;
       }

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "arx/ge/ge.h"
@@ -44,34 +43,25 @@ class GridIndex {
   // A hint that (x, y) will be asked soon: its bucket is fetched ahead.
   void Prefetch(double x, double y) const;
   // Which of the items 0 to count - 1 have another item that `same` takes
-  // as a neighbour (tested for each pair filed in one cell). The items are
-  // sorted by cell for it, and no table is built: a caller that wants only
-  // this, or files only the items that have neighbours, pays for no more.
+  // as a neighbour (tested for each pair filed in one cell). It needs no
+  // table: a caller that wants only this, or files only the items that
+  // have neighbours, pays for no more.
   std::vector<char> ItemsWithNeighbours(int count, const std::function<bool(int, int)>& same) const;
 
  private:
+  // An item filed under a cell, by a hash of the cell.
   struct Entry {
-    std::uint64_t cell;
-    std::uint32_t bucket;
+    std::uint32_t key;
     int item;
   };
   std::int64_t Coordinate(double v) const;
-  static std::uint64_t CellHash(std::int64_t cx, std::int64_t cy);
-  static std::uint32_t BucketOf(std::uint64_t hash, std::uint32_t mask) {
-    return static_cast<std::uint32_t>((hash ^ (hash >> 31)) >> 32) & mask;
-  }
-  std::uint32_t BucketOf(std::uint64_t hash) const { return BucketOf(hash, m_mask); }
-  // About one bucket per item.
-  std::uint32_t BucketCount() const;
-  // The items added, in bucket order (each bucket's in the order added).
-  std::unique_ptr<Entry[]> SortedByBucket(std::uint32_t buckets) const;
+  static std::uint32_t CellKey(std::int64_t cx, std::int64_t cy);
   void Build() const;
   double m_inverse;
   double m_reach;
-  mutable std::vector<std::pair<std::uint64_t, int>> m_pending;  // cell hash, item
+  std::vector<Entry> m_pending;  // as added; kept after the table is built
   mutable std::vector<std::uint32_t> m_begin;  // per bucket, and the end
   mutable std::vector<int> m_items;
-  mutable std::vector<std::uint64_t> m_cells;  // the cell hash each item was filed under
   mutable std::uint32_t m_mask = 0;
   mutable bool m_built = false;
 };
