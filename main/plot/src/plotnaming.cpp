@@ -1,10 +1,8 @@
 #include "mainplot/plotnaming.h"
 
-#include <algorithm>
+#include "afx/filename.h"
 
 namespace {
-
-int LastSeparator(const CString& path) { return std::max(path.ReverseFind(L'/'), path.ReverseFind(L'\\')); }
 
 bool EndsWithSeparator(const CString& path) {
   return !path.IsEmpty() && (path.Right(1) == L"/" || path.Right(1) == L"\\");
@@ -18,7 +16,7 @@ void CPlotNameInfo::SetExtension(const CString& extension) {
 }
 
 void SplitDrawingPath(const CString& path, int folderType, const CString& plotPath, CString& folder, CString& title) {
-  const int slash = LastSeparator(path);
+  const int slash = afx::LastPathSeparator(path);
   if (folderType == 1) {
     folder = plotPath;
     if (!EndsWithSeparator(folder)) folder += L"/";

@@ -1,5 +1,6 @@
 #include "afx/filename.h"
 
+#include "afx/cstring.h"
 #include "afx/encoding.h"
 
 #include <unistd.h>
@@ -70,6 +71,13 @@ std::wstring AbsoluteFileName(std::wstring_view name) {
   std::wstring out;
   for (const std::wstring_view part : parts) out.append(L"/").append(part);
   return out.empty() ? L"/" : out;
+}
+
+size_t LastPathSeparator(std::wstring_view path) { return path.find_last_of(L"/\\"); }
+
+int LastPathSeparator(const CString& path) {
+  const size_t at = LastPathSeparator(std::wstring_view(path.wc_str(), path.length()));
+  return at == std::wstring_view::npos ? -1 : static_cast<int>(at);
 }
 
 }  // namespace afx

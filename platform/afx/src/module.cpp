@@ -9,10 +9,9 @@
 #include <string>
 
 #include "afx/crt.h"
+#include "afx/filename.h"
 
 namespace {
-
-int LastSeparator(const CString& path) { return std::max(path.ReverseFind(L'/'), path.ReverseFind(L'\\')); }
 
 // The folder resolved through symbolic links; as written when it does not
 // exist.
@@ -46,7 +45,7 @@ CStringArray LoadedModulePaths() {
 HMODULE GetModuleHandle(const wchar_t* moduleName) {
   if (moduleName == nullptr || moduleName[0] == L'\0') return nullptr;
   const CString wanted(moduleName);
-  const int cut = LastSeparator(wanted);
+  const int cut = afx::LastPathSeparator(wanted);
   const CString wantedName = wanted.Mid(cut + 1);
   if (wantedName.IsEmpty()) return nullptr;
   const bool withFolder = cut >= 0;

@@ -8,17 +8,10 @@
 #include <string>
 
 #include "afx/encoding.h"
+#include "afx/filename.h"
 
 namespace qorformula {
 namespace {
-
-size_t LastSeparator(const CString& path) {
-  const size_t slash = path.rfind(L'/');
-  const size_t backslash = path.rfind(L'\\');
-  if (slash == wxString::npos) return backslash;
-  if (backslash == wxString::npos) return slash;
-  return std::max(slash, backslash);
-}
 
 // An open regular file, closed when the object goes.
 class CRegularFile {
@@ -58,14 +51,11 @@ class CRegularFile {
 
 }  // namespace
 
-CString PathFileName(const CString& path) {
-  const size_t sep = LastSeparator(path);
-  return sep == wxString::npos ? path : CString(path.substr(sep + 1));
-}
+CString PathFileName(const CString& path) { return path.Mid(afx::LastPathSeparator(path) + 1); }
 
 CString PathFolder(const CString& path) {
-  const size_t sep = LastSeparator(path);
-  return sep == wxString::npos ? path : CString(path.substr(0, sep + 1));
+  const int sep = afx::LastPathSeparator(path);
+  return sep < 0 ? path : path.Left(sep + 1);
 }
 
 bool ReadFileTimes(const CString& path, FileTimes& times) {

@@ -2,8 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <string_view>
+
+#include "afx/filename.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ CString FormatPlotTimeStamp(const std::tm& time) {
 }
 
 int PlotExtensionAt(const CString& name) {
-  const int slash = std::max(name.ReverseFind(L'/'), name.ReverseFind(L'\\'));
+  const int slash = afx::LastPathSeparator(name);
   const int dot = name.ReverseFind(L'.');
   return dot > slash ? dot : name.GetLength();
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+class CString;
+
 namespace afx {
 
 // The first of the 256 characters that stand for bytes.
@@ -27,5 +29,11 @@ std::string FileNameToBytes(std::wstring_view text);
 // one, "." and ".." taken out, repeated "/" made one), by the text alone:
 // no link is followed, the file need not exist.
 std::wstring AbsoluteFileName(std::wstring_view name);
+
+// Where the last folder separator of a path stands: '/', or the '\\' of a
+// path written on Windows (settings, lists and drawings made there).
+// std::wstring_view::npos, or -1 for a CString, when there is none.
+size_t LastPathSeparator(std::wstring_view path);
+int LastPathSeparator(const CString& path);
 
 }  // namespace afx
