@@ -87,7 +87,5 @@ CString ExpandPlotFileName(const CString& plotFile, const CPlotNameInfo& info, i
 }
 
 CString RunPdfName(const CString& folder, const std::tm& time) {
-  CString name;
-  name.Format(L"%s%d-%d-%d-%d-%d.pdf", folder, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
-  return name;
+  return folder + FormatPlotTime(time) + L".pdf";
 }

@@ -25,11 +25,13 @@ CString PlotFileNameSafe(const CString& text) {
   return safe;
 }
 
-CString FormatPlotTimeStamp(const std::tm& time) {
-  CString stamp;
-  stamp.Format(L"(%d-%d-%d-%d-%d)", time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
-  return stamp;
+CString FormatPlotTime(const std::tm& time) {
+  CString text;
+  text.Format(L"%d-%d-%d-%d-%d", time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
+  return text;
 }
+
+CString FormatPlotTimeStamp(const std::tm& time) { return L"(" + FormatPlotTime(time) + L")"; }
 
 int PlotExtensionAt(const CString& name) {
   const int slash = afx::LastPathSeparator(name);

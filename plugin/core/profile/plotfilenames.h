@@ -14,8 +14,10 @@
 // of its folder.
 CString PlotFileNameSafe(const CString& text);
 
-// "(%d-%d-%d-%d-%d)": month, day, hour, minute and second, no leading
-// zeros.
+// "%d-%d-%d-%d-%d": month, day, hour, minute and second, no leading zeros
+// (the name of a run's merged PDF file).
+CString FormatPlotTime(const std::tm& time);
+// The same in parentheses, as a stamp put into a file name.
 CString FormatPlotTimeStamp(const std::tm& time);
 
 // Where a file name's extension starts: its last "." after the last
