@@ -36,9 +36,8 @@ CString FormatIndex(int number, int indexLen) {
 
 CString ExpandPlotFileName(const CString& plotFile, const CPlotNameInfo& info, int indexLen) {
   CString pattern = plotFile;
-  pattern.Replace(L"{*}", L"\x1F");  // kept apart from the other "*" for a moment
+  pattern.Replace(L"{*}", L"*");
   pattern.Replace(L"*", L"{ri}");
-  pattern.Replace(L"\x1F", L"{ri}");
 
   struct Number {
     const wchar_t* token;
