@@ -160,16 +160,15 @@ BOOL BatFrameBase::IsLayoutSelected(int index) {
   return (m_nLayoutType == 0 ? matched : !matched) ? TRUE : FALSE;
 }
 
+BOOL BatFrameBase::OpenLayout(int index, Opened<AcDbLayout>& layout, AcDb::OpenMode mode) {
+  layout.reset();
+  if (index < 0 || index >= m_aLayoutNames.GetSize()) return FALSE;
+  return kvt::OpenLayout(m_pWorkDb, m_aLayoutNames[index].wc_str(), layout, mode) ? TRUE : FALSE;
+}
+
 AcDbObjectId BatFrameBase::GetLayoutBlockId(int index) {
-  if (m_pWorkDb == nullptr || index < 0 || index >= m_aLayoutNames.GetSize()) return AcDbObjectId();
-  Opened<AcDbDictionary> dictionary;
-  if (m_pWorkDb->getLayoutDictionary(dictionary.out(), AcDb::kForRead) != Acad::eOk || !dictionary) return {};
-  AcDbLayout* layout = nullptr;
-  if (dictionary->getAt(m_aLayoutNames[index].wc_str(), layout, AcDb::kForRead) != Acad::eOk || layout == nullptr)
-    return {};
-  const AcDbObjectId block = layout->getBlockTableRecordId();
-  layout->close();
-  return block;
+  Opened<AcDbLayout> layout;
+  return OpenLayout(index, layout, AcDb::kForRead) ? layout->getBlockTableRecordId() : AcDbObjectId();
 }
 
 BOOL BatFrameBase::IsModelLayout(int index) {

@@ -18,6 +18,7 @@
 #include "afx/carray.h"
 #include "afx/cstring.h"
 #include "arx/db/db.h"
+#include "module/dbopen.h"
 #include "module/kwtcmdbase.h"
 
 class AcDbPolyline;
@@ -48,8 +49,11 @@ class BatFrameBase : public CKWTCmdBase {
   // Makes the layout of that entry current (by name), when there is a
   // layout manager.
   void SetCurrentLayout(int index);
+  // The layout of that entry, opened in the mode; FALSE (nothing held)
+  // when the dictionary, the entry or the layout cannot be opened.
+  BOOL OpenLayout(int index, kvt::Opened<AcDbLayout>& layout, AcDb::OpenMode mode);
   // The block table record of the layout of that entry; null when the
-  // dictionary, the entry or the layout cannot be opened.
+  // layout cannot be opened.
   AcDbObjectId GetLayoutBlockId(int index);
 
   // ---- the skeleton

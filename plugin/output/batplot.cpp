@@ -60,42 +60,36 @@ BOOL CBatPlot::Execute() {
   return written;
 }
 
-int CBatPlot::GetLayoutTabOrder(int index) {
-  AcDbLayout* layout = nullptr;
-  Opened<AcDbDictionary> dictionary;
-  if (m_pWorkDb == nullptr || m_pWorkDb->getLayoutDictionary(dictionary.out(), AcDb::kForRead) != Acad::eOk ||
-      !dictionary || dictionary->getAt(m_aLayoutNames[index].wc_str(), layout, AcDb::kForRead) != Acad::eOk ||
-      layout == nullptr) {
-    return index;
-  }
-  const int tabOrder = layout->getTabOrder();
-  layout->close();
-  return tabOrder;
-}
-
 void CBatPlot::WriteLayout(int index) {
   ClearFrames();
   SetCurrentLayout(index);
-  LayoutInfo record;
-  record.nLayout = GetLayoutTabOrder(index);
   const bool byFrames = m_params.m_nPlotArea == kBatPlotAreaWindow;
-  if (byFrames) {
-    if (!FindFrames(index)) {
-      m_aLayouts.Add(record);
-      return;
-    }
+  const bool found = !byFrames || FindFrames(index);
+  if (found && byFrames) {
     WcsToDcs(m_aMinPoints);
     WcsToDcs(m_aMaxPoints);
     SortFrames(m_nFrameSortType);
   }
+  if (found && m_params.m_nPageType == kPagePrevious) CSetLastPlot().Apply();
 
-  switch (m_params.m_nPageType) {
-    case kPagePrevious: CSetLastPlot().Apply(); break;
-    case kPageFromFile: ApplyPageSetupFile(index); break;
-    case kPageLocal: ApplyLocalPlotSettings(index); break;
-    default: break;
+  // The layout is opened once (after the finder and the previous plot
+  // settings, which open it themselves): its tab order, then its plot
+  // settings.
+  LayoutInfo record;
+  {
+    Opened<AcDbLayout> layout;
+    OpenLayout(index, layout, found ? AcDb::kForWrite : AcDb::kForRead);
+    record.nLayout = layout ? layout->getTabOrder() : index;
+    if (found && layout) {
+      if (m_params.m_nPageType == kPageFromFile) ApplyPageSetupFile(layout.get());
+      if (m_params.m_nPageType == kPageLocal) ApplyLocalPlotSettings(layout.get());
+      else ApplyLayoutPlotSettings(layout.get());
+    }
   }
-  if (m_params.m_nPageType != kPageLocal) ApplyLayoutPlotSettings(index);
+  if (!found) {
+    m_aLayouts.Add(record);
+    return;
+  }
 
   if (!byFrames) {
     PageInfo page{kWholeLayoutWindow[0], kWholeLayoutWindow[1], kWholeLayoutWindow[2], kWholeLayoutWindow[3],
@@ -128,14 +122,6 @@ CString CBatPlot::MakePlotFileName() const {
   return folder + title;
 }
 
-BOOL CBatPlot::OpenLayoutForWrite(int index, AcDbLayout*& layout) {
-  layout = nullptr;
-  if (m_pWorkDb == nullptr || index < 0 || index >= m_aLayoutNames.GetSize()) return FALSE;
-  Opened<AcDbDictionary> dictionary;
-  if (m_pWorkDb->getLayoutDictionary(dictionary.out(), AcDb::kForRead) != Acad::eOk || !dictionary) return FALSE;
-  return dictionary->getAt(m_aLayoutNames[index].wc_str(), layout, AcDb::kForWrite) == Acad::eOk && layout != nullptr;
-}
-
 AcDbPlotSettings* CBatPlot::FindPageSetup(AcDbDatabase* database, const CString& name) {
   Opened<AcDbDictionary> dictionary;
   AcDbPlotSettings* setup = nullptr;
@@ -150,10 +136,7 @@ AcDbPlotSettings* CBatPlot::FindPageSetup(AcDbDatabase* database, const CString&
   return setup;
 }
 
-BOOL CBatPlot::ApplyPageSetupFile(int index) {
-  AcDbLayout* layout = nullptr;
-  if (!OpenLayoutForWrite(index, layout)) return FALSE;
-  Opened<AcDbLayout> target(layout);
+BOOL CBatPlot::ApplyPageSetupFile(AcDbLayout* layout) {
   auto side = std::make_unique<AcDbDatabase>(false, true);
   if (m_params.m_strFileName.IsEmpty() ||
       side->readDwgFile(m_params.m_strFileName.wc_str(), AcDbDatabase::kForReadAndReadShare) != Acad::eOk) {
@@ -168,7 +151,6 @@ BOOL CBatPlot::ApplyPageSetupFile(int index) {
   v->setPlotCfgName(layout, from.plotCfgName.c_str());
   v->setCurrentStyleSheet(layout, from.currentStyleSheet.c_str());
   v->setCanonicalMediaName(layout, from.canonicalMediaName.c_str());
-  v->setPlotPaperUnits(layout, AcDbPlotSettings::kMillimeters);
   v->setCustomPrintScale(layout, from.customScaleNumerator, from.customScaleDenominator);
   // The page setup's choice between a standard scale (to fit, say) and its
   // custom one goes with it, or a setup that fits would plot at 1:1.
@@ -182,10 +164,7 @@ BOOL CBatPlot::ApplyPageSetupFile(int index) {
   return TRUE;
 }
 
-BOOL CBatPlot::ApplyLocalPlotSettings(int index) {
-  AcDbLayout* layout = nullptr;
-  if (!OpenLayoutForWrite(index, layout)) return FALSE;
-  Opened<AcDbLayout> target(layout);
+BOOL CBatPlot::ApplyLocalPlotSettings(AcDbLayout* layout) {
   AcDbPlotSettingsValidator* v = Validator();
   if (v == nullptr) return FALSE;
   v->setPlotCfgName(layout, m_strDevice.wc_str());
@@ -205,7 +184,6 @@ BOOL CBatPlot::ApplyLocalPlotSettings(int index) {
     v->setUseStandardScale(layout, true);
     v->setStdScaleType(layout, AcDbPlotSettings::kScaleToFit);
   } else {
-    v->setPlotPaperUnits(layout, AcDbPlotSettings::kMillimeters);
     v->setCustomPrintScale(layout, Number(m_params.m_strMM), Number(m_params.m_strPicUnit));
     v->setUseStandardScale(layout, false);
   }
@@ -221,11 +199,8 @@ BOOL CBatPlot::ApplyLocalPlotSettings(int index) {
   return TRUE;
 }
 
-BOOL CBatPlot::ApplyLayoutPlotSettings(int index) {
+BOOL CBatPlot::ApplyLayoutPlotSettings(AcDbLayout* layout) {
   if (m_strDevice.IsEmpty()) return FALSE;
-  AcDbLayout* layout = nullptr;
-  if (!OpenLayoutForWrite(index, layout)) return FALSE;
-  Opened<AcDbLayout> target(layout);
   AcDbPlotSettingsValidator* v = Validator();
   if (v == nullptr) return FALSE;
   const AcDbPlotSettings::Data kept = layout->data();

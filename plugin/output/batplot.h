@@ -33,13 +33,12 @@ class CBatPlot : public BatFrameBase {
   // The plot file of the next page (PageIndex as it stands).
   CString MakePlotFileName() const;
 
-  // The plot-settings steps; FALSE when the layout, the page-setup drawing
-  // or the page setup cannot be had (the layout then stays as it was).
-  BOOL ApplyPageSetupFile(int index);
-  BOOL ApplyLocalPlotSettings(int index);
-  BOOL ApplyLayoutPlotSettings(int index);
-  // The layout at the position, open for writing; FALSE when it is none.
-  BOOL OpenLayoutForWrite(int index, AcDbLayout*& layout);
+  // The plot-settings steps on a layout open for writing; FALSE when the
+  // page-setup drawing or the page setup cannot be had (the layout then
+  // stays as it was).
+  BOOL ApplyPageSetupFile(AcDbLayout* layout);
+  BOOL ApplyLocalPlotSettings(AcDbLayout* layout);
+  BOOL ApplyLayoutPlotSettings(AcDbLayout* layout);
   // The page setup of a drawing: "缺省" is its model layout, any other name
   // an entry of its page-setup dictionary. Open for read; null when none.
   static AcDbPlotSettings* FindPageSetup(AcDbDatabase* database, const CString& name);
@@ -50,7 +49,4 @@ class CBatPlot : public BatFrameBase {
   CString m_strDevice;  // empty for no device
   AcDbPlotSettings::PlotType m_nPlotType;
   LayoutInfoArray m_aLayouts;  // what the list file receives
-
- private:
-  int GetLayoutTabOrder(int index);
 };

@@ -3,6 +3,7 @@
 #include "arx/plot/acplot.h"
 #include "arx/services/aced.h"
 #include "module/autocadvar.h"
+#include "module/dbopen.h"
 
 namespace {
 
@@ -16,25 +17,11 @@ constexpr wchar_t kUserRoot[] = L"HKEY_CURRENT_USER\\";
 CSetLastPlot::CSetLastPlot() = default;
 CSetLastPlot::~CSetLastPlot() = default;
 
-BOOL CSetLastPlot::OpenCurrentLayout(AcDbLayout*& layout) {
-  layout = nullptr;
-  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-  if (db == nullptr) return FALSE;
+BOOL CSetLastPlot::OpenCurrentLayout(kvt::Opened<AcDbLayout>& layout) {
   const CString name = CAutoCADVar::GetStringVar(L"CTAB");
-  AcDbDictionary* layouts = nullptr;
-  if (db->getLayoutDictionary(layouts, AcDb::kForRead) != Acad::eOk) return FALSE;
-  AcDbObjectId id;
-  const Acad::ErrorStatus es = layouts->getAt(name.wc_str(), id);
-  layouts->close();
-  if (es != Acad::eOk) return FALSE;
-  AcDbObject* object = nullptr;
-  if (acdbOpenObject(object, id, AcDb::kForWrite) != Acad::eOk) return FALSE;
-  layout = AcDbLayout::cast(object);
-  if (layout == nullptr) {
-    object->close();
-    return FALSE;
-  }
-  return TRUE;
+  return kvt::OpenLayout(acdbHostApplicationServices()->workingDatabase(), name.wc_str(), layout, AcDb::kForWrite)
+             ? TRUE
+             : FALSE;
 }
 
 int CSetLastPlot::IsModelSpace() {
@@ -74,14 +61,12 @@ BOOL CSetLastPlot::ReadNumber(const CString& name, double& value) const {
 }
 
 BOOL CSetLastPlot::Apply() {
-  AcDbLayout* layout = nullptr;
-  if (!OpenCurrentLayout(layout)) return FALSE;
+  kvt::Opened<AcDbLayout> held;
+  if (!OpenCurrentLayout(held)) return FALSE;
+  AcDbLayout* layout = held.get();
   m_strKeyPath = GetProfileKey();
   AcDbPlotSettingsValidator* v = acdbHostApplicationServices()->plotSettingsValidator();
-  if (v == nullptr) {
-    layout->close();
-    return TRUE;
-  }
+  if (v == nullptr) return TRUE;
   v->refreshLists(layout);
   // Each value is applied only when the key holds it; the validator's
   // answers are not used.
@@ -112,7 +97,6 @@ BOOL CSetLastPlot::Apply() {
   if (ReadInt(L"Print lineweights", n)) layout->setPrintLineweights(n != 0);
   if (ReadInt(L"Scale lineweights", n)) layout->setScaleLineweights(n != 0);
   if (ReadInt(L"Show plotstyles", n)) layout->setShowPlotStyles(n != 0);
-  layout->close();
   return TRUE;
 }
 

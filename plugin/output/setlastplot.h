@@ -4,6 +4,7 @@
 
 #include "afx/cstring.h"
 #include "arx/db/db.h"
+#include "module/dbopen.h"
 #include "settings/regeditbase.h"
 
 // Gives the current layout the plot settings the editor keeps as its
@@ -23,7 +24,7 @@ class CSetLastPlot {
 
   // The layout named by CTAB, open for writing; FALSE when the entry is
   // missing or no layout.
-  static BOOL OpenCurrentLayout(AcDbLayout*& layout);
+  static BOOL OpenCurrentLayout(kvt::Opened<AcDbLayout>& layout);
   // The key of the previous plot settings under the current user's root.
   static CString GetProfileKey();
   // 1 for model space (also when the active layout cannot be read), 0 for

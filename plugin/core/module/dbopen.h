@@ -45,4 +45,19 @@ class Opened {
   T* m_object = nullptr;
 };
 
+// The layout of that name in the database's layout dictionary, opened in
+// the mode; false (nothing held) when the dictionary, the entry or the
+// layout cannot be opened.
+inline bool OpenLayout(AcDbDatabase* database, const ACHAR* name, Opened<AcDbLayout>& layout, AcDb::OpenMode mode) {
+  layout.reset();
+  if (database == nullptr) return false;
+  AcDbObjectId id;
+  {
+    Opened<AcDbDictionary> dictionary;
+    if (database->getLayoutDictionary(dictionary.out(), AcDb::kForRead) != Acad::eOk || !dictionary) return false;
+    if (dictionary->getAt(name, id) != Acad::eOk) return false;
+  }
+  return layout.open(id, mode);
+}
+
 }  // namespace kvt
