@@ -343,15 +343,17 @@ bool EditorSession::DrawSelection(const std::vector<AcDbObjectId>& ids, const wx
 
   const std::string bytes = afx::FileNameToBytes(path.ToStdWstring());
   if (ext == L"wmf") {
-    // The metafile takes the paths as the renderer draws them; the pixel
-    // it draws on is not used.
+    // The metafile takes the paths as the renderer draws them; what is
+    // drawn on the surface is not used. The surface is unbounded: cairo
+    // leaves out the outlines of glyphs that lie outside a surface's
+    // bounds, so on a bounded one texts would be missing.
     WmfWriter wmf(width, height);
     style.observer = &wmf;
-    cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    cairo_t* cr = cairo_create(pixel);
+    cairo_surface_t* unused = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, nullptr);
+    cairo_t* cr = cairo_create(unused);
     plot::DrawEntities(cr, doc->database(), list, rv, style);
     cairo_destroy(cr);
-    cairo_surface_destroy(pixel);
+    cairo_surface_destroy(unused);
     std::string reason;
     if (!afx::WriteFileAtomically(bytes, wmf.Finish(), &reason)) {
       why = wxString::FromUTF8(reason.c_str());

@@ -188,21 +188,24 @@ TEST_F(WriteTest, ExportByTypeReadIndependently) {
       << bbox;
   EXPECT_NE(bbox.find("%%BoundingBox:"), std::string::npos) << bbox;
   EXPECT_EQ(bbox.find("%%BoundingBox: 0 0 0 0"), std::string::npos) << bbox;
-  // BMP: 24-bit, the screen's size, drawn on white.
+  // BMP: 24-bit, the screen's size, drawn on white; the text "A1" (colour
+  // 7, the only grey there) is drawn too, in grey at that size.
   std::string bmp;
   ASSERT_EQ(qortest::RunCommand("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + Out("page.bmp") +
-                                    "'); print(im.format, im.mode, im.size, len(set(im.getdata())) > 1)\"",
+                                    "'); print(im.format, im.mode, im.size, len(set(im.getdata())) > 1, "
+                                    "any(p[0] == p[1] == p[2] < 200 for p in im.getdata()))\"",
                                 &bmp),
             0)
       << bmp;
-  EXPECT_EQ(bmp, "BMP RGB (1600, 1000) True\n");
+  EXPECT_EQ(bmp, "BMP RGB (1600, 1000) True True\n");
   // WMF: libwmf reads it; the walls (red) and the block's line (green) are
-  // strokes, and every point lies where the BMP drew. Then all of model
+  // strokes, the text "A1" (about 5 pixels high) one fill of its glyph
+  // outlines, and every point lies where the BMP drew. Then all of model
   // space as the view shows it (the frame, the triangle, the circle).
-  EXPECT_EQ(WmfAgainstBmp("page"), "3 0 ['lime', 'red'] 1.00\n");
+  EXPECT_EQ(WmfAgainstBmp("page"), "3 1 ['black', 'lime', 'red'] 1.00\n");
   EXPECT_EQ(Calls({AllCall(W(Out("all.wmf"))), AllCall(W(Out("all.bmp")))}), (std::vector<int>{RTNORM, RTNORM}))
       << History();
-  EXPECT_EQ(WmfAgainstBmp("all"), "7 0 ['lime', 'red'] 1.00\n");
+  EXPECT_EQ(WmfAgainstBmp("all"), "7 1 ['black', 'lime', 'red'] 1.00\n");
 }
 
 TEST_F(WriteTest, RefusedTypesWriteNothingAndTakeTheirAnswers) {
