@@ -2,9 +2,11 @@
 // to 2018) for the database. Internal to the library.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "arx/db/db.h"
 
@@ -22,6 +24,20 @@ void setPartReadHook(std::function<void(size_t)> hook);
 // For tests: the size of the parts a file is read in (0: the usual size),
 // from 8 KiB to 2 MiB. Small parts make a small file meet many part ends.
 void setReadPartSize(size_t bytes);
+
+// For tests: the number of objects of a section written in one part on one
+// thread (0: the usual number); a section of more parts is written on
+// helper threads. SIZE_MAX: every section in one part, on the calling
+// thread.
+void setWritePartSize(size_t objects);
+
+// The threads that help reading or writing one drawing: one fewer than
+// the processors, four at most (more gain little: the reading or writing
+// thread stays the slowest).
+inline size_t helperThreadCount() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::min<size_t>(4, processors > 1 ? processors - 1 : 0);
+}
 
 // Writes db as ASCII DXF of the release, atomically.
 Acad::ErrorStatus writeDrawing(AcDbDatabase& db, const std::string& path, AcDb::AcDbDwgVersion version,

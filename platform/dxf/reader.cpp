@@ -209,8 +209,7 @@ class FileWindow {
   // with a grouper, turn them into groups. False when there are none (a
   // file of one part, a machine of one processor).
   bool startHelpers(Grouper grouper) {
-    const unsigned processors = std::thread::hardware_concurrency();
-    const size_t helpers = std::min<size_t>({kMostHelpers, processors > 1 ? processors - 1 : 0, m_parts.size() - 1});
+    const size_t helpers = std::min(helperThreadCount(), m_parts.size() - 1);
     if (helpers == 0) return false;
     m_grouper = grouper;
     m_mostAhead = helpers + 2;
@@ -313,7 +312,6 @@ class FileWindow {
     int error = 0;
     GroupsAhead groups;
   };
-  static constexpr size_t kMostHelpers = 4;
 
   // Reads a part into its place.
   void read(size_t part) {

@@ -1,6 +1,10 @@
 // Writing the database as ASCII DXF (releases 2000 to 2018).
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "dxffiler.h"
 #include "afx/atomicfile.h"
@@ -10,11 +14,37 @@ namespace qor::dxf {
 
 namespace {
 
+// The objects written in one part of a section on one thread; a section
+// of fewer is written where it stands.
+constexpr size_t kUsualWritePartSize = 512;
+size_t g_writePartSize = kUsualWritePartSize;
+
+// What a thread writes groups with: the text, and the filer the objects
+// write their fields through.
+struct Output {
+  Output(AcDbDatabase& db, const Codec& codec, AcDb::AcDbDwgVersion version)
+      : writer(codec, version), filer(&db, writer, version) {}
+  Writer writer;
+  AcDbDxfFiler filer;
+};
+
+// One object of a section, written with what belongs to it.
+struct Step {
+  enum class What : std::uint8_t {
+    Entity,  // with its attributes or vertices and their end
+    Named,   // an object under the type name given
+    Object,  // an object of the OBJECTS section, unless its owner is gone
+  };
+  What what;
+  AcDbObjectId id;
+  const char* type = nullptr;  // Named
+};
+
 class DrawingWriter {
  public:
   DrawingWriter(AcDbDatabase& db, AcDb::AcDbDwgVersion version)
-      : m_impl(*db.impl()), m_version(version), m_writer(m_codec, version),
-        m_filer(&db, m_writer, version) {
+      : m_db(db), m_impl(*db.impl()), m_version(version), m_main(db, m_codec, version),
+        m_writer(m_main.writer), m_filer(m_main.filer) {
     std::string page = "ANSI_1252";
     if (const AcDbHeaderVar* v = m_impl.findVar("DWGCODEPAGE")) {
       KeptReader r(v->values);
@@ -147,11 +177,116 @@ class DrawingWriter {
   }
 
   // ---- one object ----
-  void writeObject(const AcDbObject* obj, std::string_view type) {
-    m_writer.tag(0, type);
-    m_filer.beginObject(&obj->keptData());
-    obj->dxfOutFields(&m_filer);
-    m_filer.finishObject();
+  static void writeObject(Output& out, const AcDbObject* obj, std::string_view type) {
+    out.writer.tag(0, type);
+    out.filer.beginObject(&obj->keptData());
+    obj->dxfOutFields(&out.filer);
+    out.filer.finishObject();
+  }
+  void writeObject(const AcDbObject* obj, std::string_view type) { writeObject(m_main, obj, type); }
+
+  void writeStep(Output& out, const Step& step) const {
+    switch (step.what) {
+      case Step::What::Entity: writeEntity(out, step.id); break;
+      case Step::What::Named:
+        if (auto* obj = qorPeek(step.id)) writeObject(out, obj, step.type);
+        break;
+      case Step::What::Object: writeListedObject(out, step.id); break;
+    }
+  }
+
+  // The objects of a section: written a part of them at a time by helper
+  // threads and by this one, and put in the file in their order (the bytes
+  // are those of one thread writing them all); a section of one part is
+  // written here at once.
+  void writeSteps(const std::vector<Step>& steps) {
+    const size_t partSize = g_writePartSize;
+    const size_t parts = steps.empty() ? 0 : (steps.size() - 1) / partSize + 1;
+    const size_t helpers = std::min(helperThreadCount(), parts - std::min<size_t>(parts, 1));
+    if (helpers == 0) {
+      for (const Step& step : steps) writeStep(m_main, step);
+      return;
+    }
+    struct Part {
+      std::string text;
+      bool done = false;
+    };
+    std::vector<Part> done(parts);
+    std::vector<std::string> spare;  // texts put in the file, their room used again
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0;     // the next part to take
+    size_t written = 0;  // parts put in the file
+    bool stop = false;
+    std::exception_ptr failure;
+    // Parts waiting to be put in the file are memory: a few at most.
+    const size_t mostAhead = 2 * helpers + 2;
+    auto canTake = [&] { return !stop && next < parts && next < written + mostAhead; };
+    // Writes the next part (the lock held on entry and on return).
+    auto writePart = [&](Output& out, std::unique_lock<std::mutex>& lock) {
+      const size_t part = next++;
+      if (!spare.empty()) {
+        out.writer.buffer().swap(spare.back());
+        spare.pop_back();
+      }
+      lock.unlock();
+      try {
+        const size_t end = std::min(steps.size(), (part + 1) * partSize);
+        for (size_t i = part * partSize; i < end; ++i) writeStep(out, steps[i]);
+      } catch (...) {
+        lock.lock();
+        if (!failure) failure = std::current_exception();
+        stop = true;
+        changed.notify_all();
+        return;
+      }
+      lock.lock();
+      done[part].text.swap(out.writer.buffer());
+      done[part].done = true;
+      changed.notify_all();
+    };
+    auto help = [&] {
+      Output out(m_db, m_codec, m_version);
+      std::unique_lock lock(mutex);
+      while (true) {
+        changed.wait(lock, [&] { return stop || next >= parts || canTake(); });
+        if (!canTake()) return;
+        writePart(out, lock);
+      }
+    };
+    std::vector<std::thread> threads;
+    for (size_t h = 0; h < helpers; ++h) threads.emplace_back(help);
+    // What stands before the section's objects goes first.
+    m_writer.flush();
+    Output own(m_db, m_codec, m_version);
+    for (size_t part = 0; part < parts; ++part) {
+      std::string text;
+      {
+        std::unique_lock lock(mutex);
+        // Waiting for the part, this thread writes one of those after it.
+        while (!stop && !done[part].done) {
+          if (canTake()) writePart(own, lock);
+          else changed.wait(lock);
+        }
+        if (stop) break;
+        text.swap(done[part].text);
+      }
+      m_writer.append(text);
+      text.clear();
+      {
+        std::lock_guard lock(mutex);
+        written = part + 1;
+        spare.push_back(std::move(text));
+      }
+      changed.notify_all();
+    }
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
   }
 
   // ---- tables ----
@@ -181,51 +316,55 @@ class DrawingWriter {
   }
 
   // ---- blocks and entities ----
-  void writeEntity(AcDbObjectId id) {
+  static void writeEntity(Output& out, AcDbObjectId id) {
     // What resolving external references loaded is not the drawing's.
     if (id.isErased() || qorIsXrefContent(id)) return;
     auto* e = qorPeekAs<AcDbEntity>(id);
     if (!e) return;
-    writeObject(e, qorUtf8(e->dxfTypeName()));
+    writeObject(out, e, qorUtf8(e->dxfTypeName()));
     auto* complex = dynamic_cast<AcDbComplexEntity*>(e);
     if (!complex) return;
     for (AcDbObjectId sub : complex->subEntityIds()) {
       if (sub.isErased()) continue;
-      if (auto* s = qorPeekAs<AcDbEntity>(sub)) writeObject(s, qorUtf8(s->dxfTypeName()));
+      if (auto* s = qorPeekAs<AcDbEntity>(sub)) writeObject(out, s, qorUtf8(s->dxfTypeName()));
     }
     // References without attributes end without a SEQEND.
     if (complex->subEntityIds().empty() && !dynamic_cast<AcDbPolylineBase*>(complex)) return;
-    if (auto* end = qorPeekAs<AcDbEntity>(complex->sequenceEndId())) writeObject(end, "SEQEND");
+    if (auto* end = qorPeekAs<AcDbEntity>(complex->sequenceEndId())) writeObject(out, end, "SEQEND");
   }
 
   void writeBlocks() {
     section("BLOCKS");
+    std::vector<Step> steps;
     auto* table = qorPeekAs<AcDbBlockTable>(m_impl.blockTable);
     if (table) {
       for (AcDbObjectId id : table->recordIds()) {
         if (id.isErased() || qorIsXrefContent(id)) continue;
         auto* btr = qorPeekAs<AcDbBlockTableRecord>(id);
         if (!btr) continue;
-        if (auto* begin = qorPeek(btr->blockBeginId())) writeObject(begin, "BLOCK");
+        steps.push_back({Step::What::Named, btr->blockBeginId(), "BLOCK"});
         // The two spaces' entities stand in the ENTITIES section.
         if (id != m_impl.modelSpace && id != m_impl.paperSpace)
-          for (AcDbObjectId e : btr->entityIds()) writeEntity(e);
-        if (auto* end = qorPeek(btr->blockEndId())) writeObject(end, "ENDBLK");
+          for (AcDbObjectId e : btr->entityIds()) steps.push_back({Step::What::Entity, e});
+        steps.push_back({Step::What::Named, btr->blockEndId(), "ENDBLK"});
       }
     }
+    writeSteps(steps);
     endSection();
   }
 
   void writeEntitiesSection() {
     section("ENTITIES");
+    std::vector<Step> steps;
     for (AcDbObjectId space : {m_impl.modelSpace, m_impl.paperSpace})
       if (auto* btr = qorPeekAs<AcDbBlockTableRecord>(space))
-        for (AcDbObjectId e : btr->entityIds()) writeEntity(e);
+        for (AcDbObjectId e : btr->entityIds()) steps.push_back({Step::What::Entity, e});
+    writeSteps(steps);
     endSection();
   }
 
   // ---- objects ----
-  bool ownedByLive(const AcDbObject* obj) const {
+  static bool ownedByLive(const AcDbObject* obj) {
     // An object whose owner is erased goes with it.
     AcDbObjectId owner = obj->ownerId();
     for (int depth = 0; !owner.isNull() && depth < 64; ++depth) {
@@ -239,20 +378,26 @@ class DrawingWriter {
 
   void writeObjects() {
     section("OBJECTS");
-    if (auto* root = qorPeek(m_impl.namedObjects)) writeObject(root, "DICTIONARY");
+    std::vector<Step> steps;
+    steps.push_back({Step::What::Named, m_impl.namedObjects, "DICTIONARY"});
     for (AcDbStub* stub : m_impl.order) {
       const AcDbStub& s = *stub;
       AcDbObject* obj = s.object;
       if (!obj || s.erased || s.xrefContent || AcDbObjectId(stub) == m_impl.namedObjects) continue;
       if (AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj)) continue;
-      if (!ownedByLive(obj)) continue;
-      std::string type;
-      if (auto* p = AcDbProxyObject::cast(obj)) type = qorUtf8(p->originalDxfName());
-      else type = qorUtf8(obj->isA()->dxfName());
-      if (type.empty()) continue;
-      writeObject(obj, type);
+      steps.push_back({Step::What::Object, AcDbObjectId(stub)});
     }
+    writeSteps(steps);
     endSection();
+  }
+
+  static void writeListedObject(Output& out, AcDbObjectId id) {
+    const AcDbObject* obj = qorPeek(id);
+    if (!ownedByLive(obj)) return;
+    std::string type;
+    if (auto* p = AcDbProxyObject::cast(obj)) type = qorUtf8(p->originalDxfName());
+    else type = qorUtf8(obj->isA()->dxfName());
+    if (!type.empty()) writeObject(out, obj, type);
   }
 
   void writeKeptSections() {
@@ -264,14 +409,18 @@ class DrawingWriter {
     }
   }
 
+  AcDbDatabase& m_db;
   AcDbDatabaseImpl& m_impl;
   AcDb::AcDbDwgVersion m_version;
   Codec m_codec;
-  Writer m_writer;
-  AcDbDxfFiler m_filer;
+  Output m_main;  // everything not written on helpers
+  Writer& m_writer;
+  AcDbDxfFiler& m_filer;
 };
 
 }  // namespace
+
+void setWritePartSize(size_t objects) { g_writePartSize = objects == 0 ? kUsualWritePartSize : objects; }
 
 Acad::ErrorStatus writeDrawingToMemory(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::string& out,
                                        std::string& why) {

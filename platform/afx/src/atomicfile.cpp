@@ -16,6 +16,10 @@ namespace afx {
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
+// Written data is handed to the disk in steps of this much while the
+// writing goes on (without waiting for it): the flush at the end then
+// waits only for the last step, not for the whole file.
+constexpr size_t kWritebackStep = size_t(2) << 20;
 constexpr int kMaxSymbolicLinks = 40;
 
 std::atomic<bool> g_namedOnly{false};
@@ -159,27 +163,41 @@ bool CAtomicFile::Open(const std::string& path, std::string* why) {
   m_failed = false;
   m_errno = 0;
   m_buffer.clear();
+  m_written = m_writebackFrom = 0;
   return true;
 }
 
-bool CAtomicFile::Flush() {
+bool CAtomicFile::WriteOut(const char* data, size_t size) {
   size_t done = 0;
-  while (done < m_buffer.size()) {
-    const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+  while (done < size) {
+    const ssize_t n = ::write(m_fd, data + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       m_failed = true;
       m_errno = errno;
-      break;
+      return false;
     }
     done += static_cast<size_t>(n);
   }
+  m_written += size;
+  if (m_written - m_writebackFrom >= kWritebackStep) {
+    ::sync_file_range(m_fd, static_cast<off_t>(m_writebackFrom), static_cast<off_t>(m_written - m_writebackFrom),
+                      SYNC_FILE_RANGE_WRITE);
+    m_writebackFrom = m_written;
+  }
+  return true;
+}
+
+bool CAtomicFile::Flush() {
+  if (!m_buffer.empty()) WriteOut(m_buffer.data(), m_buffer.size());
   m_buffer.clear();
   return !m_failed;
 }
 
 bool CAtomicFile::Write(const void* data, size_t size) {
   if (m_fd < 0 || m_failed) return false;
+  // Large blocks go out as they are, not through the buffer.
+  if (size >= kBufferSize) return Flush() && WriteOut(static_cast<const char*>(data), size);
   m_buffer.append(static_cast<const char*>(data), size);
   if (m_buffer.size() >= kBufferSize) return Flush();
   return true;

@@ -131,6 +131,9 @@ class Writer {
   std::function<bool(std::string_view)> sink;
   bool failed() const { return m_failed; }
   void flush();
+  // Text another writer formatted (a part written on another thread), put
+  // where the writing stands.
+  void append(std::string_view formatted);
 
  private:
   // A group whose value is known to hold no line break.

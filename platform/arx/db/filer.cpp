@@ -1,5 +1,6 @@
 // The filer of one object and the writer of group codes; the fields every
 // object has (handle, owner, extension dictionary); BLOCK and ENDBLK.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -128,6 +129,15 @@ void Writer::flush() {
   m_out.clear();
 }
 
+void Writer::append(std::string_view formatted) {
+  if (!sink) {
+    m_out.append(formatted);
+    return;
+  }
+  flush();
+  if (!formatted.empty() && !sink(formatted)) m_failed = true;
+}
+
 void Writer::text(int code, std::string_view utf8) {
   if (isPlainText(utf8)) {
     put(code, utf8);  // no control character, so no line break either
@@ -166,13 +176,12 @@ void Writer::number(int code, double v) {
     return;
   }
   p = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  std::string_view s(buf, static_cast<size_t>(p - buf));
-  if (s.find_first_of(".e") == std::string_view::npos) {
+  // A real is written with a point or an exponent.
+  if (std::none_of(buf, p, [](char c) { return c == '.' || c == 'e'; })) {
     *p++ = '.';
     *p++ = '0';
-    s = std::string_view(buf, static_cast<size_t>(p - buf));
   }
-  put(code, s);
+  put(code, std::string_view(buf, static_cast<size_t>(p - buf)));
 }
 
 void Writer::integer(int code, std::int64_t v) {

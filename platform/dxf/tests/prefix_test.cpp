@@ -237,6 +237,39 @@ TEST_P(EveryFixture, ReadInSmallPartsAsAtOnce) {
   for (const std::string& path : fixturesOf(GetParam())) expectSameInParts(path, qortest::ReadFile(path), dir);
 }
 
+// The objects of a section are written in parts on helper threads and put
+// in the file in their order: written in parts of one, two and seven
+// objects, every drawing that reads gives the bytes it gives written in
+// one part on one thread, to memory and to a file.
+TEST_P(EveryFixture, WrittenInPartsAsInOne) {
+  const std::string dir = qortest::MakeTempSubdir("writeparts");
+  size_t written = 0;
+  for (const std::string& path : fixturesOf(GetParam())) {
+    AcDbDatabase db(false);
+    if (db.readDwgFile(wide(path).c_str()) != Acad::eOk) continue;
+    std::string why, inOne;
+    qor::dxf::setWritePartSize(SIZE_MAX);
+    ASSERT_EQ(qor::dxf::writeDrawingToMemory(db, AcDb::kDHL_1032, inOne, why), Acad::eOk) << why;
+    for (const size_t objects : {size_t(1), size_t(2), size_t(7)}) {
+      qor::dxf::setWritePartSize(objects);
+      std::string inParts;
+      EXPECT_EQ(qor::dxf::writeDrawingToMemory(db, AcDb::kDHL_1032, inParts, why), Acad::eOk) << why;
+      EXPECT_TRUE(inParts == inOne) << path << " written in parts of " << objects << " differs";
+    }
+    // Saved (in the drawing's own release) through the file's sink.
+    const std::string copy = dir + "/copy.dxf", copyInOne = dir + "/one.dxf";
+    const Acad::ErrorStatus saved = db.saveAs(wide(copy).c_str());
+    qor::dxf::setWritePartSize(SIZE_MAX);
+    const Acad::ErrorStatus savedInOne = db.saveAs(wide(copyInOne).c_str());
+    qor::dxf::setWritePartSize(0);
+    ASSERT_EQ(saved, Acad::eOk) << path;
+    ASSERT_EQ(savedInOne, Acad::eOk) << path;
+    EXPECT_TRUE(qortest::ReadFile(copy) == qortest::ReadFile(copyInOne)) << path << " saved in parts of 7 differs";
+    ++written;
+  }
+  EXPECT_GT(written, 0u);
+}
+
 // Lines that read as groups either way (texts that look like group codes
 // and numbers), line ends of both kinds, texts longer than a part, and
 // errors far into the file: the groups read ahead are taken only where

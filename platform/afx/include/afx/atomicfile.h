@@ -47,6 +47,7 @@ class CAtomicFile {
 
  private:
   bool Flush();
+  bool WriteOut(const char* data, size_t size);
   bool NameTemporaryFile();
   int m_fd = -1;
   int m_dirFd = -1;
@@ -57,6 +58,8 @@ class CAtomicFile {
   std::string m_targetName;  // the name in m_dirFd that is replaced
   std::string m_tempName;    // in m_dirFd; empty while nameless
   std::string m_buffer;
+  size_t m_written = 0;        // bytes written to the file
+  size_t m_writebackFrom = 0;  // bytes handed to the disk before this
 };
 
 // The prefix of temporary files of saves in progress (or cut short).
