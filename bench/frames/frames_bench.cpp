@@ -10,7 +10,9 @@
 // The machine is shared and noisy: our read and each search are timed
 // several times and the median is reported; ezdxf is slow and timed once.
 // Targets: each finder at most 0.2 and the analysis at most 0.5 of our own
-// read time.
+// read time. The read parses on helper threads and the searches do not,
+// so both are given: the wall time and its ratio, and the processor time
+// of the whole process and its ratio to the read's.
 //
 // usage: frames_bench [--dir FOLDER] [--runs N] [--lines N] [--no-ezdxf]
 //   The drawing is made once in FOLDER (default ./frames-bench) and kept.
@@ -32,6 +34,7 @@
 #include "arx/services/accmd.h"
 #include "batframebase.h"
 #include "frameareaanalyse.h"
+#include "frameareascan.h"
 #include "session.h"
 #include "settings/commandcontrol.h"
 
@@ -230,11 +233,29 @@ int main(int argc, char** argv) {
     searches.push_back({"frame-area analysis", t});
     const bool right = found == all;
     ok = ok && right;
-    std::printf("%-23s %8.3f s  %5.3f of our read (target 0.5; processor %.3f)  found %d of %d%s\n",
-                "frame-area analysis", t, t / read, c / readCpu, found, all, right ? "" : "  WRONG");
+    std::printf("%-23s %8.3f s  %5.3f of our read (target 0.5; processor %.3f s, %.3f)  found %d of %d%s\n",
+                "frame-area analysis", t, t / read, c, c / readCpu, found, all, right ? "" : "  WRONG");
   }
   {
-    // Where the analysis spends its time: each search on its own.
+    // Where the analysis spends its time: the one scan of the drawing that
+    // its searches share, then each search on its own (which scans for
+    // itself what it needs).
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+      inCommand([&] {
+        CLineFrameAreaAnalyse lines;  // the analysis' layouts and lengths
+        CFrameAreaScan scan;
+        CFrameAreaScan::Wanted wanted;
+        wanted.references = wanted.polylines = wanted.linework = true;
+        wanted.pieces = &lines;
+        const Clock::time_point start = Clock::now();
+        scan.Gather(wanted);
+        times.push_back(Seconds(start));
+      });
+    }
+    std::printf("  %-21s %8.3f s\n", "scan of the drawing", Median(times));
+  }
+  {
     const struct {
       const char* name;
       int (CFrameAreaAnalyse::*search)();

@@ -90,6 +90,10 @@ struct CFrameAreaScan::SpaceWalk {
   std::vector<AcDbObjectId> layouts;  // searched by the line search
   LineworkTypes types;
   FrozenLayers layers;
+  // Whether the last class met is a reference's: most entities are of a
+  // few classes, and the class test walks up the class tree.
+  const AcRxClass* lastClass = nullptr;
+  bool lastClassIsReference = false;
   // The references found in each record walked, filed in table order at
   // the end.
   std::unordered_map<AcDbObjectId, std::vector<std::pair<AcDbObjectId, AcDbObjectId>>> found;
@@ -99,7 +103,7 @@ struct CFrameAreaScan::SpaceWalk {
 void CFrameAreaScan::Gather(const Wanted& wanted) {
   AcDbDatabase* db = WorkingDatabase();
   if (db == nullptr) return;
-  SpaceWalk walk{wanted, {}, {}, {}, {}, 0};
+  SpaceWalk walk{wanted, {}, {}, {}, nullptr, false, {}, 0};
   if (wanted.pieces != nullptr) {
     walk.layouts = wanted.pieces->SearchedLayouts();
     m_pieces.resize(walk.layouts.size());
@@ -165,7 +169,12 @@ void CFrameAreaScan::WalkRecord(AcDbObjectId recordId, bool selected, bool refer
     Opened<AcDbEntity> entity;
     if (!entity.open(id, AcDb::kForRead)) continue;
     if (found != nullptr) {
-      if (auto* reference = AcDbBlockReference::cast(entity.get())) found->push_back({reference->blockTableRecord(), id});
+      if (entity->isA() != walk.lastClass) {
+        walk.lastClass = entity->isA();
+        walk.lastClassIsReference = walk.lastClass->isDerivedFrom(AcDbBlockReference::desc());
+      }
+      if (walk.lastClassIsReference)
+        found->push_back({static_cast<AcDbBlockReference*>(entity.get())->blockTableRecord(), id});
     }
     if (!selected || walk.layers.Frozen(entity->layerId())) continue;
     const LineworkType type = walk.types.Of(entity.get());
