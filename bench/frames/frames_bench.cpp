@@ -7,8 +7,9 @@
 // must find its frames. ezdxf, reading the same file and searching it with
 // queries (ezdxf_peer.py), is the peer.
 //
-// The machine is shared and noisy: our read and each search are timed
-// several times and the median is reported; ezdxf is slow and timed once.
+// The machine is shared and noisy: in each of several rounds the drawing
+// is read and every search is run on it, and the median of each is
+// reported; ezdxf is slow and timed once.
 // Targets: each finder at most 0.2 and the analysis at most 0.5 of our own
 // read time. The read parses on helper threads and the searches do not,
 // so both are given: the wall time and its ratio, and the processor time
@@ -168,22 +169,6 @@ int main(int argc, char** argv) {
 
   wxInitializer init;
   editor::EditorSession session(editor::EditorSession::Options{});
-  std::vector<double> reads, readsCpu;
-  editor::EditorDocument* doc = nullptr;
-  for (int r = 0; r < runs; ++r) {
-    if (doc != nullptr) session.Docs().Close(doc);
-    wxString why;
-    const Stopwatch watch;
-    doc = session.Docs().Open(wxString::FromUTF8(drawing.c_str()), true, &why);
-    watch.Stop(reads, readsCpu);
-    if (doc == nullptr) {
-      std::fprintf(stderr, "frames_bench: %s\n", why.utf8_str().data());
-      return 1;
-    }
-  }
-  const double read = Median(reads);
-  const double readCpu = Median(readsCpu);
-
   acedRegCmds->addCommand(L"QBENCH", L"QB_FRAMES", L"QB_FRAMES", ACRX_CMD_MODAL, &RunBody);
   auto inCommand = [&](const std::function<void()>& body) {
     g_body = body;
@@ -191,93 +176,104 @@ int main(int argc, char** argv) {
     g_body = nullptr;
   };
   CCommandControl().SetLayoutSort(1);
+
+  // Round by round: the read, then every search on the drawing just read,
+  // so that each ratio compares times taken under the same load.
+  struct Times {
+    std::vector<double> wall, processor;
+  };
+  Times reads, analyses, scans;
+  std::map<int, Times> finders;
+  std::map<std::string, Times> parts;
+  int foundByType[4] = {0, 0, 0, 0};
+  int foundByAnalysis = 0;
+  const struct {
+    const char* name;
+    int (CFrameAreaAnalyse::*search)();
+  } searchParts[] = {{"block search", &CFrameAreaAnalyse::FindBlockFrameAreas},
+                     {"polyline search", &CFrameAreaAnalyse::FindPolylineFrameAreas},
+                     {"line search", &CFrameAreaAnalyse::FindLineFrameAreas}};
+  auto timed = [&](Times& into, const std::function<void()>& body) {
+    inCommand([&] {
+      const Stopwatch watch;
+      body();
+      watch.Stop(into.wall, into.processor);
+    });
+  };
+  editor::EditorDocument* doc = nullptr;
+  for (int r = 0; r < runs; ++r) {
+    if (doc != nullptr) session.Docs().Close(doc);
+    wxString why;
+    const Stopwatch watch;
+    doc = session.Docs().Open(wxString::FromUTF8(drawing.c_str()), true, &why);
+    watch.Stop(reads.wall, reads.processor);
+    if (doc == nullptr) {
+      std::fprintf(stderr, "frames_bench: %s\n", why.utf8_str().data());
+      return 1;
+    }
+    for (int type : {0, 2, 3}) {
+      timed(finders[type], [&] {
+        CBenchFrames command(type);
+        foundByType[type] = command.Count();
+      });
+    }
+    auto analyser = [] {
+      CFrameAreaAnalyse a;
+      a.SetLayoutMode(1, 1);
+      a.SetBlockMode(1, 1);
+      return a;
+    };
+    timed(analyses, [&] {
+      CFrameAreaAnalyse a = analyser();
+      foundByAnalysis = a.Analyse();
+    });
+    // Where the analysis spends its time: the one scan of the drawing that
+    // its searches share, then each search on its own (which scans for
+    // itself what it needs).
+    timed(scans, [&] {
+      CLineFrameAreaAnalyse lines;  // the analysis' layouts and lengths
+      CFrameAreaScan scan;
+      CFrameAreaScan::Wanted wanted;
+      wanted.references = wanted.polylines = wanted.linework = true;
+      wanted.pieces = &lines;
+      scan.Gather(wanted);
+    });
+    for (const auto& part : searchParts) {
+      timed(parts[part.name], [&] {
+        CFrameAreaAnalyse a = analyser();
+        (a.*part.search)();
+      });
+    }
+  }
+  acedRegCmds->removeCmd(L"QBENCH", L"QB_FRAMES");
+
+  const double read = Median(reads.wall);
+  const double readCpu = Median(reads.processor);
   bool ok = true;
   std::printf("drawing: %s, %.1f MB, %d frames and %d other lines\n", drawing.c_str(), mb, all, lines);
   std::printf("our read                %8.3f s (median of %d; processor %.3f s)\n", read, runs, readCpu);
   std::vector<std::pair<std::string, double>> searches;
   for (int type : {0, 2, 3}) {
-    std::vector<double> times, cpu;
-    int found = 0;
-    for (int r = 0; r < runs; ++r) {
-      inCommand([&] {
-        CBenchFrames command(type);
-        const Stopwatch watch;
-        found = command.Count();
-        watch.Stop(times, cpu);
-      });
-    }
-    const double t = Median(times);
-    const double c = Median(cpu);
+    const double t = Median(finders[type].wall);
+    const double c = Median(finders[type].processor);
     const std::string name = "finder FrameType " + std::to_string(type);
     searches.push_back({name, t});
-    const bool right = found == expected[type];
+    const bool right = foundByType[type] == expected[type];
     ok = ok && right;
-    std::printf("%-23s %8.3f s  %5.3f of our read (target 0.2; processor %.3f)  found %d of %d%s\n", name.c_str(), t,
-                t / read, c / readCpu, found, expected[type], right ? "" : "  WRONG");
+    std::printf("%-23s %8.3f s  %5.3f of our read (target 0.2; processor %.3f s, %.3f)  found %d of %d%s\n", name.c_str(),
+                t, t / read, c, c / readCpu, foundByType[type], expected[type], right ? "" : "  WRONG");
   }
   {
-    std::vector<double> times, cpu;
-    int found = 0;
-    for (int r = 0; r < runs; ++r) {
-      inCommand([&] {
-        CFrameAreaAnalyse analyser;
-        analyser.SetLayoutMode(1, 1);
-        analyser.SetBlockMode(1, 1);
-        const Stopwatch watch;
-        found = analyser.Analyse();
-        watch.Stop(times, cpu);
-      });
-    }
-    const double t = Median(times);
-    const double c = Median(cpu);
+    const double t = Median(analyses.wall);
+    const double c = Median(analyses.processor);
     searches.push_back({"frame-area analysis", t});
-    const bool right = found == all;
+    const bool right = foundByAnalysis == all;
     ok = ok && right;
     std::printf("%-23s %8.3f s  %5.3f of our read (target 0.5; processor %.3f s, %.3f)  found %d of %d%s\n",
-                "frame-area analysis", t, t / read, c, c / readCpu, found, all, right ? "" : "  WRONG");
+                "frame-area analysis", t, t / read, c, c / readCpu, foundByAnalysis, all, right ? "" : "  WRONG");
   }
-  {
-    // Where the analysis spends its time: the one scan of the drawing that
-    // its searches share, then each search on its own (which scans for
-    // itself what it needs).
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-      inCommand([&] {
-        CLineFrameAreaAnalyse lines;  // the analysis' layouts and lengths
-        CFrameAreaScan scan;
-        CFrameAreaScan::Wanted wanted;
-        wanted.references = wanted.polylines = wanted.linework = true;
-        wanted.pieces = &lines;
-        const Clock::time_point start = Clock::now();
-        scan.Gather(wanted);
-        times.push_back(Seconds(start));
-      });
-    }
-    std::printf("  %-21s %8.3f s\n", "scan of the drawing", Median(times));
-  }
-  {
-    const struct {
-      const char* name;
-      int (CFrameAreaAnalyse::*search)();
-    } parts[] = {{"block search", &CFrameAreaAnalyse::FindBlockFrameAreas},
-                 {"polyline search", &CFrameAreaAnalyse::FindPolylineFrameAreas},
-                 {"line search", &CFrameAreaAnalyse::FindLineFrameAreas}};
-    for (const auto& part : parts) {
-      std::vector<double> times;
-      for (int r = 0; r < runs; ++r) {
-        inCommand([&] {
-          CFrameAreaAnalyse analyser;
-          analyser.SetLayoutMode(1, 1);
-          analyser.SetBlockMode(1, 1);
-          const Clock::time_point start = Clock::now();
-          (analyser.*part.search)();
-          times.push_back(Seconds(start));
-        });
-      }
-      std::printf("  %-21s %8.3f s\n", part.name, Median(times));
-    }
-  }
-  acedRegCmds->removeCmd(L"QBENCH", L"QB_FRAMES");
+  std::printf("  %-21s %8.3f s\n", "scan of the drawing", Median(scans.wall));
+  for (const auto& part : searchParts) std::printf("  %-21s %8.3f s\n", part.name, Median(parts[part.name].wall));
 
   if (ezdxf) {
     std::string out;
