@@ -16,8 +16,8 @@ std::uint32_t le32(const char* p) {
 }
 }  // namespace
 
-bool readClasses(const FileSections& file, std::vector<DwgClass>& classes, std::string& why) {
-  classes.clear();
+bool readClasses(const FileSections& file, const std::function<void(DwgClass&&)>& each, std::string& why) {
+  std::size_t count = 0;
   const std::string_view s = file.classes;
   if (s.empty()) return true;  // a drawing without custom classes
   if (s.size() < 20 || std::memcmp(s.data(), kClassesStart, 16) != 0) {
@@ -89,10 +89,11 @@ bool readClasses(const FileSections& file, std::vector<DwgClass>& classes, std::
       r.BL();
     }
     if (r.overrun() || text.overrun()) break;
-    classes.push_back(std::move(c));
+    each(std::move(c));
+    ++count;
   }
   if (r.overrun() || text.overrun()) {
-    why = "the class section is cut short after " + std::to_string(classes.size()) + " classes";
+    why = "the class section is cut short after " + std::to_string(count) + " classes";
     return false;
   }
   return true;
@@ -142,6 +143,8 @@ bool readObjectMap(const FileSections& file, std::vector<MapEntry>& entries, std
     }
     at += size + 2;
   }
+  // The map is held while the drawing is read: no room beyond its entries.
+  entries.shrink_to_fit();
   return true;
 }
 

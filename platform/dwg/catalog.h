@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,15 @@ struct DwgClass {
   int maintenanceVersion = 0;
 };
 
-// Reads the class section (sentinel, size, the classes, CRC). False with
-// the reason when it is broken.
-bool readClasses(const FileSections& file, std::vector<DwgClass>& classes, std::string& why);
+// What reading an object needs of its class (by number from 500).
+struct ObjectClass {
+  std::string dxfName;
+  bool isEntity = false;
+};
+
+// Reads the class section (sentinel, size, the classes, CRC), giving each
+// class in turn. False with the reason when it is broken.
+bool readClasses(const FileSections& file, const std::function<void(DwgClass&&)>& each, std::string& why);
 
 struct MapEntry {
   std::uint64_t handle = 0;

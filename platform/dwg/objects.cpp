@@ -7,10 +7,14 @@ namespace qor::dwg {
 // ---- the groups of one object -----------------------------------------------------------------
 
 void TagSink::reset() {
-  // The texts' memory is reused, but not that of a large one (the binary
-  // data of a big object), which would stay held for the whole drawing.
-  for (std::size_t i = 0; i < m_arenaUsed; ++i)
-    if (m_arena[i].capacity() > 65536) std::string().swap(m_arena[i]);
+  // Texts are moved in with their own memory: what the last object's
+  // texts took is let go, not held for the whole drawing.
+  for (std::size_t i = 0; i < m_arenaUsed; ++i) std::string().swap(m_arena[i]);
+  // The room of an object with very many groups (a large dictionary) goes
+  // as well.
+  constexpr std::size_t kKeptRoom = 256;
+  if (m_arena.size() > kKeptRoom) std::deque<std::string>().swap(m_arena);
+  if (tags.capacity() > kKeptRoom) std::vector<Tag>().swap(tags);
   tags.clear();
   segments.clear();
   starts.clear();
@@ -169,22 +173,23 @@ bool locateStrings(BitReader r, std::size_t startBit, std::size_t endBit, std::s
 
 }  // namespace
 
-int objectTypeAt(const FileSections& file, std::uint64_t offset) {
+ObjectHead objectHeadAt(const FileSections& file, std::uint64_t offset) {
   const std::string_view all = file.objects;
-  if (offset >= all.size()) return -1;
+  if (offset >= all.size()) return {};
   BitReader head(reinterpret_cast<const std::uint8_t*>(all.data() + offset), all.size() - offset);
   head.setVersion(file.version);
   const std::uint32_t size = head.MS();
   if (file.version >= AcDb::kDHL_1024) head.UMC();
   const std::size_t headerBytes = head.position() / 8;
-  if (head.overrun() || size == 0 || size > all.size() - offset - headerBytes) return -1;
+  if (head.overrun() || size == 0 || size > all.size() - offset - headerBytes) return {};
   BitReader r(reinterpret_cast<const std::uint8_t*>(all.data() + offset + headerBytes), size);
   r.setVersion(file.version);
   const int type = r.OT();
-  return r.overrun() ? -1 : type;
+  if (r.overrun()) return {};
+  return {type, std::min<std::size_t>(headerBytes + size + 2, all.size() - offset)};
 }
 
-bool openObject(const FileSections& file, const std::vector<DwgClass>& classes, std::uint64_t offset,
+bool openObject(const FileSections& file, const std::vector<ObjectClass>& classes, std::uint64_t offset,
                 ObjectFrame& f, std::string& why) {
   const AcDb::AcDbDwgVersion version = file.version;
   const std::string_view all = file.objects;

@@ -121,12 +121,17 @@ struct ObjectFrame {
 
 // Reads the frame and shared parts of the object at an offset of the
 // objects section. False with the reason when the object is broken.
-bool openObject(const FileSections& file, const std::vector<DwgClass>& classes, std::uint64_t offset,
+bool openObject(const FileSections& file, const std::vector<ObjectClass>& classes, std::uint64_t offset,
                 ObjectFrame& frame, std::string& why);
 
-// The type of the object at an offset, read without the rest of it (no
-// CRC checked); -1 when its size or type cannot be read.
-int objectTypeAt(const FileSections& file, std::uint64_t offset);
+// The type of the object at an offset and the bytes it takes (size, data
+// and CRC), read without the rest of it (no CRC checked); type -1 when its
+// size or type cannot be read.
+struct ObjectHead {
+  int type = -1;
+  std::size_t length = 0;
+};
+ObjectHead objectHeadAt(const FileSections& file, std::uint64_t offset);
 
 // The DXF name of a fixed type (empty for numbers without one).
 std::string_view fixedTypeName(int type);

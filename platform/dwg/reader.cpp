@@ -52,6 +52,48 @@ bool isRecord(int type) {
          type == kUcs || type == kVport || type == kAppid || type == kDimstyle;
 }
 
+// How many objects still to be read lie on each system page of the
+// unpacked objects: a page none waits for any more is given back, so that
+// the objects built take the place of the bytes they were read from.
+// Before 2004 the objects are read where they stand in the file, and
+// nothing is given back.
+class PagesToRead {
+ public:
+  explicit PagesToRead(ObjectBytes& bytes) : m_bytes(bytes), m_size(bytes.view().size()) {
+    if (m_size) m_waiting.assign(pageOf(m_size - 1) + 1, 0);
+  }
+  void expect(std::uint64_t offset, std::size_t length) {
+    if (!m_size || !length) return;
+    for (std::size_t p = pageOf(offset), last = pageOf(offset + length - 1); p <= last; ++p) ++m_waiting[p];
+  }
+  // Once every object is expected: pages no object lies on (free space)
+  // go at once.
+  void expectNoMore() {
+    for (std::size_t p = 0; p < m_waiting.size(); ++p)
+      if (!m_waiting[p]) release(p);
+  }
+  void done(std::uint64_t offset, std::size_t length) {
+    if (!m_size || !length) return;
+    for (std::size_t p = pageOf(offset), last = pageOf(offset + length - 1); p <= last; ++p)
+      if (--m_waiting[p] == 0) release(p);
+  }
+
+ private:
+  void release(std::size_t p) {
+    const std::size_t page = ObjectBytes::pageSize();
+    const std::size_t start = reinterpret_cast<std::uintptr_t>(m_bytes.view().data()) % page;
+    m_bytes.release(p * page - std::min(start, p * page), (p + 1) * page - start);
+  }
+  // Pages are counted from the one the bytes begin in.
+  std::size_t pageOf(std::uint64_t offset) const {
+    const std::size_t page = ObjectBytes::pageSize();
+    return (reinterpret_cast<std::uintptr_t>(m_bytes.view().data()) % page + offset) / page;
+  }
+  ObjectBytes& m_bytes;
+  std::size_t m_size;
+  std::vector<std::uint32_t> m_waiting;
+};
+
 class Reader {
  public:
   Reader(AcDbDatabase& db, std::string_view bytes, const std::function<void()>& releaseFile)
@@ -70,11 +112,14 @@ class Reader {
       why = "the drawing is protected with a password; encrypted drawings cannot be read";
       return Acad::eDwgObjectImproperlyRead;
     }
-    if (!readClasses(m_file, m_classes, why)) return Acad::eDwgObjectImproperlyRead;
-    if (!readObjectMap(m_file, m_map, why)) return Acad::eDwgObjectImproperlyRead;
-    if (!readHeader(m_file, m_header, why)) return Acad::eDwgObjectImproperlyRead;
     m_version = m_file.version;
     m_codec.setCodePage(codePageName(m_file.codepage), m_version >= AcDb::kDHL_1021);
+    if (!readClassesSection(why)) return Acad::eDwgObjectImproperlyRead;
+    if (!readObjectMap(m_file, m_map, why)) return Acad::eDwgObjectImproperlyRead;
+    if (!readHeader(m_file, m_header, why)) return Acad::eDwgObjectImproperlyRead;
+    m_original = std::make_shared<AcDbDwgOriginal>();
+    if (!keepSections(why)) return Acad::eDwgObjectImproperlyRead;
+    headerVariables();
     m_context.version = m_version;
     m_context.modelSpace = m_header.modelSpace;
     m_context.paperSpace = m_header.paperSpace;
@@ -83,27 +128,38 @@ class Reader {
     m_context.continuous = m_header.continuous;
     m_context.appNames = &m_appNames;
     m_context.layerNames = &m_layerNames;
-    m_context.classes = &m_classes;
 
     m_impl.byHandle.reserve(m_map.size() + 16);
     m_impl.order.reserve(m_map.size() + 16);
-    m_original = std::make_shared<AcDbDwgOriginal>();
     HandleNames names;
     names.activate(true);
     // Tables first, then their records (they name what the objects use),
     // then the rest in the map's order.
-    std::vector<const MapEntry*> later[2];
-    for (const MapEntry& e : m_map) {
-      const int type = objectTypeAt(m_file, e.offset);
-      if (type < 0) {
-        noteBroken(e.handle, "has a size or type that runs past the objects");
+    std::vector<std::uint32_t> pending[3];  // places in the map
+    PagesToRead pages(m_file.objectBytes);
+    for (std::size_t i = 0; i < m_map.size(); ++i) {
+      const ObjectHead head = objectHeadAt(m_file, m_map[i].offset);
+      if (head.type < 0) {
+        noteBroken(m_map[i].handle, "has a size or type that runs past the objects");
         continue;
       }
-      if (isControl(type) || type == kVpEntHdrControl) readObject(e);
-      else later[isRecord(type) || type == kVpEntHdr ? 0 : 1].push_back(&e);
+      pages.expect(m_map[i].offset, head.length);
+      const bool table = isControl(head.type) || head.type == kVpEntHdrControl;
+      const bool record = isRecord(head.type) || head.type == kVpEntHdr;
+      pending[table ? 0 : record ? 1 : 2].push_back(static_cast<std::uint32_t>(i));
     }
-    for (const auto& list : later)
-      for (const MapEntry* e : list) readObject(*e);
+    pages.expectNoMore();
+    m_placed.reserve(m_map.size());
+    for (const auto& list : pending)
+      for (const std::uint32_t i : list) {
+        const MapEntry& e = m_map[i];
+        const std::size_t length = objectHeadAt(m_file, e.offset).length;
+        readObject(e);
+        pages.done(e.offset, length);
+      }
+    // From here objects are found by handle.
+    std::sort(m_placed.begin(), m_placed.end(),
+              [](const Placed& a, const Placed& b) { return a.handle < b.handle; });
     names.activate(false);
     assemble();
     letGoOfReading();
@@ -117,16 +173,24 @@ class Reader {
   // What assembling needs of each object read. Most objects own nothing:
   // their structure is the empty one, not a copy each.
   struct Placed {
+    std::uint64_t handle = 0;
     AcDbObject* object = nullptr;
-    int type = 0;
-    bool entity = false;
-    bool noLinks = true;
-    unsigned entmode = 0;
     std::uint64_t owner = 0, next = 0;
     std::unique_ptr<const Structure> owns;
+    int type = 0;
+    std::uint8_t entmode = 0;
+    bool entity = false;
+    bool noLinks = true;
     const Structure& structure() const { return owns ? *owns : kNoStructure; }
   };
   static inline const Structure kNoStructure{};
+
+  // The object read with a handle (once all are read); null for none.
+  const Placed* placed(std::uint64_t handle) const {
+    const auto it = std::lower_bound(m_placed.begin(), m_placed.end(), handle,
+                                     [](const Placed& p, std::uint64_t h) { return p.handle < h; });
+    return it != m_placed.end() && it->handle == handle ? &*it : nullptr;
+  }
 
   // Reads one object into the database; a broken one is noted and the
   // rest of the drawing is read.
@@ -137,7 +201,7 @@ class Reader {
       noteBroken(e.handle, why);
       return;
     }
-    if (m_placed.count(f.handle)) return;  // a handle the map names twice
+    if (!idOf(f.handle).isNull()) return;  // a handle the map names twice
     if (f.type == kVpEntHdrControl || f.type == kVpEntHdr) {
       // Viewport entity headers (R13 to 2000) have no form in the database.
       m_original->objects.emplace_back(f.handle, std::string(f.bytes));
@@ -167,18 +231,19 @@ class Reader {
     if (!obj) return;
     if (!place(obj, f.handle)) return;
     m_highestHandle = std::max(m_highestHandle, f.handle);
-    Placed& p = m_placed[f.handle];
+    Placed& p = m_placed.emplace_back();
+    p.handle = f.handle;
     p.object = obj;
     p.type = decoded ? f.type : (f.isEntity ? kProxyEntity : kProxyObject);
     p.entity = f.isEntity;
-    p.entmode = f.entmode;
+    p.entmode = static_cast<std::uint8_t>(f.entmode);
     p.owner = owner;
     p.next = f.next;
     p.noLinks = f.noLinks;
     if (!(st == kNoStructure)) p.owns = std::make_unique<const Structure>(std::move(st));
     if (decoded && f.type == kAppid) rememberName(m_appNames, obj, f.handle);
     if (decoded && f.type == kLayer) rememberName(m_layerNames, obj, f.handle);
-    if (decoded && f.type == kBlockHeader) m_blockOfBegin[p.structure().blockBegin] = f.handle;
+    if (decoded && f.type == kBlockHeader) m_blockOfBegin[p.structure().blockBegin] = &p.structure();
   }
 
   void noteBroken(std::uint64_t handle, const std::string& why) {
@@ -200,9 +265,7 @@ class Reader {
   void blockGroups(std::uint64_t handle, const Structure& block) {
     const auto owner = m_blockOfBegin.find(handle);
     if (owner == m_blockOfBegin.end()) return;
-    const auto rec = m_placed.find(owner->second);
-    if (rec == m_placed.end()) return;
-    const Structure& b = rec->second.structure();
+    const Structure& b = *owner->second;
     const std::string& name = block.blockName.empty() ? b.blockName : block.blockName;
     m_sink.text(2, name);
     m_sink.integer(70, b.blockFlags);
@@ -369,9 +432,9 @@ class Reader {
     while (cur && seen.insert(cur).second && chain.size() <= m_map.size()) {
       chain.push_back(cur);
       if (cur == st.last) break;
-      const auto it = m_placed.find(cur);
-      if (it == m_placed.end()) break;
-      cur = it->second.noLinks ? cur + 1 : it->second.next;
+      const Placed* p = placed(cur);
+      if (!p) break;
+      cur = p->noLinks ? cur + 1 : p->next;
     }
     return chain;
   }
@@ -386,26 +449,26 @@ class Reader {
         {m_header.dimstyleControl, &m_impl.dimStyleTable},
     };
     for (const auto& [handle, slot] : tables) {
-      const auto it = m_placed.find(handle);
-      if (it == m_placed.end()) continue;
-      auto* table = AcDbSymbolTable::cast(it->second.object);
+      const Placed* control = placed(handle);
+      if (!control) continue;
+      auto* table = AcDbSymbolTable::cast(control->object);
       if (!table) continue;
       *slot = table->objectId();
       std::unordered_set<std::uint64_t> seen;
       std::size_t index = 0;
-      for (std::uint64_t h : it->second.structure().owned) {
-        const auto rec = m_placed.find(h);
+      for (std::uint64_t h : control->structure().owned) {
+        const Placed* rec = placed(h);
         ++index;
-        if (rec == m_placed.end() || !seen.insert(h).second) continue;
-        auto* record = AcDbSymbolTableRecord::cast(rec->second.object);
+        if (!rec || !seen.insert(h).second) continue;
+        auto* record = AcDbSymbolTableRecord::cast(rec->object);
         if (!record) continue;
         if (handle == m_header.blockControl) numberBlock(record, h, index - 1);
         AcDbOpenAccess::setOwnerDirect(record, table->objectId());
         AcDbTableAccess::appendRecord(table, record->objectId());
       }
       // Records the table does not list still belong to it.
-      for (auto& [h, p] : m_placed)
-        if (isRecord(p.type) && p.object->ownerId() == table->objectId() && !seen.count(h))
+      for (const Placed& p : m_placed)
+        if (isRecord(p.type) && p.object->ownerId() == table->objectId() && !seen.count(p.handle))
           AcDbTableAccess::appendRecord(table, p.object->objectId());
     }
     m_impl.namedObjects = idOf(m_header.namedObjects);
@@ -414,7 +477,7 @@ class Reader {
 
     // Blocks: BLOCK, the entities, ENDBLK.
     std::unordered_set<std::uint64_t> inBlock;
-    for (auto& [handle, p] : m_placed) {
+    for (const Placed& p : m_placed) {
       auto* btr = AcDbBlockTableRecord::cast(p.object);
       if (!btr) continue;
       const Structure& st = p.structure();
@@ -431,22 +494,22 @@ class Reader {
         AcDbOpenAccess::setOwnerDirect(end, btr->objectId());
       }
       for (std::uint64_t h : ownedChain(st)) {
-        const auto e = m_placed.find(h);
-        if (e == m_placed.end() || !e->second.entity || !inBlock.insert(h).second) continue;
-        AcDbOpenAccess::setOwnerDirect(e->second.object, btr->objectId());
-        AcDbBlockAccess::entities(btr).push_back(e->second.object->objectId());
+        const Placed* e = placed(h);
+        if (!e || !e->entity || !inBlock.insert(h).second) continue;
+        AcDbOpenAccess::setOwnerDirect(e->object, btr->objectId());
+        AcDbBlockAccess::entities(btr).push_back(e->object->objectId());
       }
     }
     // Complex entities: vertices and attributes, then SEQEND.
     std::unordered_set<std::uint64_t> owned;
-    for (auto& [handle, p] : m_placed) {
+    for (const Placed& p : m_placed) {
       auto* complex = dynamic_cast<AcDbComplexEntity*>(p.object);
       if (!complex) continue;
       for (std::uint64_t h : ownedChain(p.structure())) {
-        const auto e = m_placed.find(h);
-        if (e == m_placed.end() || !e->second.entity || !owned.insert(h).second) continue;
-        AcDbOpenAccess::setOwnerDirect(e->second.object, complex->objectId());
-        AcDbComplexAccess::subs(complex).push_back(e->second.object->objectId());
+        const Placed* e = placed(h);
+        if (!e || !e->entity || !owned.insert(h).second) continue;
+        AcDbOpenAccess::setOwnerDirect(e->object, complex->objectId());
+        AcDbComplexAccess::subs(complex).push_back(e->object->objectId());
       }
       if (auto* seqend = AcDbSequenceEnd::cast(qorPeek(idOf(p.structure().seqend)))) {
         AcDbOpenAccess::setOwnerDirect(seqend, complex->objectId());
@@ -457,9 +520,9 @@ class Reader {
     // Entities no list reached join the block their owner or mode names,
     // in the map's order.
     for (const MapEntry& e : m_map) {
-      const auto it = m_placed.find(e.handle);
-      if (it == m_placed.end() || !it->second.entity) continue;
-      const Placed& p = it->second;
+      const Placed* found = placed(e.handle);
+      if (!found || !found->entity) continue;
+      const Placed& p = *found;
       if (inBlock.count(e.handle) || owned.count(e.handle)) continue;
       if (AcDbBlockBegin::cast(p.object) || AcDbBlockEnd::cast(p.object) || AcDbSequenceEnd::cast(p.object)) continue;
       if (p.type == kVertex2d || p.type == kVertex3d || p.type == kVertexMesh || p.type == kVertexPface ||
@@ -482,8 +545,8 @@ class Reader {
     const bool anonymous = name.size() == 2 && name[0] == L'*';
     const bool otherPaper = qorUpper(name) == L"*PAPER_SPACE" && handle != m_header.paperSpace;
     if (!anonymous && !otherPaper) return;
-    const auto it = m_placed.find(handle);
-    auto* begin = it == m_placed.end() ? nullptr : AcDbBlockBegin::cast(qorPeek(idOf(it->second.structure().blockBegin)));
+    const Placed* rec = placed(handle);
+    auto* begin = rec ? AcDbBlockBegin::cast(qorPeek(idOf(rec->structure().blockBegin))) : nullptr;
     std::wstring full = begin ? begin->name : std::wstring();
     if (full.empty() || qorUpper(full) == qorUpper(name)) full = name + std::to_wstring(index);
     AcDbOpenAccess::ScopedWrite w(record);
@@ -492,23 +555,42 @@ class Reader {
   }
 
   // Once the drawing is assembled the objects' bytes, the map and what
-  // assembling needed are let go, before the database's own copies of the
-  // header and classes are built: the peak of a reading is then the
-  // objects read, not those and the file's bytes as well.
+  // assembling needed are let go, before the database's own copy of the
+  // header is built.
   void letGoOfReading() {
-    for (Section& s : m_file.sections)
-      if (s.name == "AcDb:AcDbObjects" || s.name == "AcDb:Handles") std::string().swap(s.data);
-    m_file.objects = m_file.handles = std::string_view();
+    m_file.objectBytes = ObjectBytes();
+    m_file.objects = std::string_view();
     if (!m_bytes.empty() && m_releaseFile) {
       m_bytes = std::string_view();
       m_releaseFile();
     }
     std::vector<MapEntry>().swap(m_map);
-    std::unordered_map<std::uint64_t, Placed>().swap(m_placed);
-    std::unordered_map<std::uint64_t, std::uint64_t>().swap(m_blockOfBegin);
+    std::vector<Placed>().swap(m_placed);
+    std::unordered_map<std::uint64_t, const Structure*>().swap(m_blockOfBegin);
   }
 
-  // The header variables as the database keeps them; records by name.
+  // Once the classes, the map and the header are read, only the objects
+  // are read from the file: the other sections are kept, packed, and
+  // their bytes let go.
+  bool keepSections(std::string& why) {
+    for (Section& s : m_file.sections) {
+      if (s.name != "AcDb:AcDbObjects" && s.name != "AcDb:Handles" && !s.name.empty()) {
+        std::string packed;
+        if (!packKept(s.data, packed)) {
+          why = "there is no memory to keep section " + s.name;
+          return false;
+        }
+        m_original->sections.emplace_back(s.name, std::move(packed));
+      }
+      std::string().swap(s.data);
+    }
+    m_file.header = m_file.classes = m_file.handles = std::string_view();
+    return true;
+  }
+
+  // The header variables as the database keeps them, before the objects
+  // (where a DXF file has them too). Those that name records by handle
+  // get the names once the records are read; the others are let go now.
   void headerVariables() {
     auto set = [&](const std::string& name, auto&& fill) {
       qor::dxf::KeptWriter w;
@@ -519,56 +601,79 @@ class Reader {
     set("ACADVER", [&](qor::dxf::KeptWriter& w) { w.addString(1, m_file.versionName); });
     set("ACADMAINTVER", [&](qor::dxf::KeptWriter& w) { w.addInt(70, m_file.maintenance); });
     set("DWGCODEPAGE", [&](qor::dxf::KeptWriter& w) { w.addString(3, codePageName(m_file.codepage)); });
-    std::string utf8;
-    for (const HeaderVariable& var : m_header.variables) {
-      qor::dxf::KeptWriter w;
-      for (const HeaderValue& x : var.values) {
-        if (x.isHandle) {
-          auto* rec = qorPeekAs<AcDbSymbolTableRecord>(idOf(static_cast<std::uint64_t>(x.i)));
-          w.addString(x.code, rec ? qorUtf8(rec->name()) : std::string());
-          continue;
-        }
-        switch (qor::dxf::kindOfCode(x.code)) {
-          case qor::dxf::Kind::String:
-            m_codec.decode(x.text, utf8);
-            w.addString(x.code, utf8);
-            break;
-          case qor::dxf::Kind::Handle:
-          case qor::dxf::Kind::Binary: w.addString(x.code, x.text); break;
-          case qor::dxf::Kind::Double: w.addDouble(x.code, x.d); break;
-          default: w.addInt(x.code, x.i); break;
-        }
-      }
+    std::vector<HeaderVariable> naming;
+    for (HeaderVariable& var : m_header.variables) {
+      const bool names = std::any_of(var.values.begin(), var.values.end(), [](const HeaderValue& x) { return x.isHandle; });
+      // The variable takes its place in the file's order now.
       AcDbHeaderVar& v = m_impl.var(var.name);
-      w.storeInto(v.values);
+      if (names) naming.push_back(std::move(var));
+      else headerValues(var).storeInto(v.values);
     }
+    m_header.variables = std::move(naming);
   }
 
-  // The classes as the drawing format lists them, for proxies and for
-  // writing the drawing as DXF.
-  void classesSection() {
+  void headerRecordNames() {
+    for (const HeaderVariable& var : m_header.variables) headerValues(var).storeInto(m_impl.var(var.name).values);
+    std::vector<HeaderVariable>().swap(m_header.variables);
+  }
+
+  qor::dxf::KeptWriter headerValues(const HeaderVariable& var) {
     qor::dxf::KeptWriter w;
     std::string utf8;
-    for (const DwgClass& c : m_classes) {
-      w.addString(0, "CLASS");
-      m_codec.decode(c.dxfName, utf8, false);
-      w.addString(1, utf8);
-      m_codec.decode(c.cppName, utf8, false);
-      w.addString(2, utf8);
-      m_codec.decode(c.appName, utf8, false);
-      w.addString(3, utf8);
-      w.addInt(90, c.proxyFlags);
-      w.addInt(91, c.instanceCount);
-      w.addInt(280, c.wasZombie ? 1 : 0);
-      w.addInt(281, c.isEntity ? 1 : 0);
+    for (const HeaderValue& x : var.values) {
+      if (x.isHandle) {
+        auto* rec = qorPeekAs<AcDbSymbolTableRecord>(idOf(static_cast<std::uint64_t>(x.i)));
+        w.addString(x.code, rec ? qorUtf8(rec->name()) : std::string());
+        continue;
+      }
+      switch (qor::dxf::kindOfCode(x.code)) {
+        case qor::dxf::Kind::String:
+          m_codec.decode(x.text, utf8);
+          w.addString(x.code, utf8);
+          break;
+        case qor::dxf::Kind::Handle:
+        case qor::dxf::Kind::Binary: w.addString(x.code, x.text); break;
+        case qor::dxf::Kind::Double: w.addDouble(x.code, x.d); break;
+        default: w.addInt(x.code, x.i); break;
+      }
     }
-    m_impl.keptSections.emplace_back("CLASSES", AcDbKeptData());
-    w.storeInto(m_impl.keptSections.back().second);
+    return w;
+  }
+
+  // The classes: what objects need of them (their name and kind), and
+  // the records as the drawing format lists them, for proxies and for
+  // writing the drawing as DXF.
+  bool readClassesSection(std::string& why) {
+    qor::dxf::KeptWriter w;
+    std::string utf8;
+    const bool read = readClasses(
+        m_file,
+        [&](DwgClass&& c) {
+          w.addString(0, "CLASS");
+          m_codec.decode(c.dxfName, utf8, false);
+          w.addString(1, utf8);
+          m_codec.decode(c.cppName, utf8, false);
+          w.addString(2, utf8);
+          m_codec.decode(c.appName, utf8, false);
+          w.addString(3, utf8);
+          w.addInt(90, c.proxyFlags);
+          w.addInt(91, c.instanceCount);
+          w.addInt(280, c.wasZombie ? 1 : 0);
+          w.addInt(281, c.isEntity ? 1 : 0);
+          m_classes.push_back({std::move(c.dxfName), c.isEntity});
+        },
+        why);
+    if (!read) return false;
+    m_classes.shrink_to_fit();
+    if (!m_classes.empty()) {
+      m_impl.keptSections.emplace_back("CLASSES", AcDbKeptData());
+      w.storeInto(m_impl.keptSections.back().second);
+    }
+    return true;
   }
 
   void finish() {
-    headerVariables();
-    if (!m_classes.empty()) classesSection();
+    headerRecordNames();
     m_impl.originalVersion = m_version;
     m_impl.readFromFile = true;
     const std::size_t objectsRead = m_impl.order.size();
@@ -590,10 +695,6 @@ class Reader {
     m_original->maintenance = m_file.maintenance;
     m_original->codePage = m_file.codepage;
     m_original->fileHeader = std::move(m_file.fileHeader);
-    for (Section& s : m_file.sections) {
-      if (s.name == "AcDb:AcDbObjects" || s.name == "AcDb:Handles" || s.name.empty()) continue;
-      m_original->sections.emplace_back(std::move(s.name), std::move(s.data));
-    }
     m_impl.dwgOriginal = m_original;
   }
 
@@ -602,7 +703,7 @@ class Reader {
   std::string_view m_bytes;
   const std::function<void()>& m_releaseFile;
   FileSections m_file;
-  std::vector<DwgClass> m_classes;
+  std::vector<ObjectClass> m_classes;
   std::vector<MapEntry> m_map;
   DrawingHeader m_header;
   AcDb::AcDbDwgVersion m_version = AcDb::kDHL_1015;
@@ -610,9 +711,9 @@ class Reader {
   DecodeContext m_context;
   TagSink m_sink;
   ObjectFrame m_frame;
-  std::unordered_map<std::uint64_t, Placed> m_placed;
+  std::vector<Placed> m_placed;  // in the order read, then by handle
   std::unordered_map<std::uint64_t, std::string> m_appNames, m_layerNames;
-  std::unordered_map<std::uint64_t, std::uint64_t> m_blockOfBegin;
+  std::unordered_map<std::uint64_t, const Structure*> m_blockOfBegin;  // block records by their BLOCK
   std::shared_ptr<AcDbDwgOriginal> m_original;
   std::string m_warning;
   std::string m_undecoded;

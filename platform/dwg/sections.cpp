@@ -1,5 +1,9 @@
 #include "sections.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -62,6 +66,56 @@ const Section* FileSections::find(std::string_view name) const {
   for (const Section& s : sections)
     if (s.name == name) return &s;
   return nullptr;
+}
+
+bool ObjectBytes::assign(std::size_t n) {
+  m_bytes.reset(new (std::nothrow) char[n ? n : 1]());
+  m_size = m_bytes ? n : 0;
+  return m_bytes != nullptr;
+}
+
+std::size_t ObjectBytes::pageSize() {
+  static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+void ObjectBytes::release(std::size_t from, std::size_t to) {
+  const std::size_t page = pageSize();
+  const auto start = reinterpret_cast<std::uintptr_t>(m_bytes.get());
+  const std::uintptr_t first = (start + std::min(from, m_size) + page - 1) / page * page;
+  const std::uintptr_t last = (start + std::min(to, m_size)) / page * page;
+  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+char* FileSections::unpackTarget(Section& s, std::size_t n) {
+  if (s.name == "AcDb:AcDbObjects") return objectBytes.assign(n) ? objectBytes.data() : nullptr;
+  s.data.assign(n, '\0');
+  return s.data.data();
+}
+
+// Packed: the size (8 bytes, little endian), then the zlib stream.
+bool packKept(std::string_view bytes, std::string& packed) {
+  uLongf n = compressBound(static_cast<uLong>(bytes.size()));
+  packed.assign(8 + n, '\0');
+  const std::uint64_t size = bytes.size();
+  for (int i = 0; i < 8; ++i) packed[i] = static_cast<char>(size >> (8 * i));
+  if (compress2(reinterpret_cast<Bytef*>(packed.data() + 8), &n, reinterpret_cast<const Bytef*>(bytes.data()),
+                static_cast<uLong>(bytes.size()), Z_BEST_SPEED) != Z_OK)
+    return false;
+  packed.resize(8 + n);
+  packed.shrink_to_fit();
+  return true;
+}
+
+bool unpackKept(std::string_view packed, std::string& bytes) {
+  if (packed.size() < 8) return false;
+  const std::uint64_t size = le64(bytesOf(packed));
+  if (size > (1ull << 31)) return false;
+  bytes.assign(size, '\0');
+  uLongf n = static_cast<uLongf>(size);
+  return uncompress(reinterpret_cast<Bytef*>(bytes.data()), &n, bytesOf(packed) + 8,
+                    static_cast<uLong>(packed.size() - 8)) == Z_OK &&
+         n == size;
 }
 
 // ---- the 2004 decompressor --------------------------------------------------------------------
@@ -375,7 +429,11 @@ bool readR18(std::string_view file, FileSections& out, std::string& why) {
     Section s;
     s.name = name;
     s.id = id;
-    s.data.assign(sectionSize, '\0');  // pages not in the file are zeros
+    char* const target = out.unpackTarget(s, sectionSize);  // pages not in the file are zeros
+    if (!target) {
+      why = "there is no memory for section " + name;
+      return false;
+    }
     std::string page;
     for (std::uint32_t j = 0; j < pageCount; ++j) {
       if (k + 16 > sectionMap.size()) {
@@ -430,12 +488,12 @@ bool readR18(std::string_view file, FileSections& out, std::string& why) {
       } else {
         unpacked = body;
       }
-      if (start > s.data.size()) {
+      if (start > sectionSize) {
         why = "page " + std::to_string(number) + " of section " + name + " lies outside its section";
         return false;
       }
       // The last page may hold more than the section's end.
-      std::memcpy(s.data.data() + start, unpacked.data(), std::min<std::size_t>(unpacked.size(), s.data.size() - start));
+      std::memcpy(target + start, unpacked.data(), std::min<std::size_t>(unpacked.size(), sectionSize - start));
     }
     out.sections.push_back(std::move(s));
   }
@@ -469,7 +527,7 @@ bool readSections(std::string_view file, FileSections& out, std::string& why) {
     view("AcDb:Header", out.header);
     view("AcDb:Classes", out.classes);
     view("AcDb:Handles", out.handles);
-    view("AcDb:AcDbObjects", out.objects);
+    out.objects = out.objectBytes.view();
     if (out.header.empty() || out.handles.empty() || out.objects.empty()) {
       why = "the file lacks its header, object map or objects section";
       return false;

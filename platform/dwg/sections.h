@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,26 @@ struct Section {
   std::uint32_t id = 0; // its number in the file (locator record or section id)
 };
 
+// The unpacked objects of a 2004 or later file. Each object is read once,
+// so the reader gives back the memory of the parts it has read (whole
+// system pages) while it goes on: the objects it builds take their place.
+class ObjectBytes {
+ public:
+  // n zero bytes; false when there is no memory for them.
+  bool assign(std::size_t n);
+  char* data() { return m_bytes.get(); }
+  std::string_view view() const { return {m_bytes.get(), m_size}; }
+  // Gives back the system pages that lie wholly in [from, to); they read
+  // as zeros afterwards.
+  void release(std::size_t from, std::size_t to);
+  // The size of a system page, whose parts are given back.
+  static std::size_t pageSize();
+
+ private:
+  std::unique_ptr<char[]> m_bytes;
+  std::size_t m_size = 0;
+};
+
 struct FileSections {
   AcDb::AcDbDwgVersion version = AcDb::kDHL_Unknown;
   std::string versionName;  // "AC1015" …
@@ -29,8 +50,13 @@ struct FileSections {
   // addresses: objects is then the whole file and the object map's
   // addresses are offsets into it.
   std::string_view header, classes, handles, objects;
-  // Every section in file order, the ones above included, whole.
+  // Every section in file order, the ones above included, whole, but for
+  // the objects of 2004 and later, which lie in objectBytes.
   std::vector<Section> sections;
+  ObjectBytes objectBytes;
+  // Where section s of n bytes is unpacked to (n zero bytes to fill);
+  // nullptr when there is no memory for it.
+  char* unpackTarget(Section& s, std::size_t n);
   // The bytes of the file around the sections (file header, second header,
   // preview of R13 to 2000) kept for a later save.
   std::string fileHeader;
@@ -51,6 +77,12 @@ bool readR21(std::string_view file, FileSections& out, std::string& why);
 // The decompressors (exposed for tests).
 bool decompressR18(std::string_view in, std::size_t outSize, std::string& out);
 bool decompressR21(std::string_view in, std::size_t outSize, std::string& out);
+
+// A section kept for a later save, deflated (most are text, which the
+// file held compressed too), and its bytes back. Packing fails only for
+// want of memory; unpacking fails for bytes that are not a packed section.
+bool packKept(std::string_view bytes, std::string& packed);
+bool unpackKept(std::string_view packed, std::string& bytes);
 
 // The sequence the 2004 file header is masked with.
 std::string r18HeaderMask(std::size_t n);

@@ -313,7 +313,11 @@ bool readR21(std::string_view file, FileSections& out, std::string& why) {
       why = "the drawing is protected with a password; encrypted drawings cannot be read";
       return false;
     }
-    s.data.assign(dataSize, '\0');
+    char* const target = out.unpackTarget(s, dataSize);
+    if (!target) {
+      why = "there is no memory for section " + s.name;
+      return false;
+    }
     for (std::uint64_t j = 0; j < pageCount; ++j) {
       if (k + 56 > sectionMap.size()) {
         why = "the section map is cut short in section " + s.name;
@@ -364,7 +368,7 @@ bool readR21(std::string_view file, FileSections& out, std::string& why) {
         return false;
       }
       // The last page may hold more than the section's end.
-      std::memcpy(s.data.data() + start, unpacked.data(),
+      std::memcpy(target + start, unpacked.data(),
                   std::min<std::size_t>(std::min<std::size_t>(unpacked.size(), size), dataSize - start));
     }
     out.sections.push_back(std::move(s));

@@ -20,7 +20,6 @@ struct DecodeContext {
   // Names of application and layer records, for extended data.
   const std::unordered_map<std::uint64_t, std::string>* appNames = nullptr;
   const std::unordered_map<std::uint64_t, std::string>* layerNames = nullptr;
-  const std::vector<DwgClass>* classes = nullptr;
 };
 
 // What the reader assembles the drawing from, besides the groups.

@@ -89,13 +89,15 @@ constexpr Adesk::UInt8 kModified = 8;
 // the file's side sections (preview, summary, application and revision
 // data, VBA, data storage …), its header and class sections as read, and
 // objects that have no form in the database. Objects the database does not
-// model keep their bytes in their proxies.
+// model keep their bytes in their proxies. The sections are held packed
+// (the DWG codec packs and unpacks them): they are written back, never
+// read, and the classes of a drawing with many custom objects are large.
 struct AcDbDwgOriginal {
   AcDb::AcDbDwgVersion version = AcDb::kDHL_Unknown;
   int maintenance = 0;
   int codePage = 0;
   std::string fileHeader;
-  std::vector<std::pair<std::string, std::string>> sections;  // by name, unpacked
+  std::vector<std::pair<std::string, std::string>> sections;  // by name, packed
   std::vector<std::pair<Adesk::UInt64, std::string>> objects;  // by handle, whole
 };
 

@@ -134,6 +134,10 @@ AcDbDictionaryIterator* AcDbDictionary::newIterator() const {
 
 Acad::ErrorStatus AcDbDictionary::dxfInFields(AcDbDxfFiler* f) {
   if (auto es = AcDbObject::dxfInFields(f); es != Acad::eOk) return es;
+  // Room for the entries at once: a drawing may hold thousands of them.
+  size_t entries = m_entries.size();
+  for (size_t i = 0; i < f->numTags(); ++i) entries += f->tag(i).code == 350 || f->tag(i).code == 360;
+  m_entries.reserve(entries);
   std::wstring pendingName;
   for (size_t i = 0; i < f->numTags(); ++i) {
     if (f->isUsed(i)) continue;
@@ -650,6 +654,7 @@ Acad::ErrorStatus AcDbLayout::dxfOutFields(AcDbDxfFiler* f) const {
 
 AcDbProxyObject::AcDbProxyObject() = default;
 AcDbProxyObject::~AcDbProxyObject() = default;
+void AcDbProxyObject::setOriginalDxfName(const ACHAR* name) { m_dxfName = &qorSharedName(name); }
 Acad::ErrorStatus AcDbProxyObject::dxfInFields(AcDbDxfFiler* f) { return AcDbObject::dxfInFields(f); }
 Acad::ErrorStatus AcDbProxyObject::dxfOutFields(AcDbDxfFiler* f) const { return AcDbObject::dxfOutFields(f); }
 

@@ -683,6 +683,7 @@ bool isFirstPoint(int code, std::string_view segment) { return code == 10 && seg
 
 AcDbProxyEntity::AcDbProxyEntity() = default;
 AcDbProxyEntity::~AcDbProxyEntity() = default;
+void AcDbProxyEntity::setOriginalDxfName(const ACHAR* name) { m_dxfName = &qorSharedName(name); }
 
 Acad::ErrorStatus AcDbProxyEntity::subTransformBy(const AcGeMatrix3d&) {
   // What the kept groups mean is not known, so they are not guessed at.
@@ -692,7 +693,7 @@ Acad::ErrorStatus AcDbProxyEntity::subTransformBy(const AcGeMatrix3d&) {
 Acad::ErrorStatus AcDbProxyEntity::subGetGeomExtents(AcDbExtents& ext) const {
   // Images and underlays carry vectors in 11 and 12: only their first
   // point counts.
-  const std::wstring_view name(m_dxfName);
+  const std::wstring_view name(*m_dxfName);
   const bool vectors = name == L"IMAGE" || name == L"WIPEOUT" || name.find(L"UNDERLAY") != std::wstring_view::npos;
   qor::dxf::addKeptPointExtents(keptData(), vectors ? isFirstPoint : isAnyPoint, ext);
   return Acad::eOk;

@@ -165,6 +165,15 @@ void AcDbKeptData::assign(const unsigned char* bytes, size_t size) {
   std::memcpy(m_data + 4, bytes, size);
 }
 
+const std::wstring& qorSharedName(const ACHAR* name) {
+  static std::mutex guard;
+  // Never destroyed: objects that outlive the program's statics may still
+  // name their type.
+  static auto* names = new std::unordered_set<std::wstring>;
+  const std::lock_guard<std::mutex> lock(guard);
+  return *names->emplace(name ? name : L"").first;
+}
+
 // ---- extents -------------------------------------------------------------------------
 
 AcDbExtents::AcDbExtents() : m_min(1e20, 1e20, 1e20), m_max(-1e20, -1e20, -1e20) {}

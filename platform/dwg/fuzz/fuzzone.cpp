@@ -38,19 +38,12 @@ std::string readObject(std::string_view bytes) {
   FileSections file;
   file.version = kReleases[static_cast<std::uint8_t>(bytes[0]) % std::size(kReleases)];
   file.objects = bytes.substr(1);
-  static const std::vector<DwgClass> classes = [] {
-    std::vector<DwgClass> c(3);
-    c[0].number = 500, c[0].dxfName = "LWPOLYLINE", c[0].isEntity = true;
-    c[1].number = 501, c[1].dxfName = "HATCH", c[1].isEntity = true;
-    c[2].number = 502, c[2].dxfName = "XRECORD";
-    return c;
-  }();
+  static const std::vector<ObjectClass> classes = {{"LWPOLYLINE", true}, {"HATCH", true}, {"XRECORD", false}};
   ObjectFrame f;
   std::string why;
   if (!openObject(file, classes, 0, f, why)) return why.empty() ? "a broken object without a reason" : "";
   DecodeContext context;
   context.version = file.version;
-  context.classes = &classes;
   TagSink sink;
   sharedGroups(f, context, sink, f.owner);
   Structure structure;

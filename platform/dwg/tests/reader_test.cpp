@@ -16,6 +16,7 @@
 #include "../bits.h"
 #include "../dwgio.h"
 #include "../fuzz/fuzzone.h"
+#include "../sections.h"
 #include "arx/db/db.h"
 #include "dxffiler.h"
 #include "dwg/dwgformat.h"
@@ -218,6 +219,35 @@ TEST(DwgReader, WhatTheDatabaseDoesNotModelIsKeptWhole) {
   EXPECT_GT(objects, 100);
   EXPECT_GE(entities, 5);
   for (const char* name : {"AEC_WALL", "AEC_DOOR", "AEC_WINDOW"}) EXPECT_TRUE(entityClasses.count(name)) << name;
+}
+
+TEST(DwgReader, TheKeptSectionsGiveBackTheFilesBytes) {
+  for (const char* file : {"sample_AC1015.dwg", "sample_AC1021.dwg", "AecObjects.dwg"}) {
+    const std::string bytes = qortest::ReadFile(fixturePath(file));
+    qor::dwg::FileSections sections;
+    std::string why;
+    ASSERT_TRUE(qor::dwg::readSections(bytes, sections, why)) << file << ": " << why;
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(fixturePath(file)).c_str()), Acad::eOk) << file;
+    ASSERT_NE(db.impl()->dwgOriginal, nullptr) << file;
+    std::set<std::string> kept;
+    for (const auto& [name, packed] : db.impl()->dwgOriginal->sections) {
+      kept.insert(name);
+      const qor::dwg::Section* original = sections.find(name);
+      ASSERT_NE(original, nullptr) << file << " " << name;
+      std::string unpacked;
+      ASSERT_TRUE(qor::dwg::unpackKept(packed, unpacked)) << file << " " << name;
+      EXPECT_EQ(unpacked, original->data) << file << " " << name;
+    }
+    // Every section but the objects and their map, which the database holds.
+    for (const qor::dwg::Section& s : sections.sections) {
+      if (!s.name.empty() && s.name != "AcDb:AcDbObjects" && s.name != "AcDb:Handles") {
+        EXPECT_TRUE(kept.count(s.name)) << file << " " << s.name;
+      }
+    }
+  }
+  std::string unpacked;
+  EXPECT_FALSE(qor::dwg::unpackKept("not packed at all", unpacked));
 }
 
 TEST(DwgReader, ADrawingReadFromDwgIsNotSavedOverItsFile) {

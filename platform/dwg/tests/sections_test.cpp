@@ -2,6 +2,10 @@
 // mask, both LZ77 variants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "../sections.h"
 #include "testsupport/testenv.h"
 
@@ -85,6 +89,30 @@ namespace {
 
 std::string fixture(const std::string& name) {
   return qortest::ReadFile(std::string(QOR_DWG_FIXTURES) + "/" + name);
+}
+
+TEST(Containers, ObjectBytesGiveBackOnlyWholePagesInTheirRange) {
+  const std::size_t page = ObjectBytes::pageSize();
+  ObjectBytes b;
+  ASSERT_TRUE(b.assign(5 * page + 100));
+  std::memset(b.data(), 0xAB, 5 * page + 100);
+  // From inside the first page to just past the fourth page boundary: the
+  // whole pages between go, the parts of pages at both ends stay.
+  const std::size_t from = 10, to = 3 * page + 5;
+  b.release(from, to);
+  const std::string_view v = b.view();
+  const auto start = reinterpret_cast<std::uintptr_t>(v.data());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const std::uintptr_t at = start + i;
+    const bool wholePageInside = at / page * page >= start + from && (at / page + 1) * page <= start + to;
+    ASSERT_EQ(static_cast<unsigned char>(v[i]), wholePageInside ? 0 : 0xAB) << i;
+  }
+  // A range within one page gives back nothing.
+  ObjectBytes small;
+  ASSERT_TRUE(small.assign(page));
+  std::memset(small.data(), 0xCD, page);
+  small.release(1, page - 1);
+  EXPECT_EQ(std::count(small.view().begin(), small.view().end(), '\xCD'), static_cast<long>(page));
 }
 
 TEST(Containers, EveryReleaseOfTheFixturesOpens) {

@@ -400,12 +400,14 @@ class AcDbProxyObject : public AcDbObject {
   QOR_DB_DECLARE_MEMBERS(AcDbProxyObject);
   AcDbProxyObject();
   ~AcDbProxyObject() override;
-  const ACHAR* originalDxfName() const { return m_dxfName.c_str(); }
-  void setOriginalDxfName(const ACHAR* name) { m_dxfName = name ? name : L""; }
+  const ACHAR* originalDxfName() const { return m_dxfName->c_str(); }
+  void setOriginalDxfName(const ACHAR* name);
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
   AcDbProxyObject(const AcDbProxyObject& o) = default;
-  std::wstring m_dxfName;
+  // One copy of each name for all the objects that carry it (a drawing
+  // may hold thousands of one custom kind).
+  const std::wstring* m_dxfName = &qorSharedName(L"");
 };

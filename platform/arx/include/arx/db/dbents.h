@@ -1124,9 +1124,9 @@ class AcDbProxyEntity : public AcDbEntity {
   QOR_DB_DECLARE_MEMBERS(AcDbProxyEntity);
   AcDbProxyEntity();
   ~AcDbProxyEntity() override;
-  const ACHAR* originalDxfName() const { return m_dxfName.c_str(); }
-  void setOriginalDxfName(const ACHAR* name) { m_dxfName = name ? name : L""; }
-  const ACHAR* dxfTypeName() const override { return m_dxfName.c_str(); }
+  const ACHAR* originalDxfName() const { return m_dxfName->c_str(); }
+  void setOriginalDxfName(const ACHAR* name);
+  const ACHAR* dxfTypeName() const override { return m_dxfName->c_str(); }
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
@@ -1136,5 +1136,7 @@ class AcDbProxyEntity : public AcDbEntity {
 
  private:
   AcDbProxyEntity(const AcDbProxyEntity& o) = default;
-  std::wstring m_dxfName;
+  // One copy of each name for all the objects that carry it (a drawing
+  // may hold thousands of one custom kind).
+  const std::wstring* m_dxfName = &qorSharedName(L"");
 };

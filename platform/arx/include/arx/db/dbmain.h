@@ -141,6 +141,10 @@ class AcDbExtents {
   AcGePoint3d m_max;
 };
 
+// The one copy of a name that many objects share (the type names of
+// objects kept whole), valid for the rest of the program.
+const std::wstring& qorSharedName(const ACHAR* name);
+
 // Group codes and values that the database keeps for an object without
 // modelling them, written back unchanged (compact byte storage).
 class AcDbKeptData {
