@@ -2,18 +2,12 @@
 
 #include <unistd.h>
 
-#include <filesystem>
-
+#include "afx/filename.h"
 #include "afx/folders.h"
 #include "maincore/comcmdbase.h"
 #include "mainshell/producttexts.h"
 
 namespace {
-
-bool IsFolder(const CString& path) {
-  std::error_code ec;
-  return !path.IsEmpty() && std::filesystem::is_directory(std::filesystem::path(path.ToUtf8String()), ec);
-}
 
 constexpr const wchar_t* kNotInstalled = L"没有正确安装QOR批量处理系统或系统安装信息丢失！";
 
@@ -24,7 +18,7 @@ COpenFolderAnswer ResolveOpenFolder(int choice) {
   CString folder;
   switch (choice) {
     case 0:
-      if (CKWTComCmdBase::FindInstallLocation(folder) && IsFolder(folder)) {
+      if (CKWTComCmdBase::FindInstallLocation(folder) && afx::IsFolder(folder)) {
         answer.m_strFolder = folder;
       } else {
         answer.m_strMessage = kNotInstalled;
@@ -34,7 +28,7 @@ COpenFolderAnswer ResolveOpenFolder(int choice) {
       break;
     case 1:
       CKWTComCmdBase::GetCommonFolder(folder);
-      if (IsFolder(folder)) {
+      if (afx::IsFolder(folder)) {
         answer.m_strFolder = folder;
       } else {
         answer.m_strMessage = kNotInstalled;
@@ -43,7 +37,7 @@ COpenFolderAnswer ResolveOpenFolder(int choice) {
       break;
     case 2:
       CKWTComCmdBase::GetDataFolder(folder);
-      if (IsFolder(folder)) {
+      if (afx::IsFolder(folder)) {
         answer.m_strFolder = folder;
       } else {
         answer.m_strMessage = kNotInstalled;
@@ -52,7 +46,7 @@ COpenFolderAnswer ResolveOpenFolder(int choice) {
       break;
     default:
       folder = afx::GetTempFolder();
-      if (IsFolder(folder)) {
+      if (afx::IsFolder(folder)) {
         answer.m_strFolder = folder;
       } else {
         answer.m_strMessage = L"无法获取系统临时目录，请检查windows系统设置！";
@@ -67,7 +61,7 @@ BOOL PrepareUpdater(CString& program, CString& config, CString& message, CString
   CString folder;
   CKWTComCmdBase::GetCommonFolder(folder);
   caption = L"找不到系统目录";
-  if (!IsFolder(folder)) {
+  if (!afx::IsFolder(folder)) {
     message = L"没有正确安装QOR辅助工具系统或系统安装信息丢失！";
     return FALSE;
   }

@@ -3,6 +3,7 @@
 #include "afx/cstring.h"
 #include "afx/encoding.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,6 +79,11 @@ size_t LastPathSeparator(std::wstring_view path) { return path.find_last_of(L"/\
 int LastPathSeparator(const CString& path) {
   const size_t at = LastPathSeparator(std::wstring_view(path.wc_str(), path.length()));
   return at == std::wstring_view::npos ? -1 : static_cast<int>(at);
+}
+
+bool IsFolder(const CString& path) {
+  struct stat st {};
+  return !path.IsEmpty() && ::stat(FileNameToBytes(path.ToStdWstring()).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace afx

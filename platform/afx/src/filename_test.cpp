@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "afx/cstring.h"
 #include "afx/terminal.h"
+#include "testsupport/testenv.h"
 
 namespace {
 
@@ -55,6 +58,17 @@ TEST(FileName, AbsoluteNamesByTheTextAlone) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(afx::AbsoluteFileName(L"x/./y.dxf"), afx::FileNameToText(cwd) + L"/x/y.dxf");
+}
+
+// A folder whose name is not UTF-8 (copied from Windows) is still a folder.
+TEST(FileName, FoldersAreFoundByTheirBytes) {
+  const std::string dir = qortest::MakeTempSubdir("folders");
+  const std::string gbk = dir + "/\xD6\xD0\xCE\xC4";
+  ASSERT_EQ(mkdir(gbk.c_str(), 0700), 0);
+  EXPECT_TRUE(afx::IsFolder(CString(afx::FileNameToText(gbk))));
+  EXPECT_TRUE(afx::IsFolder(CString(afx::FileNameToText(dir))));
+  EXPECT_FALSE(afx::IsFolder(CString(afx::FileNameToText(dir + "/missing"))));
+  EXPECT_FALSE(afx::IsFolder(CString()));
 }
 
 // What a terminal shows: UTF-8, with control characters and bytes that are

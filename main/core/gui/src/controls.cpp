@@ -8,8 +8,7 @@
 #include <wx/uri.h>
 #include <wx/utils.h>
 
-#include <sys/stat.h>
-
+#include "afx/filename.h"
 #include "maincore/settingsfile.h"
 #include "maingui/dialogbase.h"
 #include "mainui/shellopen.h"
@@ -36,11 +35,6 @@ void CIuLineWeightCmb::SetLineWeight(int value) {
 // ---------------------------------------------------------------------------
 
 namespace {
-
-bool IsFolder(const wxString& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.utf8_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // A file:// URI as a path (percent escapes decoded); "" for anything else.
 wxString UriToPath(wxString line) {
@@ -85,7 +79,7 @@ CQORFilePathEdit::CQORFilePathEdit(wxWindow* parent, int id, const wxString& val
 }
 
 BOOL CQORFilePathEdit::TakeDroppedPaths(const wxArrayString& paths) {
-  if (!m_bAcceptDrops || paths.size() != 1 || !IsFolder(paths[0])) return FALSE;
+  if (!m_bAcceptDrops || paths.size() != 1 || !afx::IsFolder(paths[0])) return FALSE;
   ChangeValue(paths[0]);
   return TRUE;
 }

@@ -18,6 +18,7 @@
 #include <unordered_set>
 
 #include "afx/encoding.h"
+#include "afx/filename.h"
 #include "afx/textfile.h"
 #include "maincore/autocadcombase.h"
 #include "maincore/settingsfile.h"
@@ -99,11 +100,6 @@ wxColour FromColorRef(COLORREF c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (
 bool Exists(const CString& path) {
   std::error_code ec;
   return std::filesystem::exists(std::filesystem::path(path.ToUtf8String()), ec);
-}
-
-bool IsDirectory(const CString& path) {
-  std::error_code ec;
-  return std::filesystem::is_directory(std::filesystem::path(path.ToUtf8String()), ec);
 }
 
 CString AbsolutePath(const CString& path) {
@@ -650,7 +646,7 @@ BOOL CPlenar2010View::AddDroppedFiles(const std::vector<CString>& names) {
   std::vector<CString> lists;
   int sub = -2;
   for (const CString& name : names) {
-    if (IsDirectory(name)) {
+    if (afx::IsFolder(name)) {
       if (sub == -2) sub = AskSubFolders();
       if (sub < 0) return FALSE;
       CollectFiles(SetPathBackslash(name, TRUE), L"dwg", sub, drawings);

@@ -36,4 +36,7 @@ std::wstring AbsoluteFileName(std::wstring_view name);
 size_t LastPathSeparator(std::wstring_view path);
 int LastPathSeparator(const CString& path);
 
+// Whether the path names a folder (a link to one counts).
+bool IsFolder(const CString& path);
+
 }  // namespace afx
