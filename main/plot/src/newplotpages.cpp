@@ -34,14 +34,8 @@ double FitValue(double value, double factor) {
   return std::trunc(hundredths) / 100;
 }
 
-template <typename T>
-bool Holds(const CArray<T, T>& list, T value) {
-  for (int i = 0; i < list.GetSize(); ++i)
-    if (list[i] == value) return true;
-  return false;
-}
-
-bool HoldsText(const CStringArray& list, const CString& value) {
+template <typename T, typename Arg>
+bool Holds(const CArray<T, Arg>& list, const T& value) {
   for (int i = 0; i < list.GetSize(); ++i)
     if (list[i] == value) return true;
   return false;
@@ -185,8 +179,8 @@ PasteResult PasteFrameTemplate(const CString& clipText, int fitValue, CNewPlotPa
       p.m_dMaxF = std::max(p.m_dMaxF, r);
     }
   }
-  if (!HoldsText(p.m_aAllLayers, layer)) p.m_aAllLayers.Add(layer);
-  if (!HoldsText(p.m_aLayers, layer)) p.m_aLayers.Add(layer);
+  if (!Holds(p.m_aAllLayers, layer)) p.m_aAllLayers.Add(layer);
+  if (!Holds(p.m_aLayers, layer)) p.m_aLayers.Add(layer);
   const int colorNumber = _wtoi(color);
   const int position = colorNumber == 256 ? 0 : colorNumber + 1;
   if (!Holds(p.m_aColors, position)) p.m_aColors.Add(position);
