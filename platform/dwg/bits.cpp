@@ -4,17 +4,15 @@
 #include <bit>
 #include <cstring>
 
+#include "afx/hex.h"
+
 namespace qor::dwg {
 
 bool g_checkChecksums = true;
 
 std::string hexOf(const std::uint8_t* p, std::size_t n) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out(n * 2, '\0');
-  for (std::size_t i = 0; i < n; ++i) {
-    out[2 * i] = kHex[p[i] >> 4];
-    out[2 * i + 1] = kHex[p[i] & 15];
-  }
+  afx::PutHex(out.data(), p, n);
   return out;
 }
 

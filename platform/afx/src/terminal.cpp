@@ -2,16 +2,15 @@
 
 #include "afx/encoding.h"
 #include "afx/filename.h"
+#include "afx/hex.h"
 
 namespace afx {
 
 namespace {
 
 void AppendEscapedByte(std::string& out, unsigned b) {
-  static const char kHex[] = "0123456789ABCDEF";
   out += "\\x";
-  out.push_back(kHex[(b >> 4) & 15]);
-  out.push_back(kHex[b & 15]);
+  out.append(kHexPairs[b & 0xFF].data(), 2);
 }
 
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }

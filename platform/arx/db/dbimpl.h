@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "afx/hex.h"
 #include "arx/db/db.h"
 
 // One per object id: where the object lives and what it is called.
@@ -269,12 +270,9 @@ inline bool qorParseHandle(std::string_view s, Adesk::UInt64& h) {
   h = 0;
   if (s.empty() || s.size() > 16) return false;
   for (char c : s) {
-    unsigned d;
-    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-    else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-    else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-    else return false;
-    h = (h << 4) | d;
+    const int d = afx::HexValue(c);
+    if (d < 0) return false;
+    h = (h << 4) | static_cast<unsigned>(d);
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "afx/encoding.h"
+#include "afx/hex.h"
 
 namespace qor::dxf {
 
@@ -60,18 +61,11 @@ std::string iconvName(std::string_view codePage) {
   return "CP1252";
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The four hex digits at s[at] as a number; -1 when they are not.
 int hex4(const std::string& s, size_t at) {
   int v = 0;
   for (size_t k = 0; k < 4; ++k) {
-    const int h = hexValue(s[at + k]);
+    const int h = afx::HexValue(s[at + k]);
     if (h < 0) return -1;
     v = v * 16 + h;
   }
@@ -280,20 +274,6 @@ void KeptWriter::add(const Tag& t, const Codec& codec) {
   }
 }
 
-namespace {
-
-// The value of an upper-case hexadecimal digit, -1 for any other character
-// (lower case too: it would not come back the same).
-constexpr std::array<signed char, 256> kHexDigit = [] {
-  std::array<signed char, 256> t{};
-  for (int i = 0; i < 256; ++i) t[i] = -1;
-  for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<signed char>(i);
-  for (int i = 0; i < 6; ++i) t['A' + i] = static_cast<signed char>(10 + i);
-  return t;
-}();
-
-}  // namespace
-
 // Texts and handles: the length, then the text. Binary groups: the length
 // times two, plus one when the bytes follow instead of the text.
 void KeptWriter::addString(int code, std::string_view s) {
@@ -311,7 +291,8 @@ void KeptWriter::addString(int code, std::string_view s) {
     m_bytes.resize(at + s.size() / 2);
     int bad = 0;
     for (std::size_t i = 0; i < s.size(); i += 2) {
-      const int hi = kHexDigit[static_cast<unsigned char>(s[i])], lo = kHexDigit[static_cast<unsigned char>(s[i + 1])];
+      // Upper-case digits only: a lower-case one would not come back the same.
+      const int hi = afx::UpperHexValue(s[i]), lo = afx::UpperHexValue(s[i + 1]);
       bad |= hi | lo;
       m_bytes[at + i / 2] = static_cast<char>(hi << 4 | lo);
     }
@@ -354,12 +335,8 @@ bool KeptReader::next(KeptRecord& r) {
       if (!getVarint(m_p, m_end, v) || (v >> 1) > static_cast<std::uint64_t>(m_end - m_p)) return false;
       const std::uint64_t n = v >> 1;
       if (v & 1) {
-        static constexpr char kHex[] = "0123456789ABCDEF";
         m_hex.resize(n * 2);
-        for (std::uint64_t i = 0; i < n; ++i) {
-          m_hex[2 * i] = kHex[m_p[i] >> 4];
-          m_hex[2 * i + 1] = kHex[m_p[i] & 15];
-        }
+        afx::PutHex(m_hex.data(), m_p, n);
         r.text = m_hex;
       } else {
         r.text = std::string_view(reinterpret_cast<const char*>(m_p), n);
@@ -593,7 +570,7 @@ resbuf* recordsToResbufs(const std::vector<KeptRecord>& recs) {
           rb->resval.rbinary.buf = new char[n > 0 ? n : 1];
           for (size_t k = 0; k < n; ++k)
             rb->resval.rbinary.buf[k] =
-                static_cast<char>(hexValue(r.text[2 * k]) * 16 + std::max(0, hexValue(r.text[2 * k + 1])));
+                static_cast<char>(std::max(0, afx::HexValue(r.text[2 * k])) * 16 + std::max(0, afx::HexValue(r.text[2 * k + 1])));
           break;
         }
         case Kind::Double: rb->resval.rreal = r.d; break;
@@ -624,12 +601,7 @@ bool resbufsToWriter(const resbuf* chain, KeptWriter& w) {
       case Kind::Handle: w.addString(code, qorUtf8(rb->resval.rstring ? rb->resval.rstring : L"")); break;
       case Kind::Binary: {
         std::string hex;
-        static const char digits[] = "0123456789ABCDEF";
-        for (short k = 0; k < rb->resval.rbinary.clen; ++k) {
-          const auto b = static_cast<unsigned char>(rb->resval.rbinary.buf[k]);
-          hex.push_back(digits[b >> 4]);
-          hex.push_back(digits[b & 15]);
-        }
+        afx::AppendHex(hex, std::string_view(rb->resval.rbinary.buf, static_cast<size_t>(std::max<short>(0, rb->resval.rbinary.clen))));
         w.addString(code, hex);
         break;
       }

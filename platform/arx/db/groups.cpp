@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "afx/hex.h"
 #include "arx/db/dbgroups.h"
 #include "arx/services/adslib.h"
 #include "dxffiler.h"
@@ -185,15 +186,10 @@ void xdataGroups(const AcDbObject* obj, const std::vector<std::wstring>& apps, s
       case RTLONG: g.kind = Group::Integer, g.integer = rb->resval.rlong; break;
       case RTINT64: g.kind = Group::Integer, g.integer = rb->resval.mnInt64; break;
       case RTRESBUF: {
-        std::wstring hex;
-        static const wchar_t* digits = L"0123456789ABCDEF";
-        for (short k = 0; k < rb->resval.rbinary.clen; ++k) {
-          const auto b = static_cast<unsigned char>(rb->resval.rbinary.buf[k]);
-          hex += digits[b >> 4];
-          hex += digits[b & 15];
-        }
+        std::string hex;
+        afx::AppendHex(hex, std::string_view(rb->resval.rbinary.buf, static_cast<size_t>(std::max<short>(0, rb->resval.rbinary.clen))));
         g.kind = Group::Text;
-        g.text = hex;
+        g.text.assign(hex.begin(), hex.end());
         break;
       }
       default: g.kind = Group::Text, g.text = rb->resval.rstring ? rb->resval.rstring : L""; break;
@@ -240,8 +236,9 @@ resbuf* groupsToXdata(const std::vector<Group>& groups, size_t from, std::wstrin
         rb->resval.rbinary.clen = static_cast<short>(g.text.size() / 2);
         rb->resval.rbinary.buf = new char[g.text.size() / 2 + 1];
         for (size_t k = 0; k < g.text.size() / 2; ++k) {
-          auto nib = [](wchar_t c) { return c <= L'9' ? c - L'0' : (c | 0x20) - L'a' + 10; };
-          rb->resval.rbinary.buf[k] = static_cast<char>(nib(g.text[2 * k]) * 16 + nib(g.text[2 * k + 1]));
+          // A character that is no digit counts as 0.
+          const int hi = std::max(0, afx::HexValue(g.text[2 * k])), lo = std::max(0, afx::HexValue(g.text[2 * k + 1]));
+          rb->resval.rbinary.buf[k] = static_cast<char>(hi * 16 + lo);
         }
         break;
       }

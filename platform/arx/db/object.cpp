@@ -5,6 +5,7 @@
 #include <set>
 
 #include "afx/encoding.h"
+#include "afx/hex.h"
 #include "dbimpl.h"
 
 // ---- text helpers ------------------------------------------------------------
@@ -65,12 +66,8 @@ bool parseHex(const char* s, Adesk::UInt64& v) {
   v = 0;
   if (!s || !*s) return false;
   for (; *s; ++s) {
-    const char c = *s;
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    const int d = afx::HexValue(*s);
+    if (d < 0) return false;
     if (v >> 60) return false;
     v = (v << 4) | static_cast<unsigned>(d);
   }
@@ -91,12 +88,11 @@ AcDbHandle::AcDbHandle(const ACHAR* hex) {
 }
 
 void AcDbHandle::getIntoAsciiBuffer(char* buffer) const {
-  static const char digits[] = "0123456789ABCDEF";
   char tmp[17];
   int n = 0;
   Adesk::UInt64 v = m_value;
   do {
-    tmp[n++] = digits[v & 15];
+    tmp[n++] = afx::kHexDigits[v & 15];
     v >>= 4;
   } while (v);
   for (int i = 0; i < n; ++i) buffer[i] = tmp[n - 1 - i];

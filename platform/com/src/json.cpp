@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "afx/encoding.h"
+#include "afx/hex.h"
 
 namespace com::json {
 
@@ -122,12 +123,9 @@ class Parser {
     if (m_pos + 4 > m_s.size()) return Fail("bad escape");
     char32_t c = 0;
     for (int k = 0; k < 4; ++k) {
-      const char h = m_s[m_pos + k];
-      c <<= 4;
-      if (h >= '0' && h <= '9') c |= static_cast<char32_t>(h - '0');
-      else if (h >= 'a' && h <= 'f') c |= static_cast<char32_t>(h - 'a' + 10);
-      else if (h >= 'A' && h <= 'F') c |= static_cast<char32_t>(h - 'A' + 10);
-      else return Fail("bad escape");
+      const int h = afx::HexValue(m_s[m_pos + k]);
+      if (h < 0) return Fail("bad escape");
+      c = (c << 4) | static_cast<char32_t>(h);
     }
     m_pos += 4;
     *out = c;

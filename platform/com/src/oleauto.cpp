@@ -5,6 +5,8 @@
 #include <cwchar>
 #include <new>
 
+#include "afx/hex.h"
+
 const GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 const IID IID_NULL = GUID_NULL;
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -17,18 +19,11 @@ bool operator==(const GUID& a, const GUID& b) {
 
 namespace {
 
-int HexValue(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
-}
-
 // Reads `digits` hex digits at text[pos]; false when one is missing.
 bool ReadHex(const wchar_t* text, size_t pos, int digits, unsigned long long* out) {
   unsigned long long v = 0;
   for (int i = 0; i < digits; ++i) {
-    const int h = HexValue(text[pos + i]);
+    const int h = afx::HexValue(text[pos + i]);
     if (h < 0) return false;
     v = v * 16 + static_cast<unsigned>(h);
   }
