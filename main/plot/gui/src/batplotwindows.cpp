@@ -160,8 +160,8 @@ BOOL CBatPlotPage1::OnInitDialog() {
   OnClicks(w, {kHasMode, kHasPaper, kPaperPart, kPlotLimits, kPlotLayout, kPlotExtents, kPlotDisplay, kPlotWindow,
                kTypeBlock, kTypeXref, kTypePoly, kTypeLine, kFrameSize, kFrameLC, kFrameProp},
            [this] { UpdateControls(); });
-  OnClicks(w, {kFilterButton}, [this] { EditLayoutFilter(); });
-  OnClicks(w, {kFrameOrder}, [this] { EditFrameOrder(); });
+  OnClicks(w, {kFilterButton}, [this] { EditLayoutFilter(GetSafeWindow(), m_p); });
+  OnClicks(w, {kFrameOrder}, [this] { EditFrameOrder(GetSafeWindow(), m_p); });
   OnClicks(w, {kPaste}, [this] { PasteFrameParams(); });
   OnClicks(w, {kFrameConfig}, [this] { ShowFrameConfigMenu(); });
   w->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ReadFrameConfig(); }, kReadConfig);
@@ -271,25 +271,6 @@ BOOL CBatPlotPage1::LoadParams(CArchive& ar, int id, int) {
     UpdateControls();
   }
   return TRUE;
-}
-
-void CBatPlotPage1::EditLayoutFilter() {
-  CLayoutNameDlg dlg(GetSafeWindow());
-  dlg.m_nLayoutType = m_p.m_nLayoutType;
-  dlg.m_strLayoutName = m_p.m_strLayoutName;
-  dlg.m_nLayoutNameEuqal = m_p.m_nLayoutNameEuqal;
-  dlg.m_nLayoutNameAlpha = m_p.m_nLayoutNameAlpha;
-  if (dlg.DoModal() != IDOK) return;
-  m_p.m_nLayoutType = dlg.m_nLayoutType;
-  m_p.m_strLayoutName = dlg.m_strLayoutName;
-  m_p.m_nLayoutNameEuqal = dlg.m_nLayoutNameEuqal;
-  m_p.m_nLayoutNameAlpha = dlg.m_nLayoutNameAlpha;
-}
-
-void CBatPlotPage1::EditFrameOrder() {
-  CUIFrameSortDlg dlg(GetSafeWindow());
-  dlg.m_nSortType = m_p.m_nFrameSortType;
-  if (dlg.DoModal() == IDOK) m_p.m_nFrameSortType = dlg.m_nSortType;
 }
 
 void CBatPlotPage1::PasteFrameParams() {
@@ -660,16 +641,10 @@ void CSelectPageSetDlg::OnOK() {
 // ================================================================ the sheet
 
 int EditBatPlotSheetWindow(CBatPlotSheet& sheet) {
-  CUIPropertySheet window(sheet.m_strCaption, MainWindow());
-  window.m_nParamSetId = sheet.m_nParamSetId;
-  window.m_nParamSetVersion = sheet.m_nParamSetVersion;
   CBatPlotPage1 range(sheet.m_params);
   CBatPlotPage2 setup(sheet.m_params, sheet.m_pLists);
   CBatPlotPage3 file(sheet.m_params);
-  window.AddPage(&range);
-  window.AddPage(&setup);
-  window.AddPage(&file);
-  return window.DoModal();
+  return ShowPlotSheet(sheet.m_strCaption, sheet.m_nParamSetId, sheet.m_nParamSetVersion, {&range, &setup, &file});
 }
 
 void InstallBatPlotWindows() { SetBatPlotSheetEditor(&EditBatPlotSheetWindow); }

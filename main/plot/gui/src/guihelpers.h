@@ -14,6 +14,7 @@
 #include "maingui/ddx.h"
 #include "maingui/dialogbase.h"
 #include "maingui/propertysheet.h"
+#include "mainplotgui/plotdialogs.h"
 
 namespace plotgui {
 
@@ -67,6 +68,39 @@ inline wxArrayString Items(std::initializer_list<const wchar_t*> items) {
   wxArrayString list;
   for (const wchar_t* item : items) list.Add(item);
   return list;
+}
+
+// "过滤规则" and "图框排序" of either plot's range page: the dialog edits the
+// layout filter or the frame order of the parameters, OK takes it back.
+template <class Params>
+void EditLayoutFilter(wxWindow* parent, Params& p) {
+  CLayoutNameDlg dlg(parent);
+  dlg.m_nLayoutType = p.m_nLayoutType;
+  dlg.m_strLayoutName = p.m_strLayoutName;
+  dlg.m_nLayoutNameEuqal = p.m_nLayoutNameEuqal;
+  dlg.m_nLayoutNameAlpha = p.m_nLayoutNameAlpha;
+  if (dlg.DoModal() != IDOK) return;
+  p.m_nLayoutType = dlg.m_nLayoutType;
+  p.m_strLayoutName = dlg.m_strLayoutName;
+  p.m_nLayoutNameEuqal = dlg.m_nLayoutNameEuqal;
+  p.m_nLayoutNameAlpha = dlg.m_nLayoutNameAlpha;
+}
+
+template <class Params>
+void EditFrameOrder(wxWindow* parent, Params& p) {
+  CUIFrameSortDlg dlg(parent);
+  dlg.m_nSortType = p.m_nFrameSortType;
+  if (dlg.DoModal() == IDOK) p.m_nFrameSortType = dlg.m_nSortType;
+}
+
+// Shows a plot settings sheet with its pages; IDOK or IDCANCEL.
+inline int ShowPlotSheet(const wxString& caption, int paramSetId, int paramSetVersion,
+                         std::initializer_list<CQORPropertyPage*> pages) {
+  CUIPropertySheet window(caption, MainWindow());
+  window.m_nParamSetId = paramSetId;
+  window.m_nParamSetVersion = paramSetVersion;
+  for (CQORPropertyPage* page : pages) window.AddPage(page);
+  return window.DoModal();
 }
 
 }  // namespace plotgui

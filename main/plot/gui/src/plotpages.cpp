@@ -238,18 +238,7 @@ BOOL CBatNewPlotPage1::LoadParams(CArchive& ar, int id, int) {
   return TRUE;
 }
 
-void CBatNewPlotPage1::EditLayoutFilter() {
-  CLayoutNameDlg dlg(GetSafeWindow());
-  dlg.m_nLayoutType = m_p.m_nLayoutType;
-  dlg.m_strLayoutName = m_p.m_strLayoutName;
-  dlg.m_nLayoutNameEuqal = m_p.m_nLayoutNameEuqal;
-  dlg.m_nLayoutNameAlpha = m_p.m_nLayoutNameAlpha;
-  if (dlg.DoModal() != IDOK) return;
-  m_p.m_nLayoutType = dlg.m_nLayoutType;
-  m_p.m_strLayoutName = dlg.m_strLayoutName;
-  m_p.m_nLayoutNameEuqal = dlg.m_nLayoutNameEuqal;
-  m_p.m_nLayoutNameAlpha = dlg.m_nLayoutNameAlpha;
-}
+void CBatNewPlotPage1::EditLayoutFilter() { plotgui::EditLayoutFilter(GetSafeWindow(), m_p); }
 
 void CBatNewPlotPage1::EditColorsAndLayers() {
   CLayerColorDlg dlg(GetSafeWindow());
@@ -289,11 +278,7 @@ void CBatNewPlotPage1::EditAdvanced() {
   m_p.m_dBOffset = dlg.m_dBOffset;
 }
 
-void CBatNewPlotPage1::EditFrameOrder() {
-  CUIFrameSortDlg dlg(GetSafeWindow());
-  dlg.m_nSortType = m_p.m_nFrameSortType;
-  if (dlg.DoModal() == IDOK) m_p.m_nFrameSortType = dlg.m_nSortType;
-}
+void CBatNewPlotPage1::EditFrameOrder() { plotgui::EditFrameOrder(GetSafeWindow(), m_p); }
 
 void CBatNewPlotPage1::PasteFrameTemplate() {
   if (!UpdateData(TRUE)) return;

@@ -309,17 +309,11 @@ BOOL CProgressExWindow::IsEscapeDown() { return wxGetKeyState(WXK_ESCAPE); }
 // ----------------------------------------------------------------- the UI
 
 int CWxNewPlotUi::EditSheet(CNewPlotSheet& sheet) {
-  CUIPropertySheet window(sheet.m_strCaption, MainWindow());
-  window.m_nParamSetId = sheet.m_nParamSetId;
-  window.m_nParamSetVersion = sheet.m_nParamSetVersion;
   CBatNewPlotPage1 range(sheet.m_params);
   CBatNewPlotPage2 setup(sheet.m_params, sheet.m_pLists);
   CBatNewPlotPage3 file(sheet.m_params);
   setup.m_pFilePage = &file;
-  window.AddPage(&range);
-  window.AddPage(&setup);
-  window.AddPage(&file);
-  return window.DoModal();
+  return ShowPlotSheet(sheet.m_strCaption, sheet.m_nParamSetId, sheet.m_nParamSetVersion, {&range, &setup, &file});
 }
 
 void CWxNewPlotUi::ShowInfo(CShowInfoDlg& dlg) { CShowInfoWindow(dlg).DoModal(); }

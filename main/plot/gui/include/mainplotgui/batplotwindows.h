@@ -41,8 +41,6 @@ class CBatPlotPage1 : public CQORPropertyPage {
  private:
   BOOL CheckPage();
   void ShowFrameConfigMenu();
-  void EditLayoutFilter();
-  void EditFrameOrder();
   CBatPlotParams& m_p;
   wxStaticBox* m_pFrameTypeGroup = nullptr;
   wxStaticBox* m_pFilterGroup = nullptr;
