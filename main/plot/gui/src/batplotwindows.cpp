@@ -241,7 +241,10 @@ void CBatPlotPage1::UpdateControls() {
   EnableItems(w, {kPlotLayout}, e.layoutArea);
   EnableItems(w, {kPlotExtents, kPlotDisplay, kPlotWindow}, e.otherAreas);
   EnableItems(w, {kPaste, kFrameOrder, kTypeBlock, kTypeXref, kTypePoly, kTypeLine, kFrameSize, kFrameLC}, e.window);
-  m_pFrameTypeGroup->Enable(e.window);
+  // The group's other controls follow the plot area; the frame
+  // configuration is always at hand (so the box itself stays enabled).
+  for (wxWindow* child : m_pFrameTypeGroup->GetChildren())
+    if (child->GetId() != kFrameConfig) child->Enable(e.window);
   m_pFilterGroup->Enable(e.window);
   EnableItems(w, {kWidthLabel, kWidth, kHeightLabel, kHeight}, e.size);
   EnableItems(w, {kLayerLabel, kLayer, kColorLabel, kColor}, e.layerColor);

@@ -89,7 +89,8 @@ struct Step {
 TEST_F(BatPlotSheetTest, EachPageFollowsItsRulesClickByClick) {
   const Step steps[] = {
       // Range page from the defaults: model space, display area, block frames.
-      {0, 1021, -1, {1023, 1004, 1005, 1007}, {1022, 1003, 1006, 1024, 1200}},
+      // "图框配置" is at hand whatever the plot area.
+      {0, 1021, -1, {1023, 1004, 1005, 1007, 1202}, {1022, 1003, 1006, 1024, 1200}},
       {0, 1023, -1, {1022}, {}},
       {0, 1020, -1, {1006}, {1003}},
       {0, 1007, -1, {1024, 1053, 1200, 1201, 1027, 1028, 1029, 1032, 1037}, {1034, 1036, 1039, 1041, 1042}},
@@ -99,7 +100,7 @@ TEST_F(BatPlotSheetTest, EachPageFollowsItsRulesClickByClick) {
       {0, 1032, -1, {1034, 1036}, {}},
       {0, 1027, -1, {}, {1028, 1029}},
       // Neither space: no plot area, no frame controls, no filter.
-      {0, 1021, -1, {}, {1003, 1006, 1004, 1007, 1023, 1022, 1024, 1042}},
+      {0, 1021, -1, {1202}, {1003, 1006, 1004, 1007, 1023, 1022, 1024, 1042}},
       // Page-setup page from "读入文件".
       {1, 1061, -1, {1062, 1063, 1064, 1084, 1087, 1088, 1089, 1314}, {1056, 1059, 1060, 1085, 1086}},
       {1, 1084, 0, {1085, 1086}, {}},
