@@ -49,17 +49,6 @@ constexpr int kFramesPerDrawing = 50;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-std::string Run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 std::string DrawingName(int d) {
   char name[32];
   std::snprintf(name, sizeof name, "plot-%02d.dxf", d);
@@ -98,12 +87,9 @@ void SetParams(CAutoCADComNewPlot& cmd, const std::string& out) {
 
 // The pages of the one PDF a run leaves in its folder (-1: not one PDF).
 int RunPdfPages(const std::string& out) {
-  const std::string listing = Run("ls " + ShellQuoted(out));
+  const std::string listing = bench::Output("ls " + ShellQuoted(out));
   if (std::count(listing.begin(), listing.end(), '\n') != 1) return -1;
-  const std::string pdf = out + "/" + listing.substr(0, listing.size() - 1);
-  const std::string info = Run("pdfinfo " + ShellQuoted(pdf) + " 2>/dev/null");
-  const size_t at = info.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+  return bench::PdfPages(out + "/" + listing.substr(0, listing.size() - 1));
 }
 
 // ezdxf's pages per second over the drawings it plotted, each in a process
@@ -115,7 +101,7 @@ double EzdxfPagesPerSecond(const std::string& dir, const std::string& folder, in
   for (int d = 1; d <= drawings; ++d) {
     const auto t = Clock::now();
     const std::string answer =
-        Run("/usr/bin/python3 " + ShellQuoted(QOR_EZDXF_PLOT_PEER) + " " + ShellQuoted(peerFolder) + " A3TK " +
+        bench::Output("/usr/bin/python3 " + ShellQuoted(QOR_EZDXF_PLOT_PEER) + " " + ShellQuoted(peerFolder) + " A3TK " +
             std::to_string(pages) + " " + ShellQuoted(folder + "/" + DrawingName(d)) + " 2>>" +
             ShellQuoted(peerFolder + "/stderr.txt"));
     const double whole = Seconds(t);

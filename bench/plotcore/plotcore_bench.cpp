@@ -65,6 +65,7 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 using bench::ShellQuoted;
 
 using bench::Median;
+using bench::PdfPages;
 
 AcGePoint3d FrameOrigin(int k) {
   return AcGePoint3d((k % kColumns) * (kFrameWidth + kGap), (k / kColumns) * (kFrameHeight + kGap), 0);
@@ -400,23 +401,6 @@ long PeakKiB(int pid) {
   return 0;
 }
 
-std::string Run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-int PdfPages(const std::string& file) {
-  const std::string info = Run("pdfinfo " + ShellQuoted(file) + " 2>/dev/null");
-  const size_t at = info.find("Pages:");
-  return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
-}
-
 void Text(const wchar_t* name, const CString& value) { qreg::WriteString(HKEY_CURRENT_USER, kProfile, name, value); }
 void Int(const wchar_t* name, DWORD value) { qreg::WriteDword(HKEY_CURRENT_USER, kProfile, name, value); }
 
@@ -595,7 +579,7 @@ int main(int argc, char** argv) {
   if (!ezdxf) return 0;
   const std::string folder = dir + "/ezdxf";
   std::system(("mkdir -p " + ShellQuoted(folder)).c_str());
-  const std::string answer = Run("/usr/bin/python3 " + ShellQuoted(QOR_EZDXF_PEER) + " " + ShellQuoted(drawing) + " " +
+  const std::string answer = bench::Output("/usr/bin/python3 " + ShellQuoted(QOR_EZDXF_PEER) + " " + ShellQuoted(drawing) + " " +
                                  ShellQuoted(folder) + " " + std::to_string(ezdxfPages) + " 2>" +
                                  ShellQuoted(folder + "/stderr.txt"));
   double extents = 0, rendering = 0;

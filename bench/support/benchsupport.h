@@ -1,8 +1,10 @@
 #pragma once
-// What several benchmark programs need alike: a word for the shell, the
-// median of runs, the process's resident memory, and a host of their own.
+// What several benchmark programs need alike: a word for the shell, a
+// command's output, a PDF's pages, the median of runs, the process's
+// resident memory, and a host of their own.
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <fstream>
@@ -16,6 +18,26 @@ inline std::string ShellQuoted(const std::string& s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
+}
+
+// What a shell command writes to its standard output (empty when it could
+// not be started).
+inline std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// The pages of a PDF as pdfinfo counts them; 0 when it cannot read it.
+inline int PdfPages(const std::string& file) {
+  const std::string info = Output("pdfinfo " + ShellQuoted(file) + " 2>/dev/null");
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
 }
 
 // The middle of the runs (the mean of the two middle ones for an even count).
