@@ -200,11 +200,14 @@ TEST_F(NewPlotCases, PageSizeRulesChooseThePaperAndThePlotLogNamesThem) {
   const std::string log = afx::GetTempFolder().ToUtf8String() + "plotlog.txt";
   ASSERT_EQ(shell.Requests().size(), 1u);
   EXPECT_EQ(shell.Requests()[0].target, CString(log.c_str()));
-  // GBK with CR LF; two ";;" lines, then per drawing its file, each
-  // layout, and per page its description and output file, closed by 51
-  // "-". The missing drawing was never opened.
-  std::string text = ReadGbk(log);
-  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  // GBK, every line ending in CR LF: two ";;" lines, then per drawing its
+  // file, each layout, and per page its description and output file,
+  // closed by 51 "-". The missing drawing was never opened.
+  const std::string raw = qortest::ReadFile(log);
+  size_t lineEnds = 0;
+  for (size_t at = raw.find("\r\n"); at != std::string::npos; at = raw.find("\r\n", at + 2)) ++lineEnds;
+  EXPECT_EQ(lineEnds, static_cast<size_t>(std::count(raw.begin(), raw.end(), '\n')));
+  const std::string text = ReadGbk(log);  // Python reads CR LF as one line end
   const std::string dashes(51, '-');
   const std::regex expected(
       ";;打印时间：\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\n"
@@ -219,19 +222,22 @@ TEST_F(NewPlotCases, PageSizeRulesChooseThePaperAndThePlotLogNamesThem) {
   EXPECT_TRUE(std::regex_match(text, expected)) << text;
 }
 
-// A PNG device: a picture per frame in the paper's pixels, with ink.
+// A PNG device: a picture per frame in the paper's pixels, with ink. The
+// PDF merging chosen for the PDF device before does not apply to it: the
+// pictures are the run's files, and the plot log names each.
 TEST_F(NewPlotCases, ThePngDeviceGivesAPicturePerFrameInThePapersPixels) {
   CScopedNewPlotUi scoped(&ui);
   CDwgFileArray files = List({"grid.dxf"});
-  const CRunResult r = RunList(*this, files, 0, [&](CAutoCADComNewPlot& cmd) {
+  const CRunResult r = RunList(*this, files, 2, [&](CAutoCADComNewPlot& cmd) {
     CNewPlotParams& p = cmd.m_params;
     p.m_strDevice = L"PublishToWeb PNG.pc3";
     p.m_strSize = MediaShownName(cmd, L"XGA_(1024");
     cmd.WriteParams();
   });
   EXPECT_EQ(r.rows, (std::vector<std::pair<int, CString>>{{kFileStateDone, L"共4页"}}));
-  ASSERT_EQ(Files(out), (std::vector<std::string>{"grid - 001.png", "grid - 002.png", "grid - 003.png", "grid - 004.png"}));
-  for (const std::string& name : Files(out)) {
+  const std::vector<std::string> pictures = {"grid - 001.png", "grid - 002.png", "grid - 003.png", "grid - 004.png"};
+  ASSERT_EQ(Files(out), pictures);
+  for (const std::string& name : pictures) {
     // Size, and the darkest and lightest grey.
     const std::string seen = RunOrFail(
         "/usr/bin/python3 -c " +
@@ -242,6 +248,9 @@ TEST_F(NewPlotCases, ThePngDeviceGivesAPicturePerFrameInThePapersPixels) {
     ASSERT_TRUE(std::regex_match(seen, m, std::regex("PNG 1024 768 (\\d+) 255\n"))) << name << ": " << seen;
     EXPECT_LT(std::stoi(m[1]), 128) << name;
   }
+  const std::string log = ReadGbk(afx::GetTempFolder().ToUtf8String() + "plotlog.txt");
+  for (const std::string& name : pictures)
+    EXPECT_NE(log.find("文件：" + out + "/" + name + "\n"), std::string::npos) << name << " in\n" << log;
 }
 
 // A file of the output's name is there already: SameType 0 leaves it and

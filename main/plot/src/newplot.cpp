@@ -427,7 +427,9 @@ BOOL CAutoCADComNewPlot::PlotArea(CRun& run, CDrawing& d, const CPlotArea& area,
   CString line;
   line.Format(L"图幅%d：%s\n", m_nLogPage, info);
   m_log.Write(line);
-  if (m_params.m_nToFile && m_params.m_nMergePdf == 0) {
+  // Every file the run writes per page is named; merged pages are not
+  // (a merging left in the settings does not apply to other devices).
+  if (m_params.m_nToFile && run.pdfMode == 0) {
     line.Format(L"文件：%s\n", file);
     m_log.Write(line);
   }
