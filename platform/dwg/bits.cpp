@@ -429,16 +429,47 @@ std::uint32_t crc32(std::uint32_t seed, const std::uint8_t* p, std::size_t n) {
   return ~crc;
 }
 
+namespace {
+
+// The order the sums and CRCs of 2007 take bytes in: each eight as
+// 6 7 4 5 2 3 0 1, the last 0 to 7 as in kRestOrder.
+template <class Take>
+void inFileOrder(const std::uint8_t* p, std::size_t n, Take take) {
+  static constexpr std::uint8_t kRestOrder[8][7] = {
+      {}, {0}, {0, 1}, {0, 1, 2}, {2, 3, 0, 1}, {2, 3, 0, 1, 4}, {2, 3, 0, 1, 4, 5}, {2, 3, 0, 1, 4, 5, 6}};
+  for (std::size_t k = n >> 3; k != 0; --k, p += 8)
+    for (int at : {6, 4, 2, 0}) {
+      take(p[at]);
+      take(p[at + 1]);
+    }
+  const std::size_t rest = n & 7;
+  for (std::size_t j = 0; j < rest; ++j) take(p[kRestOrder[rest][j]]);
+}
+
+}  // namespace
+
 std::uint64_t crc64Normal(std::uint64_t seed, const std::uint8_t* p, std::size_t n) {
   std::uint64_t crc = seed;
-  for (std::size_t i = 0; i < n; ++i) crc = kCrc64Normal[(p[i] ^ (crc >> 56)) & 0xFF] ^ (crc << 8);
+  inFileOrder(p, n, [&](std::uint8_t b) { crc = kCrc64Normal[(b ^ (crc >> 56)) & 0xFF] ^ (crc << 8); });
   return ~crc;
 }
 
 std::uint64_t crc64Mirrored(std::uint64_t seed, const std::uint8_t* p, std::size_t n) {
   std::uint64_t crc = seed;
-  for (std::size_t i = 0; i < n; ++i) crc = kCrc64Mirrored[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  inFileOrder(p, n, [&](std::uint8_t b) { crc = kCrc64Mirrored[(crc ^ b) & 0xFF] ^ (crc >> 8); });
   return crc;
+}
+
+std::uint64_t crc64PageSeed(std::uint64_t seed, std::uint64_t n) {
+  seed = (seed + n) * 0x343FD + 0x269EC3;
+  seed |= seed * (0x343FDull << 32) + (0x269EC3ull << 32);
+  return ~seed;
+}
+
+std::uint64_t crc64HeaderSeed(std::uint64_t seed, std::uint64_t n) {
+  seed = (seed + n) * 0x343FD + 0x269EC3;
+  seed = seed * ((1ull << 32) + 0x343FD) + (n + 0x269EC3);
+  return ~seed;
 }
 
 std::uint64_t crc64NormalTable(unsigned i) { return kCrc64Normal[i & 0xFF]; }
@@ -468,20 +499,12 @@ std::uint32_t r21PageChecksum(std::uint64_t seed, const std::uint8_t* p, std::si
     sum1 += b;
     sum2 += sum1;
   };
-  // The order of the last 0 to 7 bytes of a run.
-  static constexpr std::uint8_t kRestOrder[8][7] = {
-      {}, {0}, {0, 1}, {0, 1, 2}, {2, 3, 0, 1}, {2, 3, 0, 1, 4}, {2, 3, 0, 1, 4, 5}, {2, 3, 0, 1, 4, 5, 6}};
+  // Runs of 0x15B0 bytes (a multiple of eight: only the last has a rest).
   while (n != 0) {
     const std::size_t chunk = n < 0x15B0 ? n : 0x15B0;
     n -= chunk;
-    for (std::size_t k = chunk >> 3; k != 0; --k, p += 8)
-      for (int at : {6, 4, 2, 0}) {
-        take(p[at]);
-        take(p[at + 1]);
-      }
-    const std::size_t rest = chunk & 7;
-    for (std::size_t j = 0; j < rest; ++j) take(p[kRestOrder[rest][j]]);
-    p += rest;
+    inFileOrder(p, chunk, take);
+    p += chunk;
     sum1 %= 0xFFF1;
     sum2 %= 0xFFF1;
   }

@@ -137,9 +137,15 @@ std::uint16_t crc16(std::uint16_t seed, const std::uint8_t* p, std::size_t n);
 // The 32-bit CRC of 2004 and later (the common CRC-32).
 std::uint32_t crc32(std::uint32_t seed, const std::uint8_t* p, std::size_t n);
 // The 64-bit CRCs of 2007: the normal one (ECMA-182, inverted at the end)
-// and the mirrored one.
+// and the mirrored one, both taking the bytes of each eight in the order
+// 6 7 4 5 2 3 0 1.
 std::uint64_t crc64Normal(std::uint64_t seed, const std::uint8_t* p, std::size_t n);
 std::uint64_t crc64Mirrored(std::uint64_t seed, const std::uint8_t* p, std::size_t n);
+// The seeds they start from, mixed from the file's seed and the length of
+// the data: the first for pages and the maps, the second for the file
+// header.
+std::uint64_t crc64PageSeed(std::uint64_t seed, std::uint64_t n);
+std::uint64_t crc64HeaderSeed(std::uint64_t seed, std::uint64_t n);
 // The table entries, for checking them against the published tables.
 std::uint64_t crc64NormalTable(unsigned i);
 std::uint64_t crc64MirroredTable(unsigned i);

@@ -187,10 +187,23 @@ bool decompressR21(std::string_view input, std::size_t outSize, std::string& out
 
 namespace {
 
+// The CRC of a page's data (of system and data pages alike).
+std::uint64_t pageCrc(std::uint64_t seed, std::string_view data) {
+  return crc64Mirrored(crc64PageSeed(seed, data.size()), bytesOf(data), data.size());
+}
+
+// A system page as the file header gives it: where it lies, its sizes,
+// how often its data is repeated, the CRCs of its data as stored and as
+// unpacked.
+struct SystemPage {
+  std::uint64_t at, compressedSize, size, factor, compressedCrc, crc;
+};
+
 // A system page: the data repeated `factor` times, Reed-Solomon coded
 // (255, 239) and interleaved; the first copy, decompressed when smaller.
-bool systemPage(std::string_view file, std::uint64_t at, std::uint64_t compressedSize, std::uint64_t size,
-                std::uint64_t factor, const char* what, std::string& data, std::string& why) {
+bool systemPage(std::string_view file, const SystemPage& page, std::uint64_t crcSeed, const char* what,
+                std::string& data, std::string& why) {
+  const auto [at, compressedSize, size, factor, compressedCrc, crc] = page;
   if (compressedSize > (16u << 20) || size > (64u << 20) || factor == 0 || factor > 64) {
     why = std::string(what) + " has impossible sizes";
     return false;
@@ -203,6 +216,10 @@ bool systemPage(std::string_view file, std::uint64_t at, std::uint64_t compresse
   }
   const std::string plain = deinterleave(file.substr(at, words * 255), words, 239, true);
   const std::string_view body = std::string_view(plain).substr(0, compressedSize);
+  if (!checksumAgrees(pageCrc(crcSeed, body), compressedCrc)) {
+    why = std::string(what) + " has a wrong CRC";
+    return false;
+  }
   if (compressedSize < size) {
     if (!decompressR21(body, size, data) || data.size() != size) {
       why = std::string(what) + " does not decompress";
@@ -210,6 +227,10 @@ bool systemPage(std::string_view file, std::uint64_t at, std::uint64_t compresse
     }
   } else {
     data.assign(body.substr(0, size));
+  }
+  if (!checksumAgrees(pageCrc(crcSeed, data), crc)) {
+    why = std::string(what) + " has a wrong CRC once unpacked";
+    return false;
   }
   return true;
 }
@@ -248,6 +269,15 @@ bool readR21(std::string_view file, FileSections& out, std::string& why) {
     header.resize(0x110, '\0');
   }
   const auto* h = bytesOf(header);
+  {
+    // The header's own CRC, taken with the field zero.
+    std::string zeroed = header;
+    std::memset(zeroed.data() + 0x108, 0, 8);
+    if (!checksumAgrees(crc64Normal(crc64HeaderSeed(0, zeroed.size()), bytesOf(zeroed), zeroed.size()), le64(h + 0x108))) {
+      why = "the file header's CRC does not match";
+      return false;
+    }
+  }
   const std::uint64_t pageMapCorrection = le64(h + 0x18);
   const std::uint64_t pageMapOffset = le64(h + 0x38);
   const std::uint64_t pageMapCompressed = le64(h + 0x50);
@@ -259,9 +289,9 @@ bool readR21(std::string_view file, FileSections& out, std::string& why) {
   const std::uint64_t crcSeed = le64(h + 0xF0);
 
   std::string pageMap;
-  if (pageMapOffset > file.size() ||
-      !systemPage(file, pageMapOffset + 0x480, pageMapCompressed, pageMapSize, pageMapCorrection, "the page map",
-                  pageMap, why))
+  const SystemPage pageMapPage{pageMapOffset + 0x480, pageMapCompressed, pageMapSize, pageMapCorrection,
+                               le64(h + 0x10), le64(h + 0x80)};
+  if (pageMapOffset > file.size() || !systemPage(file, pageMapPage, crcSeed, "the page map", pageMap, why))
     return false;
   struct Page {
     std::uint64_t address, size;
@@ -281,9 +311,9 @@ bool readR21(std::string_view file, FileSections& out, std::string& why) {
     return false;
   }
   std::string sectionMap;
-  if (!systemPage(file, sectionMapPage->second.address, sectionMapCompressed, sectionMapSize,
-                  sectionMapCorrection, "the section map", sectionMap, why))
-    return false;
+  const SystemPage sectionMapAt{sectionMapPage->second.address, sectionMapCompressed, sectionMapSize,
+                                sectionMapCorrection, le64(h + 0xD0), le64(h + 0xA8)};
+  if (!systemPage(file, sectionMapAt, crcSeed, "the section map", sectionMap, why)) return false;
 
   const auto* m = bytesOf(sectionMap);
   std::size_t k = 0;
@@ -328,6 +358,7 @@ bool readR21(std::string_view file, FileSections& out, std::string& why) {
       const std::uint64_t size = le64(m + k + 24);
       const std::uint64_t compressed = le64(m + k + 32);
       const std::uint64_t checksum = le64(m + k + 40);
+      const std::uint64_t crc = le64(m + k + 48);
       k += 56;
       const auto found = pages.find(id);
       if (found == pages.end()) {
@@ -348,6 +379,11 @@ bool readR21(std::string_view file, FileSections& out, std::string& why) {
       if (interleaved) {
         plain = deinterleave(file.substr(at, words * 255), words, 251, true);
         data = std::string_view(plain).substr(0, compressed);
+      }
+      // The CRC of the data as stored, before it is unpacked.
+      if (!checksumAgrees(pageCrc(crcSeed, data), crc)) {
+        why = "page " + std::to_string(id) + " of section " + s.name + " has a wrong CRC";
+        return false;
       }
       std::string_view unpacked = data;
       if (compressed < size) {

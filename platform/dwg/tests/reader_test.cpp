@@ -271,13 +271,18 @@ TEST(DwgReader, BrokenAndProtectedFilesFailWithAReason) {
   const std::string r2004 = qortest::ReadFile(fixturePath("sample_AC1018.dwg"));
   std::string encrypted = r2004;
   encrypted[0x18] = 1;
-  // A 2007 page whose data changed: the preview's page (stored as it is,
-  // at the address the file's first bytes give) with one byte changed.
-  std::string r2007 = qortest::ReadFile(fixturePath("sample_AC1021.dwg"));
+  // 2007 files with one byte changed: the preview's page (stored as it
+  // is, at the address the file's first bytes give), a packed page of the
+  // objects, the page map, the file header (its data interleaved in three
+  // Reed-Solomon code words).
+  const std::string r2007 = qortest::ReadFile(fixturePath("sample_AC1021.dwg"));
+  auto changed = [&](std::size_t at) {
+    std::string bytes = r2007;
+    bytes.at(at) = static_cast<char>(bytes[at] ^ 0x10);
+    return bytes;
+  };
   std::uint32_t preview = 0;
   std::memcpy(&preview, r2007.data() + 0x0D, 4);
-  ASSERT_LT(preview + 1000, r2007.size());
-  r2007[preview + 1000] = static_cast<char>(r2007[preview + 1000] ^ 0x10);
   struct Case {
     const char* what;
     std::string bytes;
@@ -289,7 +294,10 @@ TEST(DwgReader, BrokenAndProtectedFilesFailWithAReason) {
       {"cut in the file header", good.substr(0, 40), "cut short"},
       {"cut in the object map", good.substr(0, 0x13BEC0), "AcDb:Handles"},
       {"protected", encrypted, "password"},
-      {"changed page data of 2007", r2007, "section AcDb:Preview has a wrong checksum"},
+      {"changed page data of 2007", changed(preview + 1000), "page 4 of section AcDb:Preview has a wrong CRC"},
+      {"changed packed objects of 2007", changed(0x8480), "section AcDb:AcDbObjects has a wrong CRC"},
+      {"changed page map of 2007", changed(0x480), "the page map has a wrong CRC"},
+      {"changed file header of 2007", changed(0x110), "the file header's CRC does not match"},
   };
   for (const Case& c : cases) {
     AcDbDatabase db(false);
