@@ -1,5 +1,5 @@
 // Reading DWG files: each release's fixture, and a large drawing, reported
-// as MB/s, objects/s and peak memory against the file size, and as a ratio
+// as MiB/s, objects/s and peak memory against the file size, and as a ratio
 // against libredwg-web (an independent reader run by node, never linked)
 // reading the same files in the same run. The large drawing is to be the
 // generated 50-frame one saved as DWG; until a DWG writer can make it, the
@@ -34,6 +34,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr double kMiB = 1024.0 * 1024.0;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
       "usage: dwg_bench [--runs N] [--repeat N] [--tools FOLDER] [FILE.dwg...]\n"
       "Reads each file (the release fixtures unless given) N times (5 unless given)\n"
       "in fresh processes, and the largest one --repeat times over (20 unless given),\n"
-      "and reports MB/s, objects/s, peak memory against the file size and the ratio\n"
+      "and reports MiB/s, objects/s, peak memory against the file size and the ratio\n"
       "against libredwg-web from the tool folder (the build's unless given).\n";
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   qor::dwg::registerFileFormat();
@@ -150,13 +151,13 @@ int main(int argc, char** argv) {
       files.push_back(std::string(QOR_DWG_FIXTURES) + "/" + name);
   const bool withLibredwg = std::filesystem::exists(tools + "/node_modules/@mlightcad/libredwg-web/package.json");
 
-  std::printf("%-20s %7s %8s %9s %10s %11s %9s %9s %10s %10s %8s\n", "file", "MB", "objects", "best s", "median s",
-              "MB/s (med)", "peak/file", "held/file", "libredwg", "+convert", "ratio");
-  double ourTotal = 0, theirTotal = 0, theirReadTotal = 0, worstPeak = 0, largestMb = 0;
+  std::printf("%-20s %7s %8s %9s %10s %11s %9s %9s %10s %10s %8s\n", "file", "MiB", "objects", "best s", "median s",
+              "MiB/s (med)", "peak/file", "held/file", "libredwg", "+convert", "ratio");
+  double ourTotal = 0, theirTotal = 0, theirReadTotal = 0, worstPeak = 0, largestMib = 0;
   std::string largest;
   for (const std::string& path : files) {
-    const double mb = std::filesystem::file_size(path) / 1e6;
-    if (mb > largestMb) largestMb = mb, largest = path;
+    const double mib = std::filesystem::file_size(path) / kMiB;
+    if (mib > largestMib) largestMib = mib, largest = path;
     Timings t;
     double peak = 0, held = 0;
     long objects = 0;
@@ -167,18 +168,18 @@ int main(int argc, char** argv) {
         return 1;
       }
       t.runs.push_back(r.seconds);
-      peak = std::max(peak, (r.peakKb - r.baseKb) * 1024.0 / 1e6);
+      peak = std::max(peak, (r.peakKb - r.baseKb) * 1024.0 / kMiB);
       objects = r.objects;
-      held = r.heldBytes / 1e6;
+      held = r.heldBytes / kMiB;
     }
     const auto [read, convert] = withLibredwg ? libredwgSeconds(tools, path) : std::pair<double, double>{0, 0};
-    worstPeak = std::max(worstPeak, peak / mb);
+    worstPeak = std::max(worstPeak, peak / mib);
     ourTotal += t.median();
     theirTotal += read + convert;
     theirReadTotal += read;
     const std::string name = std::filesystem::path(path).filename().string();
-    std::printf("%-20s %7.2f %8ld %9.4f %10.4f %11.1f %9.2f %9.2f %10.3f %10.3f %8.1f\n", name.c_str(), mb, objects,
-                t.best(), t.median(), mb / t.median(), peak / mb, held / mb, read, read + convert,
+    std::printf("%-20s %7.2f %8ld %9.4f %10.4f %11.1f %9.2f %9.2f %10.3f %10.3f %8.1f\n", name.c_str(), mib, objects,
+                t.best(), t.median(), mib / t.median(), peak / mib, held / mib, read, read + convert,
                 read > 0 ? (read + convert) / t.median() : 0.0);
   }
   // The large drawing: the largest file read over and over in one process
@@ -187,9 +188,9 @@ int main(int argc, char** argv) {
   if (!r.ok) return 1;
   std::printf(
       "\nlarge drawing: STAND-IN (the generated 50-frame drawing as DWG needs the DWG writer, not built yet):\n"
-      "  %s, the largest file, read %d times in one process: %.1f MB in %.3f s, %.1f MB/s, %.0f objects/s\n",
-      std::filesystem::path(largest).filename().c_str(), repeat, largestMb * repeat, r.seconds,
-      largestMb * repeat / r.seconds, r.objects / r.seconds);
+      "  %s, the largest file, read %d times in one process: %.1f MiB in %.3f s, %.1f MiB/s, %.0f objects/s\n",
+      std::filesystem::path(largest).filename().c_str(), repeat, largestMib * repeat, r.seconds,
+      largestMib * repeat / r.seconds, r.objects / r.seconds);
   std::printf(
       "peak memory of one read (highest): %.2f x the file size (target < 4); held/file: what the read drawing "
       "itself holds\n",
