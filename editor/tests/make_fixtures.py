@@ -11,6 +11,8 @@ xrefs/      xhost.dxf with external references: PART (part.dxf, which holds
             a block DOOR and references inner.dxf as INNER), MISSING (a
             file that is not there), A#1 and A21 (part.dxf again) and
             DWGREF (ref.dwg, copied by the test); see xrefs()
+kinds.dxf   kinds the database keeps as groups: a wipeout square from (10,10)
+            to (20,20) and a mesh face from (70,70) to (75,75)
 views.dxf   stored views: model space's "*Active" viewport centred on
             (50,40), 80 high; a layout "Sheet1" whose sheet viewport is
             centred on (210,148.5); a circle of radius 10 at (300,100)
@@ -169,12 +171,24 @@ def xrefs(folder):
     host.saveas(folder + "/xhost.dxf")
 
 
+def kinds(path):
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    msp.add_wipeout([(10, 10), (20, 10), (20, 20), (10, 20)])
+    mesh = msp.add_mesh()
+    with mesh.edit_data() as data:
+        data.vertices = [(70, 70, 0), (75, 70, 0), (75, 75, 0), (70, 75, 0)]
+        data.faces = [(0, 1, 2, 3)]
+    doc.saveas(path)
+
+
 def main():
     folder = sys.argv[1]
     frames(folder + "/frames.dxf")
     small(folder + "/small.dxf")
     noview(folder + "/noview.dxf")
     views(folder + "/views.dxf")
+    kinds(folder + "/kinds.dxf")
     purge(folder + "/purge.dxf")
     xrefs(folder + "/xrefs")
 

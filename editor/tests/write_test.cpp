@@ -134,6 +134,22 @@ TEST_F(WriteTest, WblockWritesTheWindowsContentsWithTheirRecords) {
   EXPECT_EQ(ModelSpaceCount(), before);
 }
 
+TEST_F(WriteTest, WblockMovesKindsKeptAsGroupsWhenTheirPointsAreKnown) {
+  // kinds.dxf: a wipeout from (10,10) moves with its insertion point; a
+  // mesh is a kind whose groups are not known: it keeps its coordinates,
+  // and the command says so, but the drawing is written.
+  const std::string source = Out("kinds.dxf");
+  qortest::WriteFile(source, qortest::ReadFile(FixtureFolder() + "/kinds.dxf"));
+  wxString why;
+  ASSERT_NE(m_session->Docs().Open(wxString::FromUTF8(source.c_str()), false, &why), nullptr) << why;
+  EXPECT_EQ(Calls({SplitCall(W(Out("kinds-out.dxf")), kBase, kLo, kHi)}), std::vector<int>{RTNORM}) << History();
+  EXPECT_TRUE(History().Contains(L"1 object(s) of a kind that cannot be moved kept their coordinates.")) << History();
+  EXPECT_EQ(qortest::Ezdxf(Out("kinds-out.dxf"),
+                           "[(e.dxftype(), tuple(e.dxf.insert) if e.dxftype() == 'WIPEOUT' else tuple(e.vertices[0])) "
+                           "for e in d.modelspace()]"),
+            "[('WIPEOUT', (5.0, 5.0, 0.0)), ('MESH', (70.0, 70.0, 0.0))]");
+}
+
 TEST_F(WriteTest, WblockOfABlockAndOfTheWholeDrawing) {
   m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("tb.dxf") + " TB\n").c_str()));
   m_session->Execute(wxString::FromUTF8(("WBLOCK " + Out("TB.dxf") + " =\n").c_str()));

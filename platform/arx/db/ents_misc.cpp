@@ -679,15 +679,38 @@ Acad::ErrorStatus AcDbViewport::dxfOutFields(AcDbDxfFiler* f) const {
 namespace {
 bool isAnyPoint(int code, std::string_view segment) { return code >= 10 && code <= 18 && segment != "AcDbEntity"; }
 bool isFirstPoint(int code, std::string_view segment) { return code == 10 && segment != "AcDbEntity"; }
+// A multiline's start point and vertices (its 12 and 13 are directions).
+bool isMLinePoint(int code, std::string_view segment) { return (code == 10 || code == 11) && segment != "AcDbEntity"; }
+
+// The kept point groups that a move takes along, for the kinds whose
+// groups are known; null for the others. Images, wipeouts and underlays
+// have one point (11 and 12 are their pixel vectors, 14 their clip in
+// pixels); construction lines, rays and tolerances one point and a
+// direction; an OLE frame its two corners.
+qor::dxf::PointFilter movedPoints(std::wstring_view name) {
+  if (name == L"IMAGE" || name == L"WIPEOUT" || name.find(L"UNDERLAY") != std::wstring_view::npos ||
+      name == L"XLINE" || name == L"RAY" || name == L"TOLERANCE")
+    return isFirstPoint;
+  if (name == L"OLE2FRAME") return isAnyPoint;
+  if (name == L"MLINE") return isMLinePoint;
+  return nullptr;
+}
 }  // namespace
 
 AcDbProxyEntity::AcDbProxyEntity() = default;
 AcDbProxyEntity::~AcDbProxyEntity() = default;
 void AcDbProxyEntity::setOriginalDxfName(const ACHAR* name) { m_dxfName = &qorSharedName(name); }
 
-Acad::ErrorStatus AcDbProxyEntity::subTransformBy(const AcGeMatrix3d&) {
-  // What the kept groups mean is not known, so they are not guessed at.
-  return Acad::eNotApplicable;
+Acad::ErrorStatus AcDbProxyEntity::subTransformBy(const AcGeMatrix3d& m) {
+  // Only a move of a kind whose point groups are known: what other
+  // transforms do to the kept groups, or what the groups of other kinds
+  // mean, is not guessed at.
+  AcGeMatrix3d linear = m;
+  for (int r = 0; r < 3; ++r) linear.entry[r][3] = 0;
+  const qor::dxf::PointFilter moved = movedPoints(*m_dxfName);
+  if (moved == nullptr || !linear.isEqualTo(AcGeMatrix3d::kIdentity)) return Acad::eNotApplicable;
+  qor::dxf::transformKeptPoints(keptData(), moved, m);
+  return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbProxyEntity::subGetGeomExtents(AcDbExtents& ext) const {
