@@ -565,7 +565,7 @@ class Source {
   }
 
   // As nextBinary gives it: a number leaves the text as it was.
-  void takeBinaryAhead(Tag& t) {
+  [[gnu::always_inline]] void takeBinaryAhead(Tag& t) {
     const GroupAhead& g = *m_runNext++;
     t.code = g.code();
     const Kind kind = kKindOfCode[static_cast<size_t>(t.code)];

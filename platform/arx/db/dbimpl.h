@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "afx/hex.h"
@@ -26,18 +29,20 @@ struct AcDbStub {
 };
 
 // Handles to stubs: open addressing, no allocation per object (a drawing
-// holds hundreds of thousands). Handle 0 is never a key.
+// holds hundreds of thousands). Handle 0 is never a key. The slots come
+// zeroed from calloc: a large table is fresh pages the system gives as
+// zeros, so that only the pages handles fall on are ever touched.
 class AcDbHandleMap {
  public:
   AcDbStub* find(Adesk::UInt64 handle) const {
-    if (m_slots.empty()) return nullptr;
+    if (m_capacity == 0) return nullptr;
     for (size_t i = slot(handle);; i = (i + 1) & m_mask) {
       if (m_slots[i].handle == handle) return m_slots[i].stub;
       if (m_slots[i].handle == 0) return nullptr;
     }
   }
   void set(Adesk::UInt64 handle, AcDbStub* stub) {
-    if ((m_count + 1) * 2 > m_slots.size()) grow(m_slots.empty() ? 1024 : m_slots.size() * 2);
+    if ((m_count + 1) * 2 > m_capacity) grow(m_capacity == 0 ? 1024 : m_capacity * 2);
     size_t i = slot(handle);
     while (m_slots[i].handle != 0 && m_slots[i].handle != handle) i = (i + 1) & m_mask;
     if (m_slots[i].handle == 0) ++m_count;
@@ -46,10 +51,11 @@ class AcDbHandleMap {
   void reserve(size_t n) {
     size_t want = 1024;
     while (want < n * 2) want *= 2;
-    if (want > m_slots.size()) grow(want);
+    if (want > m_capacity) grow(want);
   }
   void clear() {
-    m_slots.clear();
+    m_slots.reset();
+    m_capacity = 0;
     m_mask = 0;
     m_count = 0;
   }
@@ -60,19 +66,25 @@ class AcDbHandleMap {
     Adesk::UInt64 handle;
     AcDbStub* stub;
   };
+  struct Free {
+    void operator()(Slot* p) const { std::free(p); }
+  };
   // Handles of a drawing are mostly consecutive: neighbouring slots keep
   // the table's walk through memory short.
   size_t slot(Adesk::UInt64 h) const { return static_cast<size_t>(h ^ (h >> 23)) & m_mask; }
   void grow(size_t n) {
-    std::vector<Slot> old;
-    old.swap(m_slots);
-    m_slots.assign(n, Slot{0, nullptr});
+    std::unique_ptr<Slot[], Free> fresh(static_cast<Slot*>(std::calloc(n, sizeof(Slot))));
+    if (!fresh) throw std::bad_alloc();
+    std::unique_ptr<Slot[], Free> old = std::exchange(m_slots, std::move(fresh));
+    const size_t oldCapacity = m_capacity;
+    m_capacity = n;
     m_mask = n - 1;
     m_count = 0;
-    for (const Slot& s : old)
-      if (s.handle) set(s.handle, s.stub);
+    for (size_t i = 0; i < oldCapacity; ++i)
+      if (old[i].handle) set(old[i].handle, old[i].stub);
   }
-  std::vector<Slot> m_slots;
+  std::unique_ptr<Slot[], Free> m_slots;
+  size_t m_capacity = 0;
   size_t m_mask = 0;
   size_t m_count = 0;
 };
