@@ -119,7 +119,9 @@ class SegmentPairing {
   // round changes nothing here. Only these can join pieces, and in a
   // drawing full of other lines they are few.
   GridIndex m_byEnd;
-  // Every piece under its direction and the opposite one.
+  // The pieces that can take part in a rectangle or in a turn of the scan
+  // that matters (see the constructor), under their direction and the
+  // opposite one.
   GridIndex m_byDirection;
   // Which ends another end meets, and which pieces another piece runs
   // along (either way round): a piece with neither needs no lookup.
