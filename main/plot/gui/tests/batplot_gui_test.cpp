@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "guitest.h"
+#include "maingui/controls.h"
 #include "mainplot/autocadcomplot.h"
 #include "mainplotgui/batplotwindows.h"
 #include "testsupport/testenv.h"
@@ -129,11 +130,13 @@ TEST_F(BatPlotSheetTest, EachPageFollowsItsRulesClickByClick) {
 }
 
 // The frame configuration written, the page changed, the file read back;
-// the folder chooser fills the path; OK with the "None" device and local
+// the folder chooser fills the path and a dropped folder replaces it; OK with the "None" device and local
 // settings is refused until another device is chosen.
 TEST_F(BatPlotSheetTest, FrameConfigFolderAndTheChecksOfOk) {
   const std::string dir = qortest::MakeTempSubdir("batplotgui");
   const CString kwc = CString(dir + "/frames.kwc");
+  const std::string droppedFolder = qortest::MakeTempSubdir("dropped");
+  const wxString dropped = wxString::FromUTF8(droppedFolder);
   m_sheet.m_params.m_nPlotArea = kBatPlotAreaWindow;
   m_sheet.m_params.m_nPageType = kPageLocal;
   m_sheet.m_params.m_strDevice = L"None";
@@ -153,6 +156,10 @@ TEST_F(BatPlotSheetTest, FrameConfigFolderAndTheChecksOfOk) {
     wxWindow* file = Page(d, 2);
     Click(On(file, 1083));
     EXPECT_EQ(Utf8(dynamic_cast<wxTextCtrl*>(On(file, 1081))->GetValue()), dir);
+    // A folder dropped from the desktop's file manager replaces it.
+    auto* path = dynamic_cast<CQORFilePathEdit*>(On(file, 1081));
+    ASSERT_NE(path, nullptr);
+    EXPECT_TRUE(path->TakeDroppedPaths(wxArrayString(1, &dropped)));
 
     Click(Find(d, wxID_OK));
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
@@ -173,7 +180,7 @@ TEST_F(BatPlotSheetTest, FrameConfigFolderAndTheChecksOfOk) {
   EXPECT_EQ(p.m_strDevice, CString(L"DWG To PDF.pc3"));
   EXPECT_EQ(p.m_strPageSize, CString(L"A3"));
   EXPECT_EQ(p.m_strStyleTable, CString(L"acad.ctb"));
-  EXPECT_EQ(p.m_strFilePath, CString(dir));
+  EXPECT_EQ(p.m_strFilePath, CString(droppedFolder));
 }
 
 }  // namespace
