@@ -101,4 +101,10 @@ void HostSessionTest::Close(COleDispatchDriver& doc, bool save, const std::strin
                    COleVariant(CString(name)));
 }
 
+void HostSessionTest::LoadModule(const std::string& path) {
+  m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(path).wc_str());
+}
+
+std::string HostSessionTest::History() { return ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
+
 }  // namespace qortest

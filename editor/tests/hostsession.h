@@ -41,6 +41,10 @@ class HostSessionTest : public ::testing::Test {
   static void SetVariable(COleDispatchDriver& doc, const wchar_t* name, short value);
   // Document.Close with or without saving (under name when one is given).
   static void Close(COleDispatchDriver& doc, bool save = false, const std::string& name = "");
+  // Application.LoadArx: a plug-in module loaded into the host.
+  void LoadModule(const std::string& path);
+  // The host's command-line history so far.
+  static std::string History();
 
   COleDispatchDriver m_app;
   COleDispatchDriver m_docs;

@@ -20,13 +20,11 @@
 
 namespace {
 
-std::string History() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
-
 class LispHostTest : public qortest::HostSessionTest {
  protected:
   void SetUp() override {
     HostSessionTest::SetUp();
-    m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_KVTOOLS_MODULE).wc_str());
+    LoadModule(QOR_KVTOOLS_MODULE);
     static const std::string fixtures =
         qortest::MakeFixtures(qortest::SourceDir() + "/editor/tests/make_lisp_fixtures.py");
     // A folder with a blank and Chinese in its name, as users have them.

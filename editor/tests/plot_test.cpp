@@ -9,15 +9,12 @@
 
 #include <string>
 
-#include "afx/folders.h"
 #include "com/afxdisp.h"
 #include "hostsession.h"
 #include "registry/winreg.h"
 #include "testsupport/testenv.h"
 
 namespace {
-
-std::string History() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
 
 bool Exists(const std::string& path) {
   struct stat st{};

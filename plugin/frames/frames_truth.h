@@ -11,7 +11,7 @@
 
 #include "afx/cstring.h"
 #include "arx/ge/ge.h"
-#include "profile/commandprofile.h"
+#include "testsupport/commandprofile.h"
 
 namespace framestest {
 
@@ -52,18 +52,7 @@ Truth LoadTruth(const std::string& name);
 std::vector<std::string> Sorted(std::vector<std::string> names);
 std::vector<std::string> NamesOf(const std::vector<TruthFrame>& truth);
 
-// Profile values of a command section (the profile library of the build
-// that includes this).
-inline void SetProfile(const CString& section, const wchar_t* name, int value) {
-  CQORCommandProfile profile;
-  profile.SetCommandName(section);
-  profile.SaveIValue(name, value);
-}
-inline void SetProfile(const CString& section, const wchar_t* name, const wchar_t* value) {
-  CQORCommandProfile profile;
-  profile.SetCommandName(section);
-  profile.SaveSValue(name, value);
-}
+using qortest::SetProfile;
 // The frame-search values of a named search of the truth files ("type0",
 // "type0_a3", "type1", "type2", "type3_a3"), both spaces searched.
 inline void ApplySearch(const std::string& search, const CString& section) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "afx/folders.h"
 #include "arx/db/db.h"
 #include "com/afxdisp.h"
 #include "dwg/dwgformat.h"
@@ -28,23 +27,11 @@ const char* const kReleases[] = {"sample_AC1014.dwg", "sample_AC1015.dwg", "samp
 
 std::string fixturePath(const std::string& name) { return std::string(QOR_DWG_FIXTURES) + "/" + name; }
 
-int ReadInt(const CString& section, const wchar_t* name) {
-  CQORCommandProfile profile;
-  profile.SetCommandName(section);
-  int value = -12345;
-  profile.ReadIValue(name, value, -12345);
-  return value;
-}
-
-std::string HistoryText() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
-
 class DwgHostTest : public qortest::HostSessionTest {
  protected:
   void SetUp() override {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
     qortest::HostSessionTest::SetUp();
-    m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_KVTOOLS_MODULE).wc_str());
+    LoadModule(QOR_KVTOOLS_MODULE);
   }
 
   // The counting pass of polyline frames over the opened drawing: frames
@@ -55,8 +42,8 @@ class DwgHostTest : public qortest::HostSessionTest {
     ApplySearch(kSearch, L"KVT_CLTFXX");
     SetProfile(L"KVT_CLTFXX", L"FileFrameCount", -1);
     SendCommand(doc, L"KVT_CLTFXC ");
-    const std::pair<int, int> counted{ReadInt(L"KVT_CLTFXX", L"FileFrameCount"),
-                                      ReadInt(L"KVT_CLTFXX", L"FileLayoutCount")};
+    const std::pair<int, int> counted{qortest::ReadProfileInt(L"KVT_CLTFXX", L"FileFrameCount"),
+                                      qortest::ReadProfileInt(L"KVT_CLTFXX", L"FileLayoutCount")};
     Close(doc);
     return counted;
   }
@@ -105,7 +92,7 @@ TEST_F(DwgHostTest, ADwgDrawingIsNotSavedOverItsFileAndADamagedOneIsRefused) {
   const std::string damaged = folder + "/damaged.dwg";
   qortest::WriteFile(damaged, bytes.substr(0, bytes.size() / 3));
   EXPECT_EQ(Open(damaged), nullptr);
-  EXPECT_NE(HistoryText().find("Cannot open the drawing: "), std::string::npos) << HistoryText();
+  EXPECT_NE(History().find("Cannot open the drawing: "), std::string::npos) << History();
 }
 
 // The main program's counting over a group of DWG files, one of them

@@ -4,10 +4,8 @@
 // are read from the profile (or the command-line history) afterwards.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "afx/folders.h"
 #include "com/afxdisp.h"
 #include "frames_truth.h"
 #include "hostsession.h"
@@ -18,33 +16,11 @@ namespace {
 
 using namespace framestest;
 
-int ReadInt(const CString& section, const wchar_t* name) {
-  CQORCommandProfile profile;
-  profile.SetCommandName(section);
-  int value = -12345;
-  profile.ReadIValue(name, value, -12345);
-  return value;
-}
-
-CString ReadText(const CString& section, const wchar_t* name) {
-  CQORCommandProfile profile;
-  profile.SetCommandName(section);
-  CString value = L"<missing>";
-  profile.ReadSValue(name, value, L"<missing>");
-  return value;
-}
-
-std::string HistoryText() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
-
 class FramesHostTest : public qortest::HostSessionTest {
  protected:
   void SetUp() override {
-    // The host runs without a display, whatever the test's environment: it
-    // has no clipboard then.
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
     qortest::HostSessionTest::SetUp();
-    m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_KVTOOLS_MODULE).wc_str());
+    LoadModule(QOR_KVTOOLS_MODULE);
   }
 };
 
@@ -74,24 +50,24 @@ TEST_F(FramesHostTest, CountingPassesAndTheSheetTotal) {
     const bool none = std::string(p.search).empty();
     // The counting pass neither removes duplicates nor orders: a frame
     // placed twice counts twice. Every searched layout counts.
-    EXPECT_EQ(ReadInt(p.section, L"FileFrameCount"), none ? 0 : truth.Count(p.search, true)) << p.section;
-    EXPECT_EQ(ReadInt(p.section, L"FileLayoutCount"), none ? 0 : static_cast<int>(truth.layouts.size())) << p.section;
+    EXPECT_EQ(qortest::ReadProfileInt(p.section, L"FileFrameCount"), none ? 0 : truth.Count(p.search, true)) << p.section;
+    EXPECT_EQ(qortest::ReadProfileInt(p.section, L"FileLayoutCount"), none ? 0 : static_cast<int>(truth.layouts.size())) << p.section;
     // The information command's results as its constructor left them.
-    EXPECT_EQ(ReadInt(p.section, L"FrameIndex"), 5) << p.section;
-    EXPECT_EQ(ReadInt(p.section, L"LayoutIndex"), 7) << p.section;
-    EXPECT_EQ(ReadInt(p.section, L"DoCount"), 0) << p.section;
-    EXPECT_EQ(ReadInt(p.section, L"ErrorCode"), p.errors ? 0 : -12345) << p.section;
-    EXPECT_EQ(ReadText(p.section, L"ErrorInfo"), p.errors ? CString() : CString(L"<missing>")) << p.section;
+    EXPECT_EQ(qortest::ReadProfileInt(p.section, L"FrameIndex"), 5) << p.section;
+    EXPECT_EQ(qortest::ReadProfileInt(p.section, L"LayoutIndex"), 7) << p.section;
+    EXPECT_EQ(qortest::ReadProfileInt(p.section, L"DoCount"), 0) << p.section;
+    EXPECT_EQ(qortest::ReadProfileInt(p.section, L"ErrorCode"), p.errors ? 0 : -12345) << p.section;
+    EXPECT_EQ(qortest::ReadProfileText(p.section, L"ErrorInfo"), p.errors ? CString() : CString(L"<missing>")) << p.section;
   }
 
   // The sheet total removes duplicates.
   ApplySearch("type0", L"KVT_TJTFGS");
   SendCommand(doc, L"KVT_TJTFGS ");
-  EXPECT_EQ(ReadInt(L"KVT_TJTFGS", L"PageIndex"), truth.Count("type0", false));
+  EXPECT_EQ(qortest::ReadProfileInt(L"KVT_TJTFGS", L"PageIndex"), truth.Count("type0", false));
   SetProfile(L"KVT_TJTFGS", L"FrameType", 7);
   SendCommand(doc, L"KVT_TJTFGS ");
-  EXPECT_EQ(ReadInt(L"KVT_TJTFGS", L"PageIndex"), 0);
-  const std::string history = HistoryText();
+  EXPECT_EQ(qortest::ReadProfileInt(L"KVT_TJTFGS", L"PageIndex"), 0);
+  const std::string history = History();
   EXPECT_EQ(history.find("尚未提供"), std::string::npos) << history;
   // The missing external reference was named when the drawing opened.
   EXPECT_NE(history.find("Xref \"GONE\": \"missing/gone.dxf\" not found"), std::string::npos) << history;
@@ -122,7 +98,7 @@ TEST_F(FramesHostTest, PickCommandsFedByTheCommandLine) {
   COleDispatchDriver doc(Open(FixturePath("search.dxf")));
   ASSERT_NE(doc.m_lpDispatch, nullptr);
   SendCommand(doc, L"KVT_CXQY 0,150  0,0 10,250 120,280 No");
-  std::string history = HistoryText();
+  std::string history = History();
   // (Each line of the history file starts with the host's process id.)
   for (const char* line : {"] 图框类型：图块图框\n", "] 图框大小：420×297\n", "] 图框颜色：随层\n", "] 图框层名：0\n",
                            "] 图块名称：A3\n", "] 图框基点：左下角（0.000000,0.000000）\n",
@@ -132,7 +108,7 @@ TEST_F(FramesHostTest, PickCommandsFedByTheCommandLine) {
   EXPECT_EQ(history.find("Unknown command"), std::string::npos) << history;  // "No" was the box's
   // Yes, without a display: the clipboard cannot be set, and says so.
   SendCommand(doc, L"KVT_CXTK 210,1000  Yes");
-  history = HistoryText();
+  history = History();
   EXPECT_NE(history.find("图框类型：多线图框"), std::string::npos) << history;
   EXPECT_NE(history.find("[图框信息] answered Yes"), std::string::npos) << history;
   EXPECT_NE(history.find("无法打开剪贴板，图框信息没有复制。"), std::string::npos) << history;

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 
-#include "afx/folders.h"
 #include "com/afxdisp.h"
 #include "registry/winreg.h"
+#include "testsupport/commandprofile.h"
 #include "testsupport/testenv.h"
 
 namespace sheettest {
@@ -16,7 +15,6 @@ namespace {
 
 const wchar_t kProduct[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统";
 
-CString ProfileKey(const CString& section) { return CString(kProduct) + L"\\QORSoftProf\\" + section; }
 CString ControlKey() { return CString(kProduct) + L"\\ControlParam"; }
 
 }  // namespace
@@ -69,11 +67,8 @@ std::string Drawing::All() const {
 }
 
 void SheetHostTest::SetUp() {
-  // The host runs without a display, whatever the test's environment.
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
   HostSessionTest::SetUp();
-  m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_KVTOOLS_MODULE).wc_str());
+  LoadModule(QOR_KVTOOLS_MODULE);
 }
 
 const std::string& SheetHostTest::Fixtures() {
@@ -88,25 +83,17 @@ std::string SheetHostTest::Copy(const std::string& fixture) {
 }
 
 void SheetHostTest::Profile(const CString& section, const wchar_t* name, int value) {
-  ASSERT_EQ(qreg::WriteDword(HKEY_CURRENT_USER, ProfileKey(section).wc_str(), name, static_cast<DWORD>(value)),
-            ERROR_SUCCESS);
+  qortest::SetProfile(section, name, value);
 }
 
 void SheetHostTest::Profile(const CString& section, const wchar_t* name, const wchar_t* text) {
-  ASSERT_EQ(qreg::WriteString(HKEY_CURRENT_USER, ProfileKey(section).wc_str(), name, text), ERROR_SUCCESS);
+  qortest::SetProfile(section, name, text);
 }
 
-int SheetHostTest::ReadInt(const CString& section, const wchar_t* name) {
-  DWORD value = 0xDEADBEEF;
-  if (qreg::ReadDword(HKEY_CURRENT_USER, ProfileKey(section).wc_str(), name, value) != ERROR_SUCCESS) return -12345;
-  return static_cast<int>(value);
-}
+int SheetHostTest::ReadInt(const CString& section, const wchar_t* name) { return qortest::ReadProfileInt(section, name); }
 
 CString SheetHostTest::ReadText(const CString& section, const wchar_t* name) {
-  CString value;
-  if (qreg::ReadString(HKEY_CURRENT_USER, ProfileKey(section).wc_str(), name, value) != ERROR_SUCCESS)
-    return L"<missing>";
-  return value;
+  return qortest::ReadProfileText(section, name);
 }
 
 void SheetHostTest::Control(const wchar_t* name, int value) {
@@ -124,8 +111,6 @@ void SheetHostTest::Search(const CString& section, int frameType, bool paper) {
   Profile(section, L"HasPaper", paper ? 1 : 0);
   Profile(section, L"PaperPart", 0);
 }
-
-std::string SheetHostTest::History() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
 
 std::string SheetHostTest::Run(const std::string& drawing, const std::wstring& command, const std::string& saveAs) {
   const size_t before = History().size();

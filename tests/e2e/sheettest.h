@@ -43,7 +43,8 @@ class SheetHostTest : public qortest::HostSessionTest {
   // A private copy of a fixture in a fresh folder, under the same name.
   static std::string Copy(const std::string& fixture);
 
-  // Values of a command's profile section (or of a sub-key path).
+  // Values of a command's profile section (or of a sub-key path), through
+  // CQORCommandProfile.
   static void Profile(const CString& section, const wchar_t* name, int value);
   static void Profile(const CString& section, const wchar_t* name, const wchar_t* text);
   static int ReadInt(const CString& section, const wchar_t* name);
@@ -66,9 +67,6 @@ class SheetHostTest : public qortest::HostSessionTest {
   // The drawings read with ezdxf (one Python run for all).
   static std::map<std::string, Drawing> Describe(const std::vector<std::string>& files);
   static Drawing Describe(const std::string& file);
-
-  // The editor's command-line history so far.
-  static std::string History();
 
   std::string m_printed;  // what the last Run printed
 };

@@ -8,7 +8,6 @@
 #include <regex>
 #include <string>
 
-#include "afx/folders.h"
 #include "com/afxdisp.h"
 #include "hostsession.h"
 #include "registry/winreg.h"
@@ -22,8 +21,6 @@ std::string Fixtures() {
   static const std::string dir = qortest::MakeFixtures(qortest::SourceDir() + "/plugin/core/module/make_fixtures.py");
   return dir;
 }
-
-std::string HistoryText() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
 
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -61,10 +58,10 @@ TEST_F(ModuleHostTest, LoadsRunsAndUnloadsThroughAutomationTwice) {
     SetVariable(first, L"DWGCHECK", 2);
 
     LoadArx(19);
-    std::string history = HistoryText();
+    std::string history = History();
     EXPECT_EQ(Count(history, "QOR批量处理系统接管成功（"), round) << history;
     SendCommand(first, L"DWGCHECK ");
-    EXPECT_EQ(LastShownValue(HistoryText(), "DWGCHECK"), "0");
+    EXPECT_EQ(LastShownValue(History(), "DWGCHECK"), "0");
 
     // The main program writes 0 before it opens a drawing and waits for 1.
     qreg::WriteDword(HKEY_CURRENT_USER, kRunStatus, L"FileOpened", 0);
@@ -77,21 +74,21 @@ TEST_F(ModuleHostTest, LoadsRunsAndUnloadsThroughAutomationTwice) {
     // The command line the main program sends reaches the module's handler.
     SendCommand(second, L"kvt_plthtk ");
     SendCommand(second, L"KVT_QLTXWJ ");
-    history = HistoryText();
+    history = History();
     EXPECT_EQ(Count(history, "命令KVT_PLTHTK尚未提供，没有执行任何操作。"), round) << history;
     EXPECT_EQ(Count(history, "命令KVT_QLTXWJ尚未提供，没有执行任何操作。"), round) << history;
     EXPECT_EQ(UnknownCommandCount(history, "KVT_PLTHTK"), round - 1) << history;
     Close(second);
 
     LoadArx(23);
-    history = HistoryText();
+    history = History();
     EXPECT_EQ(Count(history, "QOR批量处理系统放弃控制（"), round) << history;
     EXPECT_EQ(Count(history, "Warning"), 0) << history;  // nothing left registered
     SendCommand(first, L"DWGCHECK ");
-    EXPECT_EQ(LastShownValue(HistoryText(), "DWGCHECK"), "2");
+    EXPECT_EQ(LastShownValue(History(), "DWGCHECK"), "2");
     // After unloading none of the names is a command.
     SendCommand(first, L"kvt_plthtk ");
-    EXPECT_EQ(UnknownCommandCount(HistoryText(), "KVT_PLTHTK"), round) << HistoryText();
+    EXPECT_EQ(UnknownCommandCount(History(), "KVT_PLTHTK"), round) << History();
     Close(first);
   }
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "afx/folders.h"
 #include "com/afxdisp.h"
 #include "hostsession.h"
 #include "registry/winreg.h"
@@ -16,8 +15,6 @@
 namespace {
 
 const wchar_t kProfiles[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSoftProf\\";
-
-std::string History() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
 
 // The "Command: …" lines of a piece of history, in order.
 std::vector<std::string> CommandLines(const std::string& history) {
@@ -35,7 +32,7 @@ class RunCommandHostTest : public qortest::HostSessionTest {
  protected:
   void SetUp() override {
     HostSessionTest::SetUp();
-    m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_KVTOOLS_MODULE).wc_str());
+    LoadModule(QOR_KVTOOLS_MODULE);
     static const std::string fixtures =
         qortest::MakeFixtures(qortest::SourceDir() + "/plugin/core/module/make_fixtures.py");
     m_drawing = fixtures + "/drawing.dxf";

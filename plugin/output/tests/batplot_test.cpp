@@ -19,13 +19,11 @@ const wchar_t kProfile[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORS
 const wchar_t kControl[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\ControlParam";
 const wchar_t kProduct[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统";
 
-std::string History() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
-
 class BatPlotHostTest : public qortest::HostSessionTest {
  protected:
   void SetUp() override {
     HostSessionTest::SetUp();
-    m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_PLOT_TEST_MODULE).wc_str());
+    LoadModule(QOR_PLOT_TEST_MODULE);
     m_dir = qortest::MakeTempSubdir("oldplot");
     ASSERT_EQ(qortest::RunCommand("/usr/bin/python3 '" QOR_OLDPLOT_TESTS "/make_oldplot_fixtures.py' '" + m_dir + "'"), 0);
     m_archive = afx::GetTempFolder().utf8_string() + "KVTPlot.tmp";

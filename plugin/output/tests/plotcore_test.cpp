@@ -14,7 +14,6 @@
 #include <regex>
 #include <string>
 
-#include "afx/folders.h"
 #include "com/afxdisp.h"
 #include "hostsession.h"
 #include "registry/winreg.h"
@@ -29,8 +28,6 @@ const wchar_t kHelpers[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORS
 const wchar_t kControl[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\ControlParam";
 constexpr wchar_t kA3Across[] = L"ISO_full_bleed_A3_(420.00_x_297.00_MM)";
 constexpr wchar_t kA3Upright[] = L"ISO_full_bleed_A3_(297.00_x_420.00_MM)";
-
-std::string History() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
 
 std::string Shell(const std::string& command) {
   std::string out;
@@ -50,7 +47,7 @@ class PlotCoreTest : public qortest::HostSessionTest {
  protected:
   void SetUp() override {
     HostSessionTest::SetUp();
-    m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_PLOT_TEST_MODULE).wc_str());
+    LoadModule(QOR_PLOT_TEST_MODULE);
     m_out = qortest::MakeTempSubdir("pages") + "/plot pages";
     ASSERT_EQ(qortest::RunCommand("mkdir -p '" + m_out + "'"), 0);
     ResetProfile();
