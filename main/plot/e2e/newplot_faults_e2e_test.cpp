@@ -231,6 +231,27 @@ TEST_F(NewPlotFaults, CancellingTheCountdownStopsAfterTheFirstPage) {
   ExpectDrawingsUnchanged();
 }
 
+// The device can only plot to files and the sheet does not: the plug-in's
+// verdict ends the run at the first drawing, closed unsaved with the
+// verdict as its result; nothing is plotted.
+TEST_F(NewPlotFaults, ADeviceThatMustPlotToFilesEndsTheRunWhenNotPlottingToFiles) {
+  CScopedNewPlotUi scopedUi(&ui);
+  qorui::CScopedShellOpenUi scopedOpen(&opened);
+  CDwgFileArray files = List({"a.dxf", "b.dxf"});
+  const CRunResult r = RunList(*this, files, 0, [](CAutoCADComNewPlot& cmd) {
+    cmd.m_params.m_nToFile = 0;
+    cmd.WriteParams();
+  });
+  const std::vector<std::pair<int, CString>> rows = {{kFileStateFailed, L"打印机DWG To PDF.pc3必须打印到文件"},
+                                                     {kFileStateReset, L""}};
+  EXPECT_EQ(r.rows, rows);
+  EXPECT_EQ(r.summary, CString(L"执行打印的文件有0个，共0页"));
+  EXPECT_EQ(Files(out), std::vector<std::string>{});
+  EXPECT_LT(r.pane.Find(L"b.dxf"), 0) << Utf8(r.pane);
+  EXPECT_EQ(PlotLog(), "文件：a.dxf\n");
+  ExpectDrawingsUnchanged();
+}
+
 // ------------------------------------------------- the analysis not written
 
 // The plug-in cannot write KVTPlot.tmp for the second drawing (a folder of
