@@ -4,6 +4,7 @@
 // the files it gives (poppler, pypdf, PIL), the rows, the plot log and the
 // exchange archives the plug-in leaves, read by plotarchive.py (struct).
 #include <map>
+#include <sstream>
 
 #include "afx/folders.h"
 #include "mainui/shellopen.h"
@@ -159,8 +160,9 @@ TEST_F(NewPlotCases, WholeLayoutsFollowTheLayoutFilter) {
   }
 }
 
-// Page-size rules choose each frame's paper by its size; the page's line
-// of the plot log names the rule, and the log is handed to the desktop.
+// Page-size rules choose each frame's paper by its size, and the frame
+// fills it; the page's line of the plot log names the rule, and the log is
+// handed to the desktop.
 TEST_F(NewPlotCases, PageSizeRulesChooseThePaperAndThePlotLogNamesThem) {
   CScopedNewPlotUi scoped(&ui);
   qorui::CRecordedShellOpen shell;
@@ -196,6 +198,21 @@ TEST_F(NewPlotCases, PageSizeRulesChooseThePaperAndThePlotLogNamesThem) {
   ASSERT_EQ(Files(out), (std::vector<std::string>{"大图.pdf", "小图.pdf"}));
   EXPECT_EQ(PdfCheck("pages", out + "/小图.pdf"), "297 x 420\n");
   EXPECT_EQ(PdfCheck("pages", out + "/大图.pdf"), "594 x 841\n");
+  // Each frame fills its paper: the ink at 20 dpi spans the page, whichever
+  // way the page is turned (A3 331 x 234 pixels, A1 662 x 468).
+  const auto inkSides = [&](const std::string& name) {
+    std::istringstream box(RunOrFail("/usr/bin/python3 " + Quoted(std::string(QOR_NEWPLOT_E2E_DIR) + "/inkbox.py") +
+                                     " " + Quoted(out + "/" + name) + " 20"));
+    int w = 0, h = 0;
+    box >> w >> h;
+    return std::pair<int, int>(std::min(w, h), std::max(w, h));
+  };
+  for (const auto& [name, sides] : std::vector<std::pair<std::string, std::pair<int, int>>>{
+           {"小图.pdf", {234, 331}}, {"大图.pdf", {468, 662}}}) {
+    const std::pair<int, int> ink = inkSides(name);
+    EXPECT_NEAR(ink.first, sides.first, 3) << name;
+    EXPECT_NEAR(ink.second, sides.second, 3) << name;
+  }
 
   const std::string log = afx::GetTempFolder().ToUtf8String() + "plotlog.txt";
   ASSERT_EQ(shell.Requests().size(), 1u);
