@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -51,26 +50,6 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 using bench::Median;
-
-// Private store, runtime and temporary folders, removed at the end.
-struct CPrivateFolders {
-  std::string root;
-  CPrivateFolders() {
-    char pattern[] = "/tmp/mainwindow-bench-XXXXXX";
-    if (!mkdtemp(pattern)) std::exit(1);
-    root = pattern;
-    for (const char* var : {"QOR_REGISTRY_DIR", "QOR_TEMP_DIR", "QOR_RUNTIME_DIR"}) {
-      const std::string dir = root + "/" + var;
-      std::filesystem::create_directory(dir);
-      std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-      setenv(var, dir.c_str(), 1);
-    }
-  }
-  ~CPrivateFolders() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-};
 
 // 10,000 paths in 100 folders, names in no order, a few letter cases.
 std::vector<CString> MakePaths(int rows) {
@@ -261,7 +240,10 @@ int main(int argc, char** argv) {
       return afx::UsageError("mainwindow_bench", "unknown option " + a, kUsage);
     }
   }
-  CPrivateFolders folders;
+  // Private store, runtime and temporary folders, removed at the end.
+  const bench::WorkFolder work("", "mainwindow");
+  if (work.Path().empty()) return 1;
+  bench::UsePrivateFolders(work.Path());
   SetProcessBitness(ProcessBitness::Wow64Process32);
   wxApp::SetInstance(new CBenchApp);
   if (!wxEntryStart(argc, argv)) {

@@ -80,12 +80,18 @@ class WorkFolder {
   bool m_own = false;
 };
 
-// Hosts started from here get a private registry store, runtime and
-// temporary folder inside dir, no display, and are registered.
-inline bool UsePrivateHost(const std::string& dir, const std::string& draweditor) {
+// This process and the programs it starts use a private registry store,
+// runtime and temporary folder inside dir.
+inline void UsePrivateFolders(const std::string& dir) {
   setenv("QOR_RUNTIME_DIR", dir.c_str(), 1);
   setenv("QOR_REGISTRY_DIR", (dir + "/registry").c_str(), 1);
   setenv("QOR_TEMP_DIR", (dir + "/temp").c_str(), 1);
+}
+
+// Hosts started from here get the private folders of dir, no display, and
+// are registered.
+inline bool UsePrivateHost(const std::string& dir, const std::string& draweditor) {
+  UsePrivateFolders(dir);
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   return std::system((ShellQuoted(draweditor) + " --register").c_str()) == 0;
