@@ -12,7 +12,9 @@ xrefs/      xhost.dxf with external references: PART (part.dxf, which holds
             file that is not there), A#1 and A21 (part.dxf again) and
             DWGREF (ref.dwg, copied by the test); see xrefs()
 kinds.dxf   kinds the database keeps as groups: a wipeout square from (10,10)
-            to (20,20) and a mesh face from (70,70) to (75,75)
+            to (20,20), a mesh face from (70,70) to (75,75), an image of
+            "photo.png" 16x12 at (30,30) and a multiline of the style "TWIN"
+            through (40,40), (60,40), (60,50)
 views.dxf   stored views: model space's "*Active" viewport centred on
             (50,40), 80 high; a layout "Sheet1" whose sheet viewport is
             centred on (210,148.5); a circle of radius 10 at (300,100)
@@ -179,6 +181,12 @@ def kinds(path):
     with mesh.edit_data() as data:
         data.vertices = [(70, 70, 0), (75, 70, 0), (75, 75, 0), (70, 75, 0)]
         data.faces = [(0, 1, 2, 3)]
+    photo = doc.add_image_def("photo.png", (640, 480))
+    msp.add_image(photo, (30, 30), (16, 12))
+    twin = doc.mline_styles.new("TWIN")
+    twin.elements.append(0.5, 1)
+    twin.elements.append(-0.5, 2)
+    msp.add_mline([(40, 40), (60, 40), (60, 50)], dxfattribs={"style_name": "TWIN"})
     doc.saveas(path)
 
 

@@ -135,8 +135,8 @@ TEST_F(WriteTest, WblockWritesTheWindowsContentsWithTheirRecords) {
 }
 
 TEST_F(WriteTest, WblockMovesKindsKeptAsGroupsWhenTheirPointsAreKnown) {
-  // kinds.dxf: a wipeout from (10,10) moves with its insertion point; a
-  // mesh is a kind whose groups are not known: it keeps its coordinates,
+  // kinds.dxf: a wipeout from (10,10), an image and a multiline move with
+  // their points; a mesh is a kind whose groups are not known: it keeps its coordinates,
   // and the command says so, but the drawing is written.
   const std::string source = Out("kinds.dxf");
   qortest::WriteFile(source, qortest::ReadFile(FixtureFolder() + "/kinds.dxf"));
@@ -145,9 +145,48 @@ TEST_F(WriteTest, WblockMovesKindsKeptAsGroupsWhenTheirPointsAreKnown) {
   EXPECT_EQ(Calls({SplitCall(W(Out("kinds-out.dxf")), kBase, kLo, kHi)}), std::vector<int>{RTNORM}) << History();
   EXPECT_TRUE(History().Contains(L"1 object(s) of a kind that cannot be moved kept their coordinates.")) << History();
   EXPECT_EQ(qortest::Ezdxf(Out("kinds-out.dxf"),
-                           "[(e.dxftype(), tuple(e.dxf.insert) if e.dxftype() == 'WIPEOUT' else tuple(e.vertices[0])) "
+                           "[(e.dxftype(), tuple(e.dxf.insert) if e.dxftype() in ('WIPEOUT', 'IMAGE') else "
+                           "tuple(e.dxf.start_location) if e.dxftype() == 'MLINE' else tuple(e.vertices[0])) "
                            "for e in d.modelspace()]"),
-            "[('WIPEOUT', (5.0, 5.0, 0.0)), ('MESH', (70.0, 70.0, 0.0))]");
+            "[('WIPEOUT', (5.0, 5.0, 0.0)), ('MESH', (70.0, 70.0, 0.0)), ('IMAGE', (25.0, 25.0, 0.0)), "
+            "('MLINE', (35.0, 35.0, 0.0))]");
+}
+
+// The image and multiline of a drawing with the objects they point at, as
+// ezdxf reads them (pointed_objects.py).
+std::string PointedObjects(const std::string& file) {
+  std::string out;
+  qortest::RunCommand(
+      "/usr/bin/python3 '" + qortest::SourceDir() + "/editor/tests/pointed_objects.py' '" + file + "' 2>&1", &out);
+  return out;
+}
+
+TEST_F(WriteTest, WblockTakesTheObjectsItsEntitiesPointAt) {
+  // kinds.dxf: an image at (30,30) needs its definition (an entry of
+  // ACAD_IMAGE_DICT) and its reactor, a multiline at (40,40) its style
+  // TWIN (an entry of ACAD_MLINESTYLE). The written drawing carries them,
+  // and keeps them when our reader reads it and it is written again whole.
+  // A window is taken by the multiline's vertices, not its directions
+  // (which point left of the origin).
+  const std::string source = Out("kinds.dxf");
+  qortest::WriteFile(source, qortest::ReadFile(FixtureFolder() + "/kinds.dxf"));
+  wxString why;
+  ASSERT_NE(m_session->Docs().Open(wxString::FromUTF8(source.c_str()), false, &why), nullptr) << why;
+  const std::string pointed =
+      "IMAGE 25,25 def=photo.png key=photo.png reactor=ok\nMLINE 35,35 style=TWIN elements=2 entry=ok\nfixes=0\n";
+  struct Case {
+    const char* name;
+    ads_point lo;
+    ads_point hi;
+  };
+  for (const Case& c : {Case{"whole", {0, 0, 0}, {100, 100, 0}}, Case{"away", {25, 25, 0}, {100, 100, 0}}}) {
+    const std::string written = Out(std::string(c.name) + ".dxf");
+    EXPECT_EQ(Calls({SplitCall(W(written), kBase, c.lo, c.hi)}), std::vector<int>{RTNORM}) << c.name << History();
+    EXPECT_EQ(PointedObjects(written), pointed) << c.name;
+  }
+  ASSERT_NE(m_session->Docs().Open(wxString::FromUTF8(Out("whole.dxf").c_str()), false, &why), nullptr) << why;
+  m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("again.dxf") + " *\n").c_str()));
+  EXPECT_EQ(PointedObjects(Out("again.dxf")), pointed);
 }
 
 TEST_F(WriteTest, WblockOfABlockAndOfTheWholeDrawing) {

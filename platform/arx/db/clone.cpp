@@ -10,22 +10,28 @@
 
 namespace {
 
+using qor::dxf::KeptHandles;
+
 // Drops what a copy must not carry over: the reactors that tie the
 // original to groups and dictionaries.
 void stripReactors(AcDbObject* copy) {
-  qor::dxf::translateKeptHandles(copy->keptData(), nullptr);
+  qor::dxf::translateKeptHandles(copy->keptData(), KeptHandles::Reactors, nullptr);
 }
 
 // Copies of objects from one drawing into another: records are matched by
 // name (a missing one is copied), blocks are copied with their contents
 // (anonymous ones always, under a new name), everything else the copies
-// point at through the id map.
+// point at through the id map. Objects the database keeps as groups (an
+// image's definition, a multiline's style) that a copy needs through a
+// hard pointer are copied too, into the dictionary of the same name (an
+// entry of the same key there is taken instead); the pointer groups kept
+// with the copies are translated to the target's handles.
 class CrossCopier {
  public:
   CrossCopier(AcDbDatabase* source, AcDbDatabase* target, AcDbIdMapping& map,
               std::wstring recordPrefix = std::wstring(), qor::db::RecordNamer namer = nullptr)
       : m_source(source), m_target(target), m_map(map), m_recordPrefix(std::move(recordPrefix)),
-        m_namer(std::move(namer)) {
+        m_namer(std::move(namer)), m_followObjects(m_recordPrefix.empty()) {
     m_map.setOrigDb(source);
     m_map.setDestDb(target);
     // The drawings' standard records correspond whatever their names.
@@ -36,6 +42,15 @@ class CrossCopier {
     m_records[source->modelSpaceId()] = target->modelSpaceId();
     m_records[source->paperSpaceId()] = target->paperSpaceId();
   }
+
+  // The soft pointers and reactors of the copies keep what was copied.
+  ~CrossCopier() {
+    for (AcDbObject* copy : m_copies)
+      qor::dxf::translateKeptHandles(copy->keptData(), KeptHandles::Soft,
+                                     [this](Adesk::UInt64 h) { return targetHandle(h, Reach::Copied); });
+  }
+  CrossCopier(const CrossCopier&) = delete;
+  CrossCopier& operator=(const CrossCopier&) = delete;
 
   // A copy of the entity appended to the target block record, with the
   // blocks it reaches.
@@ -88,7 +103,6 @@ class CrossCopier {
     if (!src) return Acad::eKeyNotFound;
     auto* copy = AcDbEntity::cast(src->clone());
     if (!copy) return Acad::eNotApplicable;
-    stripReactors(copy);
     copy->mapReferences([this](AcDbObjectId& id) { id = target(id); });
     if (xform) copy->transformBy(*xform);
     const Acad::ErrorStatus es = m_target->impl()->addObject(copy, targetBlock->objectId(), false);
@@ -99,7 +113,120 @@ class CrossCopier {
     AcDbBlockAccess::entities(targetBlock).push_back(copy->objectId());
     m_map.assign(AcDbIdPair(sourceId, copy->objectId(), true, primary));
     mapSubs(src, copy);
+    followHardPointers(copy);
     return Acad::eOk;
+  }
+
+  // What a translated pointer may reach: only what was copied, records
+  // too (copied on demand), or objects kept as groups as well.
+  enum class Reach { Copied, Records, Objects };
+
+  // The copy's kept hard pointers are translated now (copying what they
+  // reach); its other pointers when the copying ends.
+  void followHardPointers(AcDbObject* copy) {
+    const Reach reach = m_followObjects ? Reach::Objects : Reach::Records;
+    qor::dxf::translateKeptHandles(copy->keptData(), KeptHandles::Hard,
+                                   [this, reach](Adesk::UInt64 h) { return targetHandle(h, reach); });
+    m_copies.push_back(copy);
+  }
+
+  // The target's handle for a source handle; 0 when the copy cannot take
+  // it along.
+  Adesk::UInt64 targetHandle(Adesk::UInt64 handle, Reach reach) {
+    AcDbObjectId id;
+    if (handle == 0 || m_source->getAcDbObjectId(id, false, AcDbHandle(handle)) != Acad::eOk || id.isErased())
+      return 0;
+    AcDbObjectId result = copied(id);
+    if (result.isNull() && reach != Reach::Copied && qorPeekAs<AcDbSymbolTableRecord>(id)) result = target(id);
+    if (result.isNull() && reach == Reach::Objects) {
+      if (auto* object = qorPeekAs<AcDbProxyObject>(id)) result = copyObject(object);
+    }
+    return result.isNull() ? 0 : Adesk::UInt64(result.handle());
+  }
+
+  // What the source id was copied or matched to so far; null for none.
+  AcDbObjectId copied(AcDbObjectId id) {
+    if (auto it = m_records.find(id); it != m_records.end()) return it->second;
+    AcDbIdPair pair(id, AcDbObjectId(), false);
+    if (m_map.compute(pair)) return pair.value();
+    return AcDbObjectId();
+  }
+
+  // An object kept as groups: an entry of a dictionary reached from the
+  // named objects goes to the target's dictionary of the same path (the
+  // target's own entry of that key stays and is taken); one owned by an
+  // object already copied (the reactor of an image) goes to that copy.
+  AcDbObjectId copyObject(AcDbProxyObject* src) {
+    AcDbObjectId owner;
+    AcString key;
+    auto* sourceDict = qorPeekAs<AcDbDictionary>(src->ownerId());
+    if (sourceDict) {
+      if (sourceDict->nameAt(src->objectId(), key) != Acad::eOk) return AcDbObjectId();
+      owner = targetDictionary(sourceDict, 0);
+      auto* targetDict = qorPeekAs<AcDbDictionary>(owner);
+      if (!targetDict) return AcDbObjectId();
+      AcDbObjectId existing;
+      if (targetDict->getAt(key.kwszPtr(), existing) == Acad::eOk) {
+        m_map.assign(AcDbIdPair(src->objectId(), existing, false));
+        return existing;
+      }
+    } else {
+      owner = copied(src->ownerId());
+      if (owner.isNull()) return AcDbObjectId();
+    }
+    auto* copy = AcDbObject::cast(src->clone());
+    if (!copy) return AcDbObjectId();
+    const bool added =
+        sourceDict ? addEntry(owner, key.kwszPtr(), copy) : m_target->impl()->addObject(copy, owner, false) == Acad::eOk;
+    if (!added) {
+      delete copy;
+      return AcDbObjectId();
+    }
+    m_map.assign(AcDbIdPair(src->objectId(), copy->objectId(), true));
+    followHardPointers(copy);
+    return copy->objectId();
+  }
+
+  // The target's dictionary at the source dictionary's path from the named
+  // objects, made where missing; null when the source dictionary does not
+  // hang from the named objects (or hangs too deep to be sound).
+  AcDbObjectId targetDictionary(AcDbDictionary* dict, int depth) {
+    if (dict->objectId() == m_source->namedObjectsDictionaryId()) return m_target->namedObjectsDictionaryId();
+    if (AcDbObjectId done = copied(dict->objectId()); !done.isNull()) return done;
+    auto* parent = qorPeekAs<AcDbDictionary>(dict->ownerId());
+    AcString key;
+    if (!parent || depth > 8 || parent->nameAt(dict->objectId(), key) != Acad::eOk) return AcDbObjectId();
+    auto* targetParent = qorPeekAs<AcDbDictionary>(targetDictionary(parent, depth + 1));
+    if (!targetParent) return AcDbObjectId();
+    AcDbObjectId result;
+    bool made = false;
+    if (targetParent->getAt(key.kwszPtr(), result) != Acad::eOk) {
+      auto* fresh = new AcDbDictionary;
+      fresh->setTreatElementsAsHard(dict->isTreatElementsAsHard());
+      fresh->setMergeStyle(dict->mergeStyle());
+      if (!addEntry(targetParent->objectId(), key.kwszPtr(), fresh)) {
+        delete fresh;
+        return AcDbObjectId();
+      }
+      result = fresh->objectId();
+      made = true;
+    } else if (!qorPeekAs<AcDbDictionary>(result)) {
+      return AcDbObjectId();
+    }
+    m_map.assign(AcDbIdPair(dict->objectId(), result, made));
+    return result;
+  }
+
+  // Adds the new object as the dictionary's entry (the dictionary opens
+  // it for writing as it adds it).
+  static bool addEntry(AcDbObjectId dictId, const ACHAR* key, AcDbObject* object) {
+    AcDbDictionary* dict = nullptr;
+    if (acdbOpenObject(dict, dictId, AcDb::kForWrite) != Acad::eOk) return false;
+    AcDbObjectId id;
+    const bool added = dict->setAt(key, object, id) == Acad::eOk;
+    dict->close();
+    if (added) object->close();
+    return added;
   }
 
   void mapSubs(AcDbEntity* src, AcDbEntity* copy) {
@@ -133,7 +260,6 @@ class CrossCopier {
     }
     AcDbSymbolTableRecord* copy = AcDbSymbolTableRecord::cast(rec->clone());
     if (!copy) return AcDbObjectId();
-    stripReactors(copy);
     if (anonymous) copy->setName(uniqueAnonymousName(targetTable, rec->name()).c_str());
     else if (m_namer) {
       copy->setName(name.c_str());
@@ -149,6 +275,7 @@ class CrossCopier {
     AcDbTableAccess::appendRecord(targetTable, copy->objectId());
     m_records[rec->objectId()] = copy->objectId();
     copy->mapReferences([this](AcDbObjectId& id) { id = target(id); });
+    followHardPointers(copy);
     if (block) {
       auto* targetBlock = static_cast<AcDbBlockTableRecord*>(copy);
       m_target->impl()->addBlockEnds(targetBlock);
@@ -195,6 +322,10 @@ class CrossCopier {
   qor::db::RecordNamer m_namer;  // names the records of a bound reference
   std::deque<PendingBlock> m_pending;
   bool m_copyingPending = false;
+  // Objects kept as groups are copied along, except into the block of an
+  // external reference (shown, never the drawing's own).
+  bool m_followObjects;
+  std::vector<AcDbObject*> m_copies;  // copies whose kept pointers are translated
 };
 
 }  // namespace

@@ -511,33 +511,59 @@ void setKeptReal(AcDbKeptData& kept, std::string_view segment, int code, double 
   w.storeInto(kept);
 }
 
-void translateKeptHandles(AcDbKeptData& kept, const std::function<Adesk::UInt64(Adesk::UInt64)>& map) {
+bool isHardPointerCode(int code) {
+  return (code >= 340 && code <= 349) || (code >= 360 && code <= 369) || code == 480 || code == 481;
+}
+
+void translateKeptHandles(AcDbKeptData& kept, KeptHandles which,
+                          const std::function<Adesk::UInt64(Adesk::UInt64)>& map) {
   if (kept.empty()) return;
+  auto translated = [&map](const KeptRecord& rec) -> Adesk::UInt64 {
+    if (!map) return 0;
+    Adesk::UInt64 h = 0;
+    std::from_chars(rec.text.data(), rec.text.data() + rec.text.size(), h, 16);
+    return map(h);
+  };
+  auto addHandle = [](KeptWriter& w, int code, Adesk::UInt64 h) {
+    char buf[17];
+    AcDbHandle(h).getIntoAsciiBuffer(buf);
+    w.addString(code, buf);
+  };
   KeptWriter w;
   KeptReader r(kept);
   KeptRecord rec;
   bool inReactors = false;
+  std::vector<Adesk::UInt64> reactors;
   while (r.next(rec)) {
-    if (rec.code == 102) {
-      if (rec.text == "{ACAD_REACTORS") {
-        inReactors = true;
-        continue;
-      }
-      if (inReactors && rec.text == "}") {
-        inReactors = false;
-        continue;
-      }
-    }
-    if (inReactors) continue;
-    if (map && kindOfCode(rec.code) == Kind::Handle && rec.code != 5 && rec.code != 105) {
-      Adesk::UInt64 h = 0;
-      std::from_chars(rec.text.data(), rec.text.data() + rec.text.size(), h, 16);
-      char buf[17];
-      AcDbHandle(map(h)).getIntoAsciiBuffer(buf);
-      w.addString(rec.code, buf);
+    if (rec.code == 102 && rec.text == "{ACAD_REACTORS") {
+      inReactors = true;
+      reactors.clear();
+      if (which == KeptHandles::Hard) copyRecord(w, rec);
       continue;
     }
-    copyRecord(w, rec);
+    if (inReactors && rec.code == 102 && rec.text == "}") {
+      inReactors = false;
+      if (which == KeptHandles::Hard) {
+        copyRecord(w, rec);
+      } else if (!reactors.empty()) {
+        w.addString(102, "{ACAD_REACTORS");
+        for (Adesk::UInt64 h : reactors) addHandle(w, 330, h);
+        w.addString(102, "}");
+      }
+      continue;
+    }
+    const bool handle = kindOfCode(rec.code) == Kind::Handle && rec.code != 5 && rec.code != 105;
+    if (inReactors) {
+      if (which == KeptHandles::Hard) copyRecord(w, rec);
+      else if (!handle) continue;
+      else if (const Adesk::UInt64 h = translated(rec)) reactors.push_back(h);
+      continue;
+    }
+    const bool mapped = handle && (which == KeptHandles::Hard   ? isHardPointerCode(rec.code)
+                                   : which == KeptHandles::Soft ? !isHardPointerCode(rec.code)
+                                                                : false);
+    if (mapped) addHandle(w, rec.code, translated(rec));
+    else copyRecord(w, rec);
   }
   w.storeInto(kept);
 }

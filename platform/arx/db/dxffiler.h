@@ -159,11 +159,19 @@ std::optional<double> keptReal(const AcDbKeptData& kept, std::string_view segmen
 // Sets that group; without one it is added at the end of the segment (the
 // segment is added before the extended data when missing).
 void setKeptReal(AcDbKeptData& kept, std::string_view segment, int code, double value);
-// Drops groups that point at objects of another drawing (used for copies
-// that change drawing): reactor groups and pointer codes not in the map
-// become null.
-// With a null map only the reactor groups go.
-void translateKeptHandles(AcDbKeptData& kept, const std::function<Adesk::UInt64(Adesk::UInt64)>& map);
+// Pointer groups of a copy that changes drawing, translated in two steps:
+// the hard pointers and owners (340-349, 360-369, 480-481: what the object
+// cannot do without) when the object is copied, since the copying follows
+// them; the soft ones and the reactor list once everything is copied, since
+// they only keep what was copied. The map answers the target handle for a
+// source handle, 0 when there is none: a pointer becomes null, a reactor
+// goes (the reactor list with its last entry). Reactors alone: the other
+// groups stay as they are (a copy within the drawing); a null map drops
+// them all.
+enum class KeptHandles { Hard, Soft, Reactors };
+bool isHardPointerCode(int code);
+void translateKeptHandles(AcDbKeptData& kept, KeptHandles which,
+                          const std::function<Adesk::UInt64(Adesk::UInt64)>& map);
 
 // Keeps with an object the tags its classes did not take (markers only
 // where groups of their own follow), as read from a drawing file or from

@@ -715,10 +715,11 @@ Acad::ErrorStatus AcDbProxyEntity::subTransformBy(const AcGeMatrix3d& m) {
 
 Acad::ErrorStatus AcDbProxyEntity::subGetGeomExtents(AcDbExtents& ext) const {
   // Images and underlays carry vectors in 11 and 12: only their first
-  // point counts.
+  // point counts; a multiline's directions (12, 13) are no points either.
   const std::wstring_view name(*m_dxfName);
   const bool vectors = name == L"IMAGE" || name == L"WIPEOUT" || name.find(L"UNDERLAY") != std::wstring_view::npos;
-  qor::dxf::addKeptPointExtents(keptData(), vectors ? isFirstPoint : isAnyPoint, ext);
+  const qor::dxf::PointFilter points = vectors ? isFirstPoint : name == L"MLINE" ? isMLinePoint : isAnyPoint;
+  qor::dxf::addKeptPointExtents(keptData(), points, ext);
   return Acad::eOk;
 }
 

@@ -421,6 +421,10 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* f) {
       m_owner = f->readId(t);
       owner = true;
       f->use(i);
+    } else if (t.code == 102 && t.text == "{ACAD_REACTORS") {
+      // The reactors stay with the kept groups; the owner is the 330
+      // after them, never one of theirs.
+      while (i + 1 < f->numTags() && f->tag(i + 1).code != 102) ++i;
     } else if (t.code == 102 && t.text == "{ACAD_XDICTIONARY") {
       size_t k = i + 1;
       while (k < f->numTags() && f->tag(k).code != 102) {
