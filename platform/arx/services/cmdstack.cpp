@@ -1,14 +1,14 @@
 #include "arx/services/accmd.h"
 
-#include <wx/string.h>
-
 #include <list>
 #include <string>
 #include <vector>
 
+#include "afx/crt.h"
+
 namespace {
 
-std::wstring Upper(const ACHAR* s) { return wxString(s ? s : L"").Upper().ToStdWstring(); }
+std::wstring Upper(const ACHAR* s) { return afx::ToUpper(s ? s : L""); }
 
 class Command final : public AcEdCommand {
  public:
