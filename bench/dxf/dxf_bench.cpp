@@ -50,17 +50,7 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// The best and the median of several timings of the same work.
-struct Timings {
-  std::vector<double> runs;
-  double best() const { return *std::min_element(runs.begin(), runs.end()); }
-  double median() const {
-    std::vector<double> sorted = runs;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t n = sorted.size();
-    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-  }
-};
+using bench::Timings;
 
 std::wstring wide(const std::string& s) { return afx::FileNameToText(s); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What several benchmark programs need alike: a word for the shell, a
-// command's output, a PDF's pages, the median of runs, the process's
+// command's output, a PDF's pages, the median and best of runs, the process's
 // resident memory, and a host of their own.
 #include <stdlib.h>
 
@@ -47,6 +47,13 @@ inline double Median(std::vector<double> runs) {
   const size_t n = runs.size();
   return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
 }
+
+// The best and the median of several timings of the same work.
+struct Timings {
+  std::vector<double> runs;
+  double best() const { return *std::min_element(runs.begin(), runs.end()); }
+  double median() const { return Median(runs); }
+};
 
 // The resident memory of this process now, in KiB.
 inline long RssKb() {
