@@ -358,12 +358,13 @@ BOOL BatFrameBase::FindLineFrames(int index) {
   lines.m_dHeight = FrameNumber(m_strTKHeigh);
   lines.m_dWidthTolerance = GetWidthTolerance();
   lines.m_dHeightTolerance = GetHeightTolerance();
+  // The walk has each entity open already: its sides are taken there
+  // rather than opening every line of the drawing a second time.
   const BOOL walked = WalkLayout(index, [&](AcDbEntity* entity) {
-    if (!PassesLayerAndColor(entity)) return;
-    if (AcDbPolyline::cast(entity) != nullptr || AcDbLine::cast(entity) != nullptr) lines.m_aIds.append(entity->objectId());
+    if (PassesLayerAndColor(entity)) lines.AddSides(entity);
   });
   if (!walked) return FALSE;
-  lines.FindFrames();
+  if (lines.RemoveDuplicateLines()) lines.BuildFrames();
   for (int i = 0; i < lines.m_aMinPoints.length(); ++i) {
     m_aMinPoints.append(lines.m_aMinPoints[i]);
     m_aMaxPoints.append(lines.m_aMaxPoints[i]);

@@ -55,26 +55,29 @@ void CGetFrameInfo::AddPiece(const AcGePoint3d& s, const AcGePoint3d& e) {
 void CGetFrameInfo::CollectLines() {
   for (AcDbObjectId id : m_aIds) {
     kvt::Opened<AcDbEntity> entity;
-    if (!entity.open(id, AcDb::kForRead)) continue;
-    if (auto* line = AcDbLine::cast(entity.get())) {
-      AddPiece(line->startPoint(), line->endPoint());
-      continue;
-    }
-    auto* pline = AcDbPolyline::cast(entity.get());
-    if (pline == nullptr || pline->numVerts() < 2) continue;
-    AcGePoint3dArray points;
-    bool straight = true;
-    for (unsigned v = 0; v < pline->numVerts() && straight; ++v) {
-      double bulge = 0;
-      straight = pline->getBulgeAt(v, bulge) == Acad::eOk && bulge == 0.0;
-      AcGePoint3d p;
-      pline->getPointAt(v, p);
-      points.append(p);
-    }
-    if (!straight) continue;
-    if (pline->isClosed()) points.append(points[0]);
-    for (int k = 0; k + 1 < points.length(); ++k) AddPiece(points[k], points[k + 1]);
+    if (entity.open(id, AcDb::kForRead)) AddSides(entity.get());
   }
+}
+
+void CGetFrameInfo::AddSides(const AcDbEntity* entity) {
+  if (auto* line = AcDbLine::cast(entity)) {
+    AddPiece(line->startPoint(), line->endPoint());
+    return;
+  }
+  auto* pline = AcDbPolyline::cast(entity);
+  if (pline == nullptr || pline->numVerts() < 2) return;
+  AcGePoint3dArray points;
+  bool straight = true;
+  for (unsigned v = 0; v < pline->numVerts() && straight; ++v) {
+    double bulge = 0;
+    straight = pline->getBulgeAt(v, bulge) == Acad::eOk && bulge == 0.0;
+    AcGePoint3d p;
+    pline->getPointAt(v, p);
+    points.append(p);
+  }
+  if (!straight) return;
+  if (pline->isClosed()) points.append(points[0]);
+  for (int k = 0; k + 1 < points.length(); ++k) AddPiece(points[k], points[k + 1]);
 }
 
 BOOL CGetFrameInfo::RemoveDuplicateLines() {

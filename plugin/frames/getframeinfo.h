@@ -18,7 +18,11 @@ class CGetFrameInfo {
   // than two horizontal or two vertical sides remain) and builds the
   // rectangles.
   BOOL FindFrames();
+  // Opens each candidate and takes its sides (AddSides).
   void CollectLines();
+  // The sides of one open line or polyline of straight pieces (anything
+  // else gives none), for a caller that has the entity open already.
+  void AddSides(const AcDbEntity* entity);
   BOOL RemoveDuplicateLines();
   // Each horizontal side in order is tried as the bottom or top of a
   // rectangle: the first free upright at its left end decides which, the
