@@ -427,7 +427,13 @@ BOOL CFindFileDlg::OnInitDialog() {
 }
 
 void CFindFileDlg::EnableGroups() {
-  const std::pair<BOOL, std::initializer_list<int>> groups[] = {
+  // The ids are held by value: an initializer_list inside a pair would
+  // point at an array that ends with the pair's construction.
+  struct Group {
+    BOOL on;
+    int ids[3];
+  };
+  const Group groups[] = {
       {m_find.m_bHasName, {dlgid::kFindNameType, dlgid::kFindNameLabel, dlgid::kFindName}},
       {m_find.m_bHasPath, {dlgid::kFindPathType, dlgid::kFindPathLabel, dlgid::kFindPath}},
       {m_find.m_bHasInfo, {dlgid::kFindInfoType, dlgid::kFindInfoLabel, dlgid::kFindInfo}}};
