@@ -40,7 +40,11 @@ class CWxClipboard : public CQORClipboardData::Backend {
   // it the clipboard counts as one that cannot be opened.
   class Session {
    public:
-    Session() : m_open(wxTheApp && wxTheApp->IsGUI() && wxThread::IsMain() && wxTheClipboard->Open()) {}
+    // Asked of the console application base: a headless host runs a
+    // console application, which wxTheApp would wrongly cast to a GUI one.
+    Session()
+        : m_open(wxAppConsole::GetInstance() != nullptr && wxAppConsole::GetInstance()->IsGUI() && wxThread::IsMain() &&
+                 wxTheClipboard->Open()) {}
     ~Session() {
       if (m_open) wxTheClipboard->Close();
     }
