@@ -82,14 +82,9 @@ bool FrameCorner(int corner, const AcGePoint3d& minPoint, const AcGePoint3d& max
 
 CString CBatFrameInfoBase::DrawingNamePart(const CString& fileName, int kind) {
   // Both parts need a folder: a name without one gives neither.
-  CString name = qorformula::PathFileName(fileName);
+  const CString name = qorformula::PathFileName(fileName);
   if (name.GetLength() == fileName.GetLength()) return CString();
-  if (kind == 0) {
-    CString extension = name.Right(4);
-    extension.MakeLower();
-    if (extension == L".dwg" || extension == L".dxf") name = name.Left(name.GetLength() - 4);
-    return name;
-  }
+  if (kind == 0) return DrawingStem(name);
   // The folder without its final separator; its own name needs one more.
   const CString folder = fileName.Left(fileName.GetLength() - name.GetLength() - 1);
   const CString folderName = qorformula::PathFileName(folder);

@@ -74,12 +74,6 @@ CString CBatFrameFileBase::BesidePageText(int n, const CString& extension) {
   return WithExtension(text, extension);
 }
 
-CString CBatFrameFileBase::DrawingStem(const CString& fileName) {
-  CString extension = fileName.Right(4);
-  extension.MakeUpper();
-  return extension == L".DWG" || extension == L".DXF" ? fileName.Left(fileName.GetLength() - 4) : fileName;
-}
-
 CString CBatFrameFileBase::GetOutputFileName() const {
   if (m_nIndexType == 1) return DrawingStem(CurrentDrawingName()) + BesidePageText(m_nPageIndex, GetExtension());
   CString name = m_strFilePath;

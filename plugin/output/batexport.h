@@ -25,8 +25,6 @@ class CBatFrameFileBase : public BatFrameBase {
   // point, none when empty.
   static CString PatternPageText(int n, const CString& extension);
   static CString BesidePageText(int n, const CString& extension);
-  // The drawing's path without a final ".dwg" or ".dxf" (any case).
-  static CString DrawingStem(const CString& fileName);
   // A frame's window is widened by this share of its width on each side.
   static constexpr double kWindowMarginShare = 1.0 / 380.0;
 

@@ -174,6 +174,12 @@ CString CKWTCmdBase::CurrentDrawingName() {
   return doc != nullptr && doc->fileName() != nullptr ? CString(doc->fileName()) : CString();
 }
 
+CString CKWTCmdBase::DrawingStem(const CString& fileName) {
+  CString extension = fileName.Right(4);
+  extension.MakeUpper();
+  return extension == L".DWG" || extension == L".DXF" ? fileName.Left(fileName.GetLength() - 4) : fileName;
+}
+
 void CKWTCmdBase::LoadAppFile(const CString& path) {
   const CString text = MakeLoadAppText(path);
   AcApDocManager* manager = acDocManager;

@@ -39,6 +39,8 @@ class CKWTCmdBase : public CQORCommandProfile {
   // The current document's file name ("" when there is none or it has
   // none).
   static CString CurrentDrawingName();
+  // A drawing's file name without a final ".dwg" or ".dxf" (any case).
+  static CString DrawingStem(const CString& fileName);
 
   static CString GetEntityLayer(const AcDbEntity* entity, int upperCase);
   static CString GetAttDefTag(const AcDbAttributeDefinition* definition);
