@@ -70,6 +70,19 @@ inline wxArrayString Items(std::initializer_list<const wchar_t*> items) {
   return list;
 }
 
+// The new plot's "打印偏移" row (page and page-setup rule alike): the
+// choice 自定义/居中 and the X, Y edits; the labels are 1094, 1093, 1092.
+inline void OffsetRow(CLayoutBuilder& b, int choiceId, int xId, int yId) {
+  b.BeginRow();
+  b.Label(1094, L"打印偏移：");
+  b.Choice(choiceId, Items({L"自定义", L"居中"}));
+  b.Label(1093, L"X");
+  b.Edit(xId, 6);
+  b.Label(1092, L"Y");
+  b.Edit(yId, 6);
+  b.EndRow();
+}
+
 // "过滤规则" and "图框排序" of either plot's range page: the dialog edits the
 // layout filter or the frame order of the parameters, OK takes it back.
 template <class Params>

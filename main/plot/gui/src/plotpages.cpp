@@ -333,14 +333,7 @@ BOOL CBatNewPlotPage2::OnInitDialog() {
   b.Label(1100, L"短边参考：");
   b.Edit(1090, 6);
   b.EndRow();
-  b.BeginRow();
-  b.Label(1094, L"打印偏移：");
-  b.Choice(1089, Items({L"自定义", L"居中"}));
-  b.Label(1093, L"X");
-  b.Edit(1087, 6);
-  b.Label(1092, L"Y");
-  b.Edit(1088, 6);
-  b.EndRow();
+  OffsetRow(b, 1089, 1087, 1088);
   b.EndGroup();
 
   b.BeginGroup(L"打印选项：");

@@ -102,14 +102,7 @@ BOOL CSizeRuleDlg::OnInitDialog() {
   b.WrappedLabel(wxID_ANY, L"分析每个图框的短边尺寸（b），当短边尺寸等于短边参考值（a）时，打印比例为1:1，"
                            L"否则打印比例为 “1：b/a” 。");
   b.Check(1122, L"指定打印偏移");
-  b.BeginRow();
-  b.Label(1094, L"打印偏移：");
-  b.Choice(1090, Items({L"自定义", L"居中"}));
-  b.Label(1093, L"X");
-  b.Edit(1088, 6);
-  b.Label(1092, L"Y");
-  b.Edit(1089, 6);
-  b.EndRow();
+  OffsetRow(b, 1090, 1088, 1089);
   b.EndGroup();
   b.BeginGroup(L"规则名称：");
   b.BeginRow();
