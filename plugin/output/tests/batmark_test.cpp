@@ -6,6 +6,7 @@
 
 #include "batmark.h"
 #include "module_testutil.h"
+#include "testsupport/commandprofile.h"
 #include "testsupport/testenv.h"
 
 namespace {
@@ -16,16 +17,7 @@ const std::string& SheetFixtures() {
   return folder;
 }
 
-void SetProfile(const wchar_t* name, const CString& value) {
-  CQORCommandProfile profile;
-  profile.SetCommandName(L"KVT_PLCLQM");
-  profile.SaveSValue(name, value);
-}
-void SetProfile(const wchar_t* name, int value) {
-  CQORCommandProfile profile;
-  profile.SetCommandName(L"KVT_PLCLQM");
-  profile.SaveIValue(name, value);
-}
+constexpr const wchar_t* kSection = L"KVT_PLCLQM";
 
 // Inserts as the platform does until the insertion numbered failAt.
 class CFailingMark : public CBatMark {
@@ -49,16 +41,16 @@ TEST_F(MarkSessionTest, AFailedInsertionTakesOutTheBlocksThisRunInserted) {
   const std::string drawing = qortest::MakeTempSubdir("mark") + "/marked.dxf";
   qortest::WriteFile(drawing, qortest::ReadFile(SheetFixtures() + "/marked.dxf"));
   ASSERT_NE(OpenFile(drawing), nullptr);
-  SetProfile(L"FrameType", 0);
-  SetProfile(L"FrameSize", 0);
-  SetProfile(L"HasMode", 1);
-  SetProfile(L"HasPaper", 0);
+  qortest::SetProfile(kSection, L"FrameType", 0);
+  qortest::SetProfile(kSection, L"FrameSize", 0);
+  qortest::SetProfile(kSection, L"HasMode", 1);
+  qortest::SetProfile(kSection, L"HasPaper", 0);
   const CString fixtures(SheetFixtures());
   // Three signatures; the third insertion (role H) fails.
-  SetProfile(L"SFileName", fixtures + L"/sign_s.dxf");
-  SetProfile(L"FFileName", fixtures + L"/sign_f.dxf");
-  SetProfile(L"HFileName", fixtures + L"/sign_s.dxf");
-  SetProfile(L"ClearRef", 1);
+  qortest::SetProfile(kSection, L"SFileName", fixtures + L"/sign_s.dxf");
+  qortest::SetProfile(kSection, L"FFileName", fixtures + L"/sign_f.dxf");
+  qortest::SetProfile(kSection, L"HFileName", fixtures + L"/sign_s.dxf");
+  qortest::SetProfile(kSection, L"ClearRef", 1);
   int inserted = 0, error = 0, frames = 0;
   RunInCommand([&] {
     CFailingMark mark(3);
