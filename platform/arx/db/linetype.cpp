@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "afx/filename.h"
 #include "dbimpl.h"
 #include "geomutil.h"
 
@@ -149,7 +150,7 @@ Acad::ErrorStatus AcDbDatabase::loadLineTypeFile(const ACHAR* linetypeName, cons
   if (es != Acad::eOk) {
     // The library's own folder holds the shipped files.
     std::wstring name(fileName);
-    const size_t slash = name.find_last_of(L"/\\");
+    const size_t slash = afx::LastPathSeparator(std::wstring_view(name));
     const std::wstring shipped = qorLibraryFolder() + L"/" + (slash == std::wstring::npos ? name : name.substr(slash + 1));
     if (FILE* f = std::fopen(qorUtf8(shipped).c_str(), "rb")) {
       std::fclose(f);
