@@ -4,18 +4,9 @@
 #include <bit>
 #include <cstring>
 
-#include "afx/hex.h"
-
 namespace qor::dwg {
 
 bool g_checkChecksums = true;
-
-std::string hexOf(const std::uint8_t* p, std::size_t n) {
-  std::string out(n * 2, '\0');
-  afx::PutHex(out.data(), p, n);
-  return out;
-}
-
 
 // ---- raw bits ---------------------------------------------------------------------------------
 

@@ -128,9 +128,6 @@ class BitReader {
 // UTF-16LE code units to UTF-8 (an unpaired surrogate becomes U+FFFD).
 void appendUtf16(std::string& utf8, const std::uint8_t* units, std::size_t count);
 
-// Bytes as upper-case hexadecimal, the drawing format's form of binary data.
-std::string hexOf(const std::uint8_t* p, std::size_t n);
-
 // The checksums of the format.
 // The 16-bit CRC (the format calls it 8-bit for its byte table).
 std::uint16_t crc16(std::uint16_t seed, const std::uint8_t* p, std::size_t n);

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
+
+#include "afx/hex.h"
 
 namespace qor::dwg {
 
@@ -147,7 +150,7 @@ void extendedData(const ObjectFrame& f, const DecodeContext& c, TagSink& s) {
           const std::uint8_t n = r.RC();
           std::string bytes(n, '\0');
           r.bytes(reinterpret_cast<std::uint8_t*>(bytes.data()), n);
-          s.text(1004, hexOf(reinterpret_cast<const std::uint8_t*>(bytes.data()), n));
+          s.text(1004, afx::HexOf(bytes));
           break;
         }
         case 1005: {
@@ -189,7 +192,7 @@ void proxyGroups(ObjectFrame& f, const DecodeContext& c, TagSink& s) {
   const std::string_view all = f.bytes;
   // The whole object as it stands in the file (size, data, CRC).
   for (std::size_t at = 0; at < all.size(); at += 127)
-    s.text(310, hexOf(reinterpret_cast<const std::uint8_t*>(all.data()) + at, std::min<std::size_t>(127, all.size() - at)));
+    s.text(310, afx::HexOf(all.substr(at, 127)));
   s.integer(94, 0);
   s.integer(95, c.version);
   s.integer(70, 0);
@@ -1466,7 +1469,7 @@ bool decodeXrecord(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure
         const std::uint8_t n = d.RC();
         std::uint8_t b[255];
         d.bytes(b, n);
-        s.text(code, hexOf(b, n));
+        s.text(code, afx::HexOf(std::string_view(reinterpret_cast<const char*>(b), n)));
         break;
       }
     }

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "afx/hex.h"
 #include "testsupport/testenv.h"
 
 namespace {
 
+// The bytes as hexadecimal pairs apart, as a dump shows them.
 std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : bytes) {
     if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
+    out.append(afx::kHexPairs[c].data(), 2);
   }
   return out;
 }

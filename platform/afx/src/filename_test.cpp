@@ -60,6 +60,22 @@ TEST(FileName, AbsoluteNamesByTheTextAlone) {
   EXPECT_EQ(afx::AbsoluteFileName(L"x/./y.dxf"), afx::FileNameToText(cwd) + L"/x/y.dxf");
 }
 
+// The last separator of a path, '/' or the '\\' of one written on Windows,
+// whatever kind of string holds it.
+TEST(FileName, TheLastSeparatorOfAPath) {
+  struct Case {
+    const wchar_t* path;
+    size_t at;
+  };
+  const Case cases[] = {{L"/a/b.dxf", 2}, {L"C:\\图纸\\a.dxf", 5}, {L"d\\e/f", 3}, {L"a.dxf", std::wstring::npos}, {L"", std::wstring::npos}};
+  for (const Case& c : cases) {
+    const std::wstring path = c.path;
+    EXPECT_EQ(afx::LastPathSeparator(path), c.at) << c.path;
+    EXPECT_EQ(afx::LastPathSeparator(std::wstring_view(path)), c.at) << c.path;
+    EXPECT_EQ(afx::LastPathSeparator(CString(c.path)), c.at == std::wstring::npos ? -1 : static_cast<int>(c.at)) << c.path;
+  }
+}
+
 // A folder whose name is not UTF-8 (copied from Windows) is still a folder.
 TEST(FileName, FoldersAreFoundByTheirBytes) {
   const std::string dir = qortest::MakeTempSubdir("folders");

@@ -150,7 +150,7 @@ Acad::ErrorStatus AcDbDatabase::loadLineTypeFile(const ACHAR* linetypeName, cons
   if (es != Acad::eOk) {
     // The library's own folder holds the shipped files.
     std::wstring name(fileName);
-    const size_t slash = afx::LastPathSeparator(std::wstring_view(name));
+    const size_t slash = afx::LastPathSeparator(name);
     const std::wstring shipped = qorLibraryFolder() + L"/" + (slash == std::wstring::npos ? name : name.substr(slash + 1));
     if (FILE* f = std::fopen(qorUtf8(shipped).c_str(), "rb")) {
       std::fclose(f);

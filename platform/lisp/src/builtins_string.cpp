@@ -332,7 +332,7 @@ Value PrincToString(Machine&, Args& a) { return CheckedStr(PrintValue(a[0], fals
 
 Value FilenameBase(Machine&, Args& a) {
   const std::wstring& s = StrArg(a[0]);
-  const size_t sep = afx::LastPathSeparator(std::wstring_view(s));
+  const size_t sep = afx::LastPathSeparator(s);
   std::wstring name = sep == std::wstring::npos ? s : s.substr(sep + 1);
   const size_t dot = name.rfind(L'.');
   if (dot != std::wstring::npos && dot > 0) name.resize(dot);
@@ -341,13 +341,13 @@ Value FilenameBase(Machine&, Args& a) {
 
 Value FilenameDirectory(Machine&, Args& a) {
   const std::wstring& s = StrArg(a[0]);
-  const size_t sep = afx::LastPathSeparator(std::wstring_view(s));
+  const size_t sep = afx::LastPathSeparator(s);
   return MakeStr(sep == std::wstring::npos ? std::wstring() : s.substr(0, sep));
 }
 
 Value FilenameExtension(Machine&, Args& a) {
   const std::wstring& s = StrArg(a[0]);
-  const size_t sep = afx::LastPathSeparator(std::wstring_view(s));
+  const size_t sep = afx::LastPathSeparator(s);
   const size_t dot = s.rfind(L'.');
   if (dot == std::wstring::npos || (sep != std::wstring::npos && dot < sep) || dot == (sep == std::wstring::npos ? 0 : sep + 1))
     return Value();

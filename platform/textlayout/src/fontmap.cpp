@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "afx/filename.h"
 #include "textlayout/textlayout.h"
 
 namespace textlayout {
@@ -27,7 +28,7 @@ std::wstring Normalize(std::wstring_view name) {
 
 // The file name without folders.
 std::wstring_view Leaf(std::wstring_view path) {
-  size_t slash = path.find_last_of(L"/\\");
+  const size_t slash = afx::LastPathSeparator(path);
   return slash == std::wstring_view::npos ? path : path.substr(slash + 1);
 }
 

@@ -35,6 +35,8 @@ std::wstring AbsoluteFileName(std::wstring_view name);
 // std::wstring_view::npos, or -1 for a CString, when there is none.
 size_t LastPathSeparator(std::wstring_view path);
 int LastPathSeparator(const CString& path);
+// A std::wstring converts to both of the above: this one settles it.
+inline size_t LastPathSeparator(const std::wstring& path) { return LastPathSeparator(std::wstring_view(path)); }
 
 // Whether the path names a folder (a link to one counts).
 bool IsFolder(const CString& path);

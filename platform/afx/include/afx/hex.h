@@ -63,4 +63,11 @@ inline void AppendHex(std::string& out, std::string_view bytes) {
   PutHex(out.data() + at, bytes.data(), bytes.size());
 }
 
+// The digits of the bytes as a text of their own.
+inline std::string HexOf(std::string_view bytes) {
+  std::string out;
+  AppendHex(out, bytes);
+  return out;
+}
+
 }  // namespace afx
