@@ -8,6 +8,7 @@
 #include "module/dbopen.h"
 #include "module/dragentity.h"
 #include "module/kvtgeom.h"
+#include "module/kwtselect.h"
 
 using kvt::Opened;
 
@@ -176,19 +177,9 @@ int CBatCxtk::GetFrameEntities(AcDbObjectIdArray& ids, double& width, double& he
   const ACHAR* prompts[2] = {L"选择图框实体（单线图框选择四个实体，其他图框选择一个实体）", L"删除实体"};
   for (;;) {
     ids.removeAll();
-    ads_name ss = {0, 0};
-    const int rc = acedSSGet(L"_:$", prompts, nullptr, nullptr, ss);
-    if (rc == RTCAN) return 0;
-    if (rc == RTNORM) {
-      Adesk::Int32 length = 0;
-      acedSSLength(ss, &length);
-      for (Adesk::Int32 i = 0; i < length; ++i) {
-        ads_name name;
-        AcDbObjectId id;
-        if (acedSSName(ss, i, name) == RTNORM && acdbGetObjectId(id, name) == Acad::eOk) ids.append(id);
-      }
-      acedSSFree(ss);
-    }
+    std::vector<AcDbObjectId> selected;
+    if (SelectEntities(selected, L"_:$", prompts, nullptr, nullptr) == RTCAN) return 0;
+    for (AcDbObjectId id : selected) ids.append(id);
     if (ids.length() == 1) {
       Opened<AcDbEntity> entity;
       if (!entity.open(ids[0], AcDb::kForRead)) {

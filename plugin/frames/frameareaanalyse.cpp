@@ -17,22 +17,6 @@ AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingD
 
 }  // namespace
 
-std::vector<AcDbObjectId> SelectEntities(const ACHAR* mode, const resbuf* filter) {
-  std::vector<AcDbObjectId> ids;
-  ads_name ss = {0, 0};
-  if (acedSSGet(mode, nullptr, nullptr, filter, ss) != RTNORM) return ids;
-  Adesk::Int32 length = 0;
-  acedSSLength(ss, &length);
-  ids.reserve(static_cast<size_t>(length));
-  for (Adesk::Int32 i = 0; i < length; ++i) {
-    ads_name name;
-    AcDbObjectId id;
-    if (acedSSName(ss, i, name) == RTNORM && acdbGetObjectId(id, name) == Acad::eOk) ids.push_back(id);
-  }
-  acedSSFree(ss);
-  return ids;
-}
-
 // ---------------------------------------------------------------- layout queries
 
 AcDbObjectId GetCurrentLayoutId() {

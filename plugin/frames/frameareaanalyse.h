@@ -24,11 +24,6 @@
 class CFrameAreaScan;
 class CLineFrameAreaAnalyse;
 
-// The entities of a selection of the host ("A" for the whole drawing,
-// nullptr to ask the user) with the filter list, in selection order; empty
-// when nothing was selected.
-std::vector<AcDbObjectId> SelectEntities(const ACHAR* mode, const resbuf* filter);
-
 // ---- layout queries (the plot side uses them too)
 // The active layout (model space allowed); null when none.
 AcDbObjectId GetCurrentLayoutId();

@@ -14,6 +14,7 @@
 #include "frames_testutil.h"
 #include "layoutframeorder.h"
 #include "module/dbopen.h"
+#include "module/kwtselect.h"
 
 namespace {
 

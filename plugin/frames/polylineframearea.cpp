@@ -9,6 +9,7 @@
 #include "frameareascan.h"
 #include "framepoints.h"
 #include "module/dbopen.h"
+#include "module/kwtselect.h"
 
 using kvt::Opened;
 

@@ -11,6 +11,7 @@
 #include "batframecommands.h"
 #include "module/dbopen.h"
 #include "module/kvtgeom.h"
+#include "module/kwtselect.h"
 
 using kvt::Opened;
 
@@ -45,23 +46,6 @@ bool Inside(const AcDbExtents& extents, const AcGePoint3d& low, const AcGePoint3
 }  // namespace
 
 // ---------------------------------------------------------------- shared
-
-AcDbObjectIdArray CCatalogBase::SelectWindow(const AcGePoint3d& corner1, const AcGePoint3d& corner2) {
-  AcDbObjectIdArray ids;
-  const ads_point p1 = {corner1.x, corner1.y, corner1.z};
-  const ads_point p2 = {corner2.x, corner2.y, corner2.z};
-  ads_name ss = {0, 0};
-  if (acedSSGet(L"W", p1, p2, nullptr, ss) != RTNORM) return ids;
-  Adesk::Int32 length = 0;
-  acedSSLength(ss, &length);
-  for (Adesk::Int32 i = 0; i < length; ++i) {
-    ads_name name = {0, 0};
-    AcDbObjectId id;
-    if (acedSSName(ss, i, name) == RTNORM && acdbGetObjectId(id, name) == Acad::eOk) ids.append(id);
-  }
-  acedSSFree(ss);
-  return ids;
-}
 
 void CCatalogBase::WriteEntries(const CArray<CCatalogEntry, CCatalogEntry&>& entries) {
   std::string bytes;
@@ -122,10 +106,9 @@ CString BatAttrCatalga::CollectBoxTexts(const AcGePoint3d& corner1, const AcGePo
   CArray<BoxText, BoxText&> lines;
   const AcGePoint3d low(std::min(corner1.x, corner2.x), std::min(corner1.y, corner2.y), 0);
   const AcGePoint3d high(std::max(corner1.x, corner2.x), std::max(corner1.y, corner2.y), 0);
-  const AcDbObjectIdArray ids = SelectWindow(corner1, corner2);
-  for (int i = 0; i < ids.length(); ++i) {
+  for (AcDbObjectId id : SelectEntities(corner1, corner2)) {
     Opened<AcDbEntity> entity;
-    if (!entity.open(ids[i], AcDb::kForRead)) continue;
+    if (!entity.open(id, AcDb::kForRead)) continue;
     if (auto* text = AcDbText::cast(entity.get())) {
       TakeText(text, texts);
       continue;
@@ -231,10 +214,9 @@ BatCatalga::BatCatalga() {
 }
 
 BOOL BatCatalga::GetAreaText(const AcGePoint3d& corner1, const AcGePoint3d& corner2, CString& text) {
-  const AcDbObjectIdArray ids = SelectWindow(corner1, corner2);
-  for (int i = 0; i < ids.length(); ++i) {
+  for (AcDbObjectId id : SelectEntities(corner1, corner2)) {
     Opened<AcDbEntity> entity;
-    if (!entity.open(ids[i], AcDb::kForRead)) continue;
+    if (!entity.open(id, AcDb::kForRead)) continue;
     if (auto* single = AcDbText::cast(entity.get())) {
       text = GetTextString(single);
       return TRUE;

@@ -27,9 +27,6 @@ class CCatalogBase : public BatFrameBase {
   // written. A character GBK cannot hold is written as "?" and the
   // command line names the frame.
   void WriteEntries(const CArray<CCatalogEntry, CCatalogEntry&>& entries);
-  // The entity ids of a window selection ("W") of the two corners; empty
-  // when the selection fails.
-  static AcDbObjectIdArray SelectWindow(const AcGePoint3d& corner1, const AcGePoint3d& corner2);
 
   int m_nInfoType = 0;
 };

@@ -47,26 +47,47 @@ Chain KindFilter(int kind) {
 
 }  // namespace
 
+int SelectEntities(std::vector<AcDbObjectId>& ids, const ACHAR* mode, const void* pt1, const void* pt2,
+                   const resbuf* filter) {
+  ids.clear();
+  ads_name ss = {0, 0};
+  const int status = acedSSGet(mode, pt1, pt2, filter, ss);
+  // The host makes a set only for RTNORM.
+  if (status != RTNORM) return status;
+  Adesk::Int32 length = 0;
+  if (acedSSLength(ss, &length) == RTNORM) ids.reserve(static_cast<size_t>(length));
+  for (Adesk::Int32 i = 0; i < length; ++i) {
+    ads_name name = {0, 0};
+    AcDbObjectId id;
+    if (acedSSName(ss, i, name) == RTNORM && acdbGetObjectId(id, name) == Acad::eOk) ids.push_back(id);
+  }
+  acedSSFree(ss);
+  return status;
+}
+
+std::vector<AcDbObjectId> SelectEntities(const ACHAR* mode, const resbuf* filter) {
+  std::vector<AcDbObjectId> ids;
+  SelectEntities(ids, mode, nullptr, nullptr, filter);
+  return ids;
+}
+
+std::vector<AcDbObjectId> SelectEntities(const AcGePoint3d& corner1, const AcGePoint3d& corner2,
+                                         const resbuf* filter) {
+  const ads_point p1 = {corner1.x, corner1.y, corner1.z};
+  const ads_point p2 = {corner2.x, corner2.y, corner2.z};
+  std::vector<AcDbObjectId> ids;
+  SelectEntities(ids, L"W", p1, p2, filter);
+  return ids;
+}
+
 CKWTSelectEntity::~CKWTSelectEntity() = default;
 
 BOOL CKWTSelectEntity::SelectFirstInWindow(AcDbObjectId& id, const AcGePoint3d& corner1, const AcGePoint3d& corner2,
                                            int kind) {
   const auto filter = KindFilter(kind);
   if (!filter) return FALSE;
-  const ads_point p1 = {corner1.x, corner1.y, corner1.z};
-  const ads_point p2 = {corner2.x, corner2.y, corner2.z};
-  ads_name ss = {0, 0};
-  if (acedSSGet(L"W", p1, p2, filter.get(), ss) != RTNORM) return FALSE;
-  BOOL found = FALSE;
-  Adesk::Int32 length = 0;
-  ads_name first = {0, 0};
-  if (acedSSLength(ss, &length) == RTNORM && length > 0 && acedSSName(ss, 0, first) == RTNORM) {
-    AcDbObjectId firstId;
-    if (acdbGetObjectId(firstId, first) == Acad::eOk) {
-      id = firstId;
-      found = TRUE;
-    }
-  }
-  acedSSFree(ss);
-  return found;
+  const std::vector<AcDbObjectId> ids = SelectEntities(corner1, corner2, filter.get());
+  if (ids.empty()) return FALSE;
+  id = ids.front();
+  return TRUE;
 }
