@@ -11,7 +11,7 @@
 #include "afx/encoding.h"
 #include "afx/folders.h"
 #include "arx/db/db.h"
-#include "arx/services/acdocman.h"
+#include "kwtcmdbase.h"
 #include "profile/commandprofile.h"
 #include "settings/commandcontrol.h"
 
@@ -65,12 +65,6 @@ void WriteLine(const LocalTime& t, const wxString& text, int indent) {
   std::fflush(g_log.get());
 }
 
-CString CurrentDrawingName() {
-  AcApDocManager* manager = acDocManager;
-  AcApDocument* doc = manager != nullptr ? manager->curDocument() : nullptr;
-  return doc != nullptr && doc->fileName() != nullptr ? CString(doc->fileName()) : CString();
-}
-
 }  // namespace
 
 CString GetDebugLogPath() {
@@ -92,7 +86,7 @@ int OpenDebugLog(int newFile, const CString& commandName) {
   const LocalTime t = Now();
   WriteLine(t, wxString::Format(L"**调试时间：%d年%d月%d日 %d:%d:%d", t.year, t.month, t.day, t.hour, t.minute, t.second),
             0);
-  WriteLine(t, wxString::Format(L"**文件名称：%s", CurrentDrawingName()), 0);
+  WriteLine(t, wxString::Format(L"**文件名称：%s", CKWTCmdBase::CurrentDrawingName()), 0);
   const AcDbHostApplicationServices* host = acdbHostApplicationServices();
   WriteLine(t, wxString::Format(L"**图形平台：%s，%s", host->product(), host->companyName()), 0);
   WriteLine(t, wxString::Format(L"**批量处理：%s（%s）", QORFormatFixed(5.5, 2), L"0225"), 0);

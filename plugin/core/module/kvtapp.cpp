@@ -11,6 +11,7 @@
 #include "formula/wxclipboard.h"
 #include "kvtcommands.h"
 #include "kvtresources.h"
+#include "kwtcmdbase.h"
 #include "settings/productkey.h"
 #include "settings/regeditbase.h"
 
@@ -39,11 +40,7 @@ CString CurrentTime() {
 // What the formula language reads of the editor.
 class CKVTEditorQuery final : public IQOREditorQuery {
  public:
-  CString GetCurrentDrawingFile() override {
-    AcApDocManager* manager = acDocManager;
-    AcApDocument* doc = manager != nullptr ? manager->curDocument() : nullptr;
-    return doc != nullptr && doc->fileName() != nullptr ? CString(doc->fileName()) : CString();
-  }
+  CString GetCurrentDrawingFile() override { return CKWTCmdBase::CurrentDrawingName(); }
   int GetIntVar(const CString& name) override { return CAutoCADVar::GetIntVar(name); }
   double GetDoubleVar(const CString& name) override { return CAutoCADVar::GetDoubleVar(name); }
   CString GetStringVar(const CString& name) override { return CAutoCADVar::GetStringVar(name); }
