@@ -8,6 +8,7 @@
 
 #include "arx/services/aced.h"
 #include "frameareaanalyse.h"
+#include "formula/fileinfo.h"
 #include "frameareascan.h"
 #include "framepoints.h"
 #include "module/dbopen.h"
@@ -64,11 +65,10 @@ double ScaleFactor(const AcGeMatrix3d& m) {
 }
 
 // The part of a path after its last "\" or "/" and before its last ".".
-CString FileTitle(CString path) {
-  const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
-  if (slash >= 0) path = path.Mid(slash + 1);
-  const int dot = path.ReverseFind(L'.');
-  return dot >= 0 ? path.Left(dot) : path;
+CString FileTitle(const CString& path) {
+  const CString name = qorformula::PathFileName(path);
+  const int dot = name.ReverseFind(L'.');
+  return dot >= 0 ? name.Left(dot) : name;
 }
 
 }  // namespace
