@@ -69,6 +69,7 @@ void CBatNewPlot::ReadParams() {
   if (m_params.m_strBlock.IsEmpty()) m_params.m_strBlock = L"*";
   if (m_params.m_strFile.IsEmpty()) m_params.m_strFile = L"*";
   m_params.m_strFile.MakeUpper();
+  // ".DWG" only, unlike DrawingStem: the sheet offers reference drawings as "TK.dwg"; other endings stay as typed.
   if (m_params.m_strFile.EndsWith(L".DWG")) m_params.m_strFile = m_params.m_strFile.Left(m_params.m_strFile.GetLength() - 4);
 }
 
