@@ -473,6 +473,7 @@ class Engine final : public AcPlPlotEngine {
       Fail(why);
       return false;
     }
+    if (m_sink->ShowsPagesAsWritten()) page = AsThePlotLies(*page);
     // Paper units (y up from the lower left) to the device (y down).
     const double k = page->pixels ? 1.0 : m_sink->UnitsPerMm(false);
     const double width = page->paperWidth * k, height = page->paperHeight * k;

@@ -56,6 +56,14 @@ Box SpaceExtents(AcDbDatabase* db, AcDbObjectId space) {
   return b;
 }
 
+// (x, y) in a box `width` across to the box turned a quarter clockwise.
+AcGeMatrix3d QuarterTurnClockwise(double width) {
+  AcGeMatrix3d turn;
+  turn.entry[0][0] = 0, turn.entry[0][1] = 1, turn.entry[0][3] = 0;
+  turn.entry[1][0] = -1, turn.entry[1][1] = 0, turn.entry[1][3] = width;
+  return turn;
+}
+
 double MillimetresPer(AcDbPlotSettings::PlotPaperUnits units) {
   return units == AcDbPlotSettings::kInches ? 25.4 : 1.0;
 }
@@ -221,13 +229,30 @@ std::optional<PageGeometry> ComputePageGeometry(const AcDbPlotSettings& settings
       turn.entry[1][1] = -1, turn.entry[1][3] = H;
       break;
     case 3:  // 90 clockwise: (x, y) -> (y, W - x)
-      turn.entry[0][0] = 0, turn.entry[0][1] = 1, turn.entry[0][3] = 0;
-      turn.entry[1][0] = -1, turn.entry[1][1] = 0, turn.entry[1][3] = W;
+      turn = QuarterTurnClockwise(W);
       break;
     default: break;
   }
   const AcGeMatrix3d place = AcGeMatrix3d::translation(AcGeVector3d(px, py, 0));
   g.worldToPaper = place * turn * toBox * worldToArea;
+  g.acrossThePaper = turned;
+  return g;
+}
+
+PageGeometry AsThePlotLies(PageGeometry g) {
+  if (!g.acrossThePaper) return g;
+  // The paper as fed, W across, turned a quarter clockwise: (x, y) on it
+  // goes to (y, W - x).
+  const double W = g.paperWidth;
+  auto turnBox = [W](double& x0, double& y0, double& x1, double& y1) {
+    const double left = y0, right = y1, bottom = W - x1, top = W - x0;
+    x0 = left, x1 = right, y0 = bottom, y1 = top;
+  };
+  turnBox(g.printX0, g.printY0, g.printX1, g.printY1);
+  turnBox(g.boxX0, g.boxY0, g.boxX1, g.boxY1);
+  std::swap(g.paperWidth, g.paperHeight);
+  g.worldToPaper = QuarterTurnClockwise(W) * g.worldToPaper;
+  g.acrossThePaper = false;
   return g;
 }
 

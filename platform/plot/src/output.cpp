@@ -111,6 +111,7 @@ class PdfSink final : public PageSink {
     return m_pages.Finish(bytes, why) && WriteFile(m_request.fileName, bytes, why);
   }
   double UnitsPerMm(bool) const override { return kPointsPerMm; }
+  bool ShowsPagesAsWritten() const override { return true; }
 
  private:
   SinkRequest m_request;
@@ -197,7 +198,8 @@ class ImageSink final : public PageSink {
       if (!WriteFile(PageFileName(m_request.fileName, static_cast<int>(i) + 1), m_pages[i], why)) return false;
     return true;
   }
-  double UnitsPerMm(bool pixelPaper) const override { return pixelPaper ? kImagePixelsPerMm : kImagePixelsPerMm; }
+  double UnitsPerMm(bool) const override { return kImagePixelsPerMm; }
+  bool ShowsPagesAsWritten() const override { return true; }
 
  private:
   void Drop() {
@@ -227,6 +229,7 @@ class PrinterSink final : public PageSink {
     return Send(bytes, why);
   }
   double UnitsPerMm(bool) const override { return kPointsPerMm; }
+  bool ShowsPagesAsWritten() const override { return false; }
 
  private:
   bool Send(const std::string& bytes, std::wstring* why) {

@@ -26,6 +26,10 @@ class PageSink {
   // Device units per millimetre of paper (points, or the pixels of a
   // nominal 100 dpi for images).
   virtual double UnitsPerMm(bool pixelPaper) const = 0;
+  // Whether its pages are looked at as written (a PDF file, images), so
+  // that a page is made as the plot lies on the paper; a printer takes the
+  // paper as fed.
+  virtual bool ShowsPagesAsWritten() const = 0;
 };
 
 struct SinkRequest {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "arx/plot/acplot.h"
 #include "dxf/dxfformat.h"
@@ -272,23 +273,31 @@ TEST_F(Engine, APlotAreaLandsWhereItsSettingsPutIt) {
     bool centred;
     int rotation;
     const wchar_t* media;
-    InkBox expected;     // the rectangle, in mm on the page
+    bool pageAcross;      // the page as a viewer shows it is landscape
+    InkBox expected;      // the rectangle, in mm on the page
     double markX, markY;  // the middle of the corner mark, in mm
   } cases[] = {
-      {"window 1:1 at (10,20)", L"Model", S::kWindow, false, false, 0, kA3Across, {10, 20, 110, 70, true}, 15, 25},
-      {"extents", L"Model", S::kExtents, false, false, 0, kA3Across, {10, 20, 110, 70, true}, 15, 25},
-      {"display", L"Model", S::kDisplay, false, false, 0, kA3Across, {10, 20, 110, 70, true}, 15, 25},
-      {"view", L"Model", S::kView, false, false, 0, kA3Across, {10, 20, 110, 70, true}, 15, 25},
-      {"limits", L"Model", S::kLimits, false, false, 0, kA3Across, {30, 50, 130, 100, true}, 35, 55},
-      {"layout", L"Sheet", S::kLayout, false, false, 0, kA3Across, {30, 50, 130, 100, true}, 35, 55},
-      {"centred", L"Model", S::kWindow, false, true, 0, kA3Across, {160, 123.5, 260, 173.5, true}, 165, 128.5},
-      {"fit", L"Model", S::kWindow, true, true, 0, kA3Across, {0, 43.5, 420, 253.5, true}, 21, 64.5},
-      {"90 counter-clockwise", L"Model", S::kWindow, false, false, 1, kA3Across, {10, 20, 60, 120, true}, 55, 25},
-      {"180", L"Model", S::kWindow, false, false, 2, kA3Across, {10, 20, 110, 70, true}, 105, 65},
-      {"90 clockwise", L"Model", S::kWindow, false, false, 3, kA3Across, {10, 20, 60, 120, true}, 15, 115},
-      {"upright paper", L"Model", S::kWindow, false, false, 0, kA3Upright, {10, 20, 110, 70, true}, 15, 25},
-      {"upright paper, fit, 90 counter-clockwise", L"Model", S::kWindow, true, true, 1, kA3Upright,
-       {43.5, 0, 253.5, 420, true}, 232.5, 21},
+      {"window 1:1 at (10,20)", L"Model", S::kWindow, false, false, 0, kA3Across, true, {10, 20, 110, 70, true}, 15, 25},
+      {"extents", L"Model", S::kExtents, false, false, 0, kA3Across, true, {10, 20, 110, 70, true}, 15, 25},
+      {"display", L"Model", S::kDisplay, false, false, 0, kA3Across, true, {10, 20, 110, 70, true}, 15, 25},
+      {"view", L"Model", S::kView, false, false, 0, kA3Across, true, {10, 20, 110, 70, true}, 15, 25},
+      {"limits", L"Model", S::kLimits, false, false, 0, kA3Across, true, {30, 50, 130, 100, true}, 35, 55},
+      {"layout", L"Sheet", S::kLayout, false, false, 0, kA3Across, true, {30, 50, 130, 100, true}, 35, 55},
+      {"centred", L"Model", S::kWindow, false, true, 0, kA3Across, true, {160, 123.5, 260, 173.5, true}, 165, 128.5},
+      {"fit", L"Model", S::kWindow, true, true, 0, kA3Across, true, {0, 43.5, 420, 253.5, true}, 21, 64.5},
+      // A quarter turn turns the paper with the plot: the landscape A3
+      // becomes an upright page with the plot reading upright, its origin
+      // (the paper's lower left as fed) at the top left.
+      {"90 counter-clockwise", L"Model", S::kWindow, false, false, 1, kA3Across, false, {20, 360, 120, 410, true}, 25,
+       365},
+      {"180", L"Model", S::kWindow, false, false, 2, kA3Across, true, {10, 20, 110, 70, true}, 105, 65},
+      {"90 clockwise: upside down", L"Model", S::kWindow, false, false, 3, kA3Across, false, {20, 360, 120, 410, true},
+       115, 405},
+      {"upright paper", L"Model", S::kWindow, false, false, 0, kA3Upright, false, {10, 20, 110, 70, true}, 15, 25},
+      // Landscape on the upright A3: the same page as "fit" on the
+      // landscape one.
+      {"upright paper, fit, 90 counter-clockwise", L"Model", S::kWindow, true, true, 1, kA3Upright, true,
+       {0, 43.5, 420, 253.5, true}, 21, 64.5},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -308,6 +317,7 @@ TEST_F(Engine, APlotAreaLandsWhereItsSettingsPutIt) {
     const std::string file = m_out + "/page" + std::to_string(n++) + ".pdf";
     ASSERT_EQ(Plot(layout, {s.get()}, file), Acad::eOk) << c.what;
     cairo_surface_t* page = Rasterize(file);
+    EXPECT_EQ(cairo_image_surface_get_width(page) > cairo_image_surface_get_height(page), c.pageAcross) << c.what;
     const InkBox ink = InkOf(page);
     ASSERT_TRUE(ink.found) << c.what;
     EXPECT_NEAR(ink.x0, c.expected.x0, 0.5) << c.what;
@@ -334,6 +344,7 @@ TEST_F(Engine, ADocumentHoldsSeveralPagesAndImagesTheirPixels) {
   V()->setPlotCfgName(across.get(), kPdf, kA3Across);
   V()->setPlotCfgName(upright.get(), kPdf, kA3Upright);
   for (auto* s : {across.get(), upright.get()}) {
+    V()->setPlotRotation(s, AcDbPlotSettings::k0degrees);
     V()->setPlotType(s, AcDbPlotSettings::kExtents);
     V()->setUseStandardScale(s, true);
     V()->setStdScaleType(s, AcDbPlotSettings::kScaleToFit);
@@ -358,17 +369,25 @@ TEST_F(Engine, ADocumentHoldsSeveralPagesAndImagesTheirPixels) {
     V()->setPlotType(s.get(), AcDbPlotSettings::kExtents);
     V()->setUseStandardScale(s.get(), true);
     V()->setStdScaleType(s.get(), AcDbPlotSettings::kScaleToFit);
+    // The first page as the paper lies, the second turned a quarter.
+    V()->setPlotRotation(s.get(), AcDbPlotSettings::k0degrees);
+    std::unique_ptr<AcDbPlotSettings> turned = SettingsOf(model);
+    turned->copyFrom(s.get());
+    V()->setPlotRotation(turned.get(), AcDbPlotSettings::k90degrees);
     const std::string file = m_out + "/" + c.file;
-    ASSERT_EQ(Plot(model, {s.get(), s.get()}, file), Acad::eOk) << c.file;
+    ASSERT_EQ(Plot(model, {s.get(), turned.get()}, file), Acad::eOk) << c.file;
     EXPECT_EQ(qortest::ReadFile(file).rfind(c.magic, 0), 0u) << c.file;
     // The second page of a document is a file of its own.
     const std::string second = m_out + "/page-2" + std::string(c.file).substr(4);
     EXPECT_TRUE(Exists(second)) << second;
   }
-  cairo_surface_t* png = cairo_image_surface_create_from_png((m_out + "/page.png").c_str());
-  EXPECT_EQ(cairo_image_surface_get_width(png), 1024);
-  EXPECT_EQ(cairo_image_surface_get_height(png), 768);
-  cairo_surface_destroy(png);
+  // The picture of the turned page stands upright, as the plot lies.
+  for (const auto& [file, width, height] : {std::tuple{"/page.png", 1024, 768}, std::tuple{"/page-2.png", 768, 1024}}) {
+    cairo_surface_t* png = cairo_image_surface_create_from_png((m_out + file).c_str());
+    EXPECT_EQ(cairo_image_surface_get_width(png), width) << file;
+    EXPECT_EQ(cairo_image_surface_get_height(png), height) << file;
+    cairo_surface_destroy(png);
+  }
 }
 
 TEST_F(Engine, AFailedPlotLeavesNoFileAndAnExistingOneUntouched) {
@@ -592,7 +611,13 @@ TEST_F(Engine, PrintersComeFromTheCupsServerAndTakeTheirJobsAsPdf) {
   V()->setPlotType(s.get(), AcDbPlotSettings::kExtents);
   V()->setUseStandardScale(s.get(), true);
   V()->setStdScaleType(s.get(), AcDbPlotSettings::kScaleToFit);
-  ASSERT_EQ(Plot(model, {s.get(), s.get()}, "", false), Acad::eOk);
+  // The second page turned a quarter: a printer still takes the paper as
+  // fed.
+  V()->setPlotRotation(s.get(), AcDbPlotSettings::k0degrees);
+  std::unique_ptr<AcDbPlotSettings> turned = SettingsOf(model);
+  turned->copyFrom(s.get());
+  V()->setPlotRotation(turned.get(), AcDbPlotSettings::k90degrees);
+  ASSERT_EQ(Plot(model, {s.get(), turned.get()}, "", false), Acad::eOk);
   const std::map<std::string, std::string> job = cupsd.CompletedJob(1);
   ASSERT_FALSE(job.empty()) << qortest::ReadFile(cupsd.log("error_log"));
   EXPECT_EQ(job.at("job-state"), "completed");

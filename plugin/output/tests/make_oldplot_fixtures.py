@@ -11,8 +11,8 @@ frames.dxf  model space: block frames "TK" (a 380 x 100 rectangle with the
             made in that order so that the dictionary, tab and name orders
             all differ; each holds its name as a text.
 setup.dxf   the page-setup drawing: a named page setup "PNG-SETUP" (the PNG
-            device, paper "VGA_(640.00_x_480.00_Pixels)", plot to fit) and
-            its model layout on the PDF device, A4 upright, fit.
+            device, paper "VGA_(640.00_x_480.00_Pixels)" not turned, plot to
+            fit) and its model layout on the PDF device, A4 upright, fit.
 """
 import sys
 
@@ -61,6 +61,7 @@ def setup(path):
             "plot_paper_units": 2,
             "plot_layout_flags": 16 | 4 | 32 | 128,
             "standard_scale_type": 0,
+            "plot_rotation": 0,
         },
     )
     setups["PNG-SETUP"] = named

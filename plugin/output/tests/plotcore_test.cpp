@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <regex>
@@ -290,6 +291,21 @@ bool DarkAt(const std::string& png, int dpi, double xmm, double ymm) {
   return dark;
 }
 
+// Whether the PDF's first page is shown across (wider than high).
+bool PageAcross(const std::string& pdf) {
+  const std::string info = Shell("pdfinfo '" + pdf + "'");
+  double w = 0, h = 0;
+  const size_t at = info.find("Page size:");
+  EXPECT_NE(at, std::string::npos) << info;
+  if (at != std::string::npos) {
+    EXPECT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2) << info;
+  }
+  return w > h;
+}
+
+// A frame reads upright on a page of its own orientation, whichever of the
+// two A3 papers is chosen: the paper turns with the plot (a viewer shows
+// the page as written), and only Mirro turns the frame upside down.
 TEST_F(PlotCoreTest, PagesReadUprightAndUpsideDownOnlyWhenAsked) {
   OpenDrawing("frames");
   struct Case {
@@ -297,14 +313,18 @@ TEST_F(PlotCoreTest, PagesReadUprightAndUpsideDownOnlyWhenAsked) {
     DWORD direct, mirror;
     const wchar_t* paper;
     double x0, y0, x1, y1;  // the frame
+    bool across;            // the page is landscape
     double markX, markY;    // where its corner mark must be, mm on the page
   } cases[] = {
-      {"automatic, landscape frame, landscape paper", 2, 0, kA3Across, 0, 0, 420, 297, 10, 10},
-      {"automatic, upside down", 2, 1, kA3Across, 0, 0, 420, 297, 410, 287},
-      {"landscape direction", 1, 0, kA3Across, 0, 0, 420, 297, 10, 10},
-      {"portrait frame, portrait direction, upright paper", 0, 0, kA3Upright, 500, 0, 797, 420, 10, 10},
-      {"portrait frame, portrait direction, upside down", 0, 1, kA3Upright, 500, 0, 797, 420, 287, 410},
-      {"automatic, portrait frame on landscape paper: turned", 2, 0, kA3Across, 500, 0, 797, 420, 410, 10},
+      {"automatic, landscape frame, landscape paper", 2, 0, kA3Across, 0, 0, 420, 297, true, 10, 10},
+      {"automatic, upside down", 2, 1, kA3Across, 0, 0, 420, 297, true, 410, 287},
+      {"landscape direction", 1, 0, kA3Across, 0, 0, 420, 297, true, 10, 10},
+      {"portrait frame, portrait direction, upright paper", 0, 0, kA3Upright, 500, 0, 797, 420, false, 10, 10},
+      {"portrait frame, portrait direction, upside down", 0, 1, kA3Upright, 500, 0, 797, 420, false, 287, 410},
+      {"automatic, portrait frame on landscape paper", 2, 0, kA3Across, 500, 0, 797, 420, false, 10, 10},
+      {"automatic, landscape frame on upright paper", 2, 0, kA3Upright, 0, 0, 420, 297, true, 10, 10},
+      {"automatic, landscape frame on upright paper, upside down", 2, 1, kA3Upright, 0, 0, 420, 297, true, 410, 287},
+      {"landscape direction on upright paper", 1, 0, kA3Upright, 0, 0, 420, 297, true, 10, 10},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -314,6 +334,7 @@ TEST_F(PlotCoreTest, PagesReadUprightAndUpsideDownOnlyWhenAsked) {
     Text(L"TrueSize", c.paper);
     const std::string pdf = m_out + "/turn" + std::to_string(n++) + ".pdf";
     ASSERT_TRUE(Page(c.x0, c.y0, c.x1, c.y1, pdf).done) << c.what << "\n" << History();
+    EXPECT_EQ(PageAcross(pdf), c.across) << c.what;
     EXPECT_TRUE(DarkAt(Rasterize(pdf, 25), 25, c.markX, c.markY)) << c.what;
   }
 }

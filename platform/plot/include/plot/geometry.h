@@ -13,7 +13,11 @@
 // inches or pixels by the settings' paper units).
 //
 // Rotation by the drawing file's codes: 1 turns the plot 90 degrees
-// counter-clockwise on the paper, 2 by 180, 3 by 90 clockwise.
+// counter-clockwise on the paper, 2 by 180, 3 by 90 clockwise. A plot
+// turned a quarter lies across its paper as fed: a layout's paper turns
+// with its rotation (upright A3 at rotation 1 is a landscape sheet), so a
+// page that is looked at rather than printed is made as the plot lies
+// (AsThePlotLies).
 //
 // Placement: centred in the printable area, or the plot's lower left
 // corner at the printable area's lower left plus the origin (millimetres,
@@ -55,6 +59,8 @@ struct PageGeometry {
   // Paper units per drawing unit.
   double scale = 1;
   AcDbObjectId spaceBlockId;
+  // The plot is turned a quarter (rotation 1 or 3) on the paper as fed.
+  bool acrossThePaper = false;
 };
 
 // The geometry of a layout plotted with settings on a paper; nullopt with
@@ -62,6 +68,14 @@ struct PageGeometry {
 // that does not exist) or is empty.
 std::optional<PageGeometry> ComputePageGeometry(const AcDbPlotSettings& settings, const Media& media,
                                                 AcDbObjectId layoutId, std::wstring* why);
+
+// The page as the plot lies on it: a plot turned a quarter lies across
+// the paper as fed, so the paper is turned a quarter clockwise with
+// everything on it, and the plot reads as its rotation says: upright at 1,
+// upside down at 3. A viewer shows a PDF page or an image the way it is
+// written, where a printed sheet is simply held the other way round. Other
+// pages stay as they are.
+PageGeometry AsThePlotLies(PageGeometry page);
 
 // The ratio of a standard scale type (paper length per drawing length):
 // 1 for scale to fit.
