@@ -97,7 +97,9 @@ std::string ShellQuoted(const std::string& text) {
 }
 
 int RunCommand(const std::string& command, std::string* output) {
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  // The whole command's error output, not only its last simple command's
+  // (a list or a pipeline); the line end ends a trailing comment.
+  FILE* p = popen(("{ " + command + "\n} 2>&1").c_str(), "r");
   if (!p) return -1;
   std::array<char, 4096> buf{};
   std::string out;
@@ -108,13 +110,18 @@ int RunCommand(const std::string& command, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string RunOrFail(const std::string& command) {
+  std::string out;
+  EXPECT_EQ(RunCommand(command, &out), 0) << command << "\n" << out;
+  return out;
+}
+
 std::string StageDir() { return QOR_TEST_STAGE_DIR; }
 std::string SourceDir() { return QOR_TEST_SOURCE_DIR; }
 
 std::string MakeFixtures(const std::string& script) {
   const std::string dir = MakeTempSubdir("fixtures");
-  std::string out;
-  EXPECT_EQ(RunCommand("/usr/bin/python3 '" + script + "' '" + dir + "'", &out), 0) << script << "\n" << out;
+  RunOrFail("/usr/bin/python3 " + ShellQuoted(script) + " " + ShellQuoted(dir));
   return dir;
 }
 

@@ -2,6 +2,7 @@
 // test changes in the environment is undone after it. Checked by running
 // this binary's probes, which change everything they can, in a second
 // process, twice over (--gtest_repeat).
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -58,6 +59,15 @@ TEST(TestSupport, EveryTestStartsAfreshAndLeavesTheEnvironmentAsItFoundIt) {
       &out);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("[  PASSED  ] 2 tests."), std::string::npos) << out;
+}
+
+// A command's output comes back whole (what it wrote to stderr too); one
+// that ends with another status fails the test, naming the command and what
+// it said.
+TEST(TestSupport, RunOrFailAnswersTheOutputAndFailsOnAnExitStatus) {
+  EXPECT_EQ(qortest::RunOrFail("printf 'one\\n'; printf 'two' >&2"), "one\ntwo");
+  EXPECT_NONFATAL_FAILURE(qortest::RunOrFail("printf 'went wrong'; exit 3"), "went wrong");
+  EXPECT_NONFATAL_FAILURE(qortest::RunOrFail("exit 3"), "exit 3");
 }
 
 }  // namespace

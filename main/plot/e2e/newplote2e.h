@@ -27,12 +27,7 @@
 
 namespace newplote2e {
 
-inline std::string RunOrFail(const std::string& command) {
-  std::string out;
-  const int rc = qortest::RunCommand(command, &out);
-  EXPECT_EQ(rc, 0) << command << "\n" << out;
-  return out;
-}
+using qortest::RunOrFail;
 
 inline std::string Quoted(const std::string& text) { return qortest::ShellQuoted(text); }
 

@@ -21,24 +21,20 @@ namespace {
 
 const CString kProfileKey = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSoftProf\\KVT_DYTXWJ";
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  EXPECT_EQ(qortest::RunCommand(command + " 2>&1", &out), 0) << command << "\n" << out;
-  return out;
-}
+using qortest::RunOrFail;
 
 std::string PdfSize(const std::string& file) {
-  const std::string info = Shell("pdfinfo '" + file + "'");
+  const std::string info = RunOrFail("pdfinfo '" + file + "'");
   const size_t at = info.find("Page size:");
   return at == std::string::npos ? info : info.substr(at + 10, info.find('\n', at) - at - 10);
 }
 
 std::string History() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
 
-std::string PdfText(const std::string& file) { return Shell("pdftotext '" + file + "' -"); }
+std::string PdfText(const std::string& file) { return RunOrFail("pdftotext '" + file + "' -"); }
 
 std::pair<int, int> InkBox(const std::string& file) {
-  const std::string out = Shell("/usr/bin/python3 '" QOR_OLDPLOT_E2E "/inkbox.py' '" + file + "' 20");
+  const std::string out = RunOrFail("/usr/bin/python3 '" QOR_OLDPLOT_E2E "/inkbox.py' '" + file + "' 20");
   int w = 0, h = 0;
   std::sscanf(out.c_str(), "%d %d", &w, &h);
   return {w, h};
@@ -49,8 +45,8 @@ class OldPlotEndToEnd : public ::testing::Test {
   void SetUp() override {
     SetProcessBitness(ProcessBitness::Wow64Process32);
     const std::string stage = qortest::StageDir();
-    Shell("'" + stage + "/bin/qorsetup' --register '" + stage + "'");
-    Shell("'" QOR_DRAWEDITOR "' --register");
+    RunOrFail("'" + stage + "/bin/qorsetup' --register '" + stage + "'");
+    RunOrFail("'" QOR_DRAWEDITOR "' --register");
     ASSERT_TRUE(CheckPlugInFile(14, m_plugIn)) << m_plugIn;
     m_previousBoxes = qorui::SetMessageBoxUi(&m_boxes);
     m_previousReports = qorui::SetOutputReportSink(&m_reports);
@@ -58,8 +54,8 @@ class OldPlotEndToEnd : public ::testing::Test {
     CSystemVariable().SetIValue(L"CompatOfAcad", 0);
     CCommandControl().SetIValue(L"PlotVerType", 0);
     m_dir = qortest::MakeTempSubdir("oldplot");
-    Shell("/usr/bin/python3 '" QOR_OLDPLOT_FIXTURES "/make_oldplot_fixtures.py' '" + m_dir + "'");
-    Shell("cp '" + m_dir + "/frames.dxf' '" + m_dir + "/second.dxf'");
+    RunOrFail("/usr/bin/python3 '" QOR_OLDPLOT_FIXTURES "/make_oldplot_fixtures.py' '" + m_dir + "'");
+    RunOrFail("cp '" + m_dir + "/frames.dxf' '" + m_dir + "/second.dxf'");
     m_out = m_dir + "/plot files";
     // Every page to a PDF in its .plt file.
     Text(L"Device", L"DWG To PDF.pc3");
@@ -184,7 +180,8 @@ TEST_F(OldPlotEndToEnd, FramesOverTwoDrawingsNumberedOnAndScaledByWidth) {
   EXPECT_EQ(m_sheetEdits, 1);
   EXPECT_EQ(OutFiles(), (std::vector<std::string>{"QOR_000.plt", "QOR_001.plt", "QOR_002.plt", "QOR_003.plt"}))
       << History() << m_reports.PaneText().utf8_string()
-      << Shell("/usr/bin/python3 " QOR_OLDPLOT_FIXTURES "/oldplot_archive.py " + afx::GetTempFolder().utf8_string() + "KVTPlot.tmp");
+      << RunOrFail("/usr/bin/python3 " QOR_OLDPLOT_FIXTURES "/oldplot_archive.py " +
+                   afx::GetTempFolder().utf8_string() + "KVTPlot.tmp");
   for (const char* name : {"QOR_000.plt", "QOR_001.plt", "QOR_002.plt", "QOR_003.plt"}) {
     EXPECT_NE(PdfSize(Out(name)).find("1683.78 x 1190.55 pts"), std::string::npos) << name;
   }

@@ -30,12 +30,7 @@ namespace {
 using e2e::CE2ECommand;
 using e2e::kProfile;
 
-std::string RunOrFail(const std::string& command) {
-  std::string out;
-  const int rc = qortest::RunCommand(command, &out);
-  EXPECT_EQ(rc, 0) << command << "\n" << out;
-  return out;
-}
+using qortest::RunOrFail;
 
 std::string Texts(const std::string& dxf) {
   return RunOrFail("/usr/bin/python3 " + std::string(QOR_E2E_DIR) + "/dxftool.py texts '" + dxf + "'");

@@ -52,16 +52,12 @@ std::string MakePdf(const std::string& path, const std::vector<Page>& pages) {
   return path;
 }
 
-std::string Output(const std::string& command) {
-  std::string out;
-  EXPECT_EQ(qortest::RunCommand(command, &out), 0) << command << "\n" << out;
-  return out;
-}
+using qortest::RunOrFail;
 
 // pdfinfo's output with every run of blanks made one blank.
 std::string PdfInfo(const std::string& args) {
   std::string info;
-  for (char c : Output("pdfinfo " + args))
+  for (char c : RunOrFail("pdfinfo " + args))
     if (c != ' ' || info.empty() || info.back() != ' ') info += c;
   return info;
 }
@@ -136,7 +132,7 @@ TEST_F(PdfMergeTest, FilesAreMergedInTheirOrderPageByPage) {
     SCOPED_TRACE(p.page);
     EXPECT_NE(info.find("Page " + std::to_string(p.page) + " size: " + p.size + " pts"), std::string::npos) << info;
     const std::string n = std::to_string(p.page);
-    const std::string text = Output("pdftotext -f " + n + " -l " + n + " " + Quoted(target) + " -");
+    const std::string text = RunOrFail("pdftotext -f " + n + " -l " + n + " " + Quoted(target) + " -");
     EXPECT_NE(text.find(p.label), std::string::npos) << text;
   }
   // Nothing but the target is left beside it.
@@ -181,7 +177,7 @@ TEST_F(PdfMergeTest, OutlineEntriesPointToTheirPagesWithChineseTitles) {
   ASSERT_TRUE(success) << message;
   component->Close(doc, message, success);
 
-  const std::string xml = Output("pdftohtml -xml -i -stdout -q " + Quoted(file));
+  const std::string xml = RunOrFail("pdftohtml -xml -i -stdout -q " + Quoted(file));
   const size_t at = xml.find("<outline>");
   ASSERT_NE(at, std::string::npos) << xml;
   EXPECT_EQ(xml.substr(at, xml.rfind("</outline>") + 10 - at),
@@ -199,7 +195,7 @@ TEST_F(PdfMergeTest, OutlineEntriesPointToTheirPagesWithChineseTitles) {
             "</outline>");
   // The pages are still there, in their order.
   EXPECT_NE(PdfInfo(Quoted(file)).find("Pages: 3\n"), std::string::npos);
-  EXPECT_NE(Output("pdftotext -f 2 -l 2 " + Quoted(file) + " -").find("S2"), std::string::npos);
+  EXPECT_NE(RunOrFail("pdftotext -f 2 -l 2 " + Quoted(file) + " -").find("S2"), std::string::npos);
 }
 
 // Entries are refused for pages the document lacks, parents of another
@@ -240,7 +236,7 @@ TEST_F(PdfMergeTest, EntriesAreCheckedAgainstTheDocument) {
   }
   component->Save(doc, CString(file), message, success);
   EXPECT_TRUE(success) << message;
-  EXPECT_EQ(Output("pdftohtml -xml -i -stdout -q " + Quoted(file)).find("<outline>"), std::string::npos);
+  EXPECT_EQ(RunOrFail("pdftohtml -xml -i -stdout -q " + Quoted(file)).find("<outline>"), std::string::npos);
 
   component->Close(doc, message, success);
   EXPECT_TRUE(success);

@@ -25,8 +25,14 @@ std::string ReadFile(const std::string& path);
 // A word for /bin/sh, whatever characters it holds.
 std::string ShellQuoted(const std::string& text);
 
-// Runs a command through /bin/sh and answers its exit status and output.
+// Runs a command through /bin/sh and answers its exit status and output
+// (what the whole command wrote to stdout and stderr).
 int RunCommand(const std::string& command, std::string* output = nullptr);
+
+// Runs a command through /bin/sh and answers its output; a command that
+// does not end with status 0 fails the test, with the command and what it
+// said.
+std::string RunOrFail(const std::string& command);
 
 // The folder of the build tree's staged install (bin/, editor/).
 std::string StageDir();
