@@ -14,10 +14,14 @@
 #include <vector>
 
 #include "sheettest.h"
+#include "testsupport/commandprofile.h"
 #include "testsupport/testenv.h"
 
 namespace {
 
+using qortest::ReadProfileInt;
+using qortest::ReadProfileText;
+using qortest::SetProfile;
 using sheettest::Drawing;
 using sheettest::Fields;
 
@@ -33,21 +37,21 @@ class FrameInfoHostTest : public sheettest::SheetHostTest {
   // running numbers of a drawing in the middle of a run.
   static void TextProfile(const CString& section) {
     Search(section, 0, true);
-    Profile(section, L"OrginPoint", 1);
-    Profile(section, L"XS", L"-180");
-    Profile(section, L"YS", L"0");
-    Profile(section, L"XE", L"0");
-    Profile(section, L"YE", L"40");
-    Profile(section, L"AX", L"-90");
-    Profile(section, L"AY", L"20");
-    Profile(section, L"FileCount", 9);
-    Profile(section, L"FileIndex", 2);
-    Profile(section, L"FrameIndex", 5);
-    Profile(section, L"LayoutIndex", 2);
-    Profile(section, L"ClassPageCount", 0);
-    Profile(section, L"ClassPageIndex", 10);
-    Profile(section, L"ClassLayoutCount", 0);
-    Profile(section, L"ClassLayoutIndex", 3);
+    SetProfile(section, L"OrginPoint", 1);
+    SetProfile(section, L"XS", L"-180");
+    SetProfile(section, L"YS", L"0");
+    SetProfile(section, L"XE", L"0");
+    SetProfile(section, L"YE", L"40");
+    SetProfile(section, L"AX", L"-90");
+    SetProfile(section, L"AY", L"20");
+    SetProfile(section, L"FileCount", 9);
+    SetProfile(section, L"FileIndex", 2);
+    SetProfile(section, L"FrameIndex", 5);
+    SetProfile(section, L"LayoutIndex", 2);
+    SetProfile(section, L"ClassPageCount", 0);
+    SetProfile(section, L"ClassPageIndex", 10);
+    SetProfile(section, L"ClassLayoutCount", 0);
+    SetProfile(section, L"ClassLayoutIndex", 3);
   }
   // The strings of the texts of a layout, in drawing order.
   static std::vector<std::string> TextStrings(const Drawing& drawing, const std::string& layout) {
@@ -80,17 +84,17 @@ TEST_F(FrameInfoHostTest, TextKindsWithTextsFoundMissingAndLocked) {
   std::vector<std::string> outputs;
   for (const auto& c : cases) {
     TextProfile(kText);
-    Profile(kText, L"TextType", c.kind);
-    Profile(kText, L"FrameInfo", L"{F}:{RI}/{IC}:{S}");
+    SetProfile(kText, L"TextType", c.kind);
+    SetProfile(kText, L"FrameInfo", L"{F}:{RI}/{IC}:{S}");
     outputs.push_back(RunOnCopy("info.dxf", L"KVT_CLTFXX "));
-    EXPECT_EQ(ReadInt(kText, L"DoCount"), c.done) << c.kind;
+    EXPECT_EQ(ReadProfileInt(kText, L"DoCount"), c.done) << c.kind;
     // Every frame moves the numbers on, written or not: 4 frames from 5,
     // three searched layouts from 2; the file group's go on for the next
     // drawing.
-    EXPECT_EQ(ReadInt(kText, L"FrameIndex"), 9) << c.kind;
-    EXPECT_EQ(ReadInt(kText, L"LayoutIndex"), 5) << c.kind;
-    EXPECT_EQ(ReadInt(kText, L"ClassPageIndex"), 14) << c.kind;
-    EXPECT_EQ(ReadInt(kText, L"ClassLayoutIndex"), 6) << c.kind;
+    EXPECT_EQ(ReadProfileInt(kText, L"FrameIndex"), 9) << c.kind;
+    EXPECT_EQ(ReadProfileInt(kText, L"LayoutIndex"), 5) << c.kind;
+    EXPECT_EQ(ReadProfileInt(kText, L"ClassPageIndex"), 14) << c.kind;
+    EXPECT_EQ(ReadProfileInt(kText, L"ClassLayoutIndex"), 6) << c.kind;
     // Nothing per frame on the command line.
     EXPECT_EQ(m_printed.find("Command: Zoom"), std::string::npos) << m_printed;
   }
@@ -151,12 +155,12 @@ TEST_F(FrameInfoHostTest, JustificationCodes) {
   std::vector<std::string> outputs;
   for (const auto& c : cases) {
     TextProfile(kText);
-    Profile(kText, L"HasPaper", 0);
-    Profile(kText, L"TextType", 1);
-    Profile(kText, L"FrameInfo", L"XXXX");
-    Profile(kText, L"AX", L"-100");
-    Profile(kText, L"AY", L"10");
-    Profile(kText, L"Align", c.align);
+    SetProfile(kText, L"HasPaper", 0);
+    SetProfile(kText, L"TextType", 1);
+    SetProfile(kText, L"FrameInfo", L"XXXX");
+    SetProfile(kText, L"AX", L"-100");
+    SetProfile(kText, L"AY", L"10");
+    SetProfile(kText, L"Align", c.align);
     outputs.push_back(RunOnCopy("info.dxf", L"KVT_CLTFXX "));
   }
   const auto drawings = Describe(outputs);
@@ -199,17 +203,17 @@ TEST_F(FrameInfoHostTest, OriginCornersMeasureTheAreaAndThePoint) {
   std::vector<std::string> outputs;
   for (const auto& c : cases) {
     TextProfile(kText);
-    Profile(kText, L"HasPaper", 0);
-    Profile(kText, L"TextType", 1);
-    Profile(kText, L"Align", 0);
-    Profile(kText, L"FrameInfo", L"[{S}]");
-    Profile(kText, L"OrginPoint", c.corner);
-    Profile(kText, L"XS", c.xs);
-    Profile(kText, L"YS", c.ys);
-    Profile(kText, L"XE", c.xe);
-    Profile(kText, L"YE", c.ye);
-    Profile(kText, L"AX", L"10");
-    Profile(kText, L"AY", L"10");
+    SetProfile(kText, L"HasPaper", 0);
+    SetProfile(kText, L"TextType", 1);
+    SetProfile(kText, L"Align", 0);
+    SetProfile(kText, L"FrameInfo", L"[{S}]");
+    SetProfile(kText, L"OrginPoint", c.corner);
+    SetProfile(kText, L"XS", c.xs);
+    SetProfile(kText, L"YS", c.ys);
+    SetProfile(kText, L"XE", c.xe);
+    SetProfile(kText, L"YE", c.ye);
+    SetProfile(kText, L"AX", L"10");
+    SetProfile(kText, L"AY", L"10");
     outputs.push_back(RunOnCopy("info.dxf", L"KVT_CLTFXX "));
   }
   const auto drawings = Describe(outputs);
@@ -256,21 +260,21 @@ TEST_F(FrameInfoHostTest, PropertyFlagsOfAModifiedText) {
   std::vector<std::string> outputs;
   for (const auto& c : cases) {
     TextProfile(kText);
-    Profile(kText, L"TextType", 2);
-    Profile(kText, L"HasInfo", c.flags);
-    Profile(kText, L"FrameInfo", L"新");
-    Profile(kText, L"Style", L"QSTYLE");
-    Profile(kText, L"Font", L"gbenor.shx,gbcbig.shx");
-    Profile(kText, L"High", L"7");
-    Profile(kText, L"Fact", L"0.7");
-    Profile(kText, L"Roat", L"0.5");
-    Profile(kText, L"Obql", L"0.2");
-    Profile(kText, L"EColor", 1);
-    Profile(kText, L"ELayer", c.layer);
-    Profile(kText, L"AZ", L"3");
-    Profile(kText, L"MoveText", c.move);
-    Profile(kText, L"TranX", L"5");
-    Profile(kText, L"TranY", L"-5");
+    SetProfile(kText, L"TextType", 2);
+    SetProfile(kText, L"HasInfo", c.flags);
+    SetProfile(kText, L"FrameInfo", L"新");
+    SetProfile(kText, L"Style", L"QSTYLE");
+    SetProfile(kText, L"Font", L"gbenor.shx,gbcbig.shx");
+    SetProfile(kText, L"High", L"7");
+    SetProfile(kText, L"Fact", L"0.7");
+    SetProfile(kText, L"Roat", L"0.5");
+    SetProfile(kText, L"Obql", L"0.2");
+    SetProfile(kText, L"EColor", 1);
+    SetProfile(kText, L"ELayer", c.layer);
+    SetProfile(kText, L"AZ", L"3");
+    SetProfile(kText, L"MoveText", c.move);
+    SetProfile(kText, L"TranX", L"5");
+    SetProfile(kText, L"TranY", L"-5");
     outputs.push_back(RunOnCopy("info.dxf", L"KVT_CLTFXX "));
   }
   const auto drawings = Describe(outputs);
@@ -290,10 +294,10 @@ TEST_F(FrameInfoHostTest, PropertyFlagsOfAModifiedText) {
 
 TEST_F(FrameInfoHostTest, AStyleOfAFontNameUsesTheStandardShapeFile) {
   TextProfile(kText);
-  Profile(kText, L"TextType", 1);
-  Profile(kText, L"FrameInfo", L"新");
-  Profile(kText, L"Style", L"宋体样式");
-  Profile(kText, L"Font", L"宋体");
+  SetProfile(kText, L"TextType", 1);
+  SetProfile(kText, L"FrameInfo", L"新");
+  SetProfile(kText, L"Style", L"宋体样式");
+  SetProfile(kText, L"Font", L"宋体");
   const Drawing d = Describe(RunOnCopy("info.dxf", L"KVT_CLTFXX "));
   std::vector<std::string> styles = d.Starting("STYLE 宋体样式 ");
   ASSERT_EQ(styles.size(), 1u) << d.All();
@@ -308,25 +312,25 @@ TEST_F(FrameInfoHostTest, FrameAutoFitScalesHeightsAndOffsetsOnly) {
   Control(L"FrameAutoFit", 1);
   Control(L"FrameFitByHeight", 0);
   TextProfile(kText);
-  Profile(kText, L"TextType", 0);
-  Profile(kText, L"FrameInfo", L"{S}{NI}");
-  Profile(kText, L"Fact", L"0.5");
-  Profile(kText, L"Roat", L"0.25");
+  SetProfile(kText, L"TextType", 0);
+  SetProfile(kText, L"FrameInfo", L"{S}{NI}");
+  SetProfile(kText, L"Fact", L"0.5");
+  SetProfile(kText, L"Roat", L"0.25");
   const std::string fitted = RunOnCopy("big.dxf", L"KVT_CLTFXX ");
   // MoveText moves by the same distance in both frames.
   TextProfile(kText);
-  Profile(kText, L"TextType", 2);
-  Profile(kText, L"HasInfo", L"000000000000");
-  Profile(kText, L"MoveText", 1);
-  Profile(kText, L"TranX", L"3");
+  SetProfile(kText, L"TextType", 2);
+  SetProfile(kText, L"HasInfo", L"000000000000");
+  SetProfile(kText, L"MoveText", 1);
+  SetProfile(kText, L"TranX", L"3");
   const std::string moved = RunOnCopy("big.dxf", L"KVT_CLTFXX ");
   // FrameSize 1 (a size check) switches the fit off: the large frame is
   // not 420 x 297, the small one is found at scale 1.
   TextProfile(kText);
-  Profile(kText, L"FrameSize", 1);
-  Profile(kText, L"TKWidth", L"420");
-  Profile(kText, L"TKHeigh", L"297");
-  Profile(kText, L"FrameInfo", L"{S}");
+  SetProfile(kText, L"FrameSize", 1);
+  SetProfile(kText, L"TKWidth", L"420");
+  SetProfile(kText, L"TKHeigh", L"297");
+  SetProfile(kText, L"FrameInfo", L"{S}");
   const std::string sized = RunOnCopy("big.dxf", L"KVT_CLTFXX ");
   const auto drawings = Describe({fitted, moved, sized});
 
@@ -351,27 +355,27 @@ TEST_F(FrameInfoHostTest, FrameAutoFitScalesHeightsAndOffsetsOnly) {
   EXPECT_EQ(s.Texts("Model", "\"小\"").size(), 1u) << s.All();
   EXPECT_EQ(s.Texts("Model", "\"大\"").size(), 1u) << s.All();
   EXPECT_EQ(s.Texts("Model").size(), 2u) << s.All();
-  EXPECT_EQ(ReadInt(kText, L"DoCount"), 1);
+  EXPECT_EQ(ReadProfileInt(kText, L"DoCount"), 1);
 }
 
 TEST_F(FrameInfoHostTest, ATemplateErrorLeavesTheFramesAsTheyWere) {
   // Replace with a template that does not expand: nothing is erased,
   // nothing empty is made, nothing counts; the box goes to the command line.
   TextProfile(kText);
-  Profile(kText, L"TextType", 0);
-  Profile(kText, L"FrameInfo", L"{RI");
+  SetProfile(kText, L"TextType", 0);
+  SetProfile(kText, L"FrameInfo", L"{RI");
   const std::string replaced = RunOnCopy("info.dxf", L"KVT_CLTFXX ");
-  EXPECT_EQ(ReadInt(kText, L"DoCount"), 0);
+  EXPECT_EQ(ReadProfileInt(kText, L"DoCount"), 0);
   EXPECT_NE(m_printed.find("语法错误"), std::string::npos) << m_printed;
-  EXPECT_EQ(ReadInt(kText, L"FrameIndex"), 9);
+  EXPECT_EQ(ReadProfileInt(kText, L"FrameIndex"), 9);
   // Modify: the content stays, the other flagged properties apply.
   TextProfile(kText);
-  Profile(kText, L"TextType", 2);
-  Profile(kText, L"HasInfo", L"1001");
-  Profile(kText, L"High", L"8");
-  Profile(kText, L"FrameInfo", L"{RI");
+  SetProfile(kText, L"TextType", 2);
+  SetProfile(kText, L"HasInfo", L"1001");
+  SetProfile(kText, L"High", L"8");
+  SetProfile(kText, L"FrameInfo", L"{RI");
   const std::string modified = RunOnCopy("info.dxf", L"KVT_CLTFXX ");
-  EXPECT_EQ(ReadInt(kText, L"DoCount"), 2);
+  EXPECT_EQ(ReadProfileInt(kText, L"DoCount"), 2);
   const auto drawings = Describe({Fixtures() + "/info.dxf", replaced, modified});
   const Drawing& before = drawings.at(Fixtures() + "/info.dxf");
   EXPECT_EQ(drawings.at(replaced).Starting("TEXT "), before.Starting("TEXT "));
@@ -390,33 +394,33 @@ TEST_F(FrameInfoHostTest, NumbersRunOnThroughAFileGroupOfTwoDrawings) {
   int frames = 0, layouts = 0;
   for (const std::string& drawing : {first, second}) {
     Run(drawing, L"KVT_CLTFXC ", "");
-    frames += ReadInt(kText, L"FileFrameCount");
-    layouts += ReadInt(kText, L"FileLayoutCount");
+    frames += ReadProfileInt(kText, L"FileFrameCount");
+    layouts += ReadProfileInt(kText, L"FileLayoutCount");
   }
   // info: Model, Layout1, Layout2; second: Model, Layout1.
   EXPECT_EQ(frames, 5);
   EXPECT_EQ(layouts, 5);
   // The counting command leaves the running numbers as they were.
-  EXPECT_EQ(ReadInt(kText, L"FrameIndex"), 5);
-  EXPECT_EQ(ReadInt(kText, L"LayoutIndex"), 2);
-  EXPECT_EQ(ReadInt(kText, L"DoCount"), 0);
-  Profile(kText, L"TextType", 1);
-  Profile(kText, L"FrameInfo", L"{fi}/{fc}_{ri}_{ii}/{ic}_{li}/{lc}_{ni}/{nc}_{ai}");
-  Profile(kText, L"ClassPageCount", frames);
-  Profile(kText, L"ClassLayoutCount", layouts);
-  Profile(kText, L"ClassPageIndex", 1);
-  Profile(kText, L"ClassLayoutIndex", 1);
+  EXPECT_EQ(ReadProfileInt(kText, L"FrameIndex"), 5);
+  EXPECT_EQ(ReadProfileInt(kText, L"LayoutIndex"), 2);
+  EXPECT_EQ(ReadProfileInt(kText, L"DoCount"), 0);
+  SetProfile(kText, L"TextType", 1);
+  SetProfile(kText, L"FrameInfo", L"{fi}/{fc}_{ri}_{ii}/{ic}_{li}/{lc}_{ni}/{nc}_{ai}");
+  SetProfile(kText, L"ClassPageCount", frames);
+  SetProfile(kText, L"ClassLayoutCount", layouts);
+  SetProfile(kText, L"ClassPageIndex", 1);
+  SetProfile(kText, L"ClassLayoutIndex", 1);
   Run(first, L"KVT_CLTFXX ", first + ".out.dxf");
-  EXPECT_EQ(ReadInt(kText, L"FrameIndex"), 9);
-  EXPECT_EQ(ReadInt(kText, L"LayoutIndex"), 5);
-  EXPECT_EQ(ReadInt(kText, L"ClassPageIndex"), 5);
-  EXPECT_EQ(ReadInt(kText, L"ClassLayoutIndex"), 4);
-  Profile(kText, L"FileIndex", 3);
+  EXPECT_EQ(ReadProfileInt(kText, L"FrameIndex"), 9);
+  EXPECT_EQ(ReadProfileInt(kText, L"LayoutIndex"), 5);
+  EXPECT_EQ(ReadProfileInt(kText, L"ClassPageIndex"), 5);
+  EXPECT_EQ(ReadProfileInt(kText, L"ClassLayoutIndex"), 4);
+  SetProfile(kText, L"FileIndex", 3);
   Run(second, L"KVT_CLTFXX ", second + ".out.dxf");
-  EXPECT_EQ(ReadInt(kText, L"FrameIndex"), 10);
-  EXPECT_EQ(ReadInt(kText, L"LayoutIndex"), 7);
-  EXPECT_EQ(ReadInt(kText, L"ClassPageIndex"), 6);
-  EXPECT_EQ(ReadInt(kText, L"ClassLayoutIndex"), 6);
+  EXPECT_EQ(ReadProfileInt(kText, L"FrameIndex"), 10);
+  EXPECT_EQ(ReadProfileInt(kText, L"LayoutIndex"), 7);
+  EXPECT_EQ(ReadProfileInt(kText, L"ClassPageIndex"), 6);
+  EXPECT_EQ(ReadProfileInt(kText, L"ClassLayoutIndex"), 6);
   const auto drawings = Describe({first + ".out.dxf", second + ".out.dxf"});
   const Drawing& a = drawings.at(first + ".out.dxf");
   EXPECT_EQ(TextStrings(a, "Model"), (Strings{"\"旧一\"", "\"旧二\"", "\"2/9_5_1/5_1/5_1/3_2\"",
@@ -429,16 +433,16 @@ TEST_F(FrameInfoHostTest, NumbersRunOnThroughAFileGroupOfTwoDrawings) {
 
 TEST_F(FrameInfoHostTest, ADrawingWithoutFramesMovesOnlyTheLayoutNumbers) {
   TextProfile(kText);
-  Profile(kText, L"FrameType", 1);  // external references: there are none
-  Profile(kText, L"TextType", 1);
-  Profile(kText, L"FrameInfo", L"X");
+  SetProfile(kText, L"FrameType", 1);  // external references: there are none
+  SetProfile(kText, L"TextType", 1);
+  SetProfile(kText, L"FrameInfo", L"X");
   const std::string out = RunOnCopy("info.dxf", L"KVT_CLTFXX ");
-  EXPECT_EQ(ReadInt(kText, L"DoCount"), 0);
-  EXPECT_EQ(ReadInt(kText, L"FrameIndex"), 5);
-  EXPECT_EQ(ReadInt(kText, L"ClassPageIndex"), 10);
+  EXPECT_EQ(ReadProfileInt(kText, L"DoCount"), 0);
+  EXPECT_EQ(ReadProfileInt(kText, L"FrameIndex"), 5);
+  EXPECT_EQ(ReadProfileInt(kText, L"ClassPageIndex"), 10);
   // Model, Layout1 and Layout2 were searched.
-  EXPECT_EQ(ReadInt(kText, L"LayoutIndex"), 5);
-  EXPECT_EQ(ReadInt(kText, L"ClassLayoutIndex"), 6);
+  EXPECT_EQ(ReadProfileInt(kText, L"LayoutIndex"), 5);
+  EXPECT_EQ(ReadProfileInt(kText, L"ClassLayoutIndex"), 6);
   EXPECT_EQ(Describe(out).Texts("Model", "\"X\"").size(), 0u);
 }
 
@@ -472,19 +476,20 @@ TEST_F(FrameInfoHostTest, FormulaTextResultsAndErrors) {
   std::vector<std::string> outputs;
   for (const auto& c : cases) {
     TextProfile(kFormula);
-    Profile(kFormula, L"TextType", c.kind);
-    Profile(kFormula, L"FrameInfo", c.formula);
-    Profile(kFormula, L"NumShow", 3);
-    Profile(kFormula, L"NumLen", 5);
+    SetProfile(kFormula, L"TextType", c.kind);
+    SetProfile(kFormula, L"FrameInfo", c.formula);
+    SetProfile(kFormula, L"NumShow", 3);
+    SetProfile(kFormula, L"NumLen", 5);
     outputs.push_back(RunOnCopy("info.dxf", L"KVT_CJTFXX "));
-    EXPECT_EQ(ReadInt(kFormula, L"DoCount"), c.done) << CString(c.formula);
-    EXPECT_EQ(ReadInt(kFormula, L"ErrorCode"), c.error) << CString(c.formula);
-    EXPECT_EQ(ReadText(kFormula, L"ErrorInfo").Find(CString(c.info)), 0) << ReadText(kFormula, L"ErrorInfo");
-    EXPECT_EQ(ReadInt(kFormula, L"FrameIndex"), 9);
+    EXPECT_EQ(ReadProfileInt(kFormula, L"DoCount"), c.done) << CString(c.formula);
+    EXPECT_EQ(ReadProfileInt(kFormula, L"ErrorCode"), c.error) << CString(c.formula);
+    EXPECT_EQ(ReadProfileText(kFormula, L"ErrorInfo").Find(CString(c.info)), 0)
+        << ReadProfileText(kFormula, L"ErrorInfo");
+    EXPECT_EQ(ReadProfileInt(kFormula, L"FrameIndex"), 9);
     // No message box: the analyser's errors are results.
     EXPECT_EQ(m_printed.find("表达式错误"), std::string::npos) << m_printed;
   }
-  EXPECT_TRUE(ReadText(kFormula, L"ErrorInfo").EndsWith(L"）"));
+  EXPECT_TRUE(ReadProfileText(kFormula, L"ErrorInfo").EndsWith(L"）"));
   const auto drawings = Describe(outputs);
   for (size_t i = 0; i < outputs.size(); ++i) {
     const Drawing& d = drawings.at(outputs[i]);
@@ -505,14 +510,14 @@ class AttributeHostTest : public FrameInfoHostTest {
   };
   static void Items(const std::vector<Item>& items) {
     TextProfile(kAttr);
-    Profile(kAttr, L"FrameType", 2);  // not read: block frames always
-    Profile(kAttr, L"FrameInfoCount", static_cast<int>(items.size()));
+    SetProfile(kAttr, L"FrameType", 2);  // not read: block frames always
+    SetProfile(kAttr, L"FrameInfoCount", static_cast<int>(items.size()));
     for (size_t i = 0; i < items.size(); ++i) {
       const std::wstring n = std::to_wstring(i);
-      Profile(kAttr, (L"InfoMark" + n).c_str(), items[i].mark);
-      Profile(kAttr, (L"InfoCheck" + n).c_str(), items[i].check);
-      Profile(kAttr, (L"InfoClass" + n).c_str(), items[i].formula);
-      Profile(kAttr, (L"FrameInfo" + n).c_str(), items[i].info);
+      SetProfile(kAttr, (L"InfoMark" + n).c_str(), items[i].mark);
+      SetProfile(kAttr, (L"InfoCheck" + n).c_str(), items[i].check);
+      SetProfile(kAttr, (L"InfoClass" + n).c_str(), items[i].formula);
+      SetProfile(kAttr, (L"FrameInfo" + n).c_str(), items[i].info);
     }
   }
   // The ATTRIB lines of a drawing.
@@ -527,12 +532,12 @@ TEST_F(AttributeHostTest, ItemsFillTheAttributesTheirTagsName) {
   const std::string out = RunOnCopy("info.dxf", L"KVT_SXTFXX ");
   // M1 all three items, M2 two (its TH is on a locked layer), M3 none (no
   // TH: the first item ends its items), P1 one (no th).
-  EXPECT_EQ(ReadInt(kAttr, L"DoCount"), 6);
-  EXPECT_EQ(ReadInt(kAttr, L"ErrorCode"), -100);
-  EXPECT_EQ(ReadText(kAttr, L"ErrorInfo"), L"文本无法操作");
-  EXPECT_EQ(ReadInt(kAttr, L"FrameIndex"), 9);
-  EXPECT_EQ(ReadInt(kAttr, L"LayoutIndex"), 5);
-  EXPECT_EQ(ReadInt(kAttr, L"ClassPageIndex"), 14);
+  EXPECT_EQ(ReadProfileInt(kAttr, L"DoCount"), 6);
+  EXPECT_EQ(ReadProfileInt(kAttr, L"ErrorCode"), -100);
+  EXPECT_EQ(ReadProfileText(kAttr, L"ErrorInfo"), L"文本无法操作");
+  EXPECT_EQ(ReadProfileInt(kAttr, L"FrameIndex"), 9);
+  EXPECT_EQ(ReadProfileInt(kAttr, L"LayoutIndex"), 5);
+  EXPECT_EQ(ReadProfileInt(kAttr, L"ClassPageIndex"), 14);
   const Drawing d = Describe(out);
   EXPECT_EQ(Attributes(d), (Strings{
                                "ATTRIB Model A3@0,400 TH=\"T5-OLD1\" layer=0",
@@ -555,14 +560,14 @@ TEST_F(AttributeHostTest, ItemsFillTheAttributesTheirTagsName) {
 TEST_F(AttributeHostTest, AFormulaErrorEndsTheRunWhereItHappened) {
   Items({{L"TH", 1, 0, L"T{RI}"}, {L"th", 1, 1, L"nosuch()"}});
   const std::string out = RunOnCopy("info.dxf", L"KVT_SXTFXX ");
-  EXPECT_EQ(ReadInt(kAttr, L"DoCount"), 1);
-  EXPECT_EQ(ReadInt(kAttr, L"ErrorCode"), -101);
-  EXPECT_EQ(ReadText(kAttr, L"ErrorInfo").Find(L"表达式错误（"), 0);
+  EXPECT_EQ(ReadProfileInt(kAttr, L"DoCount"), 1);
+  EXPECT_EQ(ReadProfileInt(kAttr, L"ErrorCode"), -101);
+  EXPECT_EQ(ReadProfileText(kAttr, L"ErrorInfo").Find(L"表达式错误（"), 0);
   // The numbers reached so far; the file group's were advanced by the
   // whole drawing before the writing began.
-  EXPECT_EQ(ReadInt(kAttr, L"FrameIndex"), 5);
-  EXPECT_EQ(ReadInt(kAttr, L"LayoutIndex"), 2);
-  EXPECT_EQ(ReadInt(kAttr, L"ClassPageIndex"), 14);
+  EXPECT_EQ(ReadProfileInt(kAttr, L"FrameIndex"), 5);
+  EXPECT_EQ(ReadProfileInt(kAttr, L"LayoutIndex"), 2);
+  EXPECT_EQ(ReadProfileInt(kAttr, L"ClassPageIndex"), 14);
   const Strings attributes = Attributes(Describe(out));
   EXPECT_EQ(attributes[0], "ATTRIB Model A3@0,400 TH=\"T5\" layer=0");
   EXPECT_EQ(attributes[1], "ATTRIB Model A3@0,400 th=\"low1\" layer=0");
@@ -572,11 +577,11 @@ TEST_F(AttributeHostTest, AFormulaErrorEndsTheRunWhereItHappened) {
 TEST_F(AttributeHostTest, NoItemsSearchesNothing) {
   Items({});
   const std::string out = RunOnCopy("info.dxf", L"KVT_SXTFXX ");
-  EXPECT_EQ(ReadInt(kAttr, L"DoCount"), 0);
-  EXPECT_EQ(ReadInt(kAttr, L"ErrorCode"), 0);
-  EXPECT_EQ(ReadText(kAttr, L"ErrorInfo"), L"");
-  EXPECT_EQ(ReadInt(kAttr, L"ClassPageIndex"), 10);
-  EXPECT_EQ(ReadInt(kAttr, L"FrameIndex"), 5);
+  EXPECT_EQ(ReadProfileInt(kAttr, L"DoCount"), 0);
+  EXPECT_EQ(ReadProfileInt(kAttr, L"ErrorCode"), 0);
+  EXPECT_EQ(ReadProfileText(kAttr, L"ErrorInfo"), L"");
+  EXPECT_EQ(ReadProfileInt(kAttr, L"ClassPageIndex"), 10);
+  EXPECT_EQ(ReadProfileInt(kAttr, L"FrameIndex"), 5);
   EXPECT_EQ(Attributes(Describe(out)), Attributes(Describe(Fixtures() + "/info.dxf")));
 }
 
@@ -595,23 +600,23 @@ class SeveralTextsHostTest : public FrameInfoHostTest {
   };
   static void Items(const std::vector<Item>& items) {
     TextProfile(kMult);
-    Profile(kMult, L"FrameInfoCount", static_cast<int>(items.size()));
+    SetProfile(kMult, L"FrameInfoCount", static_cast<int>(items.size()));
     for (size_t i = 0; i < items.size(); ++i) {
       const std::wstring n = std::to_wstring(i);
       const Item& item = items[i];
-      Profile(kMult, (L"InfoCheck" + n).c_str(), item.check);
-      Profile(kMult, (L"InfoClass" + n).c_str(), item.formula);
-      Profile(kMult, (L"TextType" + n).c_str(), item.kind);
-      Profile(kMult, (L"FrameInfo" + n).c_str(), item.info);
-      Profile(kMult, (L"OrginPoint" + n).c_str(), item.corner);
-      Profile(kMult, (L"XS" + n).c_str(), L"-180");
-      Profile(kMult, (L"YS" + n).c_str(), L"0");
-      Profile(kMult, (L"XE" + n).c_str(), L"0");
-      Profile(kMult, (L"YE" + n).c_str(), L"40");
-      Profile(kMult, (L"AX" + n).c_str(), L"-90");
-      Profile(kMult, (L"AY" + n).c_str(), item.ay);
-      Profile(kMult, (L"Style" + n).c_str(), item.style);
-      Profile(kMult, (L"HasInfo" + n).c_str(), L"1");
+      SetProfile(kMult, (L"InfoCheck" + n).c_str(), item.check);
+      SetProfile(kMult, (L"InfoClass" + n).c_str(), item.formula);
+      SetProfile(kMult, (L"TextType" + n).c_str(), item.kind);
+      SetProfile(kMult, (L"FrameInfo" + n).c_str(), item.info);
+      SetProfile(kMult, (L"OrginPoint" + n).c_str(), item.corner);
+      SetProfile(kMult, (L"XS" + n).c_str(), L"-180");
+      SetProfile(kMult, (L"YS" + n).c_str(), L"0");
+      SetProfile(kMult, (L"XE" + n).c_str(), L"0");
+      SetProfile(kMult, (L"YE" + n).c_str(), L"40");
+      SetProfile(kMult, (L"AX" + n).c_str(), L"-90");
+      SetProfile(kMult, (L"AY" + n).c_str(), item.ay);
+      SetProfile(kMult, (L"Style" + n).c_str(), item.style);
+      SetProfile(kMult, (L"HasInfo" + n).c_str(), L"1");
     }
   }
 };
@@ -623,9 +628,9 @@ TEST_F(SeveralTextsHostTest, ItemsCountOneByOne) {
          {1, 1, L"\"B\"&layoutpageindex()", 7, L"30", L"S2"},
          {1, 0, L"C", 1, L"10", L"S1", 0}});
   const std::string out = RunOnCopy("info.dxf", L"KVT_DGTFXX ");
-  EXPECT_EQ(ReadInt(kMult, L"DoCount"), 8);
-  EXPECT_EQ(ReadInt(kMult, L"ErrorCode"), 0);
-  EXPECT_EQ(ReadInt(kMult, L"FrameIndex"), 9);
+  EXPECT_EQ(ReadProfileInt(kMult, L"DoCount"), 8);
+  EXPECT_EQ(ReadProfileInt(kMult, L"ErrorCode"), 0);
+  EXPECT_EQ(ReadProfileInt(kMult, L"FrameIndex"), 9);
   const Drawing d = Describe(out);
   EXPECT_EQ(TextStrings(d, "Model"),
             (Strings{"\"旧一\"", "\"旧二\"", "\"A1\"", "\"B1\"", "\"A2\"", "\"B2\"", "\"A3\"", "\"B3\""}))
@@ -643,14 +648,14 @@ TEST_F(SeveralTextsHostTest, AModifyItemWithoutItsTextEndsTheFrame) {
   // Item 0 modifies, item 1 deletes (nothing to delete in its area 200
   // above), item 2 adds.
   Items({{2, 0, L"M{RI}", 1, L"20", L"S1"}, {3, 0, L"", 1, L"20", L"S1"}, {1, 0, L"N{RI}", 1, L"30", L"S1"}});
-  Profile(kMult, L"YS1", L"200");
-  Profile(kMult, L"YE1", L"240");
+  SetProfile(kMult, L"YS1", L"200");
+  SetProfile(kMult, L"YE1", L"240");
   const std::string out = RunOnCopy("info.dxf", L"KVT_DGTFXX ");
   // M1: modify and add; M2: its text is locked (reported), add; M3: no
   // text, so no add either; P1: modify and add.
-  EXPECT_EQ(ReadInt(kMult, L"DoCount"), 5);
-  EXPECT_EQ(ReadInt(kMult, L"ErrorCode"), -100);
-  EXPECT_EQ(ReadText(kMult, L"ErrorInfo"), L"文本无法操作");
+  EXPECT_EQ(ReadProfileInt(kMult, L"DoCount"), 5);
+  EXPECT_EQ(ReadProfileInt(kMult, L"ErrorCode"), -100);
+  EXPECT_EQ(ReadProfileText(kMult, L"ErrorInfo"), L"文本无法操作");
   const Drawing d = Describe(out);
   EXPECT_EQ(TextStrings(d, "Model"), (Strings{"\"M5\"", "\"旧二\"", "\"N5\"", "\"N6\""})) << d.All();
   EXPECT_EQ(TextStrings(d, "Layout1"), (Strings{"\"M8\"", "\"N8\""})) << d.All();
@@ -659,10 +664,10 @@ TEST_F(SeveralTextsHostTest, AModifyItemWithoutItsTextEndsTheFrame) {
 TEST_F(SeveralTextsHostTest, AFormulaErrorEndsTheRunAndKeepsWhatWasWritten) {
   Items({{1, 0, L"A{RI}", 1, L"20", L"S1"}, {0, 1, L"nosuch()", 1, L"30", L"S1"}});
   const std::string out = RunOnCopy("info.dxf", L"KVT_DGTFXX ");
-  EXPECT_EQ(ReadInt(kMult, L"DoCount"), 1);
-  EXPECT_EQ(ReadInt(kMult, L"ErrorCode"), -101);
-  EXPECT_EQ(ReadText(kMult, L"ErrorInfo").Find(L"表达式错误（"), 0);
-  EXPECT_EQ(ReadInt(kMult, L"FrameIndex"), 5);
+  EXPECT_EQ(ReadProfileInt(kMult, L"DoCount"), 1);
+  EXPECT_EQ(ReadProfileInt(kMult, L"ErrorCode"), -101);
+  EXPECT_EQ(ReadProfileText(kMult, L"ErrorInfo").Find(L"表达式错误（"), 0);
+  EXPECT_EQ(ReadProfileInt(kMult, L"FrameIndex"), 5);
   const Drawing d = Describe(out);
   // The replace item of M1 failed: its old text stays, no empty text.
   EXPECT_EQ(TextStrings(d, "Model"), (Strings{"\"旧一\"", "\"旧二\"", "\"A5\""})) << d.All();
@@ -671,12 +676,12 @@ TEST_F(SeveralTextsHostTest, AFormulaErrorEndsTheRunAndKeepsWhatWasWritten) {
 
 TEST_F(SeveralTextsHostTest, ATemplateErrorCreatesNothingButModifiesTheRest) {
   Items({{0, 0, L"{RI", 1, L"20", L"S1"}, {2, 0, L"{RI", 1, L"20", L"S1"}});
-  Profile(kMult, L"HasInfo1", L"1001");
-  Profile(kMult, L"High1", L"9");
+  SetProfile(kMult, L"HasInfo1", L"1001");
+  SetProfile(kMult, L"High1", L"9");
   const std::string out = RunOnCopy("info.dxf", L"KVT_DGTFXX ");
   // Item 0 replaces nothing; item 1 changes the height of the texts found.
-  EXPECT_EQ(ReadInt(kMult, L"DoCount"), 2);
-  EXPECT_EQ(ReadInt(kMult, L"ErrorCode"), -100);
+  EXPECT_EQ(ReadProfileInt(kMult, L"DoCount"), 2);
+  EXPECT_EQ(ReadProfileInt(kMult, L"ErrorCode"), -100);
   const Drawing d = Describe(out);
   EXPECT_EQ(TextStrings(d, "Model"), (Strings{"\"旧一\"", "\"旧二\""})) << d.All();
   EXPECT_EQ(d.Texts("Model", "\"旧一\"")[0].at("h"), "9");

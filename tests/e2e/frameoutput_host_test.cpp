@@ -16,10 +16,14 @@
 
 #include "afx/folders.h"
 #include "sheettest.h"
+#include "testsupport/commandprofile.h"
 #include "testsupport/testenv.h"
 
 namespace {
 
+using qortest::ReadProfileInt;
+using qortest::ReadProfileText;
+using qortest::SetProfile;
 using sheettest::Drawing;
 using sheettest::Fields;
 using Strings = std::vector<std::string>;
@@ -57,21 +61,21 @@ class MarkHostTest : public sheettest::SheetHostTest {
   // corner's frame corner, F 200 right and 50 above; the lower left corner.
   void Roles() {
     Search(kMark, 0, false);
-    Profile(kMark, L"SFileName", Wide(Fixtures() + "/sign_s.dxf").c_str());
-    Profile(kMark, L"FFileName", Wide(Fixtures() + "/sign_f.dxf").c_str());
-    Profile(kMark, L"PosType", 0);
-    Profile(kMark, L"SA", L"0");
-    Profile(kMark, L"SX", L"100");
-    Profile(kMark, L"SY", L"50");
-    Profile(kMark, L"FA", L"0");
-    Profile(kMark, L"FX", L"200");
-    Profile(kMark, L"FY", L"50");
+    SetProfile(kMark, L"SFileName", Wide(Fixtures() + "/sign_s.dxf").c_str());
+    SetProfile(kMark, L"FFileName", Wide(Fixtures() + "/sign_f.dxf").c_str());
+    SetProfile(kMark, L"PosType", 0);
+    SetProfile(kMark, L"SA", L"0");
+    SetProfile(kMark, L"SX", L"100");
+    SetProfile(kMark, L"SY", L"50");
+    SetProfile(kMark, L"FA", L"0");
+    SetProfile(kMark, L"FX", L"200");
+    SetProfile(kMark, L"FY", L"50");
   }
   static void ExpectResults(int error, int frames, int refs, int blocks) {
-    EXPECT_EQ(ReadInt(kMark, L"MarkError"), error);
-    EXPECT_EQ(ReadInt(kMark, L"FrameCount"), frames);
-    EXPECT_EQ(ReadInt(kMark, L"DelRefCount"), refs);
-    EXPECT_EQ(ReadInt(kMark, L"DelBlkCount"), blocks);
+    EXPECT_EQ(ReadProfileInt(kMark, L"MarkError"), error);
+    EXPECT_EQ(ReadProfileInt(kMark, L"FrameCount"), frames);
+    EXPECT_EQ(ReadProfileInt(kMark, L"DelRefCount"), refs);
+    EXPECT_EQ(ReadProfileInt(kMark, L"DelBlkCount"), blocks);
   }
   // The INSERT and BLOCK lines of a drawing.
   static Strings Marks(const Drawing& d) {
@@ -137,12 +141,12 @@ TEST_F(MarkHostTest, EarlierSignaturesGoAndTheNewBlocksTakeTheFreedNames) {
   std::vector<std::string> outputs;
   for (const auto& c : cases) {
     Roles();
-    Profile(kMark, L"ClearBlock", c.clearBlock);
-    Profile(kMark, L"ClearRef", c.clearRef);
-    Profile(kMark, L"HasMarkLayer", 1);
-    Profile(kMark, L"MarkLayer", L"SIGN");
-    Profile(kMark, L"HasMarkColor", 1);
-    Profile(kMark, L"MarkColor", 2);
+    SetProfile(kMark, L"ClearBlock", c.clearBlock);
+    SetProfile(kMark, L"ClearRef", c.clearRef);
+    SetProfile(kMark, L"HasMarkLayer", 1);
+    SetProfile(kMark, L"MarkLayer", L"SIGN");
+    SetProfile(kMark, L"HasMarkColor", 1);
+    SetProfile(kMark, L"MarkColor", 2);
     outputs.push_back(RunOnCopy(c.drawing, L"KVT_PLCLQM "));
     ExpectResults(0, 2, c.refs, c.blocks);
   }
@@ -161,10 +165,10 @@ TEST_F(MarkHostTest, SizeFromTheSignatureHeightAndTheFrameScaleAtTheOrigin) {
   Search(kMark, 0, false);
   Control(L"FrameAutoFit", 1);
   Control(L"FrameFitByHeight", 0);
-  Profile(kMark, L"SFileName", Wide(Fixtures() + "/sign_s.dxf").c_str());
-  Profile(kMark, L"PosType", 4);
-  Profile(kMark, L"TextHeigh", L"10");
-  Profile(kMark, L"EditBlockColor", 0);
+  SetProfile(kMark, L"SFileName", Wide(Fixtures() + "/sign_s.dxf").c_str());
+  SetProfile(kMark, L"PosType", 4);
+  SetProfile(kMark, L"TextHeigh", L"10");
+  SetProfile(kMark, L"EditBlockColor", 0);
   const std::string out = RunOnCopy("big.dxf", L"KVT_PLCLQM ");
   ExpectResults(0, 2, 0, 0);
   const Drawing d = Describe(out);
@@ -178,15 +182,15 @@ TEST_F(MarkHostTest, SizeFromTheSignatureHeightAndTheFrameScaleAtTheOrigin) {
 
 TEST_F(MarkHostTest, JitterStaysWithinItsBounds) {
   Roles();
-  Profile(kMark, L"FFileName", L"");
-  Profile(kMark, L"HasMove", 1);
-  Profile(kMark, L"MoveValue", L"-0.1");  // the size counts, not the sign
-  Profile(kMark, L"HasRoate", 1);
-  Profile(kMark, L"RoateValue", L"10");
-  Profile(kMark, L"HasScale", 1);
-  Profile(kMark, L"ScaleValue", L"0.2");
-  Profile(kMark, L"HasStretch", 1);
-  Profile(kMark, L"StretchValue", L"0.1");
+  SetProfile(kMark, L"FFileName", L"");
+  SetProfile(kMark, L"HasMove", 1);
+  SetProfile(kMark, L"MoveValue", L"-0.1");  // the size counts, not the sign
+  SetProfile(kMark, L"HasRoate", 1);
+  SetProfile(kMark, L"RoateValue", L"10");
+  SetProfile(kMark, L"HasScale", 1);
+  SetProfile(kMark, L"ScaleValue", L"0.2");
+  SetProfile(kMark, L"HasStretch", 1);
+  SetProfile(kMark, L"StretchValue", L"0.1");
   std::vector<std::string> outputs;
   for (int run = 0; run < 4; ++run) outputs.push_back(RunOnCopy("marked.dxf", L"KVT_PLCLQM "));
   const auto drawings = Describe(outputs);
@@ -225,10 +229,10 @@ TEST_F(MarkHostTest, JitterStaysWithinItsBounds) {
 TEST_F(MarkHostTest, AnUnreadableSignatureLeavesTheDrawingAsItWas) {
   for (const std::string bad : {"missing.dxf", "broken.dxf"}) {
     Roles();
-    Profile(kMark, L"FFileName", Wide(Fixtures() + "/" + bad).c_str());
-    Profile(kMark, L"ClearRef", 1);
-    Profile(kMark, L"HasMarkLayer", 1);
-    Profile(kMark, L"MarkLayer", L"SIGN");
+    SetProfile(kMark, L"FFileName", Wide(Fixtures() + "/" + bad).c_str());
+    SetProfile(kMark, L"ClearRef", 1);
+    SetProfile(kMark, L"HasMarkLayer", 1);
+    SetProfile(kMark, L"MarkLayer", L"SIGN");
     const std::string out = RunOnCopy("marked.dxf", L"KVT_PLCLQM ");
     ExpectResults(1, 0, 0, 0);
     EXPECT_NE(m_printed.find(bad), std::string::npos) << m_printed;
@@ -269,11 +273,11 @@ TEST_F(ExportHostTest, PageNamesRunOnFromThePageIndex) {
   };
   for (const auto& c : cases) {
     Search(kExport, 0, false);
-    Profile(kExport, L"FilePath", Wide(folder + c.path).c_str());
-    Profile(kExport, L"FileType", c.type);
-    Profile(kExport, L"PageIndex", c.index);
+    SetProfile(kExport, L"FilePath", Wide(folder + c.path).c_str());
+    SetProfile(kExport, L"FileType", c.type);
+    SetProfile(kExport, L"PageIndex", c.index);
     Run(Copy("second.dxf"), L"KVT_SCTXWJ ", "");
-    EXPECT_EQ(ReadInt(kExport, L"PageIndex"), c.index + 1);
+    EXPECT_EQ(ReadProfileInt(kExport, L"PageIndex"), c.index + 1);
     for (const std::string& file : c.files) EXPECT_TRUE(std::filesystem::exists(folder + "/" + file)) << file;
   }
   EXPECT_EQ(Head(folder + "/QOR_007.dxx", 9), "  0\nSECTI");
@@ -285,9 +289,9 @@ TEST_F(ExportHostTest, PageNamesRunOnFromThePageIndex) {
   const std::string stem = copy.substr(0, copy.size() - 4);
   for (const int index : {7, 12, 123}) {
     Search(kExport, 0, false);
-    Profile(kExport, L"IndexType", 1);
-    Profile(kExport, L"FileType", 4);
-    Profile(kExport, L"PageIndex", index);
+    SetProfile(kExport, L"IndexType", 1);
+    SetProfile(kExport, L"FileType", 4);
+    SetProfile(kExport, L"PageIndex", index);
     Run(copy, L"KVT_SCTXWJ ", "");
   }
   for (const char* suffix : {"-07.dxx", "-12.dxx", "-123.dxx"})
@@ -302,11 +306,11 @@ TEST_F(ExportHostTest, TwoDrawingsNumberTheirPagesOnAsTheMainProgramCarriesPageI
   std::vector<int> after;
   for (const char* drawing : {"info.dxf", "second.dxf"}) {
     Search(kExport, 0, true);
-    Profile(kExport, L"FilePath", Wide(folder).c_str());
-    Profile(kExport, L"FileType", 4);
-    Profile(kExport, L"PageIndex", pageIndex);
+    SetProfile(kExport, L"FilePath", Wide(folder).c_str());
+    SetProfile(kExport, L"FileType", 4);
+    SetProfile(kExport, L"PageIndex", pageIndex);
     Run(Copy(drawing), L"KVT_SCTXWJ ", "");
-    pageIndex = ReadInt(kExport, L"PageIndex");
+    pageIndex = ReadProfileInt(kExport, L"PageIndex");
     after.push_back(pageIndex);
   }
   EXPECT_EQ(after, (std::vector<int>{5, 6}));
@@ -325,12 +329,12 @@ TEST_F(ExportHostTest, APolylineFramesWindowTakesTheMarginAndAShareOfItsWidth) {
   // The references of DOT lying wholly in that window are exported.
   const std::string folder = qortest::MakeTempSubdir("window");
   Search(kExport, 2, false);
-  Profile(kExport, L"Left", L"10");
-  Profile(kExport, L"FilePath", Wide(folder).c_str());
-  Profile(kExport, L"FileType", 4);
-  Profile(kExport, L"PageIndex", 1);
+  SetProfile(kExport, L"Left", L"10");
+  SetProfile(kExport, L"FilePath", Wide(folder).c_str());
+  SetProfile(kExport, L"FileType", 4);
+  SetProfile(kExport, L"PageIndex", 1);
   Run(Copy("window.dxf"), L"KVT_SCTXWJ ", "");
-  EXPECT_EQ(ReadInt(kExport, L"PageIndex"), 2);
+  EXPECT_EQ(ReadProfileInt(kExport, L"PageIndex"), 2);
   EXPECT_EQ(qortest::Ezdxf(folder + "/QOR_001.dxx", "sorted(tuple(e.dxf.insert)[:2] for e in d.modelspace())"),
             "[(-1.0, -1.0), (5.0, 5.0), (420.9, 298.0)]");
 }
@@ -340,12 +344,12 @@ TEST_F(ExportHostTest, SplitDrawingsHoldTheWidenedWindowFromItsLowerLeftCorner) 
   // margin 10 the windows are 420 wide, then widened by 420/380 all round.
   const std::string folder = qortest::MakeTempSubdir("split");
   Search(kSplit, 2, false);
-  Profile(kSplit, L"Left", L"10");
-  Profile(kSplit, L"FilePath", Wide(folder).c_str());
-  Profile(kSplit, L"FileTitle", L"页*");
-  Profile(kSplit, L"PageIndex", 1);
+  SetProfile(kSplit, L"Left", L"10");
+  SetProfile(kSplit, L"FilePath", Wide(folder).c_str());
+  SetProfile(kSplit, L"FileTitle", L"页*");
+  SetProfile(kSplit, L"PageIndex", 1);
   Run(Copy("plines.dxf"), L"KVT_CFTXWJ ", "");
-  EXPECT_EQ(ReadInt(kSplit, L"PageIndex"), 3);
+  EXPECT_EQ(ReadProfileInt(kSplit, L"PageIndex"), 3);
   const std::string first = folder + "/页001.dxf";
   const std::string second = folder + "/页002.dxf";
   const auto drawings = Describe(Strings{first, second});
@@ -373,10 +377,10 @@ TEST_F(ExportHostTest, SplitDrawingsMoveEveryKindOfEntityToTheOrigin) {
   // centred text its alignment point, the polyline its elevation.
   const std::string folder = qortest::MakeTempSubdir("split");
   Search(kSplit, 0, false);
-  Profile(kSplit, L"FilePath", Wide(folder).c_str());
-  Profile(kSplit, L"PageIndex", 1);
+  SetProfile(kSplit, L"FilePath", Wide(folder).c_str());
+  SetProfile(kSplit, L"PageIndex", 1);
   Run(Copy("split.dxf"), L"KVT_CFTXWJ ", "");
-  EXPECT_EQ(ReadInt(kSplit, L"PageIndex"), 2);
+  EXPECT_EQ(ReadProfileInt(kSplit, L"PageIndex"), 2);
   const Drawing d = Describe(folder + "/QOR_001.dxf");
   Strings placed;
   for (const char* kind : {"INSBASE ", "INSERT ", "ATTPOS ", "TEXT ", "LWPOLYLINE ", "LINE "})
@@ -404,11 +408,11 @@ TEST_F(ExportHostTest, APageNotWrittenIsReportedAndNotCounted) {
   };
   for (const auto& c : cases) {
     Search(kExport, 0, true);
-    Profile(kExport, L"FilePath", Wide(c.path).c_str());
-    Profile(kExport, L"FileType", c.type);
-    Profile(kExport, L"PageIndex", 5);
+    SetProfile(kExport, L"FilePath", Wide(c.path).c_str());
+    SetProfile(kExport, L"FileType", c.type);
+    SetProfile(kExport, L"PageIndex", 5);
     const std::string out = RunOnCopy("info.dxf", L"KVT_SCTXWJ ");
-    EXPECT_EQ(ReadInt(kExport, L"PageIndex"), 5) << c.path;
+    EXPECT_EQ(ReadProfileInt(kExport, L"PageIndex"), 5) << c.path;
     EXPECT_NE(m_printed.find("没有写出文件"), std::string::npos) << m_printed;
     EXPECT_NE(m_printed.find("QOR_005."), std::string::npos) << m_printed;
     // The drawing is as it was.
@@ -416,11 +420,11 @@ TEST_F(ExportHostTest, APageNotWrittenIsReportedAndNotCounted) {
   }
   // A drawing without frames leaves the number alone.
   Search(kExport, 2, false);
-  Profile(kExport, L"FilePath", Wide(folder).c_str());
-  Profile(kExport, L"FileType", 4);
-  Profile(kExport, L"PageIndex", 5);
+  SetProfile(kExport, L"FilePath", Wide(folder).c_str());
+  SetProfile(kExport, L"FileType", 4);
+  SetProfile(kExport, L"PageIndex", 5);
   Run(Copy("info.dxf"), L"KVT_SCTXWJ ", "");
-  EXPECT_EQ(ReadInt(kExport, L"PageIndex"), 5);
+  EXPECT_EQ(ReadProfileInt(kExport, L"PageIndex"), 5);
 }
 
 // ---------------------------------------------------------------- user extension
@@ -459,13 +463,13 @@ TEST_F(UserHostTest, TheAnswerAndItsMarkByCommandIndex) {
       {"", 0, L"", 2, false},                    // no library
   };
   for (const auto& c : cases) {
-    Profile(kUser, L"FileName", Wide(c.file).c_str());
-    Profile(kUser, L"CmdIndex", c.index);
-    Profile(kUser, L"CmdInfo", L"left over");
-    Profile(kUser, L"CmdMark", 99);
+    SetProfile(kUser, L"FileName", Wide(c.file).c_str());
+    SetProfile(kUser, L"CmdIndex", c.index);
+    SetProfile(kUser, L"CmdInfo", L"left over");
+    SetProfile(kUser, L"CmdMark", 99);
     Run(Copy("second.dxf"), L"KVT_YHDYML ", "");
-    EXPECT_EQ(ReadText(kUser, L"CmdInfo"), CString(c.info)) << c.file << " " << c.index;
-    EXPECT_EQ(ReadInt(kUser, L"CmdMark"), c.mark) << c.file << " " << c.index;
+    EXPECT_EQ(ReadProfileText(kUser, L"CmdInfo"), CString(c.info)) << c.file << " " << c.index;
+    EXPECT_EQ(ReadProfileInt(kUser, L"CmdMark"), c.mark) << c.file << " " << c.index;
     const std::string record = Record();
     EXPECT_EQ(record.rfind("index ", 0) == 0, c.called) << c.file << "\n" << record;
   }
@@ -475,26 +479,26 @@ TEST_F(UserHostTest, TheRecordHoldsTheDrawingAndItsFramesUnwidened) {
   // The library's own frame search: polylines with the left margin 10.
   const CString section = L"MYCMD.DLL\\4";
   Search(section, 2, false);
-  Profile(section, L"Left", L"10");
-  Profile(kUser, L"FileName", L"C:\\Tools\\MyCmd.dll");
-  Profile(kUser, L"CmdIndex", 4);
-  Profile(kUser, L"FileIndex", 3);
-  Profile(kUser, L"FileCount", 9);
-  Profile(kUser, L"HasFrameInfo", 1);
+  SetProfile(section, L"Left", L"10");
+  SetProfile(kUser, L"FileName", L"C:\\Tools\\MyCmd.dll");
+  SetProfile(kUser, L"CmdIndex", 4);
+  SetProfile(kUser, L"FileIndex", 3);
+  SetProfile(kUser, L"FileCount", 9);
+  SetProfile(kUser, L"HasFrameInfo", 1);
   // The folder is not the module's: not found.
   const std::string copy = Copy("plines.dxf");
   Run(copy, L"KVT_YHDYML ", "");
-  EXPECT_EQ(ReadInt(kUser, L"CmdMark"), 3);
+  EXPECT_EQ(ReadProfileInt(kUser, L"CmdMark"), 3);
   EXPECT_EQ(Record(), "<none>");
 
-  Profile(kUser, L"FileName", L"MyCmd.dll");
+  SetProfile(kUser, L"FileName", L"MyCmd.dll");
   Run(copy, L"KVT_YHDYML ", "");
-  EXPECT_EQ(ReadInt(kUser, L"CmdMark"), 2);
+  EXPECT_EQ(ReadProfileInt(kUser, L"CmdMark"), 2);
   EXPECT_EQ(Record(), "index 4\nflag 1\ndrawing " + copy +
                           "\nfile 3/9\ntype 2\nframes 2\nframe Model 10,0 420,297\nframe Model 510,0 920,297\n");
 
   // Without HasFrameInfo the lists stay empty and the type 0.
-  Profile(kUser, L"HasFrameInfo", 0);
+  SetProfile(kUser, L"HasFrameInfo", 0);
   Run(copy, L"KVT_YHDYML ", "");
   EXPECT_EQ(Record(), "index 4\nflag 1\ndrawing " + copy + "\nfile 3/9\ntype 0\nframes 0\n");
 }
@@ -532,18 +536,18 @@ class CatalogHostTest : public sheettest::SheetHostTest {
   }
   static void Boxes() {
     Search(kAttrCatalog, 0, false);
-    Profile(kAttrCatalog, L"SX1", L"NO");
-    Profile(kAttrCatalog, L"SX2", L"NAME");
-    Profile(kAttrCatalog, L"SX3", L"INFO");
+    SetProfile(kAttrCatalog, L"SX1", L"NO");
+    SetProfile(kAttrCatalog, L"SX2", L"NAME");
+    SetProfile(kAttrCatalog, L"SX3", L"INFO");
     const wchar_t* boxes[3][4] = {{L"240", L"60", L"420", L"80"},
                                   {L"240", L"80", L"420", L"120"},
                                   {L"240", L"120", L"420", L"160"}};
     for (int k = 0; k < 3; ++k) {
       const std::wstring n = std::to_wstring(k + 1);
-      Profile(kAttrCatalog, (L"PSX" + n).c_str(), boxes[k][0]);
-      Profile(kAttrCatalog, (L"PSY" + n).c_str(), boxes[k][1]);
-      Profile(kAttrCatalog, (L"PEX" + n).c_str(), boxes[k][2]);
-      Profile(kAttrCatalog, (L"PEY" + n).c_str(), boxes[k][3]);
+      SetProfile(kAttrCatalog, (L"PSX" + n).c_str(), boxes[k][0]);
+      SetProfile(kAttrCatalog, (L"PSY" + n).c_str(), boxes[k][1]);
+      SetProfile(kAttrCatalog, (L"PEX" + n).c_str(), boxes[k][2]);
+      SetProfile(kAttrCatalog, (L"PEY" + n).c_str(), boxes[k][3]);
     }
   }
   std::string m_catalog;
@@ -569,14 +573,14 @@ TEST_F(CatalogHostTest, FieldsFromAttributesAndBoxes) {
   std::vector<std::string> outputs;
   for (const auto& c : cases) {
     Boxes();
-    Profile(kAttrCatalog, L"NumType", c.num);
-    Profile(kAttrCatalog, L"NameType", c.name);
-    Profile(kAttrCatalog, L"AddType", c.add);
-    Profile(kAttrCatalog, L"InfoType", c.info);
+    SetProfile(kAttrCatalog, L"NumType", c.num);
+    SetProfile(kAttrCatalog, L"NameType", c.name);
+    SetProfile(kAttrCatalog, L"AddType", c.add);
+    SetProfile(kAttrCatalog, L"InfoType", c.info);
     NewCatalog();
     outputs.push_back(RunOnCopy("catalog.dxf", L"KVT_SXTZML "));
     EXPECT_EQ(Catalog(), c.lines) << c.num << c.name << c.add << c.info;
-    EXPECT_EQ(ReadInt(kAttrCatalog, L"Count"), 2);
+    EXPECT_EQ(ReadProfileInt(kAttrCatalog, L"Count"), 2);
     EXPECT_NE(m_printed.find("当前布局中图框2个"), std::string::npos) << m_printed;
     const bool unheld = c.lines.find('?') != std::string::npos;
     EXPECT_EQ(m_printed.find("第2个图框") != std::string::npos, unheld) << m_printed;
@@ -594,50 +598,50 @@ TEST_F(CatalogHostTest, RowsOfABoxGoByTheHeightOfTheLastTextRead) {
   // rows 0.4 apart, so it stands in a row above "大"; read last, "大" makes
   // them 2 apart, one row read left to right.
   Boxes();
-  Profile(kAttrCatalog, L"NumType", 1);
-  Profile(kAttrCatalog, L"InfoType", 0);
+  SetProfile(kAttrCatalog, L"NumType", 1);
+  SetProfile(kAttrCatalog, L"InfoType", 0);
   NewCatalog();
   Run(Copy("rows.dxf"), L"KVT_SXTZML ", "");
   EXPECT_EQ(Catalog(), "'小大\\t\\r\\n大小\\t\\r\\n'");
-  EXPECT_EQ(ReadInt(kAttrCatalog, L"Count"), 2);
+  EXPECT_EQ(ReadProfileInt(kAttrCatalog, L"Count"), 2);
 }
 
 TEST_F(CatalogHostTest, LinesAreAppendedToTheFileTheMainProgramMade) {
   Boxes();
-  Profile(kAttrCatalog, L"InfoType", 0);
+  SetProfile(kAttrCatalog, L"InfoType", 0);
   NewCatalog("first\r\n");
   Run(Copy("catalog.dxf"), L"KVT_SXTZML ", "");
   Run(Copy("catalog.dxf"), L"KVT_SXTZML ", "");
   EXPECT_EQ(Catalog(), "'first\\r\\nS-01\\t总图\\r\\n\\t\\r\\nS-01\\t总图\\r\\n\\t\\r\\n'");
-  EXPECT_EQ(ReadInt(kAttrCatalog, L"Count"), 2);
+  EXPECT_EQ(ReadProfileInt(kAttrCatalog, L"Count"), 2);
 
   // No catalogue file: none is made, Count 0.
   std::filesystem::remove(m_catalog);
   Run(Copy("catalog.dxf"), L"KVT_SXTZML ", "");
   EXPECT_EQ(Catalog(), "<none>");
-  EXPECT_EQ(ReadInt(kAttrCatalog, L"Count"), 0);
+  EXPECT_EQ(ReadProfileInt(kAttrCatalog, L"Count"), 0);
   EXPECT_NE(m_printed.find("KVTCatalog.txt"), std::string::npos) << m_printed;
 
   // Polyline frames have no attributes: no entries, the file untouched.
   NewCatalog("x\r\n");
-  Profile(kAttrCatalog, L"FrameType", 2);
+  SetProfile(kAttrCatalog, L"FrameType", 2);
   Run(Copy("catalog.dxf"), L"KVT_SXTZML ", "");
   EXPECT_EQ(Catalog(), "'x\\r\\n'");
-  EXPECT_EQ(ReadInt(kAttrCatalog, L"Count"), 0);
+  EXPECT_EQ(ReadProfileInt(kAttrCatalog, L"Count"), 0);
 }
 
 TEST_F(CatalogHostTest, AreaTextsGiveAnEntryOnlyWithNumberAndName) {
   Search(kAreaCatalog, 0, false);
-  Profile(kAreaCatalog, L"Position", 0);
+  SetProfile(kAreaCatalog, L"Position", 0);
   const wchar_t* areas[3][4] = {{L"10", L"10", L"100", L"30"},
                                 {L"10", L"40", L"100", L"60"},
                                 {L"240", L"120", L"420", L"160"}};
   for (int k = 0; k < 3; ++k) {
     const std::wstring n = std::to_wstring(k + 1);
-    Profile(kAreaCatalog, (L"SX" + n).c_str(), areas[k][0]);
-    Profile(kAreaCatalog, (L"SY" + n).c_str(), areas[k][1]);
-    Profile(kAreaCatalog, (L"EX" + n).c_str(), areas[k][2]);
-    Profile(kAreaCatalog, (L"EY" + n).c_str(), areas[k][3]);
+    SetProfile(kAreaCatalog, (L"SX" + n).c_str(), areas[k][0]);
+    SetProfile(kAreaCatalog, (L"SY" + n).c_str(), areas[k][1]);
+    SetProfile(kAreaCatalog, (L"EX" + n).c_str(), areas[k][2]);
+    SetProfile(kAreaCatalog, (L"EY" + n).c_str(), areas[k][3]);
   }
   const struct {
     int info;
@@ -648,18 +652,18 @@ TEST_F(CatalogHostTest, AreaTextsGiveAnEntryOnlyWithNumberAndName) {
       {1, "'N-1\\t名一\\t第一行\\\\P第二行\\r\\n'"},
   };
   for (const auto& c : cases) {
-    Profile(kAreaCatalog, L"InfoType", c.info);
+    SetProfile(kAreaCatalog, L"InfoType", c.info);
     NewCatalog();
     const std::string out = RunOnCopy("catalog.dxf", L"KVT_TQTZML ");
     EXPECT_EQ(Catalog(), c.lines);
-    EXPECT_EQ(ReadInt(kAreaCatalog, L"Count"), 1);
+    EXPECT_EQ(ReadProfileInt(kAreaCatalog, L"Count"), 1);
     EXPECT_EQ(Describe(out).lines, Describe(Fixtures() + "/catalog.dxf").lines);
   }
   // A drawing without frames writes nothing.
   NewCatalog();
   Run(Copy("plines.dxf"), L"KVT_TQTZML ", "");
   EXPECT_EQ(Catalog(), "''");
-  EXPECT_EQ(ReadInt(kAreaCatalog, L"Count"), 0);
+  EXPECT_EQ(ReadProfileInt(kAreaCatalog, L"Count"), 0);
 }
 
 }  // namespace

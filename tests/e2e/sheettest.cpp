@@ -82,20 +82,6 @@ std::string SheetHostTest::Copy(const std::string& fixture) {
   return path;
 }
 
-void SheetHostTest::Profile(const CString& section, const wchar_t* name, int value) {
-  qortest::SetProfile(section, name, value);
-}
-
-void SheetHostTest::Profile(const CString& section, const wchar_t* name, const wchar_t* text) {
-  qortest::SetProfile(section, name, text);
-}
-
-int SheetHostTest::ReadInt(const CString& section, const wchar_t* name) { return qortest::ReadProfileInt(section, name); }
-
-CString SheetHostTest::ReadText(const CString& section, const wchar_t* name) {
-  return qortest::ReadProfileText(section, name);
-}
-
 void SheetHostTest::Control(const wchar_t* name, int value) {
   ASSERT_EQ(qreg::WriteDword(HKEY_CURRENT_USER, ControlKey().wc_str(), name, static_cast<DWORD>(value)), ERROR_SUCCESS);
 }
@@ -105,11 +91,11 @@ void SheetHostTest::Control(const wchar_t* name, const wchar_t* text) {
 }
 
 void SheetHostTest::Search(const CString& section, int frameType, bool paper) {
-  Profile(section, L"FrameType", frameType);
-  Profile(section, L"FrameSize", 0);
-  Profile(section, L"HasMode", 1);
-  Profile(section, L"HasPaper", paper ? 1 : 0);
-  Profile(section, L"PaperPart", 0);
+  qortest::SetProfile(section, L"FrameType", frameType);
+  qortest::SetProfile(section, L"FrameSize", 0);
+  qortest::SetProfile(section, L"HasMode", 1);
+  qortest::SetProfile(section, L"HasPaper", paper ? 1 : 0);
+  qortest::SetProfile(section, L"PaperPart", 0);
 }
 
 std::string SheetHostTest::Run(const std::string& drawing, const std::wstring& command, const std::string& saveAs) {

@@ -43,12 +43,6 @@ class SheetHostTest : public qortest::HostSessionTest {
   // A private copy of a fixture in a fresh folder, under the same name.
   static std::string Copy(const std::string& fixture);
 
-  // Values of a command's profile section (or of a sub-key path), through
-  // CQORCommandProfile.
-  static void Profile(const CString& section, const wchar_t* name, int value);
-  static void Profile(const CString& section, const wchar_t* name, const wchar_t* text);
-  static int ReadInt(const CString& section, const wchar_t* name);
-  static CString ReadText(const CString& section, const wchar_t* name);
   // A value of ControlParam.
   static void Control(const wchar_t* name, int value);
   static void Control(const wchar_t* name, const wchar_t* text);
