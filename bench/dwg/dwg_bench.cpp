@@ -36,7 +36,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kMiB = 1024.0 * 1024.0;
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using bench::Seconds;
 
 using bench::Timings;
 
@@ -77,7 +77,7 @@ int readOnly(const std::string& path, int repeat) {
     objects += db.approxNumObjects();
     held = static_cast<long>(mallinfo2().uordblks) - heapBase;
   }
-  const double s = seconds(t);
+  const double s = Seconds(t);
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   std::printf("%d %.6f %ld %ld %ld %ld\n", ok ? 1 : 0, s, base, static_cast<long>(ru.ru_maxrss), objects, held);

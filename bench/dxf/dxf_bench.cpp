@@ -48,7 +48,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kMiB = 1024.0 * 1024.0;
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using bench::Seconds;
 
 using bench::Timings;
 
@@ -237,7 +237,7 @@ int readOnly(const std::string& path) {
   const auto t = Clock::now();
   const double cpu = cpuSeconds();
   const bool ok = db.readDwgFile(wide(path).c_str()) == Acad::eOk;
-  return report(ok, seconds(t), cpuSeconds() - cpu, base);
+  return report(ok, Seconds(t), cpuSeconds() - cpu, base);
 }
 
 // The plain line scan: the file read in parts of 1 MiB, every line found
@@ -265,7 +265,7 @@ int scanOnly(const std::string& path) {
     std::memmove(buf.data(), p, carry);
   }
   close(fd);
-  const double s = seconds(t);
+  const double s = Seconds(t);
   return report(lines > 0 && length > 0, s, cpuSeconds() - cpu, base);
 }
 
@@ -350,7 +350,7 @@ bool measure(const char* self, const Drawing& d, const std::string& dir, int run
       afx::PrintLine(stderr, L"dxf_bench: cannot write " + std::wstring(back.lastFileError()));
       return false;
     }
-    write.runs.push_back(seconds(t));
+    write.runs.push_back(Seconds(t));
     writeCpu.runs.push_back(cpuSeconds() - cpu);
   }
   std::remove(copy.c_str());

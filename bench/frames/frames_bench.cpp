@@ -43,7 +43,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using bench::Seconds;
 
 double ProcessorSeconds() {
   timespec t{};
@@ -64,15 +64,6 @@ struct Stopwatch {
 };
 
 using bench::Median;
-
-int Run(const std::string& command, std::string* out = nullptr) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-    if (out != nullptr) out->append(buffer, n);
-  return pclose(pipe);
-}
 
 using bench::ShellQuoted;
 
@@ -150,7 +141,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const std::string make = "/usr/bin/python3 " + ShellQuoted(QOR_FRAMES_BENCH_DIR "/make_frames_drawing.py") + " " +
                              ShellQuoted(drawing) + " --lines " + std::to_string(lines);
-    if (Run(make) != 0) {
+    int status = -1;
+    bench::Output(make, &status);
+    if (status != 0) {
       std::fprintf(stderr, "frames_bench: the drawing could not be written\n");
       return 1;
     }
@@ -276,8 +269,8 @@ int main(int argc, char** argv) {
   for (const auto& part : searchParts) std::printf("  %-21s %8.3f s\n", part.name, Median(parts[part.name].wall));
 
   if (ezdxf) {
-    std::string out;
-    Run("/usr/bin/python3 " + ShellQuoted(QOR_FRAMES_BENCH_DIR "/ezdxf_peer.py") + " " + ShellQuoted(drawing), &out);
+    const std::string out = bench::Output("/usr/bin/python3 " + ShellQuoted(QOR_FRAMES_BENCH_DIR "/ezdxf_peer.py") +
+                                          " " + ShellQuoted(drawing));
     std::map<std::string, std::string> peer = Pairs(out);
     const double peerRead = std::atof(peer["read"].c_str());
     const double peerSearch = std::atof(peer["search"].c_str());

@@ -40,7 +40,7 @@ constexpr double kFrameWidth = 420;
 constexpr double kFrameHeight = 297;
 constexpr double kGap = 30;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using bench::Seconds;
 
 using bench::ShellQuoted;
 

@@ -47,7 +47,7 @@ using bench::Median;
 using bench::ShellQuoted;
 constexpr int kFramesPerDrawing = 50;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using bench::Seconds;
 
 std::string DrawingName(int d) {
   char name[32];

@@ -60,7 +60,7 @@ constexpr double kFrameHeight = 297;
 constexpr double kGap = 30;
 const wchar_t kProfile[] = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSoftProf\\KVT_PLDYEX";
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using bench::Seconds;
 
 using bench::ShellQuoted;
 

@@ -1,12 +1,15 @@
 #pragma once
 // What several benchmark programs need alike: a word for the shell, a
-// command's output, a PDF's pages, the median and best of runs, the process's
-// resident memory, and a host of their own.
+// command's output and exit status, the time since a moment, a PDF's pages,
+// the median and best of runs, the process's resident memory, and a host of
+// their own.
 #include <stdlib.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,16 +24,25 @@ inline std::string ShellQuoted(const std::string& s) {
 }
 
 // What a shell command writes to its standard output (empty when it could
-// not be started).
-inline std::string Output(const std::string& command) {
+// not be started); status, when given, gets its exit status (-1 when it
+// could not be started or did not exit).
+inline std::string Output(const std::string& command, int* status = nullptr) {
   std::string out;
+  int code = -1;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buf[4096];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
+    const int waited = pclose(p);
+    if (waited != -1 && WIFEXITED(waited)) code = WEXITSTATUS(waited);
   }
+  if (status != nullptr) *status = code;
   return out;
+}
+
+// The wall time since a moment, in seconds.
+inline double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 // The pages of a PDF as pdfinfo counts them; 0 when it cannot read it.

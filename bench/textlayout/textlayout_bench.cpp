@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "benchsupport.h"
 #include "textlayout/textlayout.h"
 
 namespace {
@@ -81,9 +82,7 @@ textlayout::Box Extents(const std::vector<Text>& texts) {
   return extents;
 }
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using bench::Seconds;
 
 constexpr const char* kUsage =
     "usage: textlayout_bench [texts]\n"
