@@ -234,7 +234,9 @@ void expectSameInParts(const std::string& name, const std::string& bytes, const 
 
 TEST_P(EveryFixture, ReadInSmallPartsAsAtOnce) {
   const std::string dir = qortest::MakeTempSubdir("parts");
-  for (const std::string& path : fixturesOf(GetParam())) expectSameInParts(path, qortest::ReadFile(path), dir);
+  const std::vector<std::string> files = fixturesOf(GetParam());
+  EXPECT_FALSE(files.empty());
+  for (const std::string& path : files) expectSameInParts(path, qortest::ReadFile(path), dir);
 }
 
 // The objects of a section are written in parts on helper threads and put
