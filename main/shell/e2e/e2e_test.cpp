@@ -28,7 +28,9 @@
 namespace {
 
 using e2e::CE2ECommand;
+using e2e::HostPid;
 using e2e::kProfile;
+using e2e::Reap;
 
 using qortest::RunOrFail;
 
@@ -83,7 +85,6 @@ struct EndToEnd : ::testing::Test {
     return c;
   }
   void LoadTestModule(CAutoCADConnection& c) { e2e::LoadTestModule(c.m_AutoCADApp, CString(QOR_E2E_MODULE), hasPlugIn); }
-  static pid_t HostPid() { return e2e::HostPid(); }
   CDwgFileArray List(std::initializer_list<const char*> names) {
     CDwgFileArray files;
     for (const char* name : names) files.Add(CDwgFileInfo(CString(dir), CString(name)));
@@ -103,7 +104,6 @@ struct EndToEnd : ::testing::Test {
     control.SetLCmdName(1, L"ZOOM E");
   }
   static pid_t StartBusyClient() { return e2e::StartBusyClient(QOR_E2E_BUSYCLIENT); }
-  static void Reap(pid_t pid) { e2e::Reap(pid); }
 
   bool hasPlugIn = false;
   CString plugIn;
@@ -212,8 +212,11 @@ TEST_F(EndToEnd, BusyHostIsWaitedForWhileOpeningAndWhileCommandsRun) {
   std::vector<pid_t> clients;
   // Busy before the first open, and before the second drawing's command.
   clients.push_back(StartBusyClient());
+  ASSERT_GT(clients.back(), 0) << "the second client did not make the editor busy";
   cmd.m_beforeCommand = [&](CBatchDrawing& d) {
-    if (d.m_nIndex == 1) clients.push_back(StartBusyClient());
+    if (d.m_nIndex != 1) return;
+    clients.push_back(StartBusyClient());
+    EXPECT_GT(clients.back(), 0) << "the second client did not make the editor busy";
   };
   ASSERT_TRUE(cmd.RunBatch());
   for (pid_t pid : clients) Reap(pid);

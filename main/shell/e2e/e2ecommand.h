@@ -72,15 +72,33 @@ inline pid_t HostPid() {
 }
 
 // Starts the second client that keeps the editor busy for three seconds,
-// and waits until it does.
+// and waits until it does. -1 when it never does (the client could not be
+// started, ended without making the editor busy, or did not get there within
+// the bound): the client is gone then, and the caller must not go on as if
+// the editor were busy. The bound only ends a wait that went wrong; the
+// editor is busy as soon as the flag comes.
 inline pid_t StartBusyClient(const char* program) {
   qreg::WriteDword(HKEY_CURRENT_USER, kProfile, L"BusyStarted", 0);
+  const auto busy = [] {
+    DWORD started = 0;
+    return qreg::ReadDword(HKEY_CURRENT_USER, kProfile, L"BusyStarted", started) == ERROR_SUCCESS && started != 0;
+  };
   const char* argv[] = {program, nullptr};
   pid_t pid = -1;
   if (posix_spawn(&pid, program, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
-  for (int i = 0; i < 200; ++i) {
-    DWORD started = 0;
-    if (qreg::ReadDword(HKEY_CURRENT_USER, kProfile, L"BusyStarted", started) == ERROR_SUCCESS && started) break;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!busy()) {
+    // A client that has ended is looked at, not reaped: the caller reaps
+    // one that made the editor busy.
+    siginfo_t info{};
+    const bool ended = waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    if (ended && busy()) break;
+    if (ended || std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      return -1;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   return pid;

@@ -270,7 +270,9 @@ TEST_F(MainWindowWithHost, ABusyHostShowsTheWaitingWindowThatClosesItself) {
   AddDrawings({"a.dxf", "c.dxf"});
   std::vector<pid_t> clients;
   g_beforeCommand = [&](CBatchDrawing& d) {
-    if (d.m_nIndex == 1) clients.push_back(e2e::StartBusyClient(QOR_E2E_BUSYCLIENT));
+    if (d.m_nIndex != 1) return;
+    clients.push_back(e2e::StartBusyClient(QOR_E2E_BUSYCLIENT));
+    EXPECT_GT(clients.back(), 0) << "the second client did not make the editor busy";
   };
   // The windows that came up during the run, by their titles.
   std::vector<std::string> titles;
