@@ -1,11 +1,15 @@
-"""Prints, for each image and multiline of a drawing's model space, the
-objects it points at as an independent reader finds them:
+"""Prints, for each drawing named (a line with its file name first) and
+each image and multiline of its model space, the objects it points at as
+an independent reader finds them:
 
 IMAGE x,y def=<file> key=<entry in ACAD_IMAGE_DICT> reactor=<ok|bad>
 MLINE x,y style=<name> elements=<n> entry=<ok|missing>
 
 and last "fixes=<n>", the number of faults the reader's audit mends.
+Several drawings are read in one run: starting the reader costs more than
+reading a small drawing.
 """
+import os
 import sys
 
 import ezdxf
@@ -15,8 +19,9 @@ def point(p):
     return "%g,%g" % (p[0], p[1])
 
 
-def main():
-    doc = ezdxf.readfile(sys.argv[1])
+def describe(path):
+    print(os.path.basename(path))
+    doc = ezdxf.readfile(path)
     images = doc.rootdict.get("ACAD_IMAGE_DICT")
     styles = doc.rootdict.get("ACAD_MLINESTYLE")
     for e in doc.modelspace():
@@ -40,6 +45,11 @@ def main():
             print("MLINE %s style=%s elements=%d entry=%s" %
                   (point(e.dxf.start_location), style.dxf.name, len(style.elements), "ok" if entry else "missing"))
     print("fixes=%d" % len(doc.audit().fixes))
+
+
+def main():
+    for path in sys.argv[1:]:
+        describe(path)
 
 
 if __name__ == "__main__":

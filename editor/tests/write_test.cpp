@@ -152,12 +152,16 @@ TEST_F(WriteTest, WblockMovesKindsKeptAsGroupsWhenTheirPointsAreKnown) {
             "('MLINE', (35.0, 35.0, 0.0))]");
 }
 
-// The image and multiline of a drawing with the objects they point at, as
-// ezdxf reads them (pointed_objects.py).
-std::string PointedObjects(const std::string& file) {
+// The images and multilines of drawings with the objects they point at,
+// as ezdxf reads them (pointed_objects.py); a failure of the script shows
+// whole.
+std::string PointedObjects(const std::vector<std::string>& files) {
+  std::string command =
+      "/usr/bin/python3 " + qortest::ShellQuoted(qortest::SourceDir() + "/editor/tests/pointed_objects.py");
+  for (const std::string& file : files) command += " " + qortest::ShellQuoted(file);
   std::string out;
-  qortest::RunCommand(
-      "/usr/bin/python3 '" + qortest::SourceDir() + "/editor/tests/pointed_objects.py' '" + file + "' 2>&1", &out);
+  if (const int status = qortest::RunCommand(command, &out); status != 0)
+    out += "exit status " + std::to_string(status);
   return out;
 }
 
@@ -172,21 +176,24 @@ TEST_F(WriteTest, WblockTakesTheObjectsItsEntitiesPointAt) {
   qortest::WriteFile(source, qortest::ReadFile(FixtureFolder() + "/kinds.dxf"));
   wxString why;
   ASSERT_NE(m_session->Docs().Open(wxString::FromUTF8(source.c_str()), false, &why), nullptr) << why;
-  const std::string pointed =
-      "IMAGE 25,25 def=photo.png key=photo.png reactor=ok\nMLINE 35,35 style=TWIN elements=2 entry=ok\nfixes=0\n";
   struct Case {
     const char* name;
     ads_point lo;
     ads_point hi;
   };
-  for (const Case& c : {Case{"whole", {0, 0, 0}, {100, 100, 0}}, Case{"away", {25, 25, 0}, {100, 100, 0}}}) {
-    const std::string written = Out(std::string(c.name) + ".dxf");
-    EXPECT_EQ(Calls({SplitCall(W(written), kBase, c.lo, c.hi)}), std::vector<int>{RTNORM}) << c.name << History();
-    EXPECT_EQ(PointedObjects(written), pointed) << c.name;
-  }
+  for (const Case& c : {Case{"whole", {0, 0, 0}, {100, 100, 0}}, Case{"away", {25, 25, 0}, {100, 100, 0}}})
+    EXPECT_EQ(Calls({SplitCall(W(Out(std::string(c.name) + ".dxf")), kBase, c.lo, c.hi)}), std::vector<int>{RTNORM})
+        << c.name << History();
   ASSERT_NE(m_session->Docs().Open(wxString::FromUTF8(Out("whole.dxf").c_str()), false, &why), nullptr) << why;
   m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("again.dxf") + " *\n").c_str()));
-  EXPECT_EQ(PointedObjects(Out("again.dxf")), pointed);
+  std::string pointed;
+  for (const char* name : {"whole.dxf", "away.dxf", "again.dxf"})
+    pointed +=
+        std::string(name) +
+        "\nIMAGE 25,25 def=photo.png key=photo.png reactor=ok\nMLINE 35,35 style=TWIN elements=2 entry=ok\nfixes=0\n";
+  // Read in one run: the reader's start is most of the test's time on a
+  // loaded machine.
+  EXPECT_EQ(PointedObjects({Out("whole.dxf"), Out("away.dxf"), Out("again.dxf")}), pointed) << History();
 }
 
 TEST_F(WriteTest, WblockOfABlockAndOfTheWholeDrawing) {

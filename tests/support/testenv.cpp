@@ -149,7 +149,11 @@ int main(int argc, char** argv) {
   qortest::UseFreshFolders(templ);
   ::testing::UnitTest::GetInstance()->listeners().Append(new qortest::FreshFoldersPerTest);
   const int rc = RUN_ALL_TESTS();
-  if (!getenv("QOR_KEEP_TEST_DIRS")) {
+  // A failure keeps what the tests wrote (the files an independent reader
+  // judged), so that one that fails once in a while shows its cause.
+  if (rc != 0) {
+    fprintf(stderr, "The test folders are kept: %s\n", templ.c_str());
+  } else if (!getenv("QOR_KEEP_TEST_DIRS")) {
     std::error_code ec;
     std::filesystem::remove_all(templ, ec);
   }
