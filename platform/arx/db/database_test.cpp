@@ -2,7 +2,9 @@
 // dictionaries, layouts, header variables, linetypes.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
+#include <string>
 
 #include "arx/db/db.h"
 #include "testsupport/testenv.h"
@@ -180,6 +182,33 @@ TEST(DbTables, RecordsByNameWithoutCase) {
   table->close();
   EXPECT_EQ(live, 2);
   EXPECT_EQ(all, 3);
+}
+
+// Names of any script compare without case the same way whatever locale the
+// process runs in (a plain "C" one upper-cases ASCII only).
+TEST(DbTables, NamesWithoutCaseInAnyLocale) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* other;  // the same name in another case
+  };
+  const Case cases[] = {{L"图层a", L"图层A"}, {L"café", L"CAFÉ"}, {L"Дом", L"дом"}, {L"Ωmega", L"ωMEGA"}};
+  AcDbDatabase db;
+  for (const Case& c : cases) {
+    const AcDbObjectId id = addLayer(db, c.name, 1);
+    AcDbLayerTable* table = nullptr;
+    ASSERT_EQ(db.getLayerTable(table, AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId found;
+    EXPECT_EQ(table->getAt(c.other, found), Acad::eOk) << c.other;
+    EXPECT_EQ(found, id) << c.other;
+    auto* dup = new AcDbLayerTableRecord;
+    dup->setName(c.other);
+    EXPECT_EQ(table->add(dup), Acad::eDuplicateRecordName) << c.other;
+    delete dup;  // never appended
+    table->close();
+  }
+  std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(DbTables, LayersStylesAndLinetypes) {

@@ -289,7 +289,8 @@ inline bool qorParseHandle(std::string_view s, Adesk::UInt64& h) {
   return true;
 }
 
-// Upper-case form of a symbol name for comparisons without case.
+// Upper-case form of a symbol name for comparisons without case: Unicode's
+// case mapping, the same whatever locale the process runs in.
 std::wstring qorUpper(std::wstring_view s);
 std::wstring qorWide(std::string_view utf8);
 std::string qorUtf8(std::wstring_view wide);

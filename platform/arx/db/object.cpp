@@ -1,20 +1,16 @@
 #include <algorithm>
 #include <cstring>
-#include <cwctype>
 #include <mutex>
 #include <set>
 
+#include "afx/crt.h"
 #include "afx/encoding.h"
 #include "afx/hex.h"
 #include "dbimpl.h"
 
 // ---- text helpers ------------------------------------------------------------
 
-std::wstring qorUpper(std::wstring_view s) {
-  std::wstring out(s);
-  for (auto& c : out) c = static_cast<wchar_t>(std::towupper(c));
-  return out;
-}
+std::wstring qorUpper(std::wstring_view s) { return afx::ToUpper(s); }
 
 std::wstring qorWide(std::string_view utf8) {
   std::wstring out;
