@@ -208,19 +208,34 @@ std::vector<Device> ListOfDevices(const std::vector<Device>& printers) {
   return devices;
 }
 
+// The devices with their names upper-cased once, for lookups without case
+// (as configuration file names compare).
+struct DeviceList {
+  std::vector<Device> devices;
+  std::vector<std::wstring> keys;  // keys[i] is devices[i]'s name upper-cased
+};
+
+DeviceList ListedByName(std::vector<Device> devices) {
+  DeviceList list;
+  list.keys.reserve(devices.size());
+  for (const Device& d : devices) list.keys.push_back(afx::ToUpper(d.name));
+  list.devices = std::move(devices);
+  return list;
+}
+
 }  // namespace
 
 struct DeviceCatalogue::State {
   std::mutex mutex;
   // Made when first asked for and again on Refresh; every lookup between
   // uses it as it stands.
-  std::optional<std::vector<Device>> devices;
+  std::optional<DeviceList> list;
   std::string stylesFolder;
 
   // The list; the caller holds the mutex.
-  const std::vector<Device>& Current() {
-    if (!devices) devices = ListOfDevices(ReadCupsPrinters());
-    return *devices;
+  const DeviceList& Current() {
+    if (!list) list = ListedByName(ListOfDevices(ReadCupsPrinters()));
+    return *list;
   }
 };
 
@@ -237,24 +252,24 @@ DeviceCatalogue::State& DeviceCatalogue::state() {
 std::vector<Device> DeviceCatalogue::Devices() {
   State& s = state();
   std::lock_guard lock(s.mutex);
-  return s.Current();
+  return s.Current().devices;
 }
 
 std::optional<Device> DeviceCatalogue::Find(const std::wstring& name) {
-  // Device names compare without case, as configuration file names do.
   const std::wstring wanted = afx::ToUpper(name);
   State& s = state();
   std::lock_guard lock(s.mutex);
-  for (const Device& d : s.Current())
-    if (afx::ToUpper(d.name) == wanted) return d;
-  return std::nullopt;
+  const DeviceList& list = s.Current();
+  const auto at = std::find(list.keys.begin(), list.keys.end(), wanted);
+  if (at == list.keys.end()) return std::nullopt;
+  return list.devices[static_cast<size_t>(at - list.keys.begin())];
 }
 
 void DeviceCatalogue::Refresh() {
-  std::vector<Device> devices = ListOfDevices(ReadCupsPrinters());
+  DeviceList list = ListedByName(ListOfDevices(ReadCupsPrinters()));
   State& s = state();
   std::lock_guard lock(s.mutex);
-  s.devices = std::move(devices);
+  s.list = std::move(list);
 }
 
 void DeviceCatalogue::SetPlotStylesFolder(const std::string& folder) {

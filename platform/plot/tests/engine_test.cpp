@@ -581,6 +581,7 @@ TEST_F(Engine, PrintersComeFromTheCupsServerAndTakeTheirJobsAsPdf) {
   EXPECT_EQ(PrinterNames(), (std::vector<std::wstring>{L"pdfFactory Pro", L"plotq"}));
   const std::optional<plot::Device> queue = plot::DeviceCatalogue::Get().Find(L"plotq");
   ASSERT_TRUE(queue.has_value());
+  EXPECT_EQ(plot::DeviceCatalogue::Get().Find(L"PlotQ").value_or(plot::Device()).name, L"plotq");  // without case
   // The driver's papers by their PWG names, the default first, shown by
   // their own names, with the driver's margins.
   // The driver's papers by their PWG names, shown as CUPS names them,
