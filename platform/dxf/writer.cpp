@@ -3,6 +3,7 @@
 #include <charconv>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -28,6 +29,73 @@ struct Output {
   AcDbDxfFiler filer;
 };
 
+// The helper threads of one save, each with its own output: started when
+// the first section of several parts needs them, given every such section's
+// work in turn, and ended with the save.
+class HelperPool {
+ public:
+  HelperPool(AcDbDatabase& db, const Codec& codec, AcDb::AcDbDwgVersion version)
+      : m_db(db), m_codec(codec), m_version(version) {}
+  HelperPool(const HelperPool&) = delete;
+  HelperPool& operator=(const HelperPool&) = delete;
+  ~HelperPool() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_end = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_threads) t.join();
+  }
+
+  // Has `count` helpers call work once each, with their output; returns at
+  // once. The work must not throw.
+  void start(size_t count, std::function<void(Output&)> work) {
+    std::lock_guard lock(m_mutex);
+    m_work = std::move(work);
+    m_wanted = count;
+    m_busy = count;
+    while (m_threads.size() < count) m_threads.emplace_back(&HelperPool::serve, this, m_threads.size(), m_round);
+    ++m_round;
+    m_wake.notify_all();
+  }
+
+  // Returns once every helper started has returned from its work.
+  void wait() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [&] { return m_busy == 0; });
+    m_work = nullptr;
+  }
+
+ private:
+  void serve(size_t index, size_t seen) {
+    Output out(m_db, m_codec, m_version);
+    std::unique_lock lock(m_mutex);
+    while (true) {
+      m_wake.wait(lock, [&] { return m_end || m_round != seen; });
+      if (m_end) return;
+      seen = m_round;
+      if (index >= m_wanted) continue;
+      lock.unlock();
+      m_work(out);
+      lock.lock();
+      if (--m_busy == 0) m_idle.notify_all();
+    }
+  }
+
+  AcDbDatabase& m_db;
+  const Codec& m_codec;
+  AcDb::AcDbDwgVersion m_version;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;  // a new round of work, or the end
+  std::condition_variable m_idle;  // the last helper of a round is done
+  std::vector<std::thread> m_threads;
+  std::function<void(Output&)> m_work;
+  size_t m_round = 0;   // rounds of work started
+  size_t m_wanted = 0;  // helpers of the current round: the first ones
+  size_t m_busy = 0;    // of those, still at work
+  bool m_end = false;
+};
+
 // One object of a section, written with what belongs to it.
 struct Step {
   enum class What : std::uint8_t {
@@ -44,7 +112,7 @@ class DrawingWriter {
  public:
   DrawingWriter(AcDbDatabase& db, AcDb::AcDbDwgVersion version)
       : m_db(db), m_impl(*db.impl()), m_version(version), m_main(db, m_codec, version),
-        m_writer(m_main.writer), m_filer(m_main.filer) {
+        m_writer(m_main.writer), m_filer(m_main.filer), m_helpers(db, m_codec, version) {
     std::string page = "ANSI_1252";
     if (const AcDbHeaderVar* v = m_impl.findVar("DWGCODEPAGE")) {
       KeptReader r(v->values);
@@ -245,8 +313,7 @@ class DrawingWriter {
       done[part].done = true;
       changed.notify_all();
     };
-    auto help = [&] {
-      Output out(m_db, m_codec, m_version);
+    auto help = [&](Output& out) {
       std::unique_lock lock(mutex);
       while (true) {
         changed.wait(lock, [&] { return stop || next >= parts || canTake(); });
@@ -254,8 +321,7 @@ class DrawingWriter {
         writePart(out, lock);
       }
     };
-    std::vector<std::thread> threads;
-    for (size_t h = 0; h < helpers; ++h) threads.emplace_back(help);
+    m_helpers.start(helpers, help);
     // What stands before the section's objects goes first.
     m_writer.flush();
     Output own(m_db, m_codec, m_version);
@@ -285,7 +351,7 @@ class DrawingWriter {
       stop = true;
     }
     changed.notify_all();
-    for (std::thread& t : threads) t.join();
+    m_helpers.wait();
     if (failure) std::rethrow_exception(failure);
   }
 
@@ -416,6 +482,7 @@ class DrawingWriter {
   Output m_main;  // everything not written on helpers
   Writer& m_writer;
   AcDbDxfFiler& m_filer;
+  HelperPool m_helpers;  // last: ended before the rest goes
 };
 
 }  // namespace
