@@ -49,6 +49,27 @@ bool CurrentSpaceHasEntities(AcDbDatabase* db) {
 
 AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
 
+// The sheet of the current layout, which a layout plot plots: the paper
+// limits that PLIMMIN and PLIMMAX stand for, read from the current paper
+// layout itself (the header keeps those of the layout the drawing was
+// saved with); model space, which has no sheet, has its drawing limits.
+bool CurrentSheetLimits(AcDbDatabase* db, AcGePoint2d& minPoint, AcGePoint2d& maxPoint) {
+  if (db->tilemode()) {
+    minPoint = db->limmin();
+    maxPoint = db->limmax();
+    return true;
+  }
+  AcDbBlockTableRecord* space = nullptr;
+  if (acdbOpenObject(space, db->paperSpaceId(), AcDb::kForRead) != Acad::eOk) return false;
+  const AcDbObjectId layoutId = space->getLayoutId();
+  space->close();
+  AcDbLayout* layout = nullptr;
+  if (acdbOpenObject(layout, layoutId, AcDb::kForRead) != Acad::eOk) return false;
+  layout->getLimits(minPoint, maxPoint);
+  layout->close();
+  return true;
+}
+
 }  // namespace
 
 CPlotPageParam::CPlotPageParam()
@@ -179,7 +200,8 @@ BOOL CPlotPageParam::GetPlotAreaExtents(CFrameArea& window, int plotArea, AcGePo
       return TRUE;
     }
     case kPlotAreaLayout: {
-      const AcGePoint2d lo = db->plimmin(), hi = db->plimmax();
+      AcGePoint2d lo, hi;
+      if (!CurrentSheetLimits(db, lo, hi)) return FALSE;
       minPoint.set(lo.x, lo.y, 0);
       maxPoint.set(hi.x, hi.y, 0);
       return TRUE;

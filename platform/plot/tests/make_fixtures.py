@@ -22,6 +22,10 @@ geometry.dxf   a 100 x 50 rectangle (20,30)-(120,80) with a filled 10 x 10
                mark in its lower left corner, in model space (limits
                (0,0)-(200,100)) and on the paper of layout "Sheet"
                (limits (0,0)-(420,297)); a view "MARKED" of it
+sheets.dxf     layouts "A3 sheet" (limits (0,0)-(420,297)) and "A1 sheet"
+               (limits (0,0)-(841,594)), each with a rectangle round its
+               sheet; the header's paper limits are the A3 sheet's, as
+               saved with that layout current
 frames.dxf     three frames with a title 80 left of and 20 above the lower
                right corner and a mark in the lower left corner: 420 x 297
                at (0,0), 297 x 420 at (500,0), 1108 x 554 at (1000,0) (its
@@ -165,6 +169,21 @@ def paper(path):
     doc.saveas(path)
 
 
+def sheets(path):
+    doc = ezdxf.new("R2010")
+    doc.modelspace().add_line((0, 0), (100, 100))
+    for name, (w, h) in (("A3 sheet", (420, 297)), ("A1 sheet", (841, 594))):
+        sheet = doc.layouts.new(name)
+        sheet.page_setup(size=(w, h), margins=(0, 0, 0, 0), units="mm")
+        sheet.dxf_layout.dxf.limmin = (0, 0)
+        sheet.dxf_layout.dxf.limmax = (w, h)
+        sheet.add_lwpolyline([(5, 5), (w - 5, 5), (w - 5, h - 5), (5, h - 5)], close=True)
+    doc.layouts.delete("Layout1")
+    doc.header["$PLIMMIN"] = (0, 0)
+    doc.header["$PLIMMAX"] = (420, 297)
+    doc.saveas(path)
+
+
 def linetypes(path):
     doc = ezdxf.new("R2010", setup=True)
     doc.header["$LTSCALE"] = 1.0
@@ -241,6 +260,7 @@ def main(folder):
         ("linetypes", linetypes),
         ("geometry", geometry),
         ("frames", frames),
+        ("sheets", sheets),
         ("xref", xref),
     ):
         make(f"{folder}/{name}.dxf")

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
@@ -93,6 +94,18 @@ class PlotCoreTest : public qortest::HostSessionTest {
     CloseDrawing();
     m_doc.AttachDispatch(Open(kFixtures + "/" + name + ".dxf"));
     ASSERT_NE(m_doc.m_lpDispatch, nullptr) << name;
+  }
+
+  // Makes the layout current, as the layout step does.
+  void MakeLayoutCurrent(const wchar_t* name) {
+    LPDISPATCH layoutsDisp = nullptr;
+    m_doc.GetProperty(20, VT_DISPATCH, &layoutsDisp);
+    COleDispatchDriver layouts(layoutsDisp);
+    LPDISPATCH layoutDisp = nullptr;
+    layouts.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &layoutDisp, VTS_VARIANT, COleVariant(name));
+    COleDispatchDriver layout(layoutDisp);
+    ASSERT_NE(layout.m_lpDispatch, nullptr) << Utf8(name);
+    m_doc.SetProperty(62, VT_DISPATCH, layout.m_lpDispatch);
   }
 
   // One page of the window (x0,y0)-(x1,y1) into file (may hold "{P}").
@@ -197,13 +210,7 @@ TEST_F(PlotCoreTest, FixtureDrawingsPlotAsTheReviewedPictures) {
   // A paper layout plots its sheet with its viewports, made current as
   // the layout step does.
   OpenDrawing("paper");
-  LPDISPATCH layoutsDisp = nullptr;
-  m_doc.GetProperty(20, VT_DISPATCH, &layoutsDisp);
-  COleDispatchDriver layouts(layoutsDisp);
-  LPDISPATCH sheet = nullptr;
-  layouts.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &sheet, VTS_VARIANT, COleVariant(L"Sheet"));
-  COleDispatchDriver sheetLayout(sheet);
-  m_doc.SetProperty(62, VT_DISPATCH, sheetLayout.m_lpDispatch);
+  MakeLayoutCurrent(L"Sheet");
   Int(L"PlotArea", 1);
   const std::string pdf = m_out + "/paper.pdf";
   const PageResult r = Page(0, 0, 0, 0, pdf);
@@ -337,6 +344,58 @@ TEST_F(PlotCoreTest, PagesReadUprightAndUpsideDownOnlyWhenAsked) {
     EXPECT_EQ(PageAcross(pdf), c.across) << c.what;
     EXPECT_TRUE(DarkAt(Rasterize(pdf, 25), 25, c.markX, c.markY)) << c.what;
   }
+}
+
+// A whole layout (PlotArea 1) is measured by the sheet of the layout
+// plotted, whichever layout the drawing was saved with: rules and the
+// short-side scale see the sheet that the page shows.
+TEST_F(PlotCoreTest, AWholeLayoutIsMeasuredByItsOwnSheet) {
+  OpenDrawing("sheets");
+  Int(L"PlotArea", 1);
+  Int(L"Mult", 1);
+  Int(L"MatchCount", 2);
+  struct Rule {
+    const wchar_t* name;
+    const wchar_t *size1Min, *size1Max, *size2Min, *size2Max;
+    const wchar_t* units;  // drawing units per millimetre
+  } rules[] = {{L"A1图幅", L"830", L"850", L"585", L"600", L"3"}, {L"A3图幅", L"415", L"425", L"290", L"300", L"2"}};
+  for (int i = 0; i < 2; ++i) {
+    auto value = [i](const wchar_t* name) { return wxString::Format(L"Match%d-%s", i, name); };
+    Text(value(L"Name").wc_str(), rules[i].name);
+    Text(value(L"Size1Min").wc_str(), rules[i].size1Min);
+    Text(value(L"Size1Max").wc_str(), rules[i].size1Max);
+    Text(value(L"Size2Min").wc_str(), rules[i].size2Min);
+    Text(value(L"Size2Max").wc_str(), rules[i].size2Max);
+    Int(value(L"PtPlotScale").wc_str(), 1);
+    Text(value(L"MM").wc_str(), L"1");
+    Text(value(L"PU").wc_str(), rules[i].units);
+  }
+  struct Case {
+    const wchar_t* layout;
+    const char* info;  // what the description must hold
+  } cases[] = {{L"A1 sheet", "布局;ISO full bleed A3 (420.00 x 297.00 MM);1:3;居中;{A1图幅}"},
+               {L"A3 sheet", "布局;ISO full bleed A3 (420.00 x 297.00 MM);1:2;居中;{A3图幅}"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    MakeLayoutCurrent(c.layout);
+    const PageResult r = Page(0, 0, 0, 0, m_out + "/sheet" + std::to_string(n++) + ".pdf");
+    EXPECT_TRUE(r.done) << Utf8(c.layout) << "\n" << History();
+    EXPECT_EQ(r.info, c.info) << Utf8(c.layout);
+  }
+  // The short side measured on the A1 sheet: 594 against 297 is 1:2.
+  Int(L"Mult", 0);
+  Text(L"PlotMm", L"[*]");
+  Text(L"PlotPu", L"[*]");
+  Text(L"LitterSize", L"297");
+  MakeLayoutCurrent(L"A1 sheet");
+  const PageResult r = Page(0, 0, 0, 0, m_out + "/short side.pdf");
+  EXPECT_TRUE(r.done) << History();
+  EXPECT_NE(r.info.find(";1:2;"), std::string::npos) << r.info;
+  // Model space has no sheet: the host refuses a layout plot of it, and
+  // the page is not plotted.
+  MakeLayoutCurrent(L"Model");
+  EXPECT_FALSE(Page(0, 0, 0, 0, m_out + "/model.pdf").done) << History();
+  EXPECT_FALSE(std::filesystem::exists(m_out + "/model.pdf"));
 }
 
 TEST_F(PlotCoreTest, RulesDevicesAndTheirErrorTexts) {
