@@ -342,21 +342,21 @@ BOOL CBatNewPlot::SortLayoutFrames() {
 
 // --------------------------------------------------------------- mode 2
 
-void CBatNewPlot::ReadPlotWindow(CFrameArea& window) {
+void CBatNewPlot::ReadPlotWindow(const CQORCommandProfile& profile, CFrameArea& window) {
   for (int i = 0; i < 4; ++i) {
     AcGePoint3d corner;
-    ReadPValue(GetIndexName(L"PlotTmp", i + 1), corner, AcGePoint3d::kOrigin);
+    profile.ReadPValue(GetIndexName(L"PlotTmp", i + 1), corner, AcGePoint3d::kOrigin);
     window.SetCorner(i, corner);
   }
   CString name;
-  ReadSValue(L"PlotTmpPN", name, CString());
+  profile.ReadSValue(L"PlotTmpPN", name, CString());
   window.SetName(name);
 }
 
 BOOL CBatNewPlot::PlotPage() {
   ReadParams();
   CFrameArea window;
-  ReadPlotWindow(window);
+  ReadPlotWindow(*this, window);
   CString file;
   ReadSValue(L"PlotTmpFile", file, CString());
   CPlotPageParam page;

@@ -39,8 +39,9 @@ class CBatNewPlot : public CKWTCmdBase {
   // The profile with the plug-in's defaults; an empty block or file filter
   // is "*", the file filter upper-cased without a trailing ".DWG".
   void ReadParams();
-  // The page window (PlotTmp1 to PlotTmp4) and its name (PlotTmpPN).
-  void ReadPlotWindow(CFrameArea& window);
+  // The page window (PlotTmp1 to PlotTmp4) and its name (PlotTmpPN) from
+  // the profile.
+  static void ReadPlotWindow(const CQORCommandProfile& profile, CFrameArea& window);
   void LogSettings();
   // The layouts the filter takes (paper layouts only; model space follows
   // HasMode).

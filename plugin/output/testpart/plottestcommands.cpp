@@ -15,6 +15,7 @@
 //   KVT_DYTXWJ   the older plot's own command (CBatPlot), as the module has
 //                it.
 #include "arx/services/adslib.h"
+#include "batnewplot.h"
 #include "module/kvtcommands.h"
 #include "module/kwtcmdbase.h"
 #include "plotpageparam.h"
@@ -33,14 +34,7 @@ class CTestPlotPage : public CKWTCmdBase {
     int plotArea = kPlotAreaDisplay;
     ReadIValue(L"PlotArea", plotArea, kPlotAreaDisplay);
     CFrameArea window;
-    for (int i = 0; i < 4; ++i) {
-      AcGePoint3d corner;
-      ReadPValue(GetIndexName(L"PlotTmp", i + 1), corner, AcGePoint3d::kOrigin);
-      window.SetCorner(i, corner);
-    }
-    CString name;
-    ReadSValue(L"PlotTmpPN", name, CString());
-    window.SetName(name);
+    CBatNewPlot::ReadPlotWindow(*this, window);
     CString file;
     ReadSValue(L"PlotTmpFile", file, CString());
     CString description, drawingName;
