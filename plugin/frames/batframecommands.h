@@ -114,6 +114,12 @@ class CBatFrameInfoBase : public BatFrameBase {
   void SetLockedError();
   // The frame scale of frame i and its window widened by the margins.
   void GetFramePlace(int frame, double& scale, AcGePoint3d& minPoint, AcGePoint3d& maxPoint);
+  // Where a text of the params goes in a frame of that window and scale:
+  // origin becomes the params' origin corner (kept when that is none of
+  // the four), centre the middle of its information area; returns the
+  // text already lying in the area (null when none).
+  AcDbObjectId FindFrameText(const CFrameTextParams& params, double scale, const AcGePoint3d& minPoint,
+                             const AcGePoint3d& maxPoint, AcGePoint3d& origin, AcGePoint3d& centre);
 
   // Writes one text of a frame by its kind (params.m_nTextType) into the
   // area whose text found is (null: none), with the content content makes

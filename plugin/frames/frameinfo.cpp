@@ -317,6 +317,15 @@ void InformationArea(const CFrameTextParams& params, double scale, const AcGePoi
 
 }  // namespace
 
+AcDbObjectId CBatFrameInfoBase::FindFrameText(const CFrameTextParams& params, double scale, const AcGePoint3d& minPoint,
+                                              const AcGePoint3d& maxPoint, AcGePoint3d& origin, AcGePoint3d& centre) {
+  FrameCorner(params.m_nOrginPoint, minPoint, maxPoint, origin);
+  AcGePoint3d corner1, corner2;
+  InformationArea(params, scale, origin, minPoint, maxPoint, corner1, corner2);
+  centre = CKWTGeom::GetMidPoint(corner1, corner2);
+  return FindTextInArea(corner1, corner2);
+}
+
 // ---------------------------------------------------------------- KVT_CLTFXX
 
 int CBatFrame::Execute() {
@@ -334,14 +343,12 @@ int CBatFrame::Execute() {
       },
       [&](int frame) {
         double scale = 1;
-        AcGePoint3d minPoint, maxPoint, origin, corner1, corner2;
+        AcGePoint3d minPoint, maxPoint, origin, centre;
         GetFramePlace(frame, scale, minPoint, maxPoint);
-        FrameCorner(m_text.m_nOrginPoint, minPoint, maxPoint, origin);
-        InformationArea(m_text, scale, origin, minPoint, maxPoint, corner1, corner2);
-        const AcDbObjectId found = FindTextInArea(corner1, corner2);
+        const AcDbObjectId found = FindFrameText(m_text, scale, minPoint, maxPoint, origin, centre);
         m_replace.m_strS = GetOldTextString(found);
         const FrameTextResult result = WriteFrameText(
-            m_text, hasInfo, m_idTextStyle, scale, origin, CKWTGeom::GetMidPoint(corner1, corner2), found,
+            m_text, hasInfo, m_idTextStyle, scale, origin, centre, found,
             [&](CString& content) {
               SetNumbers(m_replace);
               if (!m_replace.DoReplace()) return false;
@@ -365,14 +372,12 @@ int CBatFrameExtend::Execute() {
   RunTwoPasses([&] { m_analyse.SetInputString(m_text.m_strFrameInfo); },
                [&](int frame) {
                  double scale = 1;
-                 AcGePoint3d minPoint, maxPoint, origin, corner1, corner2;
+                 AcGePoint3d minPoint, maxPoint, origin, centre;
                  GetFramePlace(frame, scale, minPoint, maxPoint);
-                 FrameCorner(m_text.m_nOrginPoint, minPoint, maxPoint, origin);
-                 InformationArea(m_text, scale, origin, minPoint, maxPoint, corner1, corner2);
-                 const AcDbObjectId found = FindTextInArea(corner1, corner2);
+                 const AcDbObjectId found = FindFrameText(m_text, scale, minPoint, maxPoint, origin, centre);
                  m_analyse.m_strOldString = GetOldTextString(found);
                  const FrameTextResult result = WriteFrameText(
-                     m_text, hasInfo, m_idTextStyle, scale, origin, CKWTGeom::GetMidPoint(corner1, corner2), found,
+                     m_text, hasInfo, m_idTextStyle, scale, origin, centre, found,
                      [&](CString& content) {
                        SetNumbers(m_analyse);
                        return EvaluateFormula(m_analyse, content);
@@ -423,17 +428,15 @@ int CBatFrameMult::Execute() {
           m_replace.m_nDefaultStyleParam = text.m_nNumLen;
           m_replace.m_strTemplate = text.m_strFrameInfo;
           m_analyse.SetInputString(text.m_strFrameInfo);
-          FrameCorner(text.m_nOrginPoint, minPoint, maxPoint, origin);
-          AcGePoint3d corner1, corner2;
-          InformationArea(text, scale, origin, minPoint, maxPoint, corner1, corner2);
-          const AcDbObjectId found = FindTextInArea(corner1, corner2);
+          AcGePoint3d centre;
+          const AcDbObjectId found = FindFrameText(text, scale, minPoint, maxPoint, origin, centre);
           // A modify item without its text ends the frame's items.
           if (text.m_nTextType == 2 && found.isNull()) break;
           m_replace.m_strS = GetOldTextString(found);
           m_analyse.m_strOldString = m_replace.m_strS;
           const bool formula = item.m_nInfoClass != 0;
           const FrameTextResult result = WriteFrameText(
-              text, hasInfo[k], m_aTextStyleIds[k], scale, origin, CKWTGeom::GetMidPoint(corner1, corner2), found,
+              text, hasInfo[k], m_aTextStyleIds[k], scale, origin, centre, found,
               [&](CString& content) {
                 if (formula) {
                   SetNumbers(m_analyse);
