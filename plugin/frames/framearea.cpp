@@ -24,6 +24,19 @@ bool SamePair(const AcGePoint3d& a, const AcGePoint3d& b, const AcGePoint3d& c, 
   return (SamePoint(a, c) && SamePoint(b, d)) || (SamePoint(a, d) && SamePoint(b, c));
 }
 
+// The corner of the box around the four corners that pick (std::min or
+// std::max) chooses coordinate by coordinate; the box lies along the user
+// system's axes when flag is set.
+template <typename Pick>
+AcGePoint3d BoxCorner(const AcGePoint3d (&frame)[4], int flag, Pick pick) {
+  AcGePoint3d corners[4] = {frame[0], frame[1], frame[2], frame[3]};
+  if (flag != 0) CKWTCmdBase::WcsToUcs(corners, 4);
+  AcGePoint3d p = corners[0];
+  for (const AcGePoint3d& c : corners) p.set(pick(p.x, c.x), pick(p.y, c.y), pick(p.z, c.z));
+  if (flag != 0) CKWTCmdBase::UcsToWcs(p);
+  return p;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- CFrameArea
@@ -57,21 +70,11 @@ double CFrameArea::GetAspectRatio() const {
 }
 
 AcGePoint3d CFrameArea::GetMinPoint(int flag) const {
-  AcGePoint3d corners[4] = {m_ptCorner[0], m_ptCorner[1], m_ptCorner[2], m_ptCorner[3]};
-  if (flag != 0) CKWTCmdBase::WcsToUcs(corners, 4);
-  AcGePoint3d p = corners[0];
-  for (const AcGePoint3d& c : corners) p.set(std::min(p.x, c.x), std::min(p.y, c.y), std::min(p.z, c.z));
-  if (flag != 0) CKWTCmdBase::UcsToWcs(p);
-  return p;
+  return BoxCorner(m_ptCorner, flag, [](double a, double b) { return std::min(a, b); });
 }
 
 AcGePoint3d CFrameArea::GetMaxPoint(int flag) const {
-  AcGePoint3d corners[4] = {m_ptCorner[0], m_ptCorner[1], m_ptCorner[2], m_ptCorner[3]};
-  if (flag != 0) CKWTCmdBase::WcsToUcs(corners, 4);
-  AcGePoint3d p = corners[0];
-  for (const AcGePoint3d& c : corners) p.set(std::max(p.x, c.x), std::max(p.y, c.y), std::max(p.z, c.z));
-  if (flag != 0) CKWTCmdBase::UcsToWcs(p);
-  return p;
+  return BoxCorner(m_ptCorner, flag, [](double a, double b) { return std::max(a, b); });
 }
 
 int CFrameArea::IsSameRectangle(const CFrameArea& b) const {

@@ -14,6 +14,7 @@
 #include "frames_testutil.h"
 #include "layoutframeorder.h"
 #include "module/dbopen.h"
+#include "module/kwtcmdbase.h"
 #include "module/kwtselect.h"
 
 namespace {
@@ -211,6 +212,33 @@ TEST_F(FrameAreaTest, SettingsChooseLayoutsSearchesAndFilters) {
     const CFrameAreaAnalyse analyser = Analyse(c.adjust);
     EXPECT_EQ(names(analyser), Sorted(c.expected)) << c.what;
   }
+}
+
+// Flag 1 boxes the corners along the user system's axes (what a window
+// plot plots), flag 0 along the world's.
+TEST_F(FrameAreaTest, BoxCornersAlongTheUserSystemOrTheWorld) {
+  Open("ucs.dxf");  // the user system turned by 30 degrees
+  RunInCommand([] {
+    AcGePoint3d user[4] = {{100, 50, 0}, {520, 50, 0}, {520, 347, 0}, {100, 347, 0}};
+    AcGePoint3d world[4] = {user[0], user[1], user[2], user[3]};
+    CKWTCmdBase::UcsToWcs(world, 4);
+    // Started at the upper right corner and run the other way round.
+    CFrameArea area;
+    for (int i = 0; i < 4; ++i) area.SetCorner(i, world[(6 - i) % 4]);
+    AcGePoint3d low = user[0], high = user[2];
+    CKWTCmdBase::UcsToWcs(low);
+    CKWTCmdBase::UcsToWcs(high);
+    EXPECT_TRUE(area.GetMinPoint(1).isEqualTo(low, AcGeTol(1e-9, 1e-9)));
+    EXPECT_TRUE(area.GetMaxPoint(1).isEqualTo(high, AcGeTol(1e-9, 1e-9)));
+    AcGePoint3d worldLow = world[0], worldHigh = world[0];
+    for (const AcGePoint3d& p : world) {
+      worldLow.set(std::min(worldLow.x, p.x), std::min(worldLow.y, p.y), 0);
+      worldHigh.set(std::max(worldHigh.x, p.x), std::max(worldHigh.y, p.y), 0);
+    }
+    EXPECT_TRUE(area.GetMinPoint(0).isEqualTo(worldLow, AcGeTol(1e-9, 1e-9)));
+    EXPECT_TRUE(area.GetMaxPoint(0).isEqualTo(worldHigh, AcGeTol(1e-9, 1e-9)));
+    EXPECT_FALSE(low.isEqualTo(worldLow, AcGeTol(1, 1)));
+  });
 }
 
 TEST_F(FrameAreaTest, SettersConvertAsThePlotSideHandsThemOver) {
