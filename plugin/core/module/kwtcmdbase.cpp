@@ -182,8 +182,12 @@ CString CKWTCmdBase::DrawingStem(const CString& fileName) {
 
 void CKWTCmdBase::LoadAppFile(const CString& path) {
   const CString text = MakeLoadAppText(path);
+  if (!text.IsEmpty()) QueueCommandLine(text);
+}
+
+void CKWTCmdBase::QueueCommandLine(const CString& text) {
   AcApDocManager* manager = acDocManager;
-  if (text.IsEmpty() || manager == nullptr || manager->curDocument() == nullptr) return;
+  if (manager == nullptr || manager->curDocument() == nullptr) return;
   manager->sendStringToExecute(manager->curDocument(), text.wc_str(), false, false, true);
 }
 

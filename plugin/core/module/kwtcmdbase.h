@@ -36,6 +36,10 @@ class CKWTCmdBase : public CQORCommandProfile {
   static void LoadAppFile(const CString& path);
   // The command line that LoadAppFile queues for path ("" for none).
   static CString MakeLoadAppText(const CString& path);
+  // Queues a command line for the current document, echoed, as typed; it
+  // runs after the current command has returned. Nothing without a
+  // document.
+  static void QueueCommandLine(const CString& text);
   // The current document's file name ("" when there is none or it has
   // none).
   static CString CurrentDrawingName();

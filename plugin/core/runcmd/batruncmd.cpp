@@ -1,20 +1,8 @@
 #include "batruncmd.h"
 
-#include "arx/services/acdocman.h"
 #include "arx/services/adslib.h"
 #include "arx/services/aced.h"
 #include "module/kvtcommands.h"
-
-namespace {
-
-// Queues a command line for the current document, echoed, as typed.
-void QueueForCurrentDocument(const CString& text) {
-  AcApDocManager* manager = acDocManager;
-  if (manager == nullptr || manager->curDocument() == nullptr) return;
-  manager->sendStringToExecute(manager->curDocument(), text.wc_str(), false, false, true);
-}
-
-}  // namespace
 
 CBatRuncmd::CBatRuncmd() {
   SetCommandName(L"KVT_YXZDML");
@@ -32,7 +20,7 @@ int CBatRuncmd::Execute() {
     acutPrintf(L"空命令\n");
     return 0;
   }
-  QueueForCurrentDocument(command + L"\n");
+  QueueCommandLine(command + L"\n");
   return 1;
 }
 
@@ -44,7 +32,7 @@ CBatDefcmd::CBatDefcmd() {
 int CBatDefcmd::Execute() {
   if (m_strFileName.IsEmpty()) return 0;
   LoadAppFile(m_strFileName);
-  QueueForCurrentDocument(L"KXPLENAR\n");
+  QueueCommandLine(L"KXPLENAR\n");
   return 1;
 }
 
