@@ -25,6 +25,10 @@ void setPartReadHook(std::function<void(size_t)> hook);
 // from 8 KiB to 2 MiB. Small parts make a small file meet many part ends.
 void setReadPartSize(size_t bytes);
 
+// For tests: how many entities of the last drawing read on this thread
+// helper threads built ahead of the reading.
+size_t entitiesBuiltAhead();
+
 // For tests: the number of objects of a section written in one part on one
 // thread (0: the usual number); a section of more parts is written on
 // helper threads. SIZE_MAX: every section in one part, on the calling

@@ -131,6 +131,213 @@ std::string quoted(std::string_view text) {
 
 constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
 
+// The object types the reader tells apart, known by name once per object.
+enum class Type : std::uint8_t {
+  Other,
+  // entities
+  Line, Circle, Arc, Ellipse, Spline, Point, Solid, Trace, Face, Text, AttributeDefinition, Attribute, MText,
+  Insert, LwPolyline, Polyline, Vertex, SequenceEnd, Dimension, Hatch, Leader, Viewport,
+  // the bounds of a block's entities
+  Block, BlockEnd,
+  // objects
+  Dictionary, DictionaryWithDefault, Xrecord, Group, Layout, PlotSettings,
+};
+
+struct TypeName {
+  std::string_view name;
+  Type type;
+};
+
+// The most frequent first.
+constexpr TypeName kTypeNames[] = {
+    {"LINE", Type::Line},
+    {"LWPOLYLINE", Type::LwPolyline},
+    {"TEXT", Type::Text},
+    {"INSERT", Type::Insert},
+    {"ATTRIB", Type::Attribute},
+    {"SEQEND", Type::SequenceEnd},
+    {"POLYLINE", Type::Polyline},
+    {"VERTEX", Type::Vertex},
+    {"CIRCLE", Type::Circle},
+    {"ARC", Type::Arc},
+    {"MTEXT", Type::MText},
+    {"DIMENSION", Type::Dimension},
+    {"HATCH", Type::Hatch},
+    {"SOLID", Type::Solid},
+    {"POINT", Type::Point},
+    {"ELLIPSE", Type::Ellipse},
+    {"SPLINE", Type::Spline},
+    {"TRACE", Type::Trace},
+    {"3DFACE", Type::Face},
+    {"ATTDEF", Type::AttributeDefinition},
+    {"LEADER", Type::Leader},
+    {"VIEWPORT", Type::Viewport},
+    {"BLOCK", Type::Block},
+    {"ENDBLK", Type::BlockEnd},
+    {"DICTIONARY", Type::Dictionary},
+    {"ACDBDICTIONARYWDFLT", Type::DictionaryWithDefault},
+    {"XRECORD", Type::Xrecord},
+    {"GROUP", Type::Group},
+    {"LAYOUT", Type::Layout},
+    {"PLOTSETTINGS", Type::PlotSettings},
+};
+
+Type typeNamed(std::string_view name) {
+  for (const TypeName& t : kTypeNames)
+    if (t.name == name) return t.type;
+  return Type::Other;
+}
+
+// The groups of one object ("0 TYPE" not among them), in the subclass
+// segments they stand in: segment 0 before the first marker, one segment
+// per marker (100, 101), extended data in a segment of its own after the
+// others. Tags stand in segment order: each segment starts where its
+// marker stands, extended data where its first group stands.
+struct ObjectGroups {
+  std::vector<Tag> tags;
+  std::vector<std::string_view> segments;
+  std::vector<unsigned> segmentStarts;
+  bool markers = false;
+
+  void begin() {
+    tags.clear();
+    segments.clear();
+    segments.push_back(std::string_view());
+    segmentStarts.clear();
+    segmentStarts.push_back(0);
+    markers = false;
+    m_segment = 0;
+    m_xdata = false;
+  }
+  // Places the group just added (the last of tags) in its segment.
+  [[gnu::always_inline]] void placeLast() {
+    Tag& t = tags.back();
+    const auto index = static_cast<unsigned>(tags.size() - 1);
+    if (t.code >= 1000 && !m_xdata) {
+      m_xdata = true;
+      ++m_segment;
+      segmentStarts.push_back(index);
+    }
+    if (!m_xdata && (t.code == 100 || t.code == 101)) {
+      segments.push_back(t.text);
+      ++m_segment;
+      segmentStarts.push_back(index);
+      markers = true;
+    }
+    t.segment = m_segment;
+  }
+  void end() {
+    if (m_xdata) segments.push_back(std::string_view("\x02XDATA"));
+    segmentStarts.push_back(static_cast<unsigned>(tags.size()));
+  }
+
+  // The object's handle group (5, or 105 in DIMSTYLE); nullptr when it has
+  // none.
+  Tag* handleGroup() {
+    for (Tag& t : tags)
+      if ((t.code == 5 || t.code == 105) && (t.segment == 0 || !markers)) return &t;
+    return nullptr;
+  }
+  // The owner group (330) of the object's head; nullptr when it has none.
+  const Tag* ownerGroup() const {
+    for (const Tag& t : tags)
+      if (t.code == 330 && (t.segment == 0 || !markers)) return &t;
+    return nullptr;
+  }
+  bool hasTag(int code, std::int64_t value) const {
+    for (const auto& t : tags)
+      if (t.code == code && t.i == value && t.segment != 0 && segments[t.segment] != "\x02XDATA") return true;
+    if (!markers)
+      for (const auto& t : tags)
+        if (t.code == code && t.i == value) return true;
+    return false;
+  }
+  bool hasMarker(std::string_view marker) const {
+    return std::find(segments.begin(), segments.end(), marker) != segments.end();
+  }
+  bool hasCountAbove(int code, std::int64_t limit) const {
+    for (const auto& t : tags)
+      if (t.code == code && t.i > limit &&
+          (!markers || segments[t.segment] == "AcDbBlockReference" || segments[t.segment] == "AcDbMInsertBlock"))
+        return true;
+    return false;
+  }
+  int polylineFlags() const {
+    for (const auto& t : tags)
+      if (t.code == 70 && (!markers || (t.segment != 0 && segments[t.segment] != "AcDbEntity" &&
+                                        segments[t.segment] != "\x02XDATA")))
+        return static_cast<int>(t.i);
+    return 0;
+  }
+  bool paperSpaceFlag() const {
+    for (const auto& t : tags)
+      if (t.code == 67 && t.i != 0) return true;
+    return false;
+  }
+
+ private:
+  unsigned m_segment = 0;
+  bool m_xdata = false;
+};
+
+// What a vertex is, by the polyline before it (2D: also without one).
+enum class VertexKind : std::uint8_t { TwoD, ThreeD, Mesh, Unknown };
+
+VertexKind vertexKindAfter(const AcDbComplexEntity* complex) {
+  if (complex && AcDb3dPolyline::cast(complex)) return VertexKind::ThreeD;
+  if (complex && AcDbPolyMesh::cast(complex)) return VertexKind::Mesh;
+  return VertexKind::TwoD;
+}
+
+// The entity a "0 TYPE" group starts (vertex: what a vertex is here).
+AcDbEntity* makeEntity(Type type, std::string_view typeName, const ObjectGroups& g, VertexKind vertex) {
+  switch (type) {
+    case Type::Line: return new AcDbLine;
+    case Type::Circle: return new AcDbCircle;
+    case Type::Arc: return new AcDbArc;
+    case Type::Ellipse: return new AcDbEllipse;
+    case Type::Spline: return new AcDbSpline;
+    case Type::Point: return new AcDbPoint;
+    case Type::Solid:
+    case Type::Trace: {
+      auto* s = new AcDbSolid;
+      s->setTrace(type == Type::Trace);
+      return s;
+    }
+    case Type::Face: return new AcDbFace;
+    case Type::Text: return new AcDbText;
+    case Type::AttributeDefinition: return new AcDbAttributeDefinition;
+    case Type::Attribute: return new AcDbAttribute;
+    case Type::MText: return new AcDbMText;
+    case Type::Insert: {
+      const bool array = g.hasMarker("AcDbMInsertBlock") || g.hasCountAbove(70, 1) || g.hasCountAbove(71, 1);
+      if (array) return new AcDbMInsertBlock;
+      return new AcDbBlockReference;
+    }
+    case Type::LwPolyline: return new AcDbPolyline;
+    case Type::Polyline: {
+      const int flags = g.polylineFlags();
+      if (flags & (16 | 64)) return new AcDbPolyMesh;
+      if (flags & 8) return new AcDb3dPolyline;
+      return new AcDb2dPolyline;
+    }
+    case Type::Vertex:
+      if (vertex == VertexKind::ThreeD) return new AcDb3dPolylineVertex;
+      if (vertex == VertexKind::Mesh) return new AcDbPolyMeshVertex;
+      return new AcDb2dVertex;
+    case Type::SequenceEnd: return new AcDbSequenceEnd;
+    case Type::Dimension: return new AcDbDimension;
+    case Type::Hatch: return new AcDbHatch;
+    case Type::Leader: return new AcDbLeader;
+    case Type::Viewport: return new AcDbViewport;
+    default: {
+      auto* proxy = new AcDbProxyEntity;
+      proxy->setOriginalDxfName(qorWide(typeName).c_str());
+      return proxy;
+    }
+  }
+}
+
 // The bytes of a drawing file, read into memory as the reading reaches
 // them. The file is not mapped: a file cut short by another program while
 // it is mapped ends the reading process (SIGBUS). One region of the file's
@@ -164,11 +371,92 @@ struct GroupAhead {
 static_assert(sizeof(GroupAhead) == 16);
 static_assert(kLastGroupCode < (1 << (32 - GroupAhead::kLengthBits)));
 
+// Where an entity goes, as its groups tell: the owner group of its head
+// (a block record's handle), the paper-space flag, and whether attributes
+// follow an insert.
+struct EntityPlacement {
+  bool hasOwnerGroup = false;
+  Adesk::UInt64 ownerHandle = 0;
+  bool paperSpace = false;
+  bool attributesFollow = false;
+};
+
+EntityPlacement placementOf(const ObjectGroups& g, Type type) {
+  EntityPlacement p;
+  if (const Tag* owner = g.ownerGroup()) {
+    p.hasOwnerGroup = true;
+    qorParseHandle(owner->text, p.ownerHandle);
+  }
+  p.paperSpace = g.paperSpaceFlag();
+  p.attributesFollow = type == Type::Insert && g.hasTag(66, 1);
+  return p;
+}
+
+// A record name an object built ahead names, resolved by the reading when
+// it takes the object (names are looked up in file order, as the reading
+// made them).
+struct DeferredName {
+  AcDbObjectId* target;
+  AcDbObjectId table;
+  std::string_view text;  // in the file's data
+};
+
+// An entity built ahead by a helper from the groups of a part: its fields
+// read, its unused groups kept; the reading adds it to the database where
+// it reaches its "0 TYPE" group.
+struct BuiltObject {
+  unsigned first = 0;  // the index of its "0 TYPE" group among the part's groups
+  unsigned count = 0;  // its groups, "0 TYPE" among them
+  AcDbEntity* entity = nullptr;  // null once the reading has taken it
+  Type type = Type::Other;
+  Adesk::UInt64 handle = 0;  // its handle group, taken
+  // The handle its owner group names when that was not among the block
+  // records (an attribute's insert): looked up when it is placed, as its
+  // reading would have.
+  Adesk::UInt64 ownerLookedUp = 0;
+  VertexKind vertex = VertexKind::Unknown;  // what a vertex was built as
+  EntityPlacement placement;
+  unsigned namesBegin = 0;  // its names among the part's
+  unsigned namesEnd = 0;
+};
+
 struct GroupsAhead {
   static constexpr size_t kNone = SIZE_MAX;
   size_t first = kNone;  // where in the file the first group starts; kNone: no groups
   size_t end = 0;        // where the group after the last one starts
   std::vector<GroupAhead> groups;
+  // The entities built from these groups, in file order, with the
+  // settings of the reading they were built with.
+  std::vector<BuiltObject> built;
+  std::vector<DeferredName> names;
+  unsigned generation = 0;
+
+  // The entities the reading did not take are deleted.
+  void dropBuilt() {
+    for (BuiltObject& b : built) delete b.entity;
+    built.clear();
+    names.clear();
+  }
+  // The room of groups and entities goes to another part.
+  void moveRoomTo(GroupsAhead& other) {
+    dropBuilt();
+    groups.clear();
+    other.groups = std::move(groups);
+    other.built = std::move(built);
+    other.names = std::move(names);
+    groups = {};
+    built = {};
+    names = {};
+  }
+};
+
+// Builds entities from the groups of a part, on a helper's thread.
+class PartBuilder {
+ public:
+  virtual void build(std::string_view part, GroupsAhead& groups) = 0;
+
+ protected:
+  ~PartBuilder() = default;
 };
 
 class FileWindow {
@@ -186,6 +474,7 @@ class FileWindow {
     }
     m_changed.notify_all();
     for (std::thread& helper : m_helpers) helper.join();
+    for (Part& p : m_parts) p.groups.dropBuilt();
     if (m_base) munmap(m_base, m_reserved);
   }
 
@@ -217,6 +506,23 @@ class FileWindow {
     return true;
   }
 
+  // From here on the helpers also build the entities of the parts they
+  // read (until stopBuilding), when there are helpers.
+  void startBuilding(PartBuilder* builder) {
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_helpers.empty() || !m_grouper) return;
+      m_builder = builder;
+    }
+    m_changed.notify_all();
+  }
+  // Helpers build no more; returns when none is building.
+  void stopBuilding() {
+    std::unique_lock lock(m_mutex);
+    m_builder = nullptr;
+    m_changed.wait(lock, [&] { return m_building == 0; });
+  }
+
   const char* data() const { return m_base; }
   size_t filled() const { return m_filled; }
   // The file's size when it was opened.
@@ -239,7 +545,7 @@ class FileWindow {
         m_nextToRead = std::max(m_nextToRead, part + 1);
         readHere = true;
       } else {
-        m_changed.wait(lock, [&] { return p.state == Part::kDone; });
+        waitFor(part, lock);
       }
     }
     if (readHere) {
@@ -265,12 +571,12 @@ class FileWindow {
 
   // The groups read ahead in a part (waiting for its helper); nullptr when
   // no helper reads it.
-  const GroupsAhead* groupsOf(size_t part) {
+  GroupsAhead* groupsOf(size_t part) {
     if (!m_grouper || part >= m_parts.size()) return nullptr;
     Part& p = m_parts[part];
     std::unique_lock lock(m_mutex);
     if (p.state == Part::kWaiting || !p.byHelper) return nullptr;
-    m_changed.wait(lock, [&] { return p.state == Part::kDone; });
+    waitFor(part, lock);
     return &p.groups;
   }
 
@@ -280,10 +586,10 @@ class FileWindow {
     if (part >= m_parts.size()) return;
     std::lock_guard lock(m_mutex);
     Part& p = m_parts[part];
-    if (p.state != Part::kDone || p.groups.groups.capacity() == 0) return;
-    p.groups.groups.clear();
-    m_spare.push_back(std::move(p.groups.groups));
-    p.groups.groups = {};
+    if (p.state != Part::kDone) return;
+    p.groups.dropBuilt();
+    if (p.groups.groups.capacity() == 0) return;
+    p.groups.moveRoomTo(m_spare.emplace_back());
   }
 
   // Why the file ended before the size it had: "" when it did not.
@@ -313,6 +619,16 @@ class FileWindow {
     GroupsAhead groups;
   };
 
+  // Waits for a helper to be done with a part: one waiting for the
+  // building to start hands it over as it is.
+  void waitFor(size_t part, std::unique_lock<std::mutex>& lock) {
+    if (m_needed <= part) {
+      m_needed = part + 1;
+      m_changed.notify_all();
+    }
+    m_changed.wait(lock, [&] { return m_parts[part].state == Part::kDone; });
+  }
+
   // Reads a part into its place.
   void read(size_t part) {
     Part& p = m_parts[part];
@@ -332,7 +648,7 @@ class FileWindow {
   void help() {
     while (true) {
       size_t part;
-      std::vector<GroupAhead> room;
+      GroupsAhead room;
       {
         std::unique_lock lock(m_mutex);
         // A few parts ahead of the reading at most: the parts in waiting
@@ -345,17 +661,38 @@ class FileWindow {
         m_parts[part].state = Part::kBeingRead;
         m_parts[part].byHelper = true;
         if (!m_spare.empty()) {
-          room = std::move(m_spare.back());
+          m_spare.back().moveRoomTo(room);
           m_spare.pop_back();
         }
       }
       read(part);
       Part& p = m_parts[part];
-      p.groups.groups = std::move(room);
+      room.moveRoomTo(p.groups);
       const size_t begin = partBegin(part);
-      if (m_grouper && p.got == partEnd(part) - begin) m_grouper(std::string_view(m_base + begin, p.got), begin, p.groups);
+      PartBuilder* builder = nullptr;
+      if (m_grouper && p.got == partEnd(part) - begin) {
+        const std::string_view bytes(m_base + begin, p.got);
+        m_grouper(bytes, begin, p.groups);
+        {
+          // Parts read ahead before the entities wait for their building
+          // to start, unless the reading needs them first.
+          std::unique_lock lock(m_mutex);
+          m_changed.wait(lock, [&] { return m_builder || m_stop || m_needed > part; });
+          builder = m_builder;
+          if (builder) ++m_building;
+        }
+        if (builder && p.groups.first != GroupsAhead::kNone) {
+          try {
+            builder->build(bytes, p.groups);
+          } catch (...) {
+            // The reading builds them itself (and meets the fault there).
+            p.groups.dropBuilt();
+          }
+        }
+      }
       {
         std::lock_guard lock(m_mutex);
+        if (builder) --m_building;
         p.state = Part::kDone;
       }
       m_changed.notify_all();
@@ -379,8 +716,11 @@ class FileWindow {
   size_t m_taken = 0;       // parts the reading has taken in
   size_t m_mostAhead = 0;
   bool m_stop = false;
-  std::vector<std::vector<GroupAhead>> m_spare;
+  std::vector<GroupsAhead> m_spare;  // room of parts done with
   Grouper m_grouper = nullptr;
+  PartBuilder* m_builder = nullptr;
+  size_t m_building = 0;  // helpers building a part now
+  size_t m_needed = 0;    // parts the reading has waited for
   std::vector<std::thread> m_helpers;
 };
 
@@ -553,38 +893,81 @@ class Source {
 
   // The next of the groups read ahead.
   [[gnu::always_inline]] void takeAhead(Tag& t) {
-    if (m_binary) return takeBinaryAhead(t);
     const GroupAhead& g = *m_runNext++;
-    t.code = g.code();
-    t.line = m_runLine;
-    m_runLine += 2;
-    t.text = std::string_view(m_runBase + g.offset, g.length());
+    valueOf(g, m_runBase, m_binary, t);
+    if (!m_binary) {
+      t.line = m_runLine;
+      m_runLine += 2;
+      return;
+    }
+    // A text's group starts two bytes before it; a number's is kept.
+    const size_t offset = m_runBase - m_data.data() + g.offset;
     const Kind kind = kKindOfCode[static_cast<size_t>(t.code)];
-    if (kind == Kind::Double) t.d = g.d;
-    else if (isNumber(kind)) t.i = g.i;
+    const bool text = kind == Kind::String || kind == Kind::Handle;
+    t.line = static_cast<unsigned>(std::min<size_t>(text ? offset - 2 : offset, 0xFFFFFFFFu));
   }
 
-  // As nextBinary gives it: a number leaves the text as it was.
-  [[gnu::always_inline]] void takeBinaryAhead(Tag& t) {
-    const GroupAhead& g = *m_runNext++;
+ public:
+  // The code and value of a group read ahead in a part whose bytes start
+  // at base, as the file's own reading gives them (binary: a number leaves
+  // the text as it was).
+  [[gnu::always_inline]] static void valueOf(const GroupAhead& g, const char* base, bool binary, Tag& t) {
     t.code = g.code();
     const Kind kind = kKindOfCode[static_cast<size_t>(t.code)];
-    const size_t offset = m_runBase - m_data.data() + g.offset;
+    if (!binary) {
+      t.text = std::string_view(base + g.offset, g.length());
+      if (kind == Kind::Double) t.d = g.d;
+      else if (isNumber(kind)) t.i = g.i;
+      return;
+    }
     switch (kind) {
       case Kind::String:
-      case Kind::Handle:
-        t.line = static_cast<unsigned>(std::min<size_t>(offset - 2, 0xFFFFFFFFu));
-        t.text = std::string_view(m_runBase + g.offset, g.length());
-        return;
+      case Kind::Handle: t.text = std::string_view(base + g.offset, g.length()); return;
       case Kind::Double:
         t.d = g.d;
         t.text = {};
-        break;
-      default: t.i = g.i; break;
+        return;
+      default: t.i = g.i; return;
     }
-    t.line = static_cast<unsigned>(std::min<size_t>(offset, 0xFFFFFFFFu));
   }
 
+  // Helpers build the entities of the parts they read ahead from here on
+  // (until stopBuilding).
+  void startBuilding(PartBuilder* builder) {
+    if (m_file && m_aheadPart > 0) m_file->startBuilding(builder);
+  }
+  void stopBuilding() {
+    if (m_file) m_file->stopBuilding();
+  }
+
+  // The entity built ahead whose "0 TYPE" group is the last group read,
+  // built with the settings of that generation; nullptr when there is none.
+  BuiltObject* builtHere(unsigned generation) {
+    if (!m_runGroups || m_runGroups->built.empty() || m_runGroups->generation != generation) return nullptr;
+    const GroupAhead* const groups = m_runGroups->groups.data();
+    if (m_runNext == groups) return nullptr;
+    const auto last = static_cast<size_t>(m_runNext - groups - 1);
+    std::vector<BuiltObject>& built = m_runGroups->built;
+    while (m_builtNext < built.size() && built[m_builtNext].first < last) ++m_builtNext;
+    if (m_builtNext < built.size() && built[m_builtNext].first == last && built[m_builtNext].entity)
+      return &built[m_builtNext];
+    return nullptr;
+  }
+  // Takes that entity: its groups after "0 TYPE" are passed over, the next
+  // group read is the one after them.
+  AcDbEntity* takeBuilt(BuiltObject& b) {
+    const unsigned rest = b.count - 1;
+    m_runNext += rest;
+    m_runLine += 2 * rest;
+    return std::exchange(b.entity, nullptr);
+  }
+  // The names of an entity built ahead.
+  const DeferredName* namesOf(const BuiltObject& b, size_t& n) const {
+    n = b.namesEnd - b.namesBegin;
+    return m_runGroups->names.data() + b.namesBegin;
+  }
+
+ private:
   // Where the reading reaches a part read ahead: ends the run of groups
   // taken before, and starts taking the part's groups when they start
   // where the reading stands. False when the reading reads on itself.
@@ -595,11 +978,12 @@ class Source {
       m_pos = m_runEndPos;
       m_runBase = nullptr;
       m_runNext = m_runEnd = nullptr;
+      m_runGroups = nullptr;
       m_file->doneWith(m_aheadPart);
       nextPartAhead();
     }
     while (m_pos >= m_aheadCheck) {
-      const GroupsAhead* ahead = m_file->groupsOf(m_aheadPart);
+      GroupsAhead* ahead = m_file->groupsOf(m_aheadPart);
       if (ahead && ahead->first == m_pos && !ahead->groups.empty()) {
         // The file is taken in up to the part's end, part after part, so
         // that a cut is seen where it is.
@@ -610,6 +994,8 @@ class Source {
           m_runBase = m_file->data() + m_file->partBegin(m_aheadPart);
           m_runNext = ahead->groups.data();
           m_runEnd = m_runNext + ahead->groups.size();
+          m_runGroups = ahead;
+          m_builtNext = 0;
           m_runLine = m_line + 1;
           m_runEndPos = ahead->end;
           m_aheadCheck = 0;  // back here when the run ends
@@ -1112,6 +1498,8 @@ class Source {
   const GroupAhead* m_runNext = nullptr;
   const GroupAhead* m_runEnd = nullptr;
   const char* m_runBase = nullptr;
+  GroupsAhead* m_runGroups = nullptr;  // the part whose groups are being taken
+  size_t m_builtNext = 0;              // its first entity built ahead not passed yet
   unsigned m_runLine = 0;
   size_t m_runEndPos = 0;
   size_t m_aheadPart = 0;
@@ -1124,67 +1512,207 @@ class Source {
 
 // ---- the reader -------------------------------------------------------------------------------
 
-// The object types the reader tells apart, known by name once per object.
-enum class Type : std::uint8_t {
-  Other,
-  // entities
-  Line, Circle, Arc, Ellipse, Spline, Point, Solid, Trace, Face, Text, AttributeDefinition, Attribute, MText,
-  Insert, LwPolyline, Polyline, Vertex, SequenceEnd, Dimension, Hatch, Leader, Viewport,
-  // the bounds of a block's entities
-  Block, BlockEnd,
-  // objects
-  Dictionary, DictionaryWithDefault, Xrecord, Group, Layout, PlotSettings,
-};
+// Builds on the helpers' threads the entities of the parts they read
+// ahead, while the reading adds the entities before them to the database.
+// An entity is built only where all it needs is its own groups and the
+// block records (the owners entities name), which stay as they are while
+// a section of entities is read; the helpers look them up in a list of
+// their own, never in the database the reading changes. An entity that
+// names any other handle is left to the reading (which makes the stub of
+// a handle not read yet); record names wait for the reading, which
+// resolves them in file order when it takes the entity. Anything unusual
+// (a broken group, a failure, a type whose class depends on the entity
+// before it) is left to the reading, which meets it with its usual
+// messages.
+thread_local size_t g_builtAhead = 0;  // by the last reading on this thread, for tests
+class EntityBuilder final : public PartBuilder {
+ public:
+  explicit EntityBuilder(AcDbDatabase& db) : m_db(db) {}
 
-struct TypeName {
-  std::string_view name;
-  Type type;
-};
+  // The reading's settings for what is built from now on, while no helper
+  // builds.
+  void configure(const Codec& codec, AcDb::AcDbDwgVersion version, bool binary, unsigned generation) {
+    m_codec = codec;
+    m_version = version;
+    m_binary = binary;
+    m_generation = generation;
+    m_blocks.clear();
+    AcDbDatabaseImpl& impl = *m_db.impl();
+    if (auto* table = qorPeekAs<AcDbSymbolTable>(impl.blockTable))
+      for (AcDbObjectId id : AcDbTableAccess::records(table))
+        if (AcDbStub* stub = impl.byHandle.find(id.handle().value()); stub && AcDbObjectId(stub) == id)
+          m_blocks.emplace_back(stub->handle, stub);
+    std::sort(m_blocks.begin(), m_blocks.end());
+  }
 
-// The most frequent first.
-constexpr TypeName kTypeNames[] = {
-    {"LINE", Type::Line},
-    {"LWPOLYLINE", Type::LwPolyline},
-    {"TEXT", Type::Text},
-    {"INSERT", Type::Insert},
-    {"ATTRIB", Type::Attribute},
-    {"SEQEND", Type::SequenceEnd},
-    {"POLYLINE", Type::Polyline},
-    {"VERTEX", Type::Vertex},
-    {"CIRCLE", Type::Circle},
-    {"ARC", Type::Arc},
-    {"MTEXT", Type::MText},
-    {"DIMENSION", Type::Dimension},
-    {"HATCH", Type::Hatch},
-    {"SOLID", Type::Solid},
-    {"POINT", Type::Point},
-    {"ELLIPSE", Type::Ellipse},
-    {"SPLINE", Type::Spline},
-    {"TRACE", Type::Trace},
-    {"3DFACE", Type::Face},
-    {"ATTDEF", Type::AttributeDefinition},
-    {"LEADER", Type::Leader},
-    {"VIEWPORT", Type::Viewport},
-    {"BLOCK", Type::Block},
-    {"ENDBLK", Type::BlockEnd},
-    {"DICTIONARY", Type::Dictionary},
-    {"ACDBDICTIONARYWDFLT", Type::DictionaryWithDefault},
-    {"XRECORD", Type::Xrecord},
-    {"GROUP", Type::Group},
-    {"LAYOUT", Type::Layout},
-    {"PLOTSETTINGS", Type::PlotSettings},
-};
+  static bool builds(Type type) {
+    switch (type) {
+      case Type::Line: case Type::Circle: case Type::Arc: case Type::Ellipse: case Type::Spline:
+      case Type::Point: case Type::Solid: case Type::Trace: case Type::Face: case Type::Text:
+      case Type::AttributeDefinition: case Type::Attribute: case Type::MText: case Type::Insert:
+      case Type::LwPolyline: case Type::Polyline: case Type::Vertex: case Type::SequenceEnd:
+      case Type::Dimension: case Type::Hatch:
+        return true;
+      default:
+        // The others name objects in ways the reading keeps to itself.
+        return false;
+    }
+  }
 
-Type typeNamed(std::string_view name) {
-  for (const TypeName& t : kTypeNames)
-    if (t.name == name) return t.type;
-  return Type::Other;
-}
+  void build(std::string_view part, GroupsAhead& out) override {
+    out.dropBuilt();
+    out.generation = m_generation;
+    const std::vector<GroupAhead>& groups = out.groups;
+    thread_local ObjectGroups g;
+    Work work(m_blocks, out.names);
+    size_t i = 0;
+    while (i < groups.size() && groups[i].code() != 0) ++i;
+    // What a vertex is depends on the polyline before it, as the reading
+    // will have it: unknown until one is met in the part.
+    VertexKind vertex = VertexKind::Unknown;
+    while (i < groups.size()) {
+      size_t next = i + 1;
+      while (next < groups.size() && groups[next].code() != 0) ++next;
+      if (next == groups.size()) break;  // the rest of the object is in the next part
+      Tag head;
+      Source::valueOf(groups[i], part.data(), m_binary, head);
+      const Type type = typeNamed(head.text);
+      if (builds(type) && (type != Type::Vertex || vertex != VertexKind::Unknown))
+        buildOne(type, head.text, part.data(), groups, i, next, vertex, g, work, out);
+      vertex = vertexKindNext(type, vertex, part.data(), groups, i, next);
+      i = next;
+    }
+  }
+
+ private:
+  using Blocks = std::vector<std::pair<Adesk::UInt64, AcDbStub*>>;
+
+  // What an entity's fields reach while it is built on a helper's thread.
+  class Work final : public RecordNames, public HandleLookup {
+   public:
+    Work(const Blocks& blocks, std::vector<DeferredName>& names) : m_blocks(blocks), m_names(names) {
+      RecordNames::activate(true);
+      HandleLookup::activate(true);
+    }
+    ~Work() {
+      RecordNames::activate(false);
+      HandleLookup::activate(false);
+    }
+    void resolveName(AcDbDxfFiler&, const Tag& t, AcDbObjectId* target, AcDbObjectId table) override {
+      m_names.push_back({target, table, t.text});
+    }
+    AcDbObjectId idOf(Adesk::UInt64 handle) override {
+      // Entities name the same few owners: a stub once found stays.
+      if (handle == m_lastHandle) return AcDbObjectId(m_lastStub);
+      const auto it = std::lower_bound(m_blocks.begin(), m_blocks.end(), handle,
+                                       [](const auto& block, Adesk::UInt64 h) { return block.first < h; });
+      if (it == m_blocks.end() || it->first != handle) {
+        // Not a block record: a stand-in the entity may hold as its owner
+        // only (the reading gives it its owner anyway, and looks the
+        // handle up when it places it).
+        ++m_missed;
+        m_missedHandle = handle;
+        return AcDbObjectId(&m_standIn);
+      }
+      m_lastHandle = handle;
+      m_lastStub = it->second;
+      return AcDbObjectId(m_lastStub);
+    }
+    // Before each entity.
+    void start() { m_missed = 0; }
+    // Whether every handle the entity named was a block record's, but for
+    // its owner's, which holds the stand-in.
+    bool onlyOwnerMissed(const AcDbEntity* e) const {
+      return m_missed == 0 || (m_missed == 1 && e->ownerId() == AcDbObjectId(const_cast<AcDbStub*>(&m_standIn)));
+    }
+    // The handle not found (0: none).
+    Adesk::UInt64 missedHandle() const { return m_missed ? m_missedHandle : 0; }
+
+   private:
+    AcDbStub m_standIn;
+    int m_missed = 0;
+    Adesk::UInt64 m_missedHandle = 0;
+    Adesk::UInt64 m_lastHandle = 0;
+    AcDbStub* m_lastStub = nullptr;
+    const Blocks& m_blocks;
+    std::vector<DeferredName>& m_names;
+  };
+
+  // What a vertex after this object is: a polyline sets it, attributes
+  // and vertices keep it, anything else makes it a 2D one (no polyline).
+  VertexKind vertexKindNext(Type type, VertexKind now, const char* base, const std::vector<GroupAhead>& groups,
+                            size_t first, size_t next) const {
+    if (type == Type::Attribute || type == Type::Vertex) return now;
+    if (type != Type::Polyline) return VertexKind::TwoD;
+    thread_local ObjectGroups g;
+    collect(base, groups, first, next, g);
+    const int flags = g.polylineFlags();
+    return flags & (16 | 64) ? VertexKind::Mesh : flags & 8 ? VertexKind::ThreeD : VertexKind::TwoD;
+  }
+
+  // The groups of the object from groups[first] ("0 TYPE") to the next.
+  void collect(const char* base, const std::vector<GroupAhead>& groups, size_t first, size_t next,
+               ObjectGroups& g) const {
+    g.begin();
+    for (size_t k = first + 1; k < next; ++k) {
+      Source::valueOf(groups[k], base, m_binary, g.tags.emplace_back());
+      g.placeLast();
+    }
+    g.end();
+  }
+
+  void buildOne(Type type, std::string_view typeName, const char* base, const std::vector<GroupAhead>& groups,
+                size_t first, size_t next, VertexKind vertex, ObjectGroups& g, Work& work, GroupsAhead& out) {
+    collect(base, groups, first, next, g);
+    Adesk::UInt64 handle = 0;
+    if (Tag* h = g.handleGroup()) {
+      if (!qorParseHandle(h->text, handle)) return;
+      h->used = true;
+    }
+    const size_t namesBegin = out.names.size();
+    work.start();
+    AcDbEntity* e = makeEntity(type, typeName, g, vertex);
+    AcDbDxfFiler filer(&m_db, m_codec, m_version);
+    filer.reset(&g.tags, &g.segments, g.markers, &g.segmentStarts);
+    bool ok = false;
+    try {
+      e->dxfInFields(&filer);
+      ok = filer.failure().empty() && work.onlyOwnerMissed(e);
+      if (ok) keepUnusedTags(e, g.tags, g.segments, g.markers, m_codec);
+    } catch (...) {
+      ok = false;
+    }
+    if (!ok) {
+      delete e;
+      out.names.resize(namesBegin);
+      return;
+    }
+    BuiltObject& b = out.built.emplace_back();
+    b.first = static_cast<unsigned>(first);
+    b.count = static_cast<unsigned>(next - first);
+    b.entity = e;
+    b.type = type;
+    b.handle = handle;
+    b.ownerLookedUp = work.missedHandle();
+    b.vertex = vertex;
+    b.placement = placementOf(g, type);
+    b.namesBegin = static_cast<unsigned>(namesBegin);
+    b.namesEnd = static_cast<unsigned>(out.names.size());
+  }
+
+  AcDbDatabase& m_db;
+  Blocks m_blocks;  // the block records by handle
+  Codec m_codec;
+  AcDb::AcDbDwgVersion m_version = AcDb::kDHL_1009;
+  bool m_binary = false;
+  unsigned m_generation = 0;
+};
 
 class Reader {
  public:
   Reader(AcDbDatabase& db, const Source& source) : m_db(db), m_impl(*db.impl()), m_src(source) {}
 
+  ~Reader() { g_builtAhead = m_builtTaken; }
   Acad::ErrorStatus run(std::string& why) {
     m_impl.deferHandles = true;
     m_impl.byHandle.reserve(m_src.size() / 100);
@@ -1313,6 +1841,7 @@ class Reader {
       if (kr.next(r)) page = std::string(r.text);
     }
     m_codec.setCodePage(page, m_version >= AcDb::kDHL_1021);
+    ++m_codecGeneration;
   }
 
   // ---- objects ----
@@ -1323,30 +1852,20 @@ class Reader {
     m_type = m_cur.text;
     m_typeId = typeNamed(m_type);
     m_objLine = m_cur.line;
-    m_tags.clear();
-    m_segments.clear();
-    m_segments.push_back(std::string_view());
-    // Tags stand in segment order: each segment starts where its marker
-    // stands, extended data where its first group stands.
-    m_segmentStarts.clear();
-    m_segmentStarts.push_back(0);
-    m_markers = false;
-    unsigned segment = 0;
-    bool xdata = false;
+    m_obj.begin();
     if (!m_keepArena.empty()) m_keepArena.clear();
     while (true) {
       // Read where the group is kept: no copy of it.
-      const auto index = static_cast<unsigned>(m_tags.size());
-      Tag& t = m_tags.emplace_back();
+      Tag& t = m_obj.tags.emplace_back();
       if (!readGroup(t)) {
         m_cur = t;
-        m_tags.pop_back();
+        m_obj.tags.pop_back();
         if (m_error.empty()) fail("the file ends inside " + quoted(m_type));
         return false;
       }
       if (t.code == 0) {
         m_cur = t;
-        m_tags.pop_back();
+        m_obj.tags.pop_back();
         break;
       }
       if (!t.text.empty() && m_src.binary() && kindOfCode(t.code) == Kind::Binary) {
@@ -1355,38 +1874,20 @@ class Reader {
         m_keepArena.emplace_back(t.text);
         t.text = m_keepArena.back();
       }
-      if (t.code >= 1000 && !xdata) {
-        // Extended data stands in a segment of its own, one past the others.
-        xdata = true;
-        ++segment;
-        m_segmentStarts.push_back(index);
-      }
-      if (!xdata && (t.code == 100 || t.code == 101)) {
-        m_segments.push_back(t.text);
-        ++segment;
-        m_segmentStarts.push_back(index);
-        m_markers = true;
-      }
-      t.segment = segment;
+      m_obj.placeLast();
     }
-    if (xdata) m_segments.push_back(std::string_view("\x02XDATA"));
-    m_segmentStarts.push_back(static_cast<unsigned>(m_tags.size()));
+    m_obj.end();
     return true;
   }
 
   // The object's handle (5, or 105 in DIMSTYLE); 0 when it has none.
   bool takeHandle(Adesk::UInt64& handle) {
     handle = 0;
-    for (size_t i = 0; i < m_tags.size(); ++i) {
-      const Tag& t = m_tags[i];
-      if ((t.code == 5 || t.code == 105) && (t.segment == 0 || !m_markers)) {
-        if (!qorParseHandle(t.text, handle)) {
-          return failAt(m_src.binary() ? t.line : t.line + 1, quoted(t.text) + " is not a handle");
-        }
-        m_tags[i].used = true;
-        return true;
-      }
-    }
+    Tag* t = m_obj.handleGroup();
+    if (!t) return true;
+    if (!qorParseHandle(t->text, handle))
+      return failAt(m_src.binary() ? t->line : t->line + 1, quoted(t->text) + " is not a handle");
+    t->used = true;
     return true;
   }
 
@@ -1399,15 +1900,9 @@ class Reader {
     }
     // The object joins the database first, so that references to it that
     // it holds itself resolve.
-    if (const Acad::ErrorStatus es = m_impl.attachObject(obj, owner, handle); es != Acad::eOk) {
-      delete obj;
-      if (es != Acad::eHandleInUse) return failAt(m_objLine, "the object cannot be added");
-      char buf[17];
-      AcDbHandle(handle).getIntoAsciiBuffer(buf);
-      return failAt(m_objLine, std::string("the handle ") + buf + " is used twice");
-    }
+    if (!attach(obj, owner, handle)) return false;
     AcDbDxfFiler filer(&m_db, m_codec, m_version);
-    filer.reset(&m_tags, &m_segments, m_markers, &m_segmentStarts);
+    filer.reset(&m_obj.tags, &m_obj.segments, m_obj.markers, &m_obj.segmentStarts);
     const AcDbObjectId ownerRead = owner;
     obj->dxfInFields(&filer);
     if (!filer.failure().empty()) return failAt(filer.failureLine(), filer.failure());
@@ -1418,6 +1913,36 @@ class Reader {
     return true;
   }
 
+  // Gives obj to the database (deleted when it cannot join).
+  bool attach(AcDbObject* obj, AcDbObjectId owner, Adesk::UInt64 handle) {
+    const Acad::ErrorStatus es = m_impl.attachObject(obj, owner, handle);
+    if (es == Acad::eOk) return true;
+    delete obj;
+    if (es != Acad::eHandleInUse) return failAt(m_objLine, "the object cannot be added");
+    char buf[17];
+    AcDbHandle(handle).getIntoAsciiBuffer(buf);
+    return failAt(m_objLine, std::string("the handle ") + buf + " is used twice");
+  }
+
+  // The same for an entity a helper built: its fields are read and its
+  // other groups kept; the names it holds are resolved here, in file
+  // order (m_names).
+  bool placeBuilt(AcDbEntity* e, AcDbObjectId owner, const BuiltObject& built) {
+    if (!attach(e, owner, built.handle)) return false;
+    if (built.ownerLookedUp) m_impl.stubForHandle(built.ownerLookedUp);
+    if (m_nameCount > 0) {
+      AcDbDxfFiler filer(&m_db, m_codec, m_version);
+      Tag t;
+      for (size_t i = 0; i < m_nameCount; ++i) {
+        t.text = m_names[i].text;
+        m_state.resolveName(filer, t, m_names[i].target, m_names[i].table);
+      }
+    }
+    if (!owner.isNull()) AcDbOpenAccess::setOwnerDirect(e, owner);
+    if (e->layerId().isNull()) m_withoutLayer.push_back(e);
+    return true;
+  }
+
   // Records the first failure with where it stands: the line of a group
   // (ASCII), its byte offset (binary).
   bool failAt(unsigned line, const std::string& what) {
@@ -1425,7 +1950,7 @@ class Reader {
     return false;
   }
 
-  void keepRest(AcDbObject* obj) { keepUnusedTags(obj, m_tags, m_segments, m_markers, m_codec); }
+  void keepRest(AcDbObject* obj) { keepUnusedTags(obj, m_obj.tags, m_obj.segments, m_obj.markers, m_codec); }
 
   // ---- tables ----
   bool readTables() {
@@ -1437,10 +1962,10 @@ class Reader {
       }
       if (!collectObject()) return false;
       std::string name;
-      for (size_t i = 0; i < m_tags.size(); ++i)
-        if (m_tags[i].code == 2 && name.empty()) {
-          name = std::string(m_tags[i].text);
-          m_tags[i].used = true;
+      for (Tag& t : m_obj.tags)
+        if (t.code == 2 && name.empty()) {
+          name = std::string(t.text);
+          t.used = true;
         }
       AcDbObjectId* slot = tableSlot(name);
       AcDbSymbolTable* table = nullptr;
@@ -1473,7 +1998,7 @@ class Reader {
     KeptWriter w;
     w.addString(0, "TABLE");
     w.addString(2, name);
-    for (const auto& t : m_tags)
+    for (const auto& t : m_obj.tags)
       if (t.code != 2) w.add(t, m_codec);
     while (m_cur.code == 0 && !isZero("ENDSEC")) {
       const bool end = isZero("ENDTAB");
@@ -1547,121 +2072,39 @@ class Reader {
     return btr->objectId();
   }
 
-  int flagsOf(const std::vector<std::string_view>& markers, std::string_view marker) const {
-    for (const auto& t : m_tags)
-      if (t.code == 70 && (!m_markers || m_segments[t.segment] == marker ||
-                           std::find(markers.begin(), markers.end(), m_segments[t.segment]) != markers.end()))
-        return static_cast<int>(t.i);
-    return 0;
-  }
-
-  bool hasTag(int code, std::int64_t value) const {
-    for (const auto& t : m_tags)
-      if (t.code == code && t.i == value && t.segment != 0 && m_segments[t.segment] != "\x02XDATA") return true;
-    if (!m_markers)
-      for (const auto& t : m_tags)
-        if (t.code == code && t.i == value) return true;
-    return false;
-  }
-
-  bool hasMarker(std::string_view marker) const {
-    return std::find(m_segments.begin(), m_segments.end(), marker) != m_segments.end();
-  }
-
-  AcDbEntity* makeEntity() {
-    switch (m_typeId) {
-      case Type::Line: return new AcDbLine;
-      case Type::Circle: return new AcDbCircle;
-      case Type::Arc: return new AcDbArc;
-      case Type::Ellipse: return new AcDbEllipse;
-      case Type::Spline: return new AcDbSpline;
-      case Type::Point: return new AcDbPoint;
-      case Type::Solid:
-      case Type::Trace: {
-        auto* s = new AcDbSolid;
-        s->setTrace(m_typeId == Type::Trace);
-        return s;
-      }
-      case Type::Face: return new AcDbFace;
-      case Type::Text: return new AcDbText;
-      case Type::AttributeDefinition: return new AcDbAttributeDefinition;
-      case Type::Attribute: return new AcDbAttribute;
-      case Type::MText: return new AcDbMText;
-      case Type::Insert: {
-        const bool array = hasMarker("AcDbMInsertBlock") || hasCountAbove(70, 1) || hasCountAbove(71, 1);
-        if (array) return new AcDbMInsertBlock;
-        return new AcDbBlockReference;
-      }
-      case Type::LwPolyline: return new AcDbPolyline;
-      case Type::Polyline: {
-        const int flags = polylineFlags();
-        if (flags & (16 | 64)) return new AcDbPolyMesh;
-        if (flags & 8) return new AcDb3dPolyline;
-        return new AcDb2dPolyline;
-      }
-      case Type::Vertex:
-        if (m_complex && AcDb3dPolyline::cast(m_complex)) return new AcDb3dPolylineVertex;
-        if (m_complex && AcDbPolyMesh::cast(m_complex)) return new AcDbPolyMeshVertex;
-        return new AcDb2dVertex;
-      case Type::SequenceEnd: return new AcDbSequenceEnd;
-      case Type::Dimension: return new AcDbDimension;
-      case Type::Hatch: return new AcDbHatch;
-      case Type::Leader: return new AcDbLeader;
-      case Type::Viewport: return new AcDbViewport;
-      default: {
-        auto* proxy = new AcDbProxyEntity;
-        proxy->setOriginalDxfName(qorWide(m_type).c_str());
-        return proxy;
-      }
-    }
-  }
-
-  bool hasCountAbove(int code, std::int64_t limit) const {
-    for (const auto& t : m_tags)
-      if (t.code == code && t.i > limit &&
-          (!m_markers || m_segments[t.segment] == "AcDbBlockReference" ||
-           m_segments[t.segment] == "AcDbMInsertBlock"))
-        return true;
-    return false;
-  }
-
-  int polylineFlags() const {
-    for (const auto& t : m_tags)
-      if (t.code == 70 && (!m_markers || (t.segment != 0 && m_segments[t.segment] != "AcDbEntity" &&
-                                                      m_segments[t.segment] != "\x02XDATA")))
-        return static_cast<int>(t.i);
-    return 0;
-  }
-
-  bool paperSpaceFlag() const {
-    for (const auto& t : m_tags)
-      if (t.code == 67 && t.i != 0) return true;
-    return false;
-  }
-
   // The block record an entity belongs to: its owner group when that names
   // a block record, else by section (BLOCKS: the block being read;
   // ENTITIES: model or paper space by group 67).
-  AcDbObjectId ownerBlockOf(bool inBlocks) {
-    for (const auto& t : m_tags) {
-      if (t.code == 330 && (t.segment == 0 || !m_markers)) {
-        Adesk::UInt64 h = 0;
-        qorParseHandle(t.text, h);
-        AcDbStub* found = m_impl.byHandle.find(h);
-        if (found && found->object && AcDbBlockTableRecord::cast(found->object)) return AcDbObjectId(found);
-        break;
-      }
+  AcDbObjectId ownerBlockOf(bool inBlocks, const EntityPlacement& p) {
+    if (p.hasOwnerGroup) {
+      AcDbStub* found = m_impl.byHandle.find(p.ownerHandle);
+      if (found && found->object && AcDbBlockTableRecord::cast(found->object)) return AcDbObjectId(found);
     }
     if (inBlocks && !m_block.isNull()) return m_block;
-    return paperSpaceFlag() ? m_impl.paperSpace : m_impl.modelSpace;
+    return p.paperSpace ? m_impl.paperSpace : m_impl.modelSpace;
   }
 
   bool readEntities(bool inBlocks) {
     ensureSpaces();
     m_complex = nullptr;
     m_block = AcDbObjectId();
+    // Helpers build entities ahead while this section is read (the tables
+    // entities name stay as they are meanwhile).
+    m_builder.configure(m_codec, m_version, m_src.binary(), m_codecGeneration);
+    m_src.startBuilding(&m_builder);
+    struct StopBuilding {
+      Source& src;
+      ~StopBuilding() { src.stopBuilding(); }
+    } stop{m_src};
     while (m_cur.code == 0 && !isZero("ENDSEC")) {
       if (sectionNotClosed()) return false;
+      BuiltObject* built = m_src.builtHere(m_codecGeneration);
+      // A vertex built as another kind than the polyline here makes is
+      // read again.
+      if (built && (built->type != Type::Vertex || built->vertex == vertexKindAfter(m_complex))) {
+        if (!readBuiltEntity(inBlocks, *built)) return false;
+        continue;
+      }
       if (!collectObject()) return false;
       if (inBlocks && m_typeId == Type::Block) {
         if (!readBlockBegin()) return false;
@@ -1671,35 +2114,62 @@ class Reader {
         if (!readBlockEnd()) return false;
         continue;
       }
-      if (!readEntity(inBlocks)) return false;
+      if (!readEntity(inBlocks, makeEntity(m_typeId, m_type, m_obj, vertexKindAfter(m_complex)), placementOf(m_obj, m_typeId),
+                      nullptr))
+        return false;
     }
     m_complex = nullptr;
     return true;
   }
 
-  bool readEntity(bool inBlocks) {
+  // An entity a helper built: its groups are passed over, and it joins the
+  // database as one read here would.
+  bool readBuiltEntity(bool inBlocks, BuiltObject& built) {
+    ++m_builtTaken;
+    m_src.release();
+    m_type = m_cur.text;
+    m_typeId = built.type;
+    m_objLine = m_cur.line;
+    const BuiltObject b = built;
+    AcDbEntity* e = m_src.takeBuilt(built);
+    // Its names stay where the helper put them until the reading leaves
+    // the part, after the group after the entity (read ahead too: this
+    // cannot fail).
+    m_names = m_src.namesOf(b, m_nameCount);
+    if (!advance()) {
+      delete e;
+      return false;
+    }
+    return readEntity(inBlocks, e, b.placement, &b);
+  }
+
+  // Places an entity made for the current "0 TYPE" (built: by a helper,
+  // with its fields read already).
+  bool readEntity(bool inBlocks, AcDbEntity* e, const EntityPlacement& placement, const BuiltObject* built) {
     const bool sub = m_typeId == Type::Attribute || m_typeId == Type::Vertex;
     const bool seqend = m_typeId == Type::SequenceEnd;
     if (m_complex && !sub && !seqend) m_complex = nullptr;  // a complex entity without SEQEND ends here
-    if (seqend && !m_complex) return true;                  // a stray SEQEND: nothing to end
-    AcDbEntity* e = makeEntity();
+    if (seqend && !m_complex) {
+      delete e;  // a stray SEQEND: nothing to end
+      return true;
+    }
+    auto put = [&](AcDbObjectId owner) { return built ? placeBuilt(e, owner, *built) : place(e, owner); };
     if (seqend) {
-      if (!place(e, m_complex->objectId())) return false;
+      if (!put(m_complex->objectId())) return false;
       AcDbComplexAccess::setSeqend(m_complex, e->objectId());
       m_complex = nullptr;
       return true;
     }
     if (sub && m_complex) {
-      if (!place(e, m_complex->objectId())) return false;
+      if (!put(m_complex->objectId())) return false;
       AcDbComplexAccess::subs(m_complex).push_back(e->objectId());
       return true;
     }
-    const AcDbObjectId owner = ownerBlockOf(inBlocks);
-    if (!place(e, owner)) return false;
+    const AcDbObjectId owner = ownerBlockOf(inBlocks, placement);
+    if (!put(owner)) return false;
     auto* btr = qorPeekAs<AcDbBlockTableRecord>(owner);
     if (btr) AcDbBlockAccess::entities(btr).push_back(e->objectId());
-    if (m_typeId == Type::Polyline || (m_typeId == Type::Insert && hasTag(66, 1)))
-      m_complex = dynamic_cast<AcDbComplexEntity*>(e);
+    if (m_typeId == Type::Polyline || placement.attributesFollow) m_complex = dynamic_cast<AcDbComplexEntity*>(e);
     return true;
   }
 
@@ -1707,7 +2177,7 @@ class Reader {
     auto* begin = new AcDbBlockBegin;
     // The record: the owner group when it names one, else by name (R12).
     AcDbObjectId btrId;
-    for (const auto& t : m_tags)
+    for (const auto& t : m_obj.tags)
       if (t.code == 330 && t.segment == 0) {
         Adesk::UInt64 h = 0;
         qorParseHandle(t.text, h);
@@ -1839,14 +2309,16 @@ class Reader {
   std::string_view m_type;  // in the file's data, which lives as long as the reading
   Type m_typeId = Type::Other;
   unsigned m_objLine = 0;
-  std::vector<Tag> m_tags;
-  std::vector<std::string_view> m_segments;
-  std::vector<unsigned> m_segmentStarts;
-  bool m_markers = false;
+  ObjectGroups m_obj;
+  const DeferredName* m_names = nullptr;  // of the entity built ahead being placed
+  size_t m_nameCount = 0;
   AcDbComplexEntity* m_complex = nullptr;
   AcDbObjectId m_block;
   // Entities read without a layer, put on layer 0 when the file is complete.
   std::vector<AcDbEntity*> m_withoutLayer;
+  EntityBuilder m_builder{m_db};
+  size_t m_builtTaken = 0;
+  unsigned m_codecGeneration = 0;  // changes with the codec and the release
 };
 
 }  // namespace
@@ -1874,6 +2346,8 @@ Acad::ErrorStatus readSource(AcDbDatabase& db, const Source& source, std::string
 }  // namespace
 
 void setPartReadHook(std::function<void(size_t)> hook) { g_partReadHook = std::move(hook); }
+
+size_t entitiesBuiltAhead() { return g_builtAhead; }
 
 void setReadPartSize(size_t bytes) {
   g_partSize = bytes == 0 ? kUsualPartSize : std::clamp<size_t>(bytes, size_t(8) << 10, size_t(2) << 20);

@@ -380,6 +380,7 @@ class AcDbTableAccess {
     t->m_records.push_back(id);
     if (t->m_indexValid) t->indexRecord(id);
   }
+  static const std::vector<AcDbObjectId>& records(const AcDbSymbolTable* t) { return t->m_records; }
   static std::vector<AcDbDictionary::Entry>& entries(AcDbDictionary* d) { return d->m_entries; }
   // A record changed its name behind the table's back.
   static void invalidate(AcDbSymbolTable* t) { t->m_indexValid = false; }

@@ -198,6 +198,21 @@ class RecordNames {
   void activate(bool on);
 };
 
+// The ids of handles read by a helper thread that builds objects of a
+// drawing while another thread adds them to the database: the reader
+// activates its lookup on the helper's thread (it finds the stubs that
+// exist and never makes one). Without one a handle's stub is found or made
+// in the filer's database.
+class HandleLookup {
+ public:
+  static HandleLookup* current();
+  virtual AcDbObjectId idOf(Adesk::UInt64 handle) = 0;
+
+ protected:
+  ~HandleLookup() = default;
+  void activate(bool on);
+};
+
 }  // namespace qor::dxf
 
 class AcDbDxfFiler {

@@ -204,9 +204,13 @@ void Writer::handle(int code, Adesk::UInt64 h) {
 namespace qor::dxf {
 namespace {
 thread_local RecordNames* g_recordNames = nullptr;
-}
+thread_local HandleLookup* g_handleLookup = nullptr;
+}  // namespace
 RecordNames* RecordNames::current() { return g_recordNames; }
 void RecordNames::activate(bool on) { g_recordNames = on ? this : nullptr; }
+
+HandleLookup* HandleLookup::current() { return g_handleLookup; }
+void HandleLookup::activate(bool on) { g_handleLookup = on ? this : nullptr; }
 }  // namespace qor::dxf
 
 // ---- the filer ---------------------------------------------------------------------------------
@@ -239,6 +243,7 @@ std::wstring AcDbDxfFiler::readWide(const Tag& t) const {
 AcDbObjectId AcDbDxfFiler::readId(const Tag& t) {
   Adesk::UInt64 h = 0;
   if (!qorParseHandle(t.text, h) || h == 0) return AcDbObjectId();
+  if (auto* lookup = qor::dxf::HandleLookup::current()) return lookup->idOf(h);
   return AcDbObjectId(m_db->impl()->stubForHandle(h));
 }
 

@@ -20,6 +20,7 @@
 #include "../dxfio.h"
 #include "arx/db/db.h"
 #include "dxf/dxfformat.h"
+#include "dxffiler.h"
 #include "testsupport/testenv.h"
 
 namespace {
@@ -188,6 +189,38 @@ TEST_P(EveryFixture, CutAtAStride) {
   }
 }
 
+// The groups of an ASCII drawing (one line a code, one a value) as a
+// binary one writes them.
+std::string binaryCopy(const std::string& ascii) {
+  std::string out("AutoCAD Binary DXF\r\n\x1a\0", 22);
+  auto put = [&out](auto v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  size_t at = 0;
+  auto line = [&] {
+    const size_t end = ascii.find('\n', at);
+    std::string l = ascii.substr(at, end - at);
+    at = end + 1;
+    return l;
+  };
+  while (at < ascii.size()) {
+    const int code = std::stoi(line());
+    const std::string value = line();
+    put(static_cast<std::int16_t>(code));
+    switch (qor::dxf::kindOfCode(code)) {
+      case qor::dxf::Kind::Double: put(std::stod(value)); break;
+      case qor::dxf::Kind::Int16: put(static_cast<std::int16_t>(std::stoi(value))); break;
+      case qor::dxf::Kind::Int32: put(static_cast<std::int32_t>(std::stol(value))); break;
+      case qor::dxf::Kind::Int64: put(static_cast<std::int64_t>(std::stoll(value))); break;
+      case qor::dxf::Kind::Bool: put(static_cast<std::uint8_t>(std::stoi(value))); break;
+      default: out += value, out += '\0';
+    }
+  }
+  return out;
+}
+
+// Entities helpers built in the readings of these tests.
+size_t g_builtAhead = 0;
+size_t builtAheadSoFar() { return g_builtAhead; }
+
 // What reading gives: the drawing written again, or the error.
 std::string readingOf(const std::string& bytes, const std::string& file, size_t partSize) {
   AcDbDatabase db(false);
@@ -198,6 +231,7 @@ std::string readingOf(const std::string& bytes, const std::string& file, size_t 
   } else {
     qor::dxf::setReadPartSize(partSize);
     es = db.readDwgFile(wide(file).c_str());
+    g_builtAhead += qor::dxf::entitiesBuiltAhead();
     qor::dxf::setReadPartSize(0);
     why = CString(db.lastFileError()).ToUtf8String();
     // The file's name comes first.
@@ -307,6 +341,118 @@ TEST(Parts, MisleadingLinesLongTextsAndLateErrors) {
     EXPECT_NE(error.find("line " + std::to_string(line) + ": \"nan\" is not a number (group code 40)"), std::string::npos)
         << eol.size() << " " << error;
   }
+}
+
+// Helpers build the entities of the parts they read ahead, and the reading
+// adds them to the database in the file's order: a drawing of every kind of
+// entity they build (polylines of each kind with their vertices, inserts
+// with attributes owned by them, stray SEQENDs, names of records defined
+// and missing, owners the file names before or never, extension
+// dictionaries, paper space, extended data) reads in parts as it reads at
+// once, also with errors late in the file (a handle used twice by an
+// entity a helper built, a bad number) and in a binary copy.
+TEST(Parts, EntitiesBuiltAheadAsReadInOrder) {
+  const std::string dir = qortest::MakeTempSubdir("parts");
+  auto drawing = [](size_t rounds, const std::string& late) {
+    std::string out;
+    auto g = [&](int code, const std::string& value) { out += std::to_string(code) + "\n" + value + "\n"; };
+    unsigned next = 0x100;
+    auto handle = [&] {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%X", next++);
+      return std::string(buf);
+    };
+    auto head = [&](const char* type, const std::string& h, const std::string& owner, const std::string& layer) {
+      g(0, type), g(5, h), g(330, owner), g(100, "AcDbEntity"), g(8, layer);
+    };
+    g(0, "SECTION"), g(2, "HEADER"), g(9, "$ACADVER"), g(1, "AC1015"), g(9, "$DWGCODEPAGE"), g(3, "ANSI_936");
+    g(9, "$HANDSEED"), g(5, "50"), g(0, "ENDSEC");
+    g(0, "SECTION"), g(2, "TABLES");
+    g(0, "TABLE"), g(2, "LAYER"), g(5, "2"), g(70, "2");
+    for (int i = 0; i < 2; ++i)
+      g(0, "LAYER"), g(5, std::to_string(10 + i)), g(100, "AcDbSymbolTableRecord"), g(100, "AcDbLayerTableRecord"),
+          g(2, "L" + std::to_string(i)), g(70, "0"), g(62, "1"), g(6, "CONTINUOUS");
+    g(0, "ENDTAB");
+    g(0, "TABLE"), g(2, "BLOCK_RECORD"), g(5, "1"), g(70, "3");
+    const char* blocks[][2] = {{"1F", "*Model_Space"}, {"1E", "*Paper_Space"}, {"1D", "B"}};
+    for (const auto& b : blocks)
+      g(0, "BLOCK_RECORD"), g(5, b[0]), g(330, "1"), g(100, "AcDbSymbolTableRecord"),
+          g(100, "AcDbBlockTableRecord"), g(2, b[1]);
+    g(0, "ENDTAB"), g(0, "ENDSEC");
+    g(0, "SECTION"), g(2, "BLOCKS");
+    for (const auto& b : blocks) {
+      g(0, "BLOCK"), g(5, handle()), g(330, b[0]), g(100, "AcDbEntity"), g(8, "0"), g(100, "AcDbBlockBegin");
+      g(2, b[1]), g(70, "0"), g(10, "0.0"), g(20, "0.0"), g(30, "0.0"), g(3, b[1]);
+      if (std::string(b[1]) == "B")
+        for (int i = 0; i < 40; ++i)
+          head("LINE", handle(), b[0], "L1"), g(100, "AcDbLine"), g(10, std::to_string(i)), g(20, "0.5"),
+              g(30, "0.0"), g(11, "1.25"), g(21, "2.5"), g(31, "0.0");
+      g(0, "ENDBLK"), g(5, handle()), g(330, b[0]), g(100, "AcDbEntity"), g(8, "0"), g(100, "AcDbBlockEnd");
+    }
+    g(0, "ENDSEC");
+    g(0, "SECTION"), g(2, "ENTITIES");
+    for (size_t r = 0; r < rounds; ++r) {
+      const std::string n = std::to_string(r);
+      // Defined layers, missing ones (made when the file is complete, in
+      // the order they are first named), a layer's name in another case.
+      const std::string layer = r % 5 == 0 ? "MISSING" + std::to_string(r % 13) : r % 5 == 1 ? "l0" : "L1";
+      head("LINE", handle(), "1F", layer), g(100, "AcDbLine"), g(10, n + ".5"), g(20, "-1.25"), g(30, "0.0"),
+          g(11, "12345.678901234567"), g(21, "4.0"), g(31, "0.0");
+      head("CIRCLE", handle(), r % 4 == 0 ? "1E" : "1F", layer), g(67, r % 4 == 0 ? "1" : "0"),
+          g(100, "AcDbCircle"), g(10, n), g(20, "1.0"), g(30, "0.0"), g(40, "2.5");
+      head("TEXT", handle(), "1F", "L0"), g(100, "AcDbText"), g(10, n), g(20, "0.0"), g(30, "0.0"), g(40, "1.0"),
+          g(1, "中文 \\U+4E2D " + n), g(7, r % 3 ? "Standard" : "STYLE" + std::to_string(r % 4)),
+          g(100, "AcDbText"), g(1001, "APP"), g(1000, "data " + n);
+      // Polylines of the three kinds, their vertices and SEQEND.
+      const int kinds[] = {0, 8, 16};
+      const std::string poly = handle();
+      head("POLYLINE", poly, "1F", "0"), g(100, r % 3 == 0 ? "AcDb2dPolyline" : r % 3 == 1 ? "AcDb3dPolyline"
+                                                                                         : "AcDbPolygonMesh"),
+          g(66, "1"), g(10, "0.0"), g(20, "0.0"), g(30, "0.0"), g(70, std::to_string(kinds[r % 3]));
+      for (int v = 0; v < 3; ++v)
+        head("VERTEX", handle(), poly, "0"), g(100, "AcDbVertex"), g(10, std::to_string(v)), g(20, n),
+            g(30, "0.0"), g(70, std::to_string(kinds[r % 3] == 8 ? 32 : kinds[r % 3] == 16 ? 64 : 0));
+      head("SEQEND", handle(), poly, "0");
+      // An insert with attributes its own.
+      const std::string insert = handle();
+      head("INSERT", insert, "1F", layer), g(100, "AcDbBlockReference"), g(66, "1"), g(2, "B"), g(10, n),
+          g(20, "3.0"), g(30, "0.0");
+      for (int a = 0; a < 2; ++a)
+        head("ATTRIB", handle(), insert, "0"), g(100, "AcDbText"), g(10, "4.0"), g(20, "4.0"), g(30, "0.0"),
+            g(40, "2.5"), g(1, "value " + n), g(100, "AcDbAttribute"), g(2, "TAG" + std::to_string(a)), g(70, "0");
+      head("SEQEND", handle(), insert, "0");
+      // A stray SEQEND, an owner never defined, an extension dictionary
+      // defined later in the file.
+      if (r % 7 == 0) head("SEQEND", handle(), "1F", "0");
+      if (r % 11 == 0)
+        head("LINE", handle(), "ABCDE" + n, "L1"), g(100, "AcDbLine"), g(10, "1.0"), g(20, "1.0"), g(30, "0.0"),
+            g(11, "2.0"), g(21, "2.0"), g(31, "0.0");
+      if (r % 9 == 0) {
+        g(0, "LINE"), g(5, handle()), g(102, "{ACAD_XDICTIONARY"), g(360, "40"), g(102, "}"), g(330, "1F");
+        g(100, "AcDbEntity"), g(8, "L0"), g(100, "AcDbLine"), g(10, "1.0"), g(20, "1.0"), g(30, "0.0"),
+            g(11, "2.0"), g(21, "2.0"), g(31, "0.0");
+      }
+      head("LWPOLYLINE", handle(), "1F", layer), g(100, "AcDbPolyline"), g(90, "2"), g(70, "1"), g(10, "0.0"),
+          g(20, n), g(10, "5.0"), g(20, "0.25"), g(42, "1.0");
+      head("MTEXT", handle(), "1F", "L0"), g(100, "AcDbMText"), g(10, n), g(20, "2.0"), g(30, "0.0"), g(40, "2.5"),
+          g(1, "line one\\Pline two"), g(7, "Standard");
+      if (r == rounds - 5) out += late;
+    }
+    g(0, "ENDSEC");
+    g(0, "SECTION"), g(2, "OBJECTS"), g(0, "DICTIONARY"), g(5, "C"), g(330, "0"), g(100, "AcDbDictionary");
+    g(0, "DICTIONARY"), g(5, "40"), g(330, "1F"), g(100, "AcDbDictionary"), g(0, "ENDSEC");
+    g(0, "EOF");
+    return out;
+  };
+  const size_t builtBefore = builtAheadSoFar();
+  expectSameInParts("entities", drawing(700, ""), dir);
+  expectSameInParts("a handle used twice late", drawing(700, "0\nLINE\n5\n100\n330\n1F\n100\nAcDbEntity\n8\n0\n"), dir);
+  expectSameInParts("a bad number late", drawing(700, "0\nLINE\n5\nFFFF0\n10\n1.5x\n"), dir);
+  const std::string binary = binaryCopy(drawing(700, ""));
+  expectSameInParts("a binary copy", binary, dir);
+  // Helpers have built entities in these readings (they build every
+  // part they read once the reading has reached the entities).
+  EXPECT_GT(builtAheadSoFar() - builtBefore, 0u);
 }
 
 // The same for a binary file: objects found in the middle of a part, texts
