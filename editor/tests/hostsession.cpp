@@ -96,6 +96,15 @@ void HostSessionTest::SetVariable(COleDispatchDriver& doc, const wchar_t* name, 
   doc.InvokeHelper(52, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR VTS_VARIANT, name, COleVariant(value));
 }
 
+COleDispatchDriver HostSessionTest::Layout(COleDispatchDriver& doc, const COleVariant& item) {
+  LPDISPATCH layoutsDisp = nullptr;
+  doc.GetProperty(20, VT_DISPATCH, &layoutsDisp);
+  COleDispatchDriver layouts(layoutsDisp);
+  LPDISPATCH layout = nullptr;
+  layouts.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &layout, VTS_VARIANT, item);
+  return COleDispatchDriver(layout);
+}
+
 void HostSessionTest::Close(COleDispatchDriver& doc, bool save, const std::string& name) {
   doc.InvokeHelper(58, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_VARIANT VTS_VARIANT, COleVariant(save ? 1L : 0L),
                    COleVariant(CString(name)));

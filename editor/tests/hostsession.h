@@ -39,6 +39,8 @@ class HostSessionTest : public ::testing::Test {
   LPDISPATCH Open(const std::string& path, bool readOnly = false);
   static void SendCommand(COleDispatchDriver& doc, const wchar_t* text);
   static void SetVariable(COleDispatchDriver& doc, const wchar_t* name, short value);
+  // A layout of the document's layouts collection, by name or by index.
+  static COleDispatchDriver Layout(COleDispatchDriver& doc, const COleVariant& item);
   // Document.Close with or without saving (under name when one is given).
   static void Close(COleDispatchDriver& doc, bool save = false, const std::string& name = "");
   // Application.LoadArx: a plug-in module loaded into the host.

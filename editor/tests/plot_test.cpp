@@ -47,14 +47,7 @@ class PlotHostTest : public qortest::HostSessionTest {
   }
 
   // The layout at an index of the document's layouts collection.
-  LPDISPATCH LayoutAt(LONG index) {
-    LPDISPATCH layoutsDisp = nullptr;
-    m_doc.GetProperty(20, VT_DISPATCH, &layoutsDisp);
-    COleDispatchDriver layouts(layoutsDisp);
-    LPDISPATCH layout = nullptr;
-    layouts.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &layout, VTS_VARIANT, COleVariant(index));
-    return layout;
-  }
+  COleDispatchDriver LayoutAt(LONG index) { return Layout(m_doc, COleVariant(index)); }
 
   // A point as the run passes it: a VARIANT array of two doubles.
   static VARIANT Point(double x, double y) {
@@ -80,11 +73,11 @@ class PlotHostTest : public qortest::HostSessionTest {
 };
 
 TEST_F(PlotHostTest, OlderPlotRunMembersAndMinusPlotWriteTheFileTheyName) {
-  COleDispatchDriver model(LayoutAt(0));
+  COleDispatchDriver model = LayoutAt(0);
   LONG tab = -1;
   model.GetProperty(49, VT_I4, &tab);
   EXPECT_EQ(tab, 0);
-  COleDispatchDriver sheet(LayoutAt(1));
+  COleDispatchDriver sheet = LayoutAt(1);
   sheet.GetProperty(49, VT_I4, &tab);
   EXPECT_EQ(tab, 1);
 
@@ -132,7 +125,7 @@ TEST_F(PlotHostTest, OlderPlotRunMembersAndMinusPlotWriteTheFileTheyName) {
 }
 
 TEST_F(PlotHostTest, EachPlotLeavesThePreviousPlotSettingsOfItsSpace) {
-  COleDispatchDriver model(LayoutAt(0));
+  COleDispatchDriver model = LayoutAt(0);
   model.SetProperty(3, VT_BSTR, L"DWG To PDF.pc3");
   SetWindow(model, 20, 30, 120, 80);
   model.InvokeHelper(18, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_R8 VTS_R8, 1.0, 2.5);

@@ -33,10 +33,10 @@ struct Box {
 // A world box seen in display coordinates: the box of its corners.
 Box InDisplay(const AcGeMatrix3d& worldToDisplay, const Box& world) {
   Box b;
-  for (int i = 0; i < 4; ++i) {
-    const AcGePoint3d p = worldToDisplay * AcGePoint3d(i & 1 ? world.x1 : world.x0, i & 2 ? world.y1 : world.y0, 0);
-    b.Add(p.x, p.y);
-  }
+  if (!world.valid) return b;
+  const detail::Box2 d = detail::BoxThrough(worldToDisplay, detail::Box2{world.x0, world.y0, world.x1, world.y1});
+  b.Add(d.minX, d.minY);
+  b.Add(d.maxX, d.maxY);
   return b;
 }
 

@@ -101,21 +101,27 @@ bool WriteFile(const std::string& path, const std::string& bytes, std::wstring* 
   return false;
 }
 
-class PdfSink final : public PageSink {
+// A document whose pages are made as one PDF.
+class PdfDocumentSink : public PageSink {
  public:
-  explicit PdfSink(SinkRequest request) : m_request(std::move(request)) {}
+  explicit PdfDocumentSink(SinkRequest request) : m_request(std::move(request)) {}
   cairo_t* BeginPage(double w, double h, std::wstring* why) override { return m_pages.Begin(w, h, m_request.title, why); }
   bool EndPage(std::wstring* why) override { return m_pages.End(why); }
+  double UnitsPerMm(bool) const override { return kPointsPerMm; }
+
+ protected:
+  SinkRequest m_request;
+  PdfPages m_pages;
+};
+
+class PdfSink final : public PdfDocumentSink {
+ public:
+  using PdfDocumentSink::PdfDocumentSink;
   bool Finish(std::wstring* why) override {
     std::string bytes;
     return m_pages.Finish(bytes, why) && WriteFile(m_request.fileName, bytes, why);
   }
-  double UnitsPerMm(bool) const override { return kPointsPerMm; }
   bool ShowsPagesAsWritten() const override { return true; }
-
- private:
-  SinkRequest m_request;
-  PdfPages m_pages;
 };
 
 bool EncodeJpeg(cairo_surface_t* surface, std::string& out) {
@@ -217,18 +223,15 @@ class ImageSink final : public PageSink {
 
 // A printer: the document as a PDF job, sent when it is finished, or
 // written to the plot file.
-class PrinterSink final : public PageSink {
+class PrinterSink final : public PdfDocumentSink {
  public:
-  explicit PrinterSink(SinkRequest request) : m_request(std::move(request)) {}
-  cairo_t* BeginPage(double w, double h, std::wstring* why) override { return m_pages.Begin(w, h, m_request.title, why); }
-  bool EndPage(std::wstring* why) override { return m_pages.End(why); }
+  using PdfDocumentSink::PdfDocumentSink;
   bool Finish(std::wstring* why) override {
     std::string bytes;
     if (!m_pages.Finish(bytes, why)) return false;
     if (m_request.toFile) return WriteFile(m_request.fileName, bytes, why);
     return Send(bytes, why);
   }
-  double UnitsPerMm(bool) const override { return kPointsPerMm; }
   bool ShowsPagesAsWritten() const override { return false; }
 
  private:
@@ -273,9 +276,6 @@ class PrinterSink final : public PageSink {
     httpClose(http);
     return ok ? true : fail(error);
   }
-
-  SinkRequest m_request;
-  PdfPages m_pages;
 };
 
 }  // namespace

@@ -158,38 +158,13 @@ class Renderer {
  private:
   // The world box that a device box covers under a level's transform.
   static bool WorldBoxOf(const Level& level, const detail::Box2& device, detail::Box2& world) {
-    const AcGeMatrix3d inv = level.toDevice.inverse();
     if (level.toDevice.isSingular()) return false;
-    bool first = true;
-    for (int i = 0; i < 4; ++i) {
-      const AcGePoint3d p = inv * AcGePoint3d((i & 1) ? device.maxX : device.minX, (i & 2) ? device.maxY : device.minY, 0);
-      if (first) {
-        world = detail::Box2{p.x, p.y, p.x, p.y};
-        first = false;
-      } else {
-        world.minX = std::min(world.minX, p.x);
-        world.minY = std::min(world.minY, p.y);
-        world.maxX = std::max(world.maxX, p.x);
-        world.maxY = std::max(world.maxY, p.y);
-      }
-    }
+    world = detail::BoxThrough(level.toDevice.inverse(), device);
     return true;
   }
 
   detail::Box2 DeviceBoxOf(const Level& level, const detail::Box2& w) const {
-    detail::Box2 d;
-    for (int i = 0; i < 4; ++i) {
-      const AcGePoint3d p = level.toDevice * AcGePoint3d((i & 1) ? w.maxX : w.minX, (i & 2) ? w.maxY : w.minY, 0);
-      if (i == 0) {
-        d = detail::Box2{p.x, p.y, p.x, p.y};
-      } else {
-        d.minX = std::min(d.minX, p.x);
-        d.minY = std::min(d.minY, p.y);
-        d.maxX = std::max(d.maxX, p.x);
-        d.maxY = std::max(d.maxY, p.y);
-      }
-    }
-    return d;
+    return detail::BoxThrough(level.toDevice, w);
   }
 
   void DrawIndexed(AcDbObjectId spaceId, const Level& level, const detail::Box2& deviceClip, bool withViewports) {

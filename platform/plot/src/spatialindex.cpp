@@ -35,6 +35,16 @@ void Tile(std::vector<uint32_t>& items, BoxOf boxOf) {
 
 }  // namespace
 
+Box2 BoxThrough(const AcGeMatrix3d& m, const Box2& b) {
+  Box2 out;
+  for (int i = 0; i < 4; ++i) {
+    const AcGePoint3d p = m * AcGePoint3d((i & 1) ? b.maxX : b.minX, (i & 2) ? b.maxY : b.minY, 0);
+    const Box2 corner{p.x, p.y, p.x, p.y};
+    out = i == 0 ? corner : Union(out, corner);
+  }
+  return out;
+}
+
 void SpaceIndex::Build() {
   m_items.clear();
   m_nodes.clear();

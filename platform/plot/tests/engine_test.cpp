@@ -75,6 +75,24 @@ class Engine : public ::testing::Test {
     return copy;
   }
   AcDbPlotSettingsValidator* V() { return acdbHostApplicationServices()->plotSettingsValidator(); }
+  // The layout's extents fitted to a paper of the device, as the paper
+  // lies (rotation 0).
+  std::unique_ptr<AcDbPlotSettings> ExtentsToFit(AcDbObjectId layoutId, const wchar_t* device, const wchar_t* paper) {
+    std::unique_ptr<AcDbPlotSettings> s = SettingsOf(layoutId);
+    EXPECT_EQ(V()->setPlotCfgName(s.get(), device, paper), Acad::eOk) << paper;
+    V()->setPlotType(s.get(), AcDbPlotSettings::kExtents);
+    V()->setUseStandardScale(s.get(), true);
+    V()->setStdScaleType(s.get(), AcDbPlotSettings::kScaleToFit);
+    V()->setPlotRotation(s.get(), AcDbPlotSettings::k0degrees);
+    return s;
+  }
+  // The same settings turned a quarter (rotation 1).
+  std::unique_ptr<AcDbPlotSettings> TurnedAQuarter(const AcDbPlotSettings& settings) {
+    auto turned = std::make_unique<AcDbPlotSettings>(settings.modelType());
+    turned->copyFrom(&settings);
+    V()->setPlotRotation(turned.get(), AcDbPlotSettings::k90degrees);
+    return turned;
+  }
 
   // Plots one document of the given pages (settings per page) through
   // every step of the engine; the first failing step's status.
@@ -340,15 +358,8 @@ std::string PdfInfo(const std::string& file) {
 TEST_F(Engine, ADocumentHoldsSeveralPagesAndImagesTheirPixels) {
   Open("geometry");
   const AcDbObjectId model = Layout(L"Model");
-  std::unique_ptr<AcDbPlotSettings> across = SettingsOf(model), upright = SettingsOf(model);
-  V()->setPlotCfgName(across.get(), kPdf, kA3Across);
-  V()->setPlotCfgName(upright.get(), kPdf, kA3Upright);
-  for (auto* s : {across.get(), upright.get()}) {
-    V()->setPlotRotation(s, AcDbPlotSettings::k0degrees);
-    V()->setPlotType(s, AcDbPlotSettings::kExtents);
-    V()->setUseStandardScale(s, true);
-    V()->setStdScaleType(s, AcDbPlotSettings::kScaleToFit);
-  }
+  std::unique_ptr<AcDbPlotSettings> across = ExtentsToFit(model, kPdf, kA3Across);
+  std::unique_ptr<AcDbPlotSettings> upright = ExtentsToFit(model, kPdf, kA3Upright);
   const std::string pdf = m_out + "/two pages.pdf";
   ASSERT_EQ(Plot(model, {across.get(), upright.get()}, pdf), Acad::eOk);
   const std::string info = PdfInfo(pdf);
@@ -364,16 +375,9 @@ TEST_F(Engine, ADocumentHoldsSeveralPagesAndImagesTheirPixels) {
     const char* magic;
   } images[] = {{L"PublishToWeb PNG.pc3", "page.png", "\x89PNG"}, {L"PublishToWeb JPG.pc3", "page.jpg", "\xFF\xD8\xFF"}};
   for (const Case& c : images) {
-    std::unique_ptr<AcDbPlotSettings> s = SettingsOf(model);
-    ASSERT_EQ(V()->setPlotCfgName(s.get(), c.device, L"XGA_(1024.00_x_768.00_Pixels)"), Acad::eOk);
-    V()->setPlotType(s.get(), AcDbPlotSettings::kExtents);
-    V()->setUseStandardScale(s.get(), true);
-    V()->setStdScaleType(s.get(), AcDbPlotSettings::kScaleToFit);
     // The first page as the paper lies, the second turned a quarter.
-    V()->setPlotRotation(s.get(), AcDbPlotSettings::k0degrees);
-    std::unique_ptr<AcDbPlotSettings> turned = SettingsOf(model);
-    turned->copyFrom(s.get());
-    V()->setPlotRotation(turned.get(), AcDbPlotSettings::k90degrees);
+    std::unique_ptr<AcDbPlotSettings> s = ExtentsToFit(model, c.device, L"XGA_(1024.00_x_768.00_Pixels)");
+    std::unique_ptr<AcDbPlotSettings> turned = TurnedAQuarter(*s);
     const std::string file = m_out + "/" + c.file;
     ASSERT_EQ(Plot(model, {s.get(), turned.get()}, file), Acad::eOk) << c.file;
     EXPECT_EQ(qortest::ReadFile(file).rfind(c.magic, 0), 0u) << c.file;
@@ -607,17 +611,10 @@ TEST_F(Engine, PrintersComeFromTheCupsServerAndTakeTheirJobsAsPdf) {
   // paper chosen, and the job names that paper.
   Open("geometry");
   const AcDbObjectId model = Layout(L"Model");
-  std::unique_ptr<AcDbPlotSettings> s = SettingsOf(model);
-  ASSERT_EQ(V()->setPlotCfgName(s.get(), L"plotq", L"iso_a4_210x297mm"), Acad::eOk);
-  V()->setPlotType(s.get(), AcDbPlotSettings::kExtents);
-  V()->setUseStandardScale(s.get(), true);
-  V()->setStdScaleType(s.get(), AcDbPlotSettings::kScaleToFit);
   // The second page turned a quarter: a printer still takes the paper as
   // fed.
-  V()->setPlotRotation(s.get(), AcDbPlotSettings::k0degrees);
-  std::unique_ptr<AcDbPlotSettings> turned = SettingsOf(model);
-  turned->copyFrom(s.get());
-  V()->setPlotRotation(turned.get(), AcDbPlotSettings::k90degrees);
+  std::unique_ptr<AcDbPlotSettings> s = ExtentsToFit(model, L"plotq", L"iso_a4_210x297mm");
+  std::unique_ptr<AcDbPlotSettings> turned = TurnedAQuarter(*s);
   ASSERT_EQ(Plot(model, {s.get(), turned.get()}, "", false), Acad::eOk);
   const std::map<std::string, std::string> job = cupsd.CompletedJob(1);
   ASSERT_FALSE(job.empty()) << qortest::ReadFile(cupsd.log("error_log"));

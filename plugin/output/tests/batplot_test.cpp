@@ -62,15 +62,8 @@ class BatPlotHostTest : public qortest::HostSessionTest {
         << out << History();
     return out;
   }
-  // A layout of the drawing by its name (through the layouts collection).
-  COleDispatchDriver Layout(const wchar_t* name) {
-    LPDISPATCH layouts = nullptr;
-    m_doc.GetProperty(20, VT_DISPATCH, &layouts);
-    COleDispatchDriver collection(layouts);
-    LPDISPATCH layout = nullptr;
-    collection.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &layout, VTS_VARIANT, COleVariant(name));
-    return COleDispatchDriver(layout);
-  }
+  // A layout of the drawing by its name.
+  COleDispatchDriver Layout(const wchar_t* name) { return HostSessionTest::Layout(m_doc, COleVariant(name)); }
   static CString Device(COleDispatchDriver& layout) {
     CString device;
     layout.GetProperty(3, VT_BSTR, &device);

@@ -98,12 +98,7 @@ class PlotCoreTest : public qortest::HostSessionTest {
 
   // Makes the layout current, as the layout step does.
   void MakeLayoutCurrent(const wchar_t* name) {
-    LPDISPATCH layoutsDisp = nullptr;
-    m_doc.GetProperty(20, VT_DISPATCH, &layoutsDisp);
-    COleDispatchDriver layouts(layoutsDisp);
-    LPDISPATCH layoutDisp = nullptr;
-    layouts.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &layoutDisp, VTS_VARIANT, COleVariant(name));
-    COleDispatchDriver layout(layoutDisp);
+    COleDispatchDriver layout = Layout(m_doc, COleVariant(name));
     ASSERT_NE(layout.m_lpDispatch, nullptr) << Utf8(name);
     m_doc.SetProperty(62, VT_DISPATCH, layout.m_lpDispatch);
   }
@@ -534,12 +529,7 @@ TEST_F(PlotCoreTest, PreviousPlotSettingsComeBackWithoutTheValuesTheKeyLacks) {
   OpenDrawing("frames");
   ASSERT_TRUE(Page(0, 0, 420, 297, m_out + "/previous.pdf").done) << History();
   // The model layout on another device; the key without its device.
-  LPDISPATCH layoutsDisp = nullptr;
-  m_doc.GetProperty(20, VT_DISPATCH, &layoutsDisp);
-  COleDispatchDriver layouts(layoutsDisp);
-  LPDISPATCH modelDisp = nullptr;
-  layouts.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &modelDisp, VTS_VARIANT, COleVariant(0L));
-  COleDispatchDriver model(modelDisp);
+  COleDispatchDriver model = Layout(m_doc, COleVariant(0L));
   model.SetProperty(3, VT_BSTR, L"PublishToWeb PNG.pc3");
   const CString key = L"Software\\Autodesk\\AutoCAD\\R21.0\\ACAD-1001:804\\Profiles\\<<Unnamed Profile>>"
                       L"\\Previous plot settings\\Model";

@@ -18,6 +18,10 @@ struct Box2 {
   bool Meets(const Box2& o) const { return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY; }
 };
 
+// The box of the four corners of b carried by m (a box of another
+// coordinate system).
+Box2 BoxThrough(const AcGeMatrix3d& m, const Box2& b);
+
 class SpaceIndex {
  public:
   // Entities of the space in the space's order, with their boxes.
