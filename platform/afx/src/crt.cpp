@@ -67,6 +67,11 @@ std::wstring ToUpper(std::wstring_view text) {
   for (wchar_t& ch : upper) ch = ToUpperChar(ch);
   return upper;
 }
+std::wstring ToLower(std::wstring_view text) {
+  std::wstring lower(text);
+  for (wchar_t& ch : lower) ch = ToLowerChar(ch);
+  return lower;
+}
 }  // namespace afx
 
 int _wcsnicmp(const wchar_t* a, const wchar_t* b, size_t n) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "afx/crt.h"
 #include "arx/services/editorhost.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // character) at pat[p] against ch; next receives where the token ends.
 bool MatchToken(const std::wstring& pat, size_t p, wchar_t ch, bool ignoreCase, size_t& next) {
   auto same = [ignoreCase](wchar_t a, wchar_t b) {
-    return ignoreCase ? std::towupper(static_cast<wint_t>(a)) == std::towupper(static_cast<wint_t>(b)) : a == b;
+    return ignoreCase ? afx::ToUpperChar(a) == afx::ToUpperChar(b) : a == b;
   };
   next = p + 1;
   const wchar_t c = pat[p];
@@ -37,8 +38,8 @@ bool MatchToken(const std::wstring& pat, size_t p, wchar_t ch, bool ignoreCase, 
         if (q + 2 < pat.size() && pat[q + 1] == L'-' && pat[q + 2] != L']') {
           const wchar_t hi = pat[q + 2];
           if (ignoreCase) {
-            const auto u = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(ch)));
-            const auto l = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
+            const wchar_t u = afx::ToUpperChar(ch);
+            const wchar_t l = afx::ToLowerChar(ch);
             if ((u >= lo && u <= hi) || (l >= lo && l <= hi)) found = true;
           } else if (ch >= lo && ch <= hi) {
             found = true;

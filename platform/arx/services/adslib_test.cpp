@@ -30,6 +30,9 @@ TEST(ArxWildcard, MatchesAsTheEditorDoes) {
       {L"D", L"[~ABC]", false, true},
       {L"m", L"[A-Z]", true, true},
       {L"m", L"[A-Z]", false, false},
+      {L"CAFÉ-1", L"café*", true, true},  // without case in any script, whatever the process locale
+      {L"CAFÉ-1", L"café*", false, false},
+      {L"д", L"[А-Я]", true, true},
       {L"FRAME", L"~FRAME", false, false},
       {L"TEXT", L"~FRAME", false, true},
       {L"A*B", L"A`*B", false, true},

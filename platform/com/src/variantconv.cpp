@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "afx/crt.h"
 #include "com/oleauto.h"
 
 namespace {
@@ -60,7 +61,7 @@ HRESULT ReadScalar(const VARIANT& v, Scalar* out) {
 bool EqualsNoCase(const std::wstring& a, const wchar_t* b) {
   if (a.size() != std::wcslen(b)) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
+    if (afx::ToLowerChar(a[i]) != afx::ToLowerChar(b[i])) return false;
   return true;
 }
 

@@ -1,5 +1,6 @@
 // What the LISP asks of the editor: commands, system variables, prompts,
 // selection sets, entity and table lists, modules.
+#include "afx/crt.h"
 #include "machine.h"
 
 namespace lisp {
@@ -49,12 +50,12 @@ void CheckAnswers(const Args& a) {
 
 Value Getvar(Machine& m, Args& a) {
   Value v;
-  if (!m.host().GetVar(Upper(StrArg(a[0])), v)) return Value();
+  if (!m.host().GetVar(afx::ToUpper(StrArg(a[0])), v)) return Value();
   return v;
 }
 
 Value Setvar(Machine& m, Args& a) {
-  const std::wstring name = Upper(StrArg(a[0]));
+  const std::wstring name = afx::ToUpper(StrArg(a[0]));
   if (!m.host().SetVar(name, a[1]))
     Fail(L"AutoCAD variable setting rejected: \"" + StrArg(a[0]) + L"\" " + PrintValue(a[1], true, 100));
   Value v;
@@ -139,7 +140,7 @@ Value Ssget(Machine& m, Args& a) {
   for (size_t i = 0; i < a.size(); ++i) {
     const Value& v = a[i];
     if (i == 0 && v.type() == Type::Str) {
-      mode = Upper(v.As<Str>()->text);
+      mode = afx::ToUpper(v.As<Str>()->text);
       continue;
     }
     if (i == a.size() - 1 && IsFilter(v)) {
@@ -235,15 +236,15 @@ Value Entlast(Machine& m, Args&) { return NameOrNil(m.host().EntLast()); }
 Value Handent(Machine& m, Args& a) { return NameOrNil(m.host().HandEnt(StrArg(a[0]))); }
 
 Value Tblnext(Machine& m, Args& a) {
-  return m.host().TblNext(Upper(StrArg(a[0])), a.size() > 1 && !a[1].IsNil());
+  return m.host().TblNext(afx::ToUpper(StrArg(a[0])), a.size() > 1 && !a[1].IsNil());
 }
 
 Value Tblsearch(Machine& m, Args& a) {
-  return m.host().TblSearch(Upper(StrArg(a[0])), StrArg(a[1]), a.size() > 2 && !a[2].IsNil());
+  return m.host().TblSearch(afx::ToUpper(StrArg(a[0])), StrArg(a[1]), a.size() > 2 && !a[2].IsNil());
 }
 
 Value Tblobjname(Machine& m, Args& a) {
-  return NameOrNil(m.host().TblObjName(Upper(StrArg(a[0])), StrArg(a[1])));
+  return NameOrNil(m.host().TblObjName(afx::ToUpper(StrArg(a[0])), StrArg(a[1])));
 }
 
 // ---- modules -----------------------------------------------------------------------------------------

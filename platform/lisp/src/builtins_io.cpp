@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "afx/crt.h"
 #include "afx/encoding.h"
 #include "arx/services/adslib.h"
 #include "machine.h"
@@ -104,7 +105,7 @@ Value Alert(Machine& m, Args& a) {
 Value Open(Machine& m, Args& a) {
   NeedFiles(m);
   const std::wstring path = PathArg(m, a[0]);
-  const std::wstring mode = Lower(StrArg(a[1]));
+  const std::wstring mode = afx::ToLower(StrArg(a[1]));
   if (mode != L"r" && mode != L"w" && mode != L"a") FailArgValue(L"\"" + StrArg(a[1]) + L"\"");
   auto* f = new FileObj;
   Value file(f);
@@ -239,7 +240,7 @@ class ValueTask final : public Task {
 };
 
 bool EndsWithNoCase(const std::wstring& s, const wchar_t* suffix) {
-  const std::wstring tail = Lower(s.size() >= std::wcslen(suffix) ? s.substr(s.size() - std::wcslen(suffix)) : s);
+  const std::wstring tail = afx::ToLower(s.size() >= std::wcslen(suffix) ? s.substr(s.size() - std::wcslen(suffix)) : s);
   return tail == suffix;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "afx/crt.h"
 #include "afx/filename.h"
 #include "arx/services/adslib.h"
 #include "machine.h"
@@ -60,7 +61,7 @@ Value Substr(Machine&, Args& a) {
 
 Value Strcase(Machine&, Args& a) {
   const std::wstring& s = StrArg(a[0]);
-  return MakeStr(a.size() > 1 && !a[1].IsNil() ? Lower(s) : Upper(s));
+  return MakeStr(a.size() > 1 && !a[1].IsNil() ? afx::ToLower(s) : afx::ToUpper(s));
 }
 
 Value Wcmatch(Machine& m, Args& a) {

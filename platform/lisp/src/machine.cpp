@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "afx/crt.h"
 #include "afx/encoding.h"
 #include "afx/textfile.h"
 
@@ -130,24 +131,6 @@ void ListArg(const Value& v) {
   if (!v.IsList()) FailArgType(L"listp", v);
 }
 
-std::wstring Upper(std::wstring_view s) {
-  std::wstring out(s);
-  for (wchar_t& c : out) {
-    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-    else if (c > 0x7F) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-  }
-  return out;
-}
-
-std::wstring Lower(std::wstring_view s) {
-  std::wstring out(s);
-  for (wchar_t& c : out) {
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    else if (c > 0x7F) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  }
-  return out;
-}
-
 // ---- the machine ---------------------------------------------------------------------------------
 
 namespace {
@@ -205,7 +188,7 @@ Machine::Machine(Host& host, const Interpreter::Options& options) : m_host(host)
     for (size_t i = 0; i < table.count; ++i) {
       const Builtin& b = table.items[i];
       Value subr(new Subr(&b));
-      Intern(Upper(b.name))->value = subr;
+      Intern(afx::ToUpper(b.name))->value = subr;
       m_builtins.push_back(std::move(subr));
     }
   }
@@ -908,7 +891,7 @@ void Machine::ApplyBuiltin(const Builtin& b, Args args) {
       return;
     }
     case Builtin::Command: CommandBuiltin(*this, b, std::move(args)); return;
-    case Builtin::Form: Fail(L"bad function: " + Upper(b.name));
+    case Builtin::Form: Fail(L"bad function: " + afx::ToUpper(b.name));
   }
 }
 
@@ -947,11 +930,11 @@ EvalResult Interpreter::Evaluate(const std::wstring& text) { return m_machine->E
 EvalResult Interpreter::Load(const std::wstring& path) { return m_machine->LoadFile(path); }
 
 EvalResult Interpreter::Call(const std::wstring& symbol) {
-  return m_machine->CallFunction(Value(m_machine->Intern(Upper(symbol))), Args{});
+  return m_machine->CallFunction(Value(m_machine->Intern(afx::ToUpper(symbol))), Args{});
 }
 
 bool Interpreter::IsFunction(const std::wstring& symbol) const {
-  Symbol* s = m_machine->Find(Upper(symbol));
+  Symbol* s = m_machine->Find(afx::ToUpper(symbol));
   if (!s) return false;
   const Type t = s->value.type();
   return t == Type::Usubr || t == Type::Subr ||
@@ -962,12 +945,12 @@ ResumeOutcome Interpreter::ResumeForInput(int level) { return m_machine->Resume(
 int Interpreter::CurrentLevel() const { return m_machine->CurrentLevel(); }
 
 Value Interpreter::GetGlobal(const std::wstring& name) const {
-  Symbol* s = m_machine->Find(Upper(name));
+  Symbol* s = m_machine->Find(afx::ToUpper(name));
   return s ? s->value : Value();
 }
 
 void Interpreter::SetGlobal(const std::wstring& name, Value value) {
-  m_machine->Intern(Upper(name))->value = std::move(value);
+  m_machine->Intern(afx::ToUpper(name))->value = std::move(value);
 }
 
 std::wstring Interpreter::ToText(const Value& value, bool prin1) { return PrintValue(value, prin1); }

@@ -177,8 +177,6 @@ const std::wstring& StrArg(const Value& v);
 Symbol* SymArg(const Value& v);
 void ListArg(const Value& v);
 // Case folding of symbol names and strcase.
-std::wstring Upper(std::wstring_view s);
-std::wstring Lower(std::wstring_view s);
 
 // ---- the machine ---------------------------------------------------------------------------------------
 

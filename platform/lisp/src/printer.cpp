@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <string>
 
+#include "afx/crt.h"
 #include "machine.h"
 
 namespace lisp {
@@ -83,7 +84,7 @@ void PrintAtom(const Value& v, bool prin1, std::wstring& out) {
       else out += v.As<Str>()->text;
       return;
     case Type::Sym: out += v.As<Symbol>()->name; return;
-    case Type::Subr: out += L"#<SUBR @" + Hex(v.Obj()) + L" " + Upper(v.As<Subr>()->def->name) + L">"; return;
+    case Type::Subr: out += L"#<SUBR @" + Hex(v.Obj()) + L" " + afx::ToUpper(v.As<Subr>()->def->name) + L">"; return;
     case Type::Usubr: {
       const std::wstring& name = v.As<Usubr>()->name;
       out += L"#<USUBR @" + Hex(v.Obj()) + L" " + (name.empty() ? std::wstring(L"-lambda-") : name) + L">";

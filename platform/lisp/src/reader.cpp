@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "afx/crt.h"
 #include "machine.h"
 
 namespace lisp {
@@ -137,7 +138,7 @@ Value Reader::ReadAtom() {
   std::wstring token = m_text.substr(start, m_pos - start);
   Value number;
   if (ParseNumber(token, number)) return number;
-  std::wstring name = Upper(token);
+  std::wstring name = afx::ToUpper(token);
   if (name == L"NIL") return Value();
   return Value(m_machine.Intern(name));
 }

@@ -214,6 +214,8 @@ TEST(LispStrings, JoinCutCaseConvertAndSearch) {
       {L"(substr \"abc\" 0)", L"; error: bad argument value: positive 0"},
       {L"(strcase \"aBc\")", L"\"ABC\""},
       {L"(strcase \"aBc\" t)", L"\"abc\""},
+      {L"(strcase \"café图\")", L"\"CAFÉ图\""},  // any script, in any process locale
+      {L"(strcase \"ДОМ\" t)", L"\"дом\""},
       {L"(rtos 3.14159 2 2)", L"\"3.14\""},
       {L"(rtos 2.5)", L"\"2.5000\""},
       {L"(rtos -0.5 2 3)", L"\"-0.500\""},

@@ -22,6 +22,7 @@ namespace afx {
 // of the process locale.
 wchar_t ToUpperChar(wchar_t ch);
 wchar_t ToLowerChar(wchar_t ch);
-// The text with every character through ToUpperChar.
+// The text with every character through ToUpperChar (ToLowerChar).
 std::wstring ToUpper(std::wstring_view text);
+std::wstring ToLower(std::wstring_view text);
 }  // namespace afx
