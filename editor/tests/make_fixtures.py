@@ -190,6 +190,37 @@ def kinds(path):
     doc.saveas(path)
 
 
+def xdicts(path):
+    """Objects with extension dictionaries: a line whose dictionary holds an
+    extended record, a variable and a dictionary with one more; a block B
+    (two lines, the second drawn first) referenced at (30,30); an image at
+    (50,50) whose definition its application keeps in the image's own
+    extension dictionary instead of ACAD_IMAGE_DICT."""
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    line = msp.add_line((10, 10), (20, 10))
+    xdict = line.new_extension_dict()
+    record = xdict.add_xrecord("QOR_DATA")
+    record.extend([(1, "note"), (40, 2.5)])
+    xdict.add_dictionary_var("QOR_FLAG", "on")
+    sub = doc.objects.add_dictionary(owner=xdict.dictionary.dxf.handle, hard_owned=True)
+    xdict.dictionary["QOR_SUB"] = sub
+    sub["QOR_DEEP"] = doc.objects.add_dictionary_var(sub.dxf.handle, "deep")
+    block = doc.blocks.new("B")
+    first = block.add_line((0, 0), (5, 0))
+    second = block.add_line((0, 0), (0, 5))
+    block.set_redraw_order([(first.dxf.handle, "FF0"), (second.dxf.handle, "FE0")])
+    msp.add_blockref("B", (30, 30))
+    photo = doc.add_image_def("photo.png", (640, 480))
+    image = msp.add_image(photo, (50, 50), (16, 12))
+    images = doc.rootdict["ACAD_IMAGE_DICT"]
+    images.discard("photo.png")
+    own = image.new_extension_dict()
+    own.dictionary["PHOTO"] = photo
+    photo.dxf.owner = own.dictionary.dxf.handle
+    doc.saveas(path)
+
+
 def main():
     folder = sys.argv[1]
     frames(folder + "/frames.dxf")
@@ -197,6 +228,7 @@ def main():
     noview(folder + "/noview.dxf")
     views(folder + "/views.dxf")
     kinds(folder + "/kinds.dxf")
+    xdicts(folder + "/xdicts.dxf")
     purge(folder + "/purge.dxf")
     xrefs(folder + "/xrefs")
 

@@ -196,6 +196,80 @@ TEST_F(WriteTest, WblockTakesTheObjectsItsEntitiesPointAt) {
   EXPECT_EQ(PointedObjects({Out("whole.dxf"), Out("away.dxf"), Out("again.dxf")}), pointed) << History();
 }
 
+// The model-space entities of a drawing of one kind (its DXF name).
+std::vector<AcDbObjectId> EntitiesOfKind(AcDbDatabase* db, const std::wstring& kind) {
+  std::vector<AcDbObjectId> found;
+  AcDbBlockTableRecord* ms = nullptr;
+  if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return found;
+  for (const AcDbObjectId& id : ms->entityIds()) {
+    AcDbEntity* e = nullptr;
+    if (id.isErased() || acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk) continue;
+    if (kind == e->dxfTypeName()) found.push_back(id);
+    e->close();
+  }
+  ms->close();
+  return found;
+}
+
+TEST_F(WriteTest, ACopyWithinTheDrawingHasAnImageReactorOfItsOwn) {
+  // kinds.dxf: the image at (30,30) copied where it is, as the plug-in's
+  // copies into a space are made. Each image needs a reactor of its own
+  // that the definition lists, so that erasing the original leaves the
+  // copy whole.
+  const std::string source = Out("kinds.dxf");
+  qortest::WriteFile(source, qortest::ReadFile(FixtureFolder() + "/kinds.dxf"));
+  wxString why;
+  editor::EditorDocument* doc = m_session->Docs().Open(wxString::FromUTF8(source.c_str()), false, &why);
+  ASSERT_NE(doc, nullptr) << why;
+  AcDbDatabase* db = doc->database();
+  const std::vector<AcDbObjectId> images = EntitiesOfKind(db, L"IMAGE");
+  ASSERT_EQ(images.size(), 1u);
+  AcDbObjectIdArray ids;
+  ids.append(images[0]);
+  AcDbIdMapping map;
+  ASSERT_EQ(db->deepCloneObjects(ids, db->modelSpaceId(), map), Acad::eOk);
+  m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("both.dxf") + " *\n").c_str()));
+  AcDbEntity* original = nullptr;
+  ASSERT_EQ(acdbOpenAcDbEntity(original, images[0], AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(original->erase(), Acad::eOk);
+  original->close();
+  m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("copy.dxf") + " *\n").c_str()));
+  const std::string image = "IMAGE 30,30 def=photo.png key=photo.png reactor=ok\n";
+  const std::string mline = "MLINE 40,40 style=TWIN elements=2 entry=ok\n";
+  EXPECT_EQ(PointedObjects({Out("both.dxf"), Out("copy.dxf")}),
+            "both.dxf\n" + image + mline + image + "fixes=0\ncopy.dxf\n" + mline + image + "fixes=0\n")
+      << History();
+}
+
+TEST_F(WriteTest, ExtensionDictionariesGoWithTheirObjects) {
+  // xdicts.dxf: a line's extension dictionary (an extended record, a
+  // variable kept as groups, a dictionary in it), block B's draw order (in
+  // its record's extension dictionary) and an image whose definition hangs
+  // in the image's own extension dictionary. -WBLOCK of a window takes them
+  // all along; so does inserting the written drawing into another.
+  const std::string source = Out("xdicts.dxf");
+  qortest::WriteFile(source, qortest::ReadFile(FixtureFolder() + "/xdicts.dxf"));
+  wxString why;
+  ASSERT_NE(m_session->Docs().Open(wxString::FromUTF8(source.c_str()), false, &why), nullptr) << why;
+  EXPECT_EQ(Calls({SplitCall(W(Out("window.dxf")), kBase, kLo, kHi)}), std::vector<int>{RTNORM}) << History();
+  AcDbDatabase written(false, true);
+  ASSERT_EQ(written.readDwgFile(W(Out("window.dxf")).c_str()), Acad::eOk);
+  AcDbDatabase inserted(true, true);
+  ASSERT_EQ(inserted.insert(AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)), &written), Acad::eOk);
+  ASSERT_EQ(inserted.saveAs(W(Out("inserted.dxf")).c_str(), false, AcDb::kDHL_1032), Acad::eOk);
+  const std::string kept =
+      "xdict={QOR_DATA=XRECORD(1:note 40:2.5) QOR_FLAG=DICTIONARYVAR(on) QOR_SUB={QOR_DEEP=DICTIONARYVAR(deep)}}\n"
+      "INSERT B order=0,5 5,0\n";
+  std::string out;
+  qortest::RunCommand("/usr/bin/python3 " +
+                          qortest::ShellQuoted(qortest::SourceDir() + "/editor/tests/extension_dicts.py") + " " +
+                          qortest::ShellQuoted(Out("window.dxf")) + " " + qortest::ShellQuoted(Out("inserted.dxf")),
+                      &out);
+  EXPECT_EQ(out, "window.dxf\nLINE 5,5 " + kept + "IMAGE 45,45 def=photo.png in=own\nfixes=0\n" +
+                     "inserted.dxf\nLINE 10,10 " + kept + "IMAGE 50,50 def=photo.png in=own\nfixes=0\n")
+      << History();
+}
+
 TEST_F(WriteTest, WblockOfABlockAndOfTheWholeDrawing) {
   m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("tb.dxf") + " TB\n").c_str()));
   m_session->Execute(wxString::FromUTF8(("WBLOCK " + Out("TB.dxf") + " =\n").c_str()));

@@ -25,7 +25,9 @@ void stripReactors(AcDbObject* copy) {
 // image's definition, a multiline's style) that a copy needs through a
 // hard pointer are copied too, into the dictionary of the same name (an
 // entry of the same key there is taken instead); the pointer groups kept
-// with the copies are translated to the target's handles.
+// with the copies are translated to the target's handles. An object's
+// extension dictionary goes with its copy, with everything it holds (a
+// clip of a reference, the draw order of a block, an application's data).
 class CrossCopier {
  public:
   CrossCopier(AcDbDatabase* source, AcDbDatabase* target, AcDbIdMapping& map,
@@ -114,6 +116,7 @@ class CrossCopier {
     m_map.assign(AcDbIdPair(sourceId, copy->objectId(), true, primary));
     mapSubs(src, copy);
     followHardPointers(copy);
+    copyExtensionDictionary(src);
     return Acad::eOk;
   }
 
@@ -152,11 +155,14 @@ class CrossCopier {
     return AcDbObjectId();
   }
 
-  // An object kept as groups: an entry of a dictionary reached from the
-  // named objects goes to the target's dictionary of the same path (the
-  // target's own entry of that key stays and is taken); one owned by an
-  // object already copied (the reactor of an image) goes to that copy.
-  AcDbObjectId copyObject(AcDbProxyObject* src) {
+  // An object that is neither entity nor record (one kept as groups, an
+  // extended record): an entry of a dictionary reached from the named
+  // objects goes to the target's dictionary of the same path (the target's
+  // own entry of that key stays and is taken), one of an extension
+  // dictionary to that of the owner's copy; one owned by an object already
+  // copied (the reactor of an image) goes to that copy.
+  AcDbObjectId copyObject(AcDbObject* src) {
+    if (AcDbObjectId done = copied(src->objectId()); !done.isNull()) return done;
     AcDbObjectId owner;
     AcString key;
     auto* sourceDict = qorPeekAs<AcDbDictionary>(src->ownerId());
@@ -176,6 +182,7 @@ class CrossCopier {
     }
     auto* copy = AcDbObject::cast(src->clone());
     if (!copy) return AcDbObjectId();
+    copy->mapReferences([this](AcDbObjectId& id) { id = target(id); });
     const bool added =
         sourceDict ? addEntry(owner, key.kwszPtr(), copy) : m_target->impl()->addObject(copy, owner, false) == Acad::eOk;
     if (!added) {
@@ -184,7 +191,60 @@ class CrossCopier {
     }
     m_map.assign(AcDbIdPair(src->objectId(), copy->objectId(), true));
     followHardPointers(copy);
+    copyExtensionDictionary(src);
     return copy->objectId();
+  }
+
+  // The source object's extension dictionary made for its copy (which
+  // must be made already), and every entry copied into it.
+  void copyExtensionDictionary(const AcDbObject* src) {
+    auto* xdict = qorPeekAs<AcDbDictionary>(src->extensionDictionary());
+    if (!xdict || src->extensionDictionary().isErased()) return;
+    if (!targetDictionary(xdict, 0).isNull()) copyEntries(xdict, 0);
+  }
+
+  // The entries of a dictionary whose target is made: sub-dictionaries
+  // with theirs, other objects through copyObject.
+  void copyEntries(AcDbDictionary* dict, int depth) {
+    if (depth > 8) return;
+    for (const AcDbDictionary::Entry& entry : dict->entries()) {
+      if (entry.id.isErased()) continue;
+      AcDbObject* object = qorPeek(entry.id);
+      if (!object || AcDbEntity::cast(object) || AcDbSymbolTableRecord::cast(object)) continue;
+      if (auto* sub = AcDbDictionary::cast(object)) {
+        if (!targetDictionary(sub, 0).isNull()) copyEntries(sub, depth + 1);
+      } else {
+        copyObject(object);
+      }
+    }
+  }
+
+  // The target of the object an extension dictionary belongs to: its copy,
+  // copied now where the copy can take it (a record, an object kept as
+  // groups, a dictionary); null for an entity that is not copied.
+  AcDbObjectId targetOwner(AcDbObject* owner, int depth) {
+    if (AcDbObjectId done = copied(owner->objectId()); !done.isNull()) return done;
+    if (AcDbSymbolTableRecord::cast(owner)) return target(owner->objectId());
+    if (auto* dict = AcDbDictionary::cast(owner)) return targetDictionary(dict, depth + 1);
+    if (auto* object = AcDbProxyObject::cast(owner)) return copyObject(object);
+    return AcDbObjectId();
+  }
+
+  // The extension dictionary of the target object, made when it has none.
+  AcDbObjectId extensionDictionaryOf(AcDbObjectId targetId, const AcDbDictionary* like) {
+    AcDbObject* object = qorPeek(targetId);
+    if (!object) return AcDbObjectId();
+    if (!object->extensionDictionary().isNull() && !object->extensionDictionary().isErased())
+      return object->extensionDictionary();
+    auto* fresh = new AcDbDictionary;
+    fresh->setTreatElementsAsHard(like->isTreatElementsAsHard());
+    fresh->setMergeStyle(like->mergeStyle());
+    if (m_target->impl()->addObject(fresh, targetId, false) != Acad::eOk) {
+      delete fresh;
+      return AcDbObjectId();
+    }
+    AcDbOpenAccess::setXDictionary(object, fresh->objectId());
+    return fresh->objectId();
   }
 
   // The target's dictionary at the source dictionary's path from the named
@@ -193,9 +253,19 @@ class CrossCopier {
   AcDbObjectId targetDictionary(AcDbDictionary* dict, int depth) {
     if (dict->objectId() == m_source->namedObjectsDictionaryId()) return m_target->namedObjectsDictionaryId();
     if (AcDbObjectId done = copied(dict->objectId()); !done.isNull()) return done;
-    auto* parent = qorPeekAs<AcDbDictionary>(dict->ownerId());
+    if (depth > 8) return AcDbObjectId();
+    AcDbObject* owner = qorPeek(dict->ownerId());
+    if (owner && owner->extensionDictionary() == dict->objectId()) {
+      const AcDbObjectId ownerTarget = targetOwner(owner, depth);
+      // Copying the owner may have made this one already.
+      if (AcDbObjectId done = copied(dict->objectId()); !done.isNull()) return done;
+      const AcDbObjectId result = ownerTarget.isNull() ? AcDbObjectId() : extensionDictionaryOf(ownerTarget, dict);
+      if (!result.isNull()) m_map.assign(AcDbIdPair(dict->objectId(), result, true));
+      return result;
+    }
+    auto* parent = AcDbDictionary::cast(owner);
     AcString key;
-    if (!parent || depth > 8 || parent->nameAt(dict->objectId(), key) != Acad::eOk) return AcDbObjectId();
+    if (!parent || parent->nameAt(dict->objectId(), key) != Acad::eOk) return AcDbObjectId();
     auto* targetParent = qorPeekAs<AcDbDictionary>(targetDictionary(parent, depth + 1));
     if (!targetParent) return AcDbObjectId();
     AcDbObjectId result;
@@ -276,6 +346,7 @@ class CrossCopier {
     m_records[rec->objectId()] = copy->objectId();
     copy->mapReferences([this](AcDbObjectId& id) { id = target(id); });
     followHardPointers(copy);
+    copyExtensionDictionary(rec);
     if (block) {
       auto* targetBlock = static_cast<AcDbBlockTableRecord*>(copy);
       m_target->impl()->addBlockEnds(targetBlock);
@@ -328,6 +399,52 @@ class CrossCopier {
   std::vector<AcDbObject*> m_copies;  // copies whose kept pointers are translated
 };
 
+// A copy within one drawing gets its own objects kept as groups where the
+// original owns them (an image's reactor): copied, owned by the copy and
+// pointing back at it; an object both point at that has the original's as
+// a reactor (the image's definition) gets the copy's beside it. Everything
+// else the copy points at is shared, as before.
+void copyOwnedObjects(AcDbDatabase* db, const AcDbObject* original, AcDbObject* copy, int depth = 0) {
+  if (depth > 8) return;
+  struct Owned {
+    Adesk::UInt64 source;
+    AcDbObject* object;
+    AcDbObject* copy;
+  };
+  std::vector<Owned> owned;
+  std::vector<AcDbObjectId> pointed;
+  qor::dxf::translateKeptHandles(copy->keptData(), KeptHandles::Hard, [&](Adesk::UInt64 h) -> Adesk::UInt64 {
+    AcDbObjectId id;
+    if (h == 0 || db->getAcDbObjectId(id, false, AcDbHandle(h)) != Acad::eOk || id.isErased()) return h;
+    auto* object = qorPeekAs<AcDbProxyObject>(id);
+    if (!object || object->ownerId() != original->objectId()) {
+      pointed.push_back(id);
+      return h;
+    }
+    auto* duplicate = AcDbObject::cast(object->clone());
+    if (!duplicate || db->impl()->addObject(duplicate, copy->objectId(), false) != Acad::eOk) {
+      delete duplicate;
+      return 0;
+    }
+    owned.push_back({h, object, duplicate});
+    return Adesk::UInt64(duplicate->objectId().handle());
+  });
+  const Adesk::UInt64 from = Adesk::UInt64(original->objectId().handle());
+  const Adesk::UInt64 to = Adesk::UInt64(copy->objectId().handle());
+  for (const Owned& o : owned) {
+    qor::dxf::translateKeptHandles(o.copy->keptData(), KeptHandles::Soft,
+                                   [from, to](Adesk::UInt64 h) { return h == from ? to : h; });
+    copyOwnedObjects(db, o.object, o.copy, depth + 1);
+    const Adesk::UInt64 added = Adesk::UInt64(o.copy->objectId().handle());
+    for (AcDbObjectId id : pointed) {
+      AcDbObject* target = nullptr;
+      if (acdbOpenObject(target, id, AcDb::kForWrite) != Acad::eOk) continue;
+      qor::dxf::addKeptReactorBeside(target->keptData(), o.source, added);
+      target->close();
+    }
+  }
+}
+
 }  // namespace
 
 Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& ids, const AcDbObjectId& owner,
@@ -351,6 +468,7 @@ Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& ids, c
     }
     AcDbBlockAccess::entities(target).push_back(copy->objectId());
     idMap.assign(AcDbIdPair(id, copy->objectId(), true, true));
+    copyOwnedObjects(this, src, copy);
     auto* s = dynamic_cast<AcDbComplexEntity*>(src);
     auto* c = dynamic_cast<AcDbComplexEntity*>(copy);
     if (s && c) {

@@ -515,6 +515,32 @@ bool isHardPointerCode(int code) {
   return (code >= 340 && code <= 349) || (code >= 360 && code <= 369) || code == 480 || code == 481;
 }
 
+bool addKeptReactorBeside(AcDbKeptData& kept, Adesk::UInt64 present, Adesk::UInt64 added) {
+  if (kept.empty()) return false;
+  KeptWriter w;
+  KeptReader r(kept);
+  KeptRecord rec;
+  bool inReactors = false;
+  bool found = false;
+  while (r.next(rec)) {
+    copyRecord(w, rec);
+    if (rec.code == 102) {
+      inReactors = rec.text == "{ACAD_REACTORS";
+      continue;
+    }
+    Adesk::UInt64 h = 0;
+    if (inReactors && !found && rec.code == 330 &&
+        std::from_chars(rec.text.data(), rec.text.data() + rec.text.size(), h, 16).ec == std::errc() && h == present) {
+      char buf[17];
+      AcDbHandle(added).getIntoAsciiBuffer(buf);
+      w.addString(330, buf);
+      found = true;
+    }
+  }
+  if (found) w.storeInto(kept);
+  return found;
+}
+
 void translateKeptHandles(AcDbKeptData& kept, KeptHandles which,
                           const std::function<Adesk::UInt64(Adesk::UInt64)>& map) {
   if (kept.empty()) return;

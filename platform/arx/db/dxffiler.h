@@ -170,6 +170,9 @@ void setKeptReal(AcDbKeptData& kept, std::string_view segment, int code, double 
 // them all.
 enum class KeptHandles { Hard, Soft, Reactors };
 bool isHardPointerCode(int code);
+// Adds the handle added to the kept reactor list after the handle present,
+// when that is in the list; answers whether it was.
+bool addKeptReactorBeside(AcDbKeptData& kept, Adesk::UInt64 present, Adesk::UInt64 added);
 void translateKeptHandles(AcDbKeptData& kept, KeptHandles which,
                           const std::function<Adesk::UInt64(Adesk::UInt64)>& map);
 
