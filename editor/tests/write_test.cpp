@@ -257,17 +257,46 @@ TEST_F(WriteTest, ExtensionDictionariesGoWithTheirObjects) {
   AcDbDatabase inserted(true, true);
   ASSERT_EQ(inserted.insert(AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)), &written), Acad::eOk);
   ASSERT_EQ(inserted.saveAs(W(Out("inserted.dxf")).c_str(), false, AcDb::kDHL_1032), Acad::eOk);
-  const std::string kept =
-      "xdict={QOR_DATA=XRECORD(1:note 40:2.5) QOR_FLAG=DICTIONARYVAR(on) QOR_SUB={QOR_DEEP=DICTIONARYVAR(deep)}}\n"
-      "INSERT B order=0,5 5,0\n";
+  const std::string lineDict =
+      "xdict={QOR_DATA=XRECORD(1:note 40:2.5) QOR_FLAG=DICTIONARYVAR(on) QOR_SUB={QOR_DEEP=DICTIONARYVAR(deep)}}\n";
+  const std::string blockOrder = "INSERT B order=0,5 5,0\n";
   std::string out;
   qortest::RunCommand("/usr/bin/python3 " +
                           qortest::ShellQuoted(qortest::SourceDir() + "/editor/tests/extension_dicts.py") + " " +
                           qortest::ShellQuoted(Out("window.dxf")) + " " + qortest::ShellQuoted(Out("inserted.dxf")),
                       &out);
-  EXPECT_EQ(out, "window.dxf\nLINE 5,5 " + kept + "IMAGE 45,45 def=photo.png in=own\nfixes=0\n" +
-                     "inserted.dxf\nLINE 10,10 " + kept + "IMAGE 50,50 def=photo.png in=own\nfixes=0\n")
+  EXPECT_EQ(out, "window.dxf\nLINE 5,5 " + lineDict + blockOrder + "IMAGE 45,45 def=photo.png in=own\nfixes=0\n" +
+                     "inserted.dxf\nLINE 10,10 " + lineDict + blockOrder +
+                     "IMAGE 50,50 def=photo.png in=own\nfixes=0\n")
       << History();
+  // A copy within the drawing gets a dictionary of its own, holding copies:
+  // the image's copy points at the definition in it; erasing the originals
+  // leaves the copies whole.
+  AcDbDatabase* db = m_session->Docs().Current()->database();
+  std::vector<AcDbObjectId> originals = EntitiesOfKind(db, L"LINE");
+  originals.push_back(EntitiesOfKind(db, L"IMAGE").at(0));
+  AcDbObjectIdArray ids;
+  for (const AcDbObjectId& id : originals) ids.append(id);
+  AcDbIdMapping map;
+  ASSERT_EQ(db->deepCloneObjects(ids, db->modelSpaceId(), map), Acad::eOk);
+  for (const AcDbObjectId& id : originals) {
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(acdbOpenAcDbEntity(e, id, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(e->erase(), Acad::eOk);
+    e->close();
+  }
+  m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("copies.dxf") + " *\n").c_str()));
+  qortest::RunCommand("/usr/bin/python3 " +
+                          qortest::ShellQuoted(qortest::SourceDir() + "/editor/tests/extension_dicts.py") + " " +
+                          qortest::ShellQuoted(Out("copies.dxf")),
+                      &out);
+  EXPECT_EQ(out, "copies.dxf\n" + blockOrder + "LINE 10,10 " + lineDict + "IMAGE 50,50 def=photo.png in=own\nfixes=0\n")
+      << History();
+  // The image's definition lists each image's reactor.
+  EXPECT_EQ(PointedObjects({Out("window.dxf"), Out("inserted.dxf"), Out("copies.dxf")}),
+            "window.dxf\nIMAGE 45,45 def=photo.png key=none reactor=ok\nfixes=0\n"
+            "inserted.dxf\nIMAGE 50,50 def=photo.png key=none reactor=ok\nfixes=0\n"
+            "copies.dxf\nIMAGE 50,50 def=photo.png key=none reactor=ok\nfixes=0\n");
 }
 
 TEST_F(WriteTest, WblockOfABlockAndOfTheWholeDrawing) {

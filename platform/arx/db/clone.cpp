@@ -18,6 +18,14 @@ void stripReactors(AcDbObject* copy) {
   qor::dxf::translateKeptHandles(copy->keptData(), KeptHandles::Reactors, nullptr);
 }
 
+// An empty dictionary that treats its entries as the one given does.
+AcDbDictionary* newDictionaryLike(const AcDbDictionary* dict) {
+  auto* fresh = new AcDbDictionary;
+  fresh->setTreatElementsAsHard(dict->isTreatElementsAsHard());
+  fresh->setMergeStyle(dict->mergeStyle());
+  return fresh;
+}
+
 // Copies of objects from one drawing into another: records are matched by
 // name (a missing one is copied), blocks are copied with their contents
 // (anonymous ones always, under a new name), everything else the copies
@@ -236,9 +244,7 @@ class CrossCopier {
     if (!object) return AcDbObjectId();
     if (!object->extensionDictionary().isNull() && !object->extensionDictionary().isErased())
       return object->extensionDictionary();
-    auto* fresh = new AcDbDictionary;
-    fresh->setTreatElementsAsHard(like->isTreatElementsAsHard());
-    fresh->setMergeStyle(like->mergeStyle());
+    auto* fresh = newDictionaryLike(like);
     if (m_target->impl()->addObject(fresh, targetId, false) != Acad::eOk) {
       delete fresh;
       return AcDbObjectId();
@@ -271,9 +277,7 @@ class CrossCopier {
     AcDbObjectId result;
     bool made = false;
     if (targetParent->getAt(key.kwszPtr(), result) != Acad::eOk) {
-      auto* fresh = new AcDbDictionary;
-      fresh->setTreatElementsAsHard(dict->isTreatElementsAsHard());
-      fresh->setMergeStyle(dict->mergeStyle());
+      auto* fresh = newDictionaryLike(dict);
       if (!addEntry(targetParent->objectId(), key.kwszPtr(), fresh)) {
         delete fresh;
         return AcDbObjectId();
@@ -399,51 +403,122 @@ class CrossCopier {
   std::vector<AcDbObject*> m_copies;  // copies whose kept pointers are translated
 };
 
-// A copy within one drawing gets its own objects kept as groups where the
-// original owns them (an image's reactor): copied, owned by the copy and
-// pointing back at it; an object both point at that has the original's as
-// a reactor (the image's definition) gets the copy's beside it. Everything
-// else the copy points at is shared, as before.
-void copyOwnedObjects(AcDbDatabase* db, const AcDbObject* original, AcDbObject* copy, int depth = 0) {
-  if (depth > 8) return;
-  struct Owned {
-    Adesk::UInt64 source;
-    AcDbObject* object;
-    AcDbObject* copy;
-  };
-  std::vector<Owned> owned;
-  std::vector<AcDbObjectId> pointed;
-  qor::dxf::translateKeptHandles(copy->keptData(), KeptHandles::Hard, [&](Adesk::UInt64 h) -> Adesk::UInt64 {
-    AcDbObjectId id;
-    if (h == 0 || db->getAcDbObjectId(id, false, AcDbHandle(h)) != Acad::eOk || id.isErased()) return h;
-    auto* object = qorPeekAs<AcDbProxyObject>(id);
-    if (!object || object->ownerId() != original->objectId()) {
-      pointed.push_back(id);
-      return h;
-    }
-    auto* duplicate = AcDbObject::cast(object->clone());
-    if (!duplicate || db->impl()->addObject(duplicate, copy->objectId(), false) != Acad::eOk) {
-      delete duplicate;
-      return 0;
-    }
-    owned.push_back({h, object, duplicate});
-    return Adesk::UInt64(duplicate->objectId().handle());
-  });
-  const Adesk::UInt64 from = Adesk::UInt64(original->objectId().handle());
-  const Adesk::UInt64 to = Adesk::UInt64(copy->objectId().handle());
-  for (const Owned& o : owned) {
-    qor::dxf::translateKeptHandles(o.copy->keptData(), KeptHandles::Soft,
-                                   [from, to](Adesk::UInt64 h) { return h == from ? to : h; });
-    copyOwnedObjects(db, o.object, o.copy, depth + 1);
-    const Adesk::UInt64 added = Adesk::UInt64(o.copy->objectId().handle());
-    for (AcDbObjectId id : pointed) {
-      AcDbObject* target = nullptr;
-      if (acdbOpenObject(target, id, AcDb::kForWrite) != Acad::eOk) continue;
-      qor::dxf::addKeptReactorBeside(target->keptData(), o.source, added);
-      target->close();
+// What a copy within one drawing takes of its own: the original's
+// extension dictionary with its entries, and the objects kept as groups
+// the original owns through a pointer (an image's reactor), each copied
+// and owned by the copy. Pointers of these copies to what was copied here
+// (the original itself, an entry of its dictionary) go to the copies; an
+// object the copy shares that has the original's reactor (the image's
+// definition) gets the copy's beside it. Everything else the copy points
+// at is shared.
+class OwnCopier {
+ public:
+  explicit OwnCopier(AcDbDatabase* db) : m_db(db) {}
+
+  void copy(const AcDbObject* original, AcDbObject* copy) {
+    take(original, copy, 0);
+    // The copies' reactors keep what was copied here (an image's
+    // definition copied with the image lists the image's new reactor).
+    for (AcDbObject* made : m_made) {
+      qor::dxf::translateKeptHandles(made->keptData(), KeptHandles::Reactors, [this](Adesk::UInt64 h) {
+        const Adesk::UInt64 to = mapped(h);
+        return to == h ? 0 : to;
+      });
+      qor::dxf::translateKeptHandles(made->keptData(), KeptHandles::Soft, [this](Adesk::UInt64 h) { return mapped(h); });
     }
   }
-}
+
+ private:
+  static Adesk::UInt64 handleOf(const AcDbObject* o) { return Adesk::UInt64(o->objectId().handle()); }
+  Adesk::UInt64 mapped(Adesk::UInt64 h) const {
+    auto it = m_copies.find(h);
+    return it == m_copies.end() ? h : it->second;
+  }
+
+  void take(const AcDbObject* original, AcDbObject* copy, int depth) {
+    if (depth > 8) return;
+    m_copies[handleOf(original)] = handleOf(copy);
+    if (auto* xdict = qorPeekAs<AcDbDictionary>(original->extensionDictionary());
+        xdict && !original->extensionDictionary().isErased()) {
+      auto* fresh = newDictionaryLike(xdict);
+      if (m_db->impl()->addObject(fresh, copy->objectId(), true) == Acad::eOk) {
+        AcDbOpenAccess::setXDictionary(copy, fresh->objectId());
+        m_copies[handleOf(xdict)] = handleOf(fresh);
+        takeEntries(xdict, fresh, depth);
+        fresh->close();
+      } else {
+        delete fresh;
+      }
+    }
+    takeOwned(original, copy, depth);
+  }
+
+  void takeEntries(const AcDbDictionary* from, AcDbDictionary* to, int depth) {
+    for (const AcDbDictionary::Entry& entry : from->entries()) {
+      AcDbObject* object = entry.id.isErased() ? nullptr : qorPeek(entry.id);
+      if (!object || AcDbEntity::cast(object) || AcDbSymbolTableRecord::cast(object)) continue;
+      auto* sub = AcDbDictionary::cast(object);
+      AcDbObject* duplicate = sub ? newDictionaryLike(sub) : AcDbObject::cast(object->clone());
+      if (!duplicate) continue;
+      AcDbObjectId id;
+      if (to->setAt(entry.name.c_str(), duplicate, id) != Acad::eOk) {
+        delete duplicate;
+        continue;
+      }
+      // Added open for writing: a dictionary takes its entries first.
+      m_made.push_back(duplicate);
+      if (sub) {
+        m_copies[handleOf(sub)] = handleOf(duplicate);
+        if (depth < 8) takeEntries(sub, static_cast<AcDbDictionary*>(duplicate), depth + 1);
+        duplicate->close();
+      } else {
+        duplicate->close();
+        take(object, duplicate, depth + 1);
+      }
+    }
+  }
+
+  void takeOwned(const AcDbObject* original, AcDbObject* copy, int depth) {
+    struct Owned {
+      Adesk::UInt64 source;
+      AcDbObject* object;
+      AcDbObject* copy;
+    };
+    std::vector<Owned> owned;
+    std::vector<AcDbObjectId> shared;
+    qor::dxf::translateKeptHandles(copy->keptData(), KeptHandles::Hard, [&](Adesk::UInt64 h) -> Adesk::UInt64 {
+      if (const Adesk::UInt64 done = mapped(h); done != h) return done;
+      AcDbObjectId id;
+      if (h == 0 || m_db->getAcDbObjectId(id, false, AcDbHandle(h)) != Acad::eOk || id.isErased()) return h;
+      auto* object = qorPeekAs<AcDbProxyObject>(id);
+      if (!object || object->ownerId() != original->objectId()) {
+        shared.push_back(id);
+        return h;
+      }
+      auto* duplicate = AcDbObject::cast(object->clone());
+      if (!duplicate || m_db->impl()->addObject(duplicate, copy->objectId(), false) != Acad::eOk) {
+        delete duplicate;
+        return 0;
+      }
+      m_made.push_back(duplicate);
+      owned.push_back({h, object, duplicate});
+      return handleOf(duplicate);
+    });
+    for (const Owned& o : owned) {
+      take(o.object, o.copy, depth + 1);
+      for (AcDbObjectId id : shared) {
+        AcDbObject* target = nullptr;
+        if (acdbOpenObject(target, id, AcDb::kForWrite) != Acad::eOk) continue;
+        qor::dxf::addKeptReactorBeside(target->keptData(), o.source, handleOf(o.copy));
+        target->close();
+      }
+    }
+  }
+
+  AcDbDatabase* m_db;
+  std::map<Adesk::UInt64, Adesk::UInt64> m_copies;  // source handle → the copy's, of what was copied here
+  std::vector<AcDbObject*> m_made;                  // copies whose other pointers are translated at the end
+};
 
 }  // namespace
 
@@ -468,7 +543,7 @@ Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& ids, c
     }
     AcDbBlockAccess::entities(target).push_back(copy->objectId());
     idMap.assign(AcDbIdPair(id, copy->objectId(), true, true));
-    copyOwnedObjects(this, src, copy);
+    OwnCopier(this).copy(src, copy);
     auto* s = dynamic_cast<AcDbComplexEntity*>(src);
     auto* c = dynamic_cast<AcDbComplexEntity*>(copy);
     if (s && c) {
