@@ -1,10 +1,12 @@
 // Reading DXF files (ASCII and binary, R12 to 2018) into the database.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -592,6 +594,17 @@ class FileWindow {
     p.groups.moveRoomTo(m_spare.emplace_back());
   }
 
+  // The bytes before upTo are read: their pages go back to the system.
+  // With helpers, one of them gives them back (the system call stops every
+  // thread of the process for a moment, the reading the longest).
+  void releaseUpTo(size_t upTo) {
+    if (m_helpers.empty()) {
+      giveBack(upTo);
+      return;
+    }
+    m_releaseUpTo.store(upTo, std::memory_order_release);
+  }
+
   // Why the file ended before the size it had: "" when it did not.
   std::string cutShort(size_t expected) const {
     if (!m_cut) return "";
@@ -645,8 +658,15 @@ class FileWindow {
     }
   }
 
+  void giveBack(size_t upTo) {
+    size_t released = m_released.load(std::memory_order_relaxed);
+    if (upTo <= released || !m_released.compare_exchange_strong(released, upTo)) return;
+    madvise(m_base + released, upTo - released, MADV_DONTNEED);
+  }
+
   void help() {
     while (true) {
+      giveBack(m_releaseUpTo.load(std::memory_order_acquire));
       size_t part;
       GroupsAhead room;
       {
@@ -719,6 +739,8 @@ class FileWindow {
   std::vector<GroupsAhead> m_spare;  // room of parts done with
   Grouper m_grouper = nullptr;
   PartBuilder* m_builder = nullptr;
+  std::atomic<size_t> m_releaseUpTo{0};  // the reading is past this
+  std::atomic<size_t> m_released{0};     // pages before this are given back
   size_t m_building = 0;  // helpers building a part now
   size_t m_needed = 0;    // parts the reading has waited for
   std::vector<std::thread> m_helpers;
@@ -854,7 +876,7 @@ class Source {
     const size_t page = 1 << 16;
     const size_t upTo = (m_pos > page ? m_pos - page : 0) & ~(page - 1);
     if (upTo > m_released + 4 * page) {
-      madvise(const_cast<char*>(m_data.data()) + m_released, upTo - m_released, MADV_DONTNEED);
+      m_file->releaseUpTo(upTo);
       m_released = upTo;
     }
   }
@@ -959,6 +981,16 @@ class Source {
     const unsigned rest = b.count - 1;
     m_runNext += rest;
     m_runLine += 2 * rest;
+    // The entities were made on other processors: what the one after the
+    // next needs is brought near while this one and the next are placed.
+    if (m_builtNext + 2 < m_runGroups->built.size()) {
+      const BuiltObject& later = m_runGroups->built[m_builtNext + 2];
+      __builtin_prefetch(later.entity);
+      __builtin_prefetch(reinterpret_cast<const char*>(later.entity) + 64);
+      __builtin_prefetch(m_runGroups->groups.data() + later.first);
+      __builtin_prefetch(m_runBase + m_runGroups->groups[later.first].offset);
+      if (later.namesEnd > later.namesBegin) __builtin_prefetch(m_runGroups->names[later.namesBegin].text.data());
+    }
     return std::exchange(b.entity, nullptr);
   }
   // The names of an entity built ahead.
@@ -2357,6 +2389,30 @@ Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes
   return readSource(db, Source(bytes), why);
 }
 
+// While a file is read, the heaps grow in large steps: the helpers build
+// the entities in heaps of their own, which otherwise grow a page at a
+// time, each step a system call that stops every thread of the process
+// and flushes their address translations. Memory is used only where it is
+// touched. A setting the process was started with is left alone.
+class HeapsGrowInLargeSteps {
+ public:
+  explicit HeapsGrowInLargeSteps(size_t fileSize) {
+    if (std::getenv("MALLOC_TOP_PAD_")) return;
+    const size_t threads = helperThreadCount() + 1;
+    const size_t step = std::clamp<size_t>(fileSize * 3 / 2 / threads, kUsual, size_t(32) << 20);
+    m_set = mallopt(M_TOP_PAD, static_cast<int>(step)) == 1;
+  }
+  ~HeapsGrowInLargeSteps() {
+    if (m_set) mallopt(M_TOP_PAD, static_cast<int>(kUsual));
+  }
+  HeapsGrowInLargeSteps(const HeapsGrowInLargeSteps&) = delete;
+  HeapsGrowInLargeSteps& operator=(const HeapsGrowInLargeSteps&) = delete;
+
+ private:
+  static constexpr size_t kUsual = 128 * 1024;  // the C library's own
+  bool m_set = false;
+};
+
 Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::string& why) {
   // Only a regular file is a drawing: a FIFO would block the open, a
   // device or a folder is refused before it is opened.
@@ -2387,6 +2443,7 @@ Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::st
     close(fd);
     return readSource(db, Source(std::string_view()), why);
   }
+  const HeapsGrowInLargeSteps heaps(size);
   FileWindow file;
   if (!file.open(fd, size, why)) {
     if (const std::string cut = file.cutShort(size); !cut.empty()) why = cut;

@@ -74,7 +74,7 @@ void AcDbDatabaseImpl::assignDeferredHandles() {
 
 AcDbStub* AcDbDatabaseImpl::stubForHandle(Adesk::UInt64 handle) {
   if (handle == 0) return nullptr;
-  if (AcDbStub* found = byHandle.find(handle)) return found;
+  if (AcDbStub* found = byHandle.findToAdd(handle)) return found;
   // A reference to an object not read yet (or never): the stub waits for it
   // without moving the seed, so that new objects never take the handle.
   stubs.emplace_back();
@@ -91,7 +91,7 @@ Acad::ErrorStatus AcDbDatabaseImpl::attachObject(AcDbObject* obj, AcDbObjectId o
   if (AcDbOpenAccess::stub(obj)) return Acad::eAlreadyInDb;
   AcDbStub* s = nullptr;
   if (handle) {
-    if (AcDbStub* found = byHandle.find(handle)) {
+    if (AcDbStub* found = byHandle.findToAdd(handle)) {
       if (found->object) return Acad::eHandleInUse;
       s = found;
     }

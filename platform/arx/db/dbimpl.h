@@ -41,10 +41,26 @@ class AcDbHandleMap {
       if (m_slots[i].handle == 0) return nullptr;
     }
   }
+  // As find, for a handle about to be added: a page of the table the walk
+  // reaches the first time is written before it is read. A first read
+  // would map the system's zero page, and the write after it fault again,
+  // copy the page and flush it from every processor the process runs on.
+  AcDbStub* findToAdd(Adesk::UInt64 handle) {
+    if (m_capacity == 0) return nullptr;
+    for (size_t i = slot(handle);; i = (i + 1) & m_mask) {
+      touch(i);
+      if (m_slots[i].handle == handle) return m_slots[i].stub;
+      if (m_slots[i].handle == 0) return nullptr;
+    }
+  }
   void set(Adesk::UInt64 handle, AcDbStub* stub) {
     if ((m_count + 1) * 2 > m_capacity) grow(m_capacity == 0 ? 1024 : m_capacity * 2);
     size_t i = slot(handle);
-    while (m_slots[i].handle != 0 && m_slots[i].handle != handle) i = (i + 1) & m_mask;
+    touch(i);
+    while (m_slots[i].handle != 0 && m_slots[i].handle != handle) {
+      i = (i + 1) & m_mask;
+      touch(i);
+    }
     if (m_slots[i].handle == 0) ++m_count;
     m_slots[i] = {handle, stub};
   }
@@ -54,6 +70,7 @@ class AcDbHandleMap {
     if (want > m_capacity) grow(want);
   }
   void clear() {
+    m_touched.clear();
     m_slots.reset();
     m_capacity = 0;
     m_mask = 0;
@@ -72,9 +89,22 @@ class AcDbHandleMap {
   // Handles of a drawing are mostly consecutive: neighbouring slots keep
   // the table's walk through memory short.
   size_t slot(Adesk::UInt64 h) const { return static_cast<size_t>(h ^ (h >> 23)) & m_mask; }
+  // Writes the slot's page the first time (a page never written is still
+  // calloc's zeros: the write changes nothing but the fault).
+  void touch(size_t i) {
+    // Pages of memory, not of the table: calloc's block starts inside one.
+    const size_t page = (reinterpret_cast<std::uintptr_t>(&m_slots[i]) >> 12) -
+                        (reinterpret_cast<std::uintptr_t>(m_slots.get()) >> 12);
+    std::uint64_t& word = m_touched[page / 64];
+    const std::uint64_t bit = std::uint64_t(1) << (page % 64);
+    if (word & bit) return;
+    word |= bit;
+    static_cast<volatile Adesk::UInt64&>(m_slots[i].handle) = 0;
+  }
   void grow(size_t n) {
     std::unique_ptr<Slot[], Free> fresh(static_cast<Slot*>(std::calloc(n, sizeof(Slot))));
     if (!fresh) throw std::bad_alloc();
+    m_touched.assign((n * sizeof(Slot) / 4096 + 1) / 64 + 1, 0);
     std::unique_ptr<Slot[], Free> old = std::exchange(m_slots, std::move(fresh));
     const size_t oldCapacity = m_capacity;
     m_capacity = n;
@@ -84,6 +114,7 @@ class AcDbHandleMap {
       if (old[i].handle) set(old[i].handle, old[i].stub);
   }
   std::unique_ptr<Slot[], Free> m_slots;
+  std::vector<std::uint64_t> m_touched;  // a bit for each page of m_slots written since calloc
   size_t m_capacity = 0;
   size_t m_mask = 0;
   size_t m_count = 0;
