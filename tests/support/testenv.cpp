@@ -116,6 +116,11 @@ std::string RunOrFail(const std::string& command) {
   return out;
 }
 
+std::string PdfText(const std::string& pdf, int page) {
+  const std::string pages = page > 0 ? "-f " + std::to_string(page) + " -l " + std::to_string(page) + " " : "";
+  return RunOrFail("pdftotext " + pages + ShellQuoted(pdf) + " -");
+}
+
 std::string StageDir() { return QOR_TEST_STAGE_DIR; }
 std::string SourceDir() { return QOR_TEST_SOURCE_DIR; }
 
@@ -127,8 +132,8 @@ std::string MakeFixtures(const std::string& script) {
 
 std::string Ezdxf(const std::string& file, const std::string& expression) {
   std::string out;
-  RunCommand("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); print(" + expression + ")\" '" +
-                 file + "'",
+  RunCommand("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); print(" + expression + ")\" " +
+                 ShellQuoted(file),
              &out);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;

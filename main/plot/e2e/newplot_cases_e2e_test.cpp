@@ -18,8 +18,8 @@ using namespace newplote2e;
 struct NewPlotCases : NewPlotEndToEnd {
   void SetUp() override {
     NewPlotEndToEnd::SetUp();
-    RunOrFail("/usr/bin/python3 " + Quoted(std::string(QOR_NEWPLOT_E2E_DIR) + "/make_newplot_cases.py") + " " +
-              Quoted(dir));
+    RunOrFail("/usr/bin/python3 " + ShellQuoted(std::string(QOR_NEWPLOT_E2E_DIR) + "/make_newplot_cases.py") + " " +
+              ShellQuoted(dir));
   }
 
   // An exchange archive as plotarchive.py reads it: "frames" (KVTPlot.tmp),
@@ -27,8 +27,8 @@ struct NewPlotCases : NewPlotEndToEnd {
   static std::string Archive(const std::string& kind) {
     static const std::map<std::string, std::string> files = {
         {"frames", "KVTPlot.tmp"}, {"layout", "KVTPlot-Lyt.tmp"}, {"sorted", "KVTPlot-Lyts.tmp"}};
-    return RunOrFail("/usr/bin/python3 " + Quoted(std::string(QOR_NEWPLOT_E2E_DIR) + "/plotarchive.py") + " " + kind +
-                     " " + Quoted(afx::GetTempFolder().ToUtf8String() + files.at(kind)));
+    return RunOrFail("/usr/bin/python3 " + ShellQuoted(std::string(QOR_NEWPLOT_E2E_DIR) + "/plotarchive.py") + " " +
+                     kind + " " + ShellQuoted(afx::GetTempFolder().ToUtf8String() + files.at(kind)));
   }
 
   std::string Text(const std::string& name) { return PdfText(out + "/" + name, 1); }
@@ -201,8 +201,9 @@ TEST_F(NewPlotCases, PageSizeRulesChooseThePaperAndThePlotLogNamesThem) {
   // Each frame fills its paper: the ink at 20 dpi spans the page, whichever
   // way the page is turned (A3 331 x 234 pixels, A1 662 x 468).
   const auto inkSides = [&](const std::string& name) {
-    std::istringstream box(RunOrFail("/usr/bin/python3 " + Quoted(std::string(QOR_NEWPLOT_E2E_DIR) + "/inkbox.py") +
-                                     " " + Quoted(out + "/" + name) + " 20"));
+    std::istringstream box(RunOrFail("/usr/bin/python3 " +
+                                     ShellQuoted(std::string(QOR_NEWPLOT_E2E_DIR) + "/inkbox.py") + " " +
+                                     ShellQuoted(out + "/" + name) + " 20"));
     int w = 0, h = 0;
     box >> w >> h;
     return std::pair<int, int>(std::min(w, h), std::max(w, h));
@@ -256,11 +257,10 @@ TEST_F(NewPlotCases, ThePngDeviceGivesAPicturePerFrameInThePapersPixels) {
   ASSERT_EQ(Files(out), pictures);
   for (const std::string& name : pictures) {
     // Size, and the darkest and lightest grey.
-    const std::string seen = RunOrFail(
-        "/usr/bin/python3 -c " +
-        Quoted("import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
-               "print(im.format, *im.size, *im.convert('L').getextrema())") +
-        " " + Quoted(out + "/" + name));
+    const std::string seen = RunOrFail("/usr/bin/python3 -c " +
+                                       ShellQuoted("import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+                                                   "print(im.format, *im.size, *im.convert('L').getextrema())") +
+                                       " " + ShellQuoted(out + "/" + name));
     std::smatch m;
     ASSERT_TRUE(std::regex_match(seen, m, std::regex("PNG 1024 768 (\\d+) 255\n"))) << name << ": " << seen;
     EXPECT_LT(std::stoi(m[1]), 128) << name;

@@ -27,25 +27,20 @@
 
 namespace newplote2e {
 
+using qortest::PdfText;
 using qortest::RunOrFail;
-
-inline std::string Quoted(const std::string& text) { return qortest::ShellQuoted(text); }
+using qortest::ShellQuoted;
 
 inline int PdfPages(const std::string& pdf) {
-  const std::string info = RunOrFail("pdfinfo " + Quoted(pdf));
+  const std::string info = RunOrFail("pdfinfo " + ShellQuoted(pdf));
   std::smatch m;
   return std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1]) : -1;
 }
 
-inline std::string PdfText(const std::string& pdf, int page) {
-  const std::string p = std::to_string(page);
-  return RunOrFail("pdftotext -f " + p + " -l " + p + " " + Quoted(pdf) + " -");
-}
-
 // pdfcheck.py's view of a PDF: "outline" or "pages".
 inline std::string PdfCheck(const std::string& what, const std::string& pdf) {
-  return RunOrFail("/usr/bin/python3 " + Quoted(std::string(QOR_NEWPLOT_E2E_DIR) + "/pdfcheck.py") + " " + what + " " +
-                   Quoted(pdf));
+  return RunOrFail("/usr/bin/python3 " + ShellQuoted(std::string(QOR_NEWPLOT_E2E_DIR) + "/pdfcheck.py") + " " + what +
+                   " " + ShellQuoted(pdf));
 }
 
 // The regular files of a folder, sorted (none when it does not exist).
@@ -61,24 +56,24 @@ inline std::vector<std::string> Files(const std::string& folder) {
 // A text file in GBK (the plot log) as UTF-8, read by Python's codec.
 inline std::string ReadGbk(const std::string& file) {
   return RunOrFail("/usr/bin/python3 -c " +
-                   Quoted("import sys; sys.stdout.write(open(sys.argv[1], encoding='gbk').read())") + " " +
-                   Quoted(file));
+                   ShellQuoted("import sys; sys.stdout.write(open(sys.argv[1], encoding='gbk').read())") + " " +
+                   ShellQuoted(file));
 }
 
 struct NewPlotEndToEnd : ::testing::Test {
   void SetUp() override {
     SetProcessBitness(ProcessBitness::Wow64Process32);
     const std::string stage = qortest::StageDir();
-    RunOrFail(Quoted(stage + "/bin/qorsetup") + " --register " + Quoted(stage));
-    RunOrFail(Quoted(QOR_DRAWEDITOR) + " --register");
+    RunOrFail(ShellQuoted(stage + "/bin/qorsetup") + " --register " + ShellQuoted(stage));
+    RunOrFail(ShellQuoted(QOR_DRAWEDITOR) + " --register");
     ASSERT_TRUE(CheckPlugInFile(14, plugIn)) << plugIn;
     previousBoxes = qorui::SetMessageBoxUi(&boxUi);
     previousReports = qorui::SetOutputReportSink(&reports);
     CSystemVariable().SetIValue(L"CompatOfAcad", 0);
     dir = qortest::MakeTempSubdir("newplot");
     out = dir + "/输出";
-    RunOrFail("/usr/bin/python3 " + Quoted(std::string(QOR_NEWPLOT_E2E_DIR) + "/make_newplot_fixtures.py") + " " +
-              Quoted(dir));
+    RunOrFail("/usr/bin/python3 " + ShellQuoted(std::string(QOR_NEWPLOT_E2E_DIR) + "/make_newplot_fixtures.py") + " " +
+              ShellQuoted(dir));
   }
   void TearDown() override {
     qorui::SetMessageBoxUi(previousBoxes);

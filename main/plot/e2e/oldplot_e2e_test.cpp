@@ -21,20 +21,21 @@ namespace {
 
 const CString kProfileKey = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSoftProf\\KVT_DYTXWJ";
 
+using qortest::PdfText;
 using qortest::RunOrFail;
+using qortest::ShellQuoted;
 
 std::string PdfSize(const std::string& file) {
-  const std::string info = RunOrFail("pdfinfo '" + file + "'");
+  const std::string info = RunOrFail("pdfinfo " + ShellQuoted(file));
   const size_t at = info.find("Page size:");
   return at == std::string::npos ? info : info.substr(at + 10, info.find('\n', at) - at - 10);
 }
 
 std::string History() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
 
-std::string PdfText(const std::string& file) { return RunOrFail("pdftotext '" + file + "' -"); }
-
 std::pair<int, int> InkBox(const std::string& file) {
-  const std::string out = RunOrFail("/usr/bin/python3 '" QOR_OLDPLOT_E2E "/inkbox.py' '" + file + "' 20");
+  const std::string out =
+      RunOrFail("/usr/bin/python3 " + ShellQuoted(QOR_OLDPLOT_E2E "/inkbox.py") + " " + ShellQuoted(file) + " 20");
   int w = 0, h = 0;
   std::sscanf(out.c_str(), "%d %d", &w, &h);
   return {w, h};
@@ -45,8 +46,8 @@ class OldPlotEndToEnd : public ::testing::Test {
   void SetUp() override {
     SetProcessBitness(ProcessBitness::Wow64Process32);
     const std::string stage = qortest::StageDir();
-    RunOrFail("'" + stage + "/bin/qorsetup' --register '" + stage + "'");
-    RunOrFail("'" QOR_DRAWEDITOR "' --register");
+    RunOrFail(ShellQuoted(stage + "/bin/qorsetup") + " --register " + ShellQuoted(stage));
+    RunOrFail(ShellQuoted(QOR_DRAWEDITOR) + " --register");
     ASSERT_TRUE(CheckPlugInFile(14, m_plugIn)) << m_plugIn;
     m_previousBoxes = qorui::SetMessageBoxUi(&m_boxes);
     m_previousReports = qorui::SetOutputReportSink(&m_reports);
@@ -54,8 +55,9 @@ class OldPlotEndToEnd : public ::testing::Test {
     CSystemVariable().SetIValue(L"CompatOfAcad", 0);
     CCommandControl().SetIValue(L"PlotVerType", 0);
     m_dir = qortest::MakeTempSubdir("oldplot");
-    RunOrFail("/usr/bin/python3 '" QOR_OLDPLOT_FIXTURES "/make_oldplot_fixtures.py' '" + m_dir + "'");
-    RunOrFail("cp '" + m_dir + "/frames.dxf' '" + m_dir + "/second.dxf'");
+    RunOrFail("/usr/bin/python3 " + ShellQuoted(QOR_OLDPLOT_FIXTURES "/make_oldplot_fixtures.py") + " " +
+              ShellQuoted(m_dir));
+    RunOrFail("cp " + ShellQuoted(m_dir + "/frames.dxf") + " " + ShellQuoted(m_dir + "/second.dxf"));
     m_out = m_dir + "/plot files";
     // Every page to a PDF in its .plt file.
     Text(L"Device", L"DWG To PDF.pc3");
@@ -180,8 +182,8 @@ TEST_F(OldPlotEndToEnd, FramesOverTwoDrawingsNumberedOnAndScaledByWidth) {
   EXPECT_EQ(m_sheetEdits, 1);
   EXPECT_EQ(OutFiles(), (std::vector<std::string>{"QOR_000.plt", "QOR_001.plt", "QOR_002.plt", "QOR_003.plt"}))
       << History() << m_reports.PaneText().utf8_string()
-      << RunOrFail("/usr/bin/python3 " QOR_OLDPLOT_FIXTURES "/oldplot_archive.py " +
-                   afx::GetTempFolder().utf8_string() + "KVTPlot.tmp");
+      << RunOrFail("/usr/bin/python3 " + ShellQuoted(QOR_OLDPLOT_FIXTURES "/oldplot_archive.py") + " " +
+                   ShellQuoted(afx::GetTempFolder().utf8_string() + "KVTPlot.tmp"));
   for (const char* name : {"QOR_000.plt", "QOR_001.plt", "QOR_002.plt", "QOR_003.plt"}) {
     EXPECT_NE(PdfSize(Out(name)).find("1683.78 x 1190.55 pts"), std::string::npos) << name;
   }

@@ -52,7 +52,9 @@ std::string MakePdf(const std::string& path, const std::vector<Page>& pages) {
   return path;
 }
 
+using qortest::PdfText;
 using qortest::RunOrFail;
+using qortest::ShellQuoted;
 
 // pdfinfo's output with every run of blanks made one blank.
 std::string PdfInfo(const std::string& args) {
@@ -80,8 +82,6 @@ bool EndsWithin(int pid, std::chrono::seconds limit) {
   }
   return true;
 }
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
@@ -118,7 +118,7 @@ TEST_F(PdfMergeTest, FilesAreMergedInTheirOrderPageByPage) {
   ASSERT_TRUE(success) << message;
   EXPECT_TRUE(message.IsEmpty());
 
-  const std::string info = PdfInfo("-f 1 -l 4 " + Quoted(target));
+  const std::string info = PdfInfo("-f 1 -l 4 " + ShellQuoted(target));
   EXPECT_NE(info.find("Pages: 4\n"), std::string::npos) << info;
   const struct {
     int page;
@@ -131,8 +131,7 @@ TEST_F(PdfMergeTest, FilesAreMergedInTheirOrderPageByPage) {
   for (const auto& p : pages) {
     SCOPED_TRACE(p.page);
     EXPECT_NE(info.find("Page " + std::to_string(p.page) + " size: " + p.size + " pts"), std::string::npos) << info;
-    const std::string n = std::to_string(p.page);
-    const std::string text = RunOrFail("pdftotext -f " + n + " -l " + n + " " + Quoted(target) + " -");
+    const std::string text = PdfText(target, p.page);
     EXPECT_NE(text.find(p.label), std::string::npos) << text;
   }
   // Nothing but the target is left beside it.
@@ -177,7 +176,7 @@ TEST_F(PdfMergeTest, OutlineEntriesPointToTheirPagesWithChineseTitles) {
   ASSERT_TRUE(success) << message;
   component->Close(doc, message, success);
 
-  const std::string xml = RunOrFail("pdftohtml -xml -i -stdout -q " + Quoted(file));
+  const std::string xml = RunOrFail("pdftohtml -xml -i -stdout -q " + ShellQuoted(file));
   const size_t at = xml.find("<outline>");
   ASSERT_NE(at, std::string::npos) << xml;
   EXPECT_EQ(xml.substr(at, xml.rfind("</outline>") + 10 - at),
@@ -194,8 +193,8 @@ TEST_F(PdfMergeTest, OutlineEntriesPointToTheirPagesWithChineseTitles) {
             "</outline>\n"
             "</outline>");
   // The pages are still there, in their order.
-  EXPECT_NE(PdfInfo(Quoted(file)).find("Pages: 3\n"), std::string::npos);
-  EXPECT_NE(RunOrFail("pdftotext -f 2 -l 2 " + Quoted(file) + " -").find("S2"), std::string::npos);
+  EXPECT_NE(PdfInfo(ShellQuoted(file)).find("Pages: 3\n"), std::string::npos);
+  EXPECT_NE(PdfText(file, 2).find("S2"), std::string::npos);
 }
 
 // Entries are refused for pages the document lacks, parents of another
@@ -236,7 +235,7 @@ TEST_F(PdfMergeTest, EntriesAreCheckedAgainstTheDocument) {
   }
   component->Save(doc, CString(file), message, success);
   EXPECT_TRUE(success) << message;
-  EXPECT_EQ(RunOrFail("pdftohtml -xml -i -stdout -q " + Quoted(file)).find("<outline>"), std::string::npos);
+  EXPECT_EQ(RunOrFail("pdftohtml -xml -i -stdout -q " + ShellQuoted(file)).find("<outline>"), std::string::npos);
 
   component->Close(doc, message, success);
   EXPECT_TRUE(success);
@@ -324,8 +323,8 @@ TEST_F(PdfMergeTest, AMergeThatTakesTooLongIsEnded) {
   // A helper that hangs, as one stuck on a pathological file would; it
   // notes its own pid and that of a child it starts.
   const std::string pids = dir + "/pids";
-  const std::string slow = qortest::WriteFile(dir + "/slow-helper", "#!/bin/sh\nsleep 600 &\necho $$ $! > '" + pids +
-                                                                         "'\nwait\n");
+  const std::string slow = qortest::WriteFile(dir + "/slow-helper",
+                                              "#!/bin/sh\nsleep 600 &\necho $$ $! > " + ShellQuoted(pids) + "\nwait\n");
   ASSERT_EQ(chmod(slow.c_str(), 0755), 0);
   auto stuck = pdfmerge::CreatePdfComponent(1, slow);
   ASSERT_NE(stuck, nullptr);

@@ -34,6 +34,10 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 // said.
 std::string RunOrFail(const std::string& command);
 
+// The text of a PDF as pdftotext reads it: of one page (counted from 1), or
+// of all pages when page is 0. A PDF it cannot read fails the test.
+std::string PdfText(const std::string& pdf, int page = 0);
+
 // The folder of the build tree's staged install (bin/, editor/).
 std::string StageDir();
 
