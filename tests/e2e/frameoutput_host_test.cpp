@@ -314,10 +314,8 @@ TEST_F(ExportHostTest, TwoDrawingsNumberTheirPagesOnAsTheMainProgramCarriesPageI
     after.push_back(pageIndex);
   }
   EXPECT_EQ(after, (std::vector<int>{5, 6}));
-  Strings files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().filename());
-  std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (Strings{"QOR_001.dxx", "QOR_002.dxx", "QOR_003.dxx", "QOR_004.dxx", "QOR_005.dxx"}));
+  EXPECT_EQ(qortest::FolderNames(folder),
+            (Strings{"QOR_001.dxx", "QOR_002.dxx", "QOR_003.dxx", "QOR_004.dxx", "QOR_005.dxx"}));
   // The last page is the second drawing's sheet.
   EXPECT_EQ(qortest::Ezdxf(folder + "/QOR_005.dxx", "[(e.dxf.name, tuple(e.dxf.insert)) for e in d.modelspace()]"),
             "[('A3', (0.0, 0.0, 0.0))]");

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -67,6 +68,16 @@ class FreshFoldersPerTest final : public ::testing::EmptyTestEventListener {
   std::map<std::string, std::string> saved_;
 };
 
+// The names of what a folder holds that the test takes, sorted.
+std::vector<std::string> NamesIn(const std::string& folder, bool regularFilesOnly) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (!regularFilesOnly || entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace
 
 const std::string& ScratchDir() { return g_scratch; }
@@ -89,6 +100,10 @@ std::string ReadFile(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+std::vector<std::string> FolderNames(const std::string& folder) { return NamesIn(folder, false); }
+
+std::vector<std::string> RegularFileNames(const std::string& folder) { return NamesIn(folder, true); }
 
 std::string ShellQuoted(const std::string& text) {
   std::string out = "'";

@@ -87,7 +87,7 @@ TEST_F(NewPlotCases, FramesArePlottedInTheChosenOrderAndNamedByAttributeOrTextBo
     EXPECT_EQ(r.rows, (std::vector<std::pair<int, CString>>{{kFileStateDone, total}}));
     std::vector<std::string> sorted = c.files;
     std::sort(sorted.begin(), sorted.end());
-    ASSERT_EQ(Files(out), sorted);
+    ASSERT_EQ(RegularFileNames(out), sorted);
     // Each page shows the frame its name says.
     for (size_t i = 0; i < c.titles.size(); ++i) {
       const bool merged = c.files.size() == 1;
@@ -149,7 +149,7 @@ TEST_F(NewPlotCases, WholeLayoutsFollowTheLayoutFilter) {
     std::vector<std::string> expected;
     for (size_t i = 0; i < c.layouts.size(); ++i)
       expected.push_back("00" + std::to_string(i + 1) + " " + c.layouts[i] + ".pdf");
-    ASSERT_EQ(Files(out), expected);
+    ASSERT_EQ(RegularFileNames(out), expected);
     for (size_t i = 0; i < c.layouts.size(); ++i)
       EXPECT_NE(Text(expected[i]).find("纸面" + c.layouts[i]), std::string::npos) << expected[i];
     // Each layout travels as one frame of twelve zero doubles and no name.
@@ -195,7 +195,7 @@ TEST_F(NewPlotCases, PageSizeRulesChooseThePaperAndThePlotLogNamesThem) {
     cmd.WriteParams();
   });
   EXPECT_EQ(r.rows, (std::vector<std::pair<int, CString>>{{kFileStateDone, L"共2页"}, {kFileStateFailed, L"找不到文件"}}));
-  ASSERT_EQ(Files(out), (std::vector<std::string>{"大图.pdf", "小图.pdf"}));
+  ASSERT_EQ(RegularFileNames(out), (std::vector<std::string>{"大图.pdf", "小图.pdf"}));
   EXPECT_EQ(PdfCheck("pages", out + "/小图.pdf"), "297 x 420\n");
   EXPECT_EQ(PdfCheck("pages", out + "/大图.pdf"), "594 x 841\n");
   // Each frame fills its paper: the ink at 20 dpi spans the page, whichever
@@ -254,7 +254,7 @@ TEST_F(NewPlotCases, ThePngDeviceGivesAPicturePerFrameInThePapersPixels) {
   });
   EXPECT_EQ(r.rows, (std::vector<std::pair<int, CString>>{{kFileStateDone, L"共4页"}}));
   const std::vector<std::string> pictures = {"grid - 001.png", "grid - 002.png", "grid - 003.png", "grid - 004.png"};
-  ASSERT_EQ(Files(out), pictures);
+  ASSERT_EQ(RegularFileNames(out), pictures);
   for (const std::string& name : pictures) {
     // Size, and the darkest and lightest grey.
     const std::string seen = RunOrFail("/usr/bin/python3 -c " +
@@ -302,7 +302,7 @@ TEST_F(NewPlotCases, SameTypeDecidesAboutAnExistingFile) {
       cmd.WriteParams();
     });
     EXPECT_EQ(r.rows, (std::vector<std::pair<int, CString>>{c.row}));
-    std::vector<std::string> names = Files(out);
+    std::vector<std::string> names = RegularFileNames(out);
     ASSERT_EQ(names.size(), c.stamped ? 2u : 1u);
     const auto kept = std::find(names.begin(), names.end(), "one.pdf");
     ASSERT_NE(kept, names.end());
@@ -335,7 +335,7 @@ TEST_F(NewPlotCases, ALongFrameNameTakesTheLongLengthFormIntoTheOutline) {
                                "frames 1\nframe 0,0,0 420,0,0 420,297,0 0,297,0 name(long)=" + name + "\n");
   EXPECT_EQ(Archive("layout"), "layout(short) Model\nframes 1\nframe 0,0,0 420,0,0 420,297,0 0,297,0 name(long)=" +
                                    name + "\n");
-  const std::vector<std::string> names = Files(out);
+  const std::vector<std::string> names = RegularFileNames(out);
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(PdfCheck("outline", out + "/" + names[0]), "图纸目录@1\n  " + name + "@1\n");
 }

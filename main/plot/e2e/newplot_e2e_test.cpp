@@ -21,7 +21,7 @@ TEST_F(NewPlotEndToEnd, ModeTwoMergesTheRunIntoOnePdfWithAnOutlineOfDrawingNames
   EXPECT_EQ(r.summary, CString(L"执行打印的文件有2个，共3页"));
   // Only the run's PDF comes out, named by the month, day, hour, minute and
   // second (no leading zeros), and the pane names it.
-  const std::vector<std::string> names = Files(out);
+  const std::vector<std::string> names = RegularFileNames(out);
   ASSERT_EQ(names.size(), 1u);
   EXPECT_TRUE(std::regex_match(names[0], std::regex("\\d+-\\d+-\\d+-\\d+-\\d+\\.pdf"))) << names[0];
   const std::string pdf = out + "/" + names[0];
@@ -39,10 +39,10 @@ TEST_F(NewPlotEndToEnd, ModeZeroWritesAFilePerFrameAndModeOneAPdfPerDrawing) {
     CDwgFileArray files = List({"a.dxf", "missing.dxf", "empty.dxf", "b.dxf", "broken.dxf"});
     const CRunResult r = RunList(*this, files, 0);
     EXPECT_EQ(r.rows, kRowsOfTheList);
-    EXPECT_EQ(Files(out), (std::vector<std::string>{"a - 001.pdf", "a - 002.pdf", "b - 003.pdf"}));
+    EXPECT_EQ(RegularFileNames(out), (std::vector<std::string>{"a - 001.pdf", "a - 002.pdf", "b - 003.pdf"}));
     const char* titles[] = {"总平面图", "立面图", "剖面图"};
     int i = 0;
-    for (const std::string& name : Files(out)) {
+    for (const std::string& name : RegularFileNames(out)) {
       EXPECT_EQ(PdfPages(out + "/" + name), 1) << name;
       EXPECT_NE(PdfText(out + "/" + name, 1).find(titles[i++]), std::string::npos) << name;
     }
@@ -53,7 +53,7 @@ TEST_F(NewPlotEndToEnd, ModeZeroWritesAFilePerFrameAndModeOneAPdfPerDrawing) {
   const CRunResult r = RunList(*this, files, 1);
   EXPECT_EQ(r.summary, CString(L"执行打印的文件有2个，共3页"));
   // Each drawing's pages in one file, named when its pages were counted.
-  EXPECT_EQ(Files(out), (std::vector<std::string>{"a - 003.pdf", "b - 004.pdf"}));
+  EXPECT_EQ(RegularFileNames(out), (std::vector<std::string>{"a - 003.pdf", "b - 004.pdf"}));
   EXPECT_EQ(PdfCheck("outline", out + "/a - 003.pdf"), "图纸目录@1\n  总平面图@1\n  立面图@2\n");
   EXPECT_EQ(PdfCheck("outline", out + "/b - 004.pdf"), "图纸目录@1\n  剖面图@1\n");
 }

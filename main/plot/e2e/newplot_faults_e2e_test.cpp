@@ -156,7 +156,7 @@ TEST_P(NewPlotStops, AfterTheFirstPageOfTheFirstDrawing) {
   if (way.stops) {
     const std::vector<std::pair<int, CString>> rows = {{kFileStateFailed, L"已停止"}, {kFileStateReset, L""}};
     EXPECT_EQ(r.rows, rows);
-    EXPECT_EQ(Files(out), (std::vector<std::string>{"a - 001.pdf"}));
+    EXPECT_EQ(RegularFileNames(out), (std::vector<std::string>{"a - 001.pdf"}));
     EXPECT_EQ(r.summary, CString(L"执行打印的文件有1个，共1页"));
     EXPECT_GE(r.pane.Find(L"已停止"), 0) << Utf8(r.pane);
     EXPECT_LT(r.pane.Find(L"b.dxf"), 0) << Utf8(r.pane);
@@ -164,7 +164,7 @@ TEST_P(NewPlotStops, AfterTheFirstPageOfTheFirstDrawing) {
   } else {
     const std::vector<std::pair<int, CString>> rows = {{kFileStateDone, L"共2页"}, {kFileStateDone, L"共1页"}};
     EXPECT_EQ(r.rows, rows);
-    EXPECT_EQ(Files(out), (std::vector<std::string>{"a - 001.pdf", "a - 002.pdf", "b - 003.pdf"}));
+    EXPECT_EQ(RegularFileNames(out), (std::vector<std::string>{"a - 001.pdf", "a - 002.pdf", "b - 003.pdf"}));
     EXPECT_EQ(r.summary, CString(L"执行打印的文件有2个，共3页"));
     EXPECT_EQ(PlotLog(), kWholeLog);
   }
@@ -190,7 +190,7 @@ TEST_F(NewPlotFaults, AStopInModeTwoMergesTheDrawingsFinishedBefore) {
   const std::vector<std::pair<int, CString>> rows = {{kFileStateDone, L"共1页"}, {kFileStateFailed, L"已停止"}};
   EXPECT_EQ(r.rows, rows);
   EXPECT_EQ(r.summary, CString(L"执行打印的文件有1个，共1页"));
-  const std::vector<std::string> names = Files(out);
+  const std::vector<std::string> names = RegularFileNames(out);
   ASSERT_EQ(names.size(), 1u);
   const std::string pdf = out + "/" + names[0];
   EXPECT_GE(r.pane.Find(CString(L"输出文件：") + CString(pdf.c_str())), 0) << Utf8(r.pane);
@@ -225,7 +225,7 @@ TEST_F(NewPlotFaults, CancellingTheCountdownStopsAfterTheFirstPage) {
   const std::vector<std::pair<int, CString>> rows = {{kFileStateFailed, L"已停止"}, {kFileStateReset, L""}};
   EXPECT_EQ(r.rows, rows);
   EXPECT_EQ(r.summary, CString(L"执行打印的文件有0个，共0页"));
-  EXPECT_EQ(Files(out), std::vector<std::string>{});
+  EXPECT_EQ(RegularFileNames(out), std::vector<std::string>{});
   EXPECT_LT(r.pane.Find(L"输出文件："), 0) << Utf8(r.pane);
   EXPECT_EQ(PlotLog(), "文件：a.dxf\n布局：Model\n图幅1\n");
   ExpectDrawingsUnchanged();
@@ -246,7 +246,7 @@ TEST_F(NewPlotFaults, ADeviceThatMustPlotToFilesEndsTheRunWhenNotPlottingToFiles
                                                      {kFileStateReset, L""}};
   EXPECT_EQ(r.rows, rows);
   EXPECT_EQ(r.summary, CString(L"执行打印的文件有0个，共0页"));
-  EXPECT_EQ(Files(out), std::vector<std::string>{});
+  EXPECT_EQ(RegularFileNames(out), std::vector<std::string>{});
   EXPECT_LT(r.pane.Find(L"b.dxf"), 0) << Utf8(r.pane);
   EXPECT_EQ(PlotLog(), "文件：a.dxf\n");
   ExpectDrawingsUnchanged();
@@ -273,7 +273,7 @@ TEST_F(NewPlotFaults, AnAnalysisThePlugInCannotWriteFailsThatDrawingOnly) {
                                                      {kFileStateFailed, L"图框分析没有完成（没有KVTPlot.tmp）"}};
   EXPECT_EQ(r.rows, rows);
   EXPECT_EQ(r.summary, CString(L"执行打印的文件有1个，共2页"));
-  const std::vector<std::string> names = Files(out);
+  const std::vector<std::string> names = RegularFileNames(out);
   ASSERT_EQ(names.size(), 1u);
   const std::string pdf = out + "/" + names[0];
   EXPECT_EQ(PdfPages(pdf), 2);
@@ -327,7 +327,7 @@ TEST_F(NewPlotFaults, APaperTheDeviceLacksRefusesTheSheet) {
     EXPECT_EQ(boxUi.Boxes()[0].text, CString(L"必须选择纸张规格，请在打印样式表中选择纸张规格"));
     EXPECT_EQ(r.rows, (std::vector<std::pair<int, CString>>{{kFileStateReset, L""}}));
     EXPECT_TRUE(view.Messages().empty());
-    EXPECT_EQ(Files(out), std::vector<std::string>{});
+    EXPECT_EQ(RegularFileNames(out), std::vector<std::string>{});
     CAutoCADComNewPlot reader;
     reader.ReadSValue(L"Size", sizeAfter, CString());
     reader.ReadSValue(L"TrueSize", trueSizeAfter, CString());
@@ -363,8 +363,9 @@ TEST_F(NewPlotFaults, AfterARefusedPaperTheChosenPaperIsPlottedNotTheOldOne) {
   EXPECT_EQ(ui.m_nSheets, 2);
   EXPECT_EQ(Captions(), (std::vector<std::string>{"没有纸张"}));
   EXPECT_EQ(r.rows, (std::vector<std::pair<int, CString>>{{kFileStateDone, L"共2页"}}));
-  ASSERT_EQ(Files(out), (std::vector<std::string>{"a - 001.pdf", "a - 002.pdf"}));
-  for (const std::string& name : Files(out)) EXPECT_EQ(PdfCheck("pages", out + "/" + name), "297 x 420\n") << name;
+  ASSERT_EQ(RegularFileNames(out), (std::vector<std::string>{"a - 001.pdf", "a - 002.pdf"}));
+  for (const std::string& name : RegularFileNames(out))
+    EXPECT_EQ(PdfCheck("pages", out + "/" + name), "297 x 420\n") << name;
   CString trueSize;
   CAutoCADComNewPlot().ReadSValue(L"TrueSize", trueSize, CString());
   EXPECT_EQ(trueSize, a3);
@@ -389,7 +390,7 @@ TEST_F(NewPlotFaults, AFailedDrawingMergeFailsItsRowAndCountsNothing) {
     EXPECT_EQ(result.rfind(out + "/" + targets[i] + "：无法写入（", 0), 0u) << result;
   }
   EXPECT_EQ(r.summary, CString(L"执行打印的文件有0个，共0页"));
-  EXPECT_EQ(Files(out), std::vector<std::string>{});
+  EXPECT_EQ(RegularFileNames(out), std::vector<std::string>{});
   EXPECT_TRUE(StillBlocked(out + "/a - 003.pdf"));
   EXPECT_TRUE(StillBlocked(out + "/b - 004.pdf"));
   // The extra line names no file; no outline was attempted.
@@ -418,7 +419,7 @@ TEST_F(NewPlotFaults, AFailedRunMergeReportsItsMessageInsteadOfAFile) {
   EXPECT_EQ(r.summary, CString(L"执行打印的文件有2个，共3页"));
   EXPECT_LT(r.pane.Find(L"输出文件："), 0) << Utf8(r.pane);
   EXPECT_GE(r.pane.Find(CString(target) + L"：无法写入（"), 0) << Utf8(r.pane);
-  EXPECT_EQ(Files(out), std::vector<std::string>{});
+  EXPECT_EQ(RegularFileNames(out), std::vector<std::string>{});
   EXPECT_TRUE(StillBlocked(target));
   EXPECT_TRUE(boxUi.Boxes().empty());
 }
@@ -436,7 +437,7 @@ TEST_F(NewPlotFaults, AMissingPdfComponentFailsTheDrawingsThatNeedIt) {
   EXPECT_EQ(r.rows, rows);
   EXPECT_EQ(r.summary, CString(L"执行打印的文件有1个，共1页"));
   EXPECT_EQ(Captions(), (std::vector<std::string>{"组件不全"}));
-  ASSERT_EQ(Files(out), (std::vector<std::string>{"b - 004.pdf"}));
+  ASSERT_EQ(RegularFileNames(out), (std::vector<std::string>{"b - 004.pdf"}));
   EXPECT_EQ(PdfPages(out + "/b - 004.pdf"), 1);
 }
 

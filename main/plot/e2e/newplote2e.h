@@ -28,6 +28,7 @@
 namespace newplote2e {
 
 using qortest::PdfText;
+using qortest::RegularFileNames;
 using qortest::RunOrFail;
 using qortest::ShellQuoted;
 
@@ -41,16 +42,6 @@ inline int PdfPages(const std::string& pdf) {
 inline std::string PdfCheck(const std::string& what, const std::string& pdf) {
   return RunOrFail("/usr/bin/python3 " + ShellQuoted(std::string(QOR_NEWPLOT_E2E_DIR) + "/pdfcheck.py") + " " + what +
                    " " + ShellQuoted(pdf));
-}
-
-// The regular files of a folder, sorted (none when it does not exist).
-inline std::vector<std::string> Files(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-    if (e.is_regular_file()) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A text file in GBK (the plot log) as UTF-8, read by Python's codec.

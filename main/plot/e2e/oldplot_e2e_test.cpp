@@ -139,13 +139,6 @@ class OldPlotEndToEnd : public ::testing::Test {
     return now.lVal;
   }
   std::string Out(const std::string& name) const { return m_out + "/" + name; }
-  std::vector<std::string> OutFiles() const {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(m_out, ec)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 
   CString m_plugIn;
   CPlatformChoice m_choice;
@@ -180,7 +173,8 @@ TEST_F(OldPlotEndToEnd, FramesOverTwoDrawingsNumberedOnAndScaledByWidth) {
   ASSERT_EQ(FileDia(0), 0);
   ASSERT_TRUE(RunPlot({"frames.dxf", "second.dxf"}));
   EXPECT_EQ(m_sheetEdits, 1);
-  EXPECT_EQ(OutFiles(), (std::vector<std::string>{"QOR_000.plt", "QOR_001.plt", "QOR_002.plt", "QOR_003.plt"}))
+  EXPECT_EQ(qortest::FolderNames(m_out),
+            (std::vector<std::string>{"QOR_000.plt", "QOR_001.plt", "QOR_002.plt", "QOR_003.plt"}))
       << History() << m_reports.PaneText().utf8_string()
       << RunOrFail("/usr/bin/python3 " + ShellQuoted(QOR_OLDPLOT_FIXTURES "/oldplot_archive.py") + " " +
                    ShellQuoted(afx::GetTempFolder().utf8_string() + "KVTPlot.tmp"));
@@ -254,7 +248,7 @@ TEST_F(OldPlotEndToEnd, FaultsFailCleanly) {
   EXPECT_EQ(m_view.State(0), kFileStateFailed);
   EXPECT_EQ(m_view.Result(0), CString(L"共0页，1页失败"));
   EXPECT_EQ(m_view.Result(1), CString(L"找不到文件"));
-  EXPECT_TRUE(OutFiles().empty());
+  EXPECT_TRUE(qortest::FolderNames(m_out).empty());
 
   Text(L"FileTitle", L"QOR_*");
   Int(L"HasPaper", 1);
@@ -263,7 +257,7 @@ TEST_F(OldPlotEndToEnd, FaultsFailCleanly) {
   EXPECT_EQ(m_view.State(0), kFileStateFailed);
   EXPECT_EQ(m_view.Result(0), CString(L"已停止"));
   EXPECT_EQ(m_view.State(1), kFileStateReset) << "the run ended";
-  EXPECT_EQ(OutFiles(), (std::vector<std::string>{"QOR_000.plt"}));
+  EXPECT_EQ(qortest::FolderNames(m_out), (std::vector<std::string>{"QOR_000.plt"}));
   EXPECT_EQ(m_summary, CString(L"执行打印的文件有0个，共1页"));
   EXPECT_EQ(FileDia(), 1);
 }
@@ -285,7 +279,7 @@ TEST_F(OldPlotEndToEnd, StopDuringAPageAndAListThatIsNotWritten) {
   EXPECT_TRUE(pressed);
   EXPECT_EQ(m_view.Result(0), CString(L"已停止"));
   EXPECT_EQ(m_view.State(0), kFileStateFailed);
-  EXPECT_EQ(OutFiles(), (std::vector<std::string>{"QOR_000.plt"}));
+  EXPECT_EQ(qortest::FolderNames(m_out), (std::vector<std::string>{"QOR_000.plt"}));
   EXPECT_NE(m_reports.PaneText().Find(L"执行结果：已停止"), -1);
   EXPECT_EQ(FileDia(), 1);
 

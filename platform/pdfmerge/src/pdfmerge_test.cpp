@@ -52,6 +52,7 @@ std::string MakePdf(const std::string& path, const std::vector<Page>& pages) {
   return path;
 }
 
+using qortest::FolderNames;
 using qortest::PdfText;
 using qortest::RunOrFail;
 using qortest::ShellQuoted;
@@ -81,13 +82,6 @@ bool EndsWithin(int pid, std::chrono::seconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
-}
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class PdfMergeTest : public ::testing::Test {
@@ -135,7 +129,7 @@ TEST_F(PdfMergeTest, FilesAreMergedInTheirOrderPageByPage) {
     EXPECT_NE(text.find(p.label), std::string::npos) << text;
   }
   // Nothing but the target is left beside it.
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"one.pdf", "three.pdf", "二 层.pdf", "合并.pdf"}));
+  EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"one.pdf", "three.pdf", "二 层.pdf", "合并.pdf"}));
 }
 
 // The outline of a merged drawing set: a top entry "图纸目录" on the first
@@ -278,7 +272,7 @@ TEST_F(PdfMergeTest, BrokenOrMissingInputLeavesTheTargetAsItWas) {
       if (c.make) c.make(input);
       const std::string target = sub + "/目标.pdf";
       if (targetExists) qortest::WriteFile(target, "the old target");
-      const std::vector<std::string> before = Names(sub);
+      const std::vector<std::string> before = FolderNames(sub);
       CString message;
       bool success = true;
       component->Merge({CString(good), CString(input), CString(good)}, 3, CString(target), message, success);
@@ -287,7 +281,7 @@ TEST_F(PdfMergeTest, BrokenOrMissingInputLeavesTheTargetAsItWas) {
       if (c.reason != nullptr) {
         EXPECT_NE(message.Find(c.reason), -1) << message;
       }
-      EXPECT_EQ(Names(sub), before);
+      EXPECT_EQ(FolderNames(sub), before);
       if (targetExists) {
         EXPECT_EQ(qortest::ReadFile(target), "the old target");
       }

@@ -27,15 +27,6 @@ using namespace guitest;
 
 std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
 
-std::vector<std::string> Files(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-    if (e.is_regular_file()) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A choice set by the user: the entry whose text holds the part, then the
 // selection event the page reacts to.
 void Choose(wxWindow* page, int id, const wxString& part) {
@@ -175,7 +166,7 @@ TEST_F(NewPlotWindows, BatchPlotFromTheRibbonThroughTheThreePagesToFiles) {
 
   EXPECT_EQ(View()->m_rows.m_results.at(0), CString(L"共2页"));
   EXPECT_EQ(View()->m_rows.m_results.at(1), CString(L"共1页"));
-  EXPECT_EQ(Files(m_out), (std::vector<std::string>{"a - 001.pdf", "a - 002.pdf", "b - 003.pdf"}));
+  EXPECT_EQ(qortest::RegularFileNames(m_out), (std::vector<std::string>{"a - 001.pdf", "a - 002.pdf", "b - 003.pdf"}));
   std::string info;
   ASSERT_EQ(qortest::RunCommand("pdfinfo " + qortest::ShellQuoted(m_out + "/a - 001.pdf"), &info), 0) << info;
   EXPECT_NE(info.find(" pts (A3)"), std::string::npos) << info;

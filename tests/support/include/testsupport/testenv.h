@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qortest {
 
@@ -24,6 +25,13 @@ std::string ReadFile(const std::string& path);
 
 // A word for /bin/sh, whatever characters it holds.
 std::string ShellQuoted(const std::string& text);
+
+// The names of what a folder holds (files and folders), sorted; none when
+// it does not exist.
+std::vector<std::string> FolderNames(const std::string& folder);
+// The names of the regular files a folder holds, sorted; none when it does
+// not exist.
+std::vector<std::string> RegularFileNames(const std::string& folder);
 
 // Runs a command through /bin/sh and answers its exit status and output
 // (what the whole command wrote to stdout and stderr).
