@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "benchsupport.h"
 #include "com/afxdisp.h"
 #include "rot.h"
 #include "startcmd.h"
@@ -33,9 +34,9 @@ int main(int argc, char** argv) {
   long callCount = 0;
   if (!afx::OptionalCount(argc, argv, 10000, callCount)) return afx::UsageError("com_bench", "the count of calls is a positive number", kUsage);
   const int calls = static_cast<int>(std::min(callCount, 100000000L));
-  std::string dir = "/tmp/qor-com-bench-XXXXXX";
-  if (!mkdtemp(dir.data())) return 2;
-  setenv("QOR_RUNTIME_DIR", dir.c_str(), 1);
+  const bench::WorkFolder work("", "com");
+  if (work.Path().empty()) return 2;
+  bench::UsePrivateFolders(work.Path());
 
   const int pid = com::SpawnDetached({QOR_COM_TEST_SERVER, "/Automation", "--lifetime", "300"});
   if (pid < 0) return 2;
@@ -68,7 +69,5 @@ int main(int argc, char** argv) {
   for (int k = 0; k < 200 && !com::SpawnedProcessEnded(pid); ++k)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (!com::SpawnedProcessEnded(pid)) kill(pid, SIGKILL);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return at(0.5) < 100.0 ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "benchsupport.h"
 #include "com/afxdisp.h"
 
 namespace {
@@ -27,15 +28,12 @@ int main(int argc, char** argv) {
   long roundCount = 0;
   if (!afx::OptionalCount(argc, argv, 200, roundCount)) return afx::UsageError("editor_bench", "the count of rounds is a positive number", kUsage);
   const int rounds = static_cast<int>(std::min(roundCount, 1000000L));
-  std::string dir = "/tmp/qor-editor-bench-XXXXXX";
-  if (mkdtemp(dir.data()) == nullptr) return 2;
-  setenv("QOR_RUNTIME_DIR", dir.c_str(), 1);
-  setenv("QOR_REGISTRY_DIR", (dir + "/registry").c_str(), 1);
-  setenv("QOR_TEMP_DIR", (dir + "/temp").c_str(), 1);
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  if (std::system((std::string(QOR_DRAWEDITOR) + " --register").c_str()) != 0) return 2;
-  if (std::system(("/usr/bin/python3 " + std::string(QOR_FIXTURE_SCRIPT) + " " + dir).c_str()) != 0) return 2;
+  const bench::WorkFolder work("", "editor");
+  const std::string& dir = work.Path();
+  if (dir.empty() || !bench::UsePrivateHost(dir, QOR_DRAWEDITOR)) return 2;
+  if (std::system(
+          ("/usr/bin/python3 " + bench::ShellQuoted(QOR_FIXTURE_SCRIPT) + " " + bench::ShellQuoted(dir)).c_str()) != 0)
+    return 2;
   const CString drawing(dir + "/small.dxf");
 
   COleDispatchDriver app;
@@ -71,6 +69,5 @@ int main(int argc, char** argv) {
   std::printf("editor_bench: Open + SendCommand(\"ZOOM E \") + Close of small.dxf, %d rounds\n", rounds);
   std::printf("  median %.2f ms   p90 %.2f ms   min %.2f ms   max %.2f ms   (target: median < 20 ms)\n", at(0.5),
               at(0.9), ms.front(), ms.back());
-  std::system(("rm -rf " + dir).c_str());
   return at(0.5) < 20.0 ? 0 : 1;
 }

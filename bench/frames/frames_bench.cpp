@@ -130,10 +130,8 @@ int main(int argc, char** argv) {
   // The settings the frame search reads live in a store of the benchmark's
   // own, never the user's.
   const std::string state = dir + "/state";
-  for (const char* sub : {"/registry", "/runtime", "/temp"}) std::filesystem::create_directories(state + sub);
-  setenv("QOR_REGISTRY_DIR", (state + "/registry").c_str(), 1);
-  setenv("QOR_RUNTIME_DIR", (state + "/runtime").c_str(), 1);
-  setenv("QOR_TEMP_DIR", (state + "/temp").c_str(), 1);
+  for (const char* sub : {"/registry", "/temp"}) std::filesystem::create_directories(state + sub);
+  bench::UsePrivateFolders(state);
 
   const std::string drawing = dir + "/frames_" + std::to_string(lines) + ".dxf";
   if (!std::filesystem::exists(drawing + ".counts")) {
