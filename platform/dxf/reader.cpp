@@ -348,11 +348,13 @@ AcDbEntity* makeEntity(Type type, std::string_view typeName, const ObjectGroups&
 // reading are given back: the file never sits in memory whole.
 //
 // The file is read in parts. Helper threads read the parts ahead of the
-// reading, a few at most, and turn each into groups (GroupsAhead) while the
-// reading builds objects from the parts before: the reading takes a part's
-// groups where it finds them to start where its own reading stands, and
-// reads everything else itself. Parts are taken in order, so a file cut
-// short is seen where it is cut, as when one part is read after the other.
+// reading, a few at most, and turn each into groups (GroupsAhead), and
+// while a section of entities is read also build its entities
+// (EntityBuilder), while the reading adds the objects of the parts before
+// to the database: the reading takes a part's groups and entities where it
+// finds them to start where its own reading stands, and reads everything
+// else itself. Parts are taken in order, so a file cut short is seen where
+// it is cut, as when one part is read after the other.
 std::function<void(size_t)> g_partReadHook;
 constexpr size_t kUsualPartSize = size_t(1) << 19;
 size_t g_partSize = kUsualPartSize;
