@@ -135,7 +135,12 @@ class Reader {
     names.activate(true);
     // Tables first, then their records (they name what the objects use),
     // then the rest in the map's order.
-    std::vector<std::uint32_t> pending[3];  // places in the map
+    // Places in the map with the bytes each object takes.
+    struct Pending {
+      std::uint32_t place;
+      std::size_t length;
+    };
+    std::vector<Pending> pending[3];
     PagesToRead pages(m_file.objectBytes);
     for (std::size_t i = 0; i < m_map.size(); ++i) {
       const ObjectHead head = objectHeadAt(m_file, m_map[i].offset);
@@ -146,16 +151,15 @@ class Reader {
       pages.expect(m_map[i].offset, head.length);
       const bool table = isControl(head.type) || head.type == kVpEntHdrControl;
       const bool record = isRecord(head.type) || head.type == kVpEntHdr;
-      pending[table ? 0 : record ? 1 : 2].push_back(static_cast<std::uint32_t>(i));
+      pending[table ? 0 : record ? 1 : 2].push_back({static_cast<std::uint32_t>(i), head.length});
     }
     pages.expectNoMore();
     m_placed.reserve(m_map.size());
     for (const auto& list : pending)
-      for (const std::uint32_t i : list) {
-        const MapEntry& e = m_map[i];
-        const std::size_t length = objectHeadAt(m_file, e.offset).length;
+      for (const Pending& p : list) {
+        const MapEntry& e = m_map[p.place];
         readObject(e);
-        pages.done(e.offset, length);
+        pages.done(e.offset, p.length);
       }
     // From here objects are found by handle.
     std::sort(m_placed.begin(), m_placed.end(),
