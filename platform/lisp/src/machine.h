@@ -176,7 +176,6 @@ std::int32_t IntArg(const Value& v);
 const std::wstring& StrArg(const Value& v);
 Symbol* SymArg(const Value& v);
 void ListArg(const Value& v);
-// Case folding of symbol names and strcase.
 
 // ---- the machine ---------------------------------------------------------------------------------------
 
