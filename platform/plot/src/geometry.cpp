@@ -241,17 +241,16 @@ std::optional<PageGeometry> ComputePageGeometry(const AcDbPlotSettings& settings
 
 PageGeometry AsThePlotLies(PageGeometry g) {
   if (!g.acrossThePaper) return g;
-  // The paper as fed, W across, turned a quarter clockwise: (x, y) on it
-  // goes to (y, W - x).
-  const double W = g.paperWidth;
-  auto turnBox = [W](double& x0, double& y0, double& x1, double& y1) {
-    const double left = y0, right = y1, bottom = W - x1, top = W - x0;
-    x0 = left, x1 = right, y0 = bottom, y1 = top;
+  // The paper as fed turned a quarter clockwise, with its boxes.
+  const AcGeMatrix3d turn = QuarterTurnClockwise(g.paperWidth);
+  auto turnBox = [&turn](double& x0, double& y0, double& x1, double& y1) {
+    const detail::Box2 b = detail::BoxThrough(turn, detail::Box2{x0, y0, x1, y1});
+    x0 = b.minX, y0 = b.minY, x1 = b.maxX, y1 = b.maxY;
   };
   turnBox(g.printX0, g.printY0, g.printX1, g.printY1);
   turnBox(g.boxX0, g.boxY0, g.boxX1, g.boxY1);
   std::swap(g.paperWidth, g.paperHeight);
-  g.worldToPaper = QuarterTurnClockwise(W) * g.worldToPaper;
+  g.worldToPaper = turn * g.worldToPaper;
   g.acrossThePaper = false;
   return g;
 }
