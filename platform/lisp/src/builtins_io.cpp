@@ -8,6 +8,7 @@
 
 #include "afx/crt.h"
 #include "afx/encoding.h"
+#include "afx/filename.h"
 #include "arx/services/adslib.h"
 #include "machine.h"
 
@@ -181,8 +182,7 @@ Value Findfile(Machine& m, Args& a) {
 
 Value FileDirectoryP(Machine& m, Args& a) {
   NeedFiles(m);
-  struct stat st;
-  return ::stat(Narrow(PathArg(m, a[0])).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? m.True() : Value();
+  return afx::IsFolder(CString(PathArg(m, a[0]))) ? m.True() : Value();
 }
 
 Value DirectoryFiles(Machine& m, Args& a) {

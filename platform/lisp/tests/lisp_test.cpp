@@ -642,6 +642,10 @@ TEST(LispFiles, OpenWriteReadAndCloseInGbk) {
   EXPECT_EQ(Outcome(in.Evaluate(L"(open \"missing.txt\" \"r\")")), L"nil");
   EXPECT_EQ(Outcome(in.Evaluate(L"(findfile \"out.txt\")")), L"\"" + Wide(dir) + L"/out.txt\"");
   EXPECT_EQ(Outcome(in.Evaluate(L"(findfile \"nothere.txt\")")), L"nil");
+  // Folders, not files nor what is missing, by the name as given or found.
+  EXPECT_EQ(Outcome(in.Evaluate(L"(vl-file-directory-p \"" + Wide(dir) + L"\")")), L"T");
+  EXPECT_EQ(Outcome(in.Evaluate(L"(vl-file-directory-p (findfile \"out.txt\"))")), L"nil");
+  EXPECT_EQ(Outcome(in.Evaluate(L"(vl-file-directory-p \"" + Wide(dir) + L"/nothere\")")), L"nil");
   // A file opened by an evaluation that fails is closed.
   r = in.Evaluate(L"(setq g (open \"g.txt\" \"w\")) (write-line \"x\" g) (car 1)");
   EXPECT_FALSE(r.ok);
