@@ -69,6 +69,15 @@ struct NewPlotFaults : NewPlotEndToEnd {
     for (const auto& [name, bytes] : originals) EXPECT_EQ(qortest::ReadFile(dir + "/" + name), bytes) << name;
   }
 
+  // The run of a.dxf and b.dxf ended at a.dxf with that result: b.dxf was
+  // never started, nothing was counted and no file is left.
+  void ExpectEndedAtTheFirstDrawing(const CRunResult& r, const CString& result) {
+    const std::vector<std::pair<int, CString>> rows = {{kFileStateFailed, result}, {kFileStateReset, L""}};
+    EXPECT_EQ(r.rows, rows);
+    EXPECT_EQ(r.summary, CString(L"执行打印的文件有0个，共0页"));
+    EXPECT_EQ(RegularFileNames(out), std::vector<std::string>{});
+  }
+
   // The plot log of the last run, which the run opened for the user at
   // its end.
   std::string PlotLog() {
@@ -222,10 +231,7 @@ TEST_F(NewPlotFaults, CancellingTheCountdownStopsAfterTheFirstPage) {
   const CRunResult r = RunList(*this, files, 2);
   EXPECT_EQ(ui.m_nContinues, 1);
   EXPECT_EQ(captions, (std::vector<std::string>{"继续批量打印（4）", "继续批量打印（3）"}));
-  const std::vector<std::pair<int, CString>> rows = {{kFileStateFailed, L"已停止"}, {kFileStateReset, L""}};
-  EXPECT_EQ(r.rows, rows);
-  EXPECT_EQ(r.summary, CString(L"执行打印的文件有0个，共0页"));
-  EXPECT_EQ(RegularFileNames(out), std::vector<std::string>{});
+  ExpectEndedAtTheFirstDrawing(r, L"已停止");
   EXPECT_LT(r.pane.Find(L"输出文件："), 0) << Utf8(r.pane);
   EXPECT_EQ(PlotLog(), "文件：a.dxf\n布局：Model\n图幅1\n");
   ExpectDrawingsUnchanged();
@@ -242,11 +248,7 @@ TEST_F(NewPlotFaults, ADeviceThatMustPlotToFilesEndsTheRunWhenNotPlottingToFiles
     cmd.m_params.m_nToFile = 0;
     cmd.WriteParams();
   });
-  const std::vector<std::pair<int, CString>> rows = {{kFileStateFailed, L"打印机DWG To PDF.pc3必须打印到文件"},
-                                                     {kFileStateReset, L""}};
-  EXPECT_EQ(r.rows, rows);
-  EXPECT_EQ(r.summary, CString(L"执行打印的文件有0个，共0页"));
-  EXPECT_EQ(RegularFileNames(out), std::vector<std::string>{});
+  ExpectEndedAtTheFirstDrawing(r, L"打印机DWG To PDF.pc3必须打印到文件");
   EXPECT_LT(r.pane.Find(L"b.dxf"), 0) << Utf8(r.pane);
   EXPECT_EQ(PlotLog(), "文件：a.dxf\n");
   ExpectDrawingsUnchanged();
