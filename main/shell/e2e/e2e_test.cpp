@@ -212,7 +212,7 @@ TEST_F(EndToEnd, BusyHostIsWaitedForWhileOpeningAndWhileCommandsRun) {
   std::vector<pid_t> clients;
   // Busy before the first open, and before the second drawing's command.
   clients.push_back(StartBusyClient());
-  ASSERT_GT(clients.back(), 0) << "the second client did not make the editor busy";
+  ASSERT_GT(clients.back(), 0) << "the first client did not make the editor busy";
   cmd.m_beforeCommand = [&](CBatchDrawing& d) {
     if (d.m_nIndex != 1) return;
     clients.push_back(StartBusyClient());
