@@ -1,7 +1,10 @@
 // Values of a command's profile section as a test writes them before a
 // command and reads them after it: through CQORCommandProfile, as the
-// programs do (the profile library of the build that includes this).
+// programs do (the profile library of the build that includes this). A
+// value that cannot be written fails the test at once.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include "afx/cstring.h"
 #include "profile/commandprofile.h"
@@ -11,13 +14,13 @@ namespace qortest {
 inline void SetProfile(const CString& section, const wchar_t* name, int value) {
   CQORCommandProfile profile;
   profile.SetCommandName(section);
-  profile.SaveIValue(name, value);
+  ASSERT_TRUE(profile.SaveIValue(name, value)) << section << " " << CString(name);
 }
 
 inline void SetProfile(const CString& section, const wchar_t* name, const wchar_t* value) {
   CQORCommandProfile profile;
   profile.SetCommandName(section);
-  profile.SaveSValue(name, value);
+  ASSERT_TRUE(profile.SaveSValue(name, value)) << section << " " << CString(name);
 }
 
 // -12345 when the value is missing.
