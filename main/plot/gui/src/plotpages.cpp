@@ -118,10 +118,10 @@ BOOL CBatNewPlotPage1::OnInitDialog() {
     UpdateData(TRUE);
     EnableItems(GetSafeWindow(), {1203}, m_p.m_nPlotArea == kAreaWindow && m_p.m_nFrameLC);
   });
-  OnClicks(w, {1022}, [this] { EditLayoutFilter(); });
+  OnClicks(w, {1022}, [this] { EditLayoutFilter(GetSafeWindow(), m_p); });
   OnClicks(w, {1203}, [this] { EditColorsAndLayers(); });
   OnClicks(w, {1204}, [this] { EditAdvanced(); });
-  OnClicks(w, {1201}, [this] { EditFrameOrder(); });
+  OnClicks(w, {1201}, [this] { EditFrameOrder(GetSafeWindow(), m_p); });
   OnClicks(w, {1200}, [this] { PasteFrameTemplate(); });
 
   UpdateData(FALSE);
@@ -238,8 +238,6 @@ BOOL CBatNewPlotPage1::LoadParams(CArchive& ar, int id, int) {
   return TRUE;
 }
 
-void CBatNewPlotPage1::EditLayoutFilter() { plotgui::EditLayoutFilter(GetSafeWindow(), m_p); }
-
 void CBatNewPlotPage1::EditColorsAndLayers() {
   CLayerColorDlg dlg(GetSafeWindow());
   dlg.m_nHasColor = m_p.m_nHasColor;
@@ -277,8 +275,6 @@ void CBatNewPlotPage1::EditAdvanced() {
   m_p.m_dTOffset = dlg.m_dTOffset;
   m_p.m_dBOffset = dlg.m_dBOffset;
 }
-
-void CBatNewPlotPage1::EditFrameOrder() { plotgui::EditFrameOrder(GetSafeWindow(), m_p); }
 
 void CBatNewPlotPage1::PasteFrameTemplate() {
   if (!UpdateData(TRUE)) return;

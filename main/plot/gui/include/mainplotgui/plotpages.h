@@ -37,10 +37,8 @@ class CBatNewPlotPage1 : public CQORPropertyPage {
   void DoDataExchange(CDataExchange& dx) override;
 
  private:
-  void EditLayoutFilter();
   void EditColorsAndLayers();
   void EditAdvanced();
-  void EditFrameOrder();
   CNewPlotParams& m_p;
 };
 
