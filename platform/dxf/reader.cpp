@@ -291,6 +291,13 @@ VertexKind vertexKindAfter(const AcDbComplexEntity* complex) {
   return VertexKind::TwoD;
 }
 
+// What the vertices after a polyline with these flags (its 70 group) are.
+VertexKind vertexKindOfPolyline(int flags) {
+  if (flags & (16 | 64)) return VertexKind::Mesh;
+  if (flags & 8) return VertexKind::ThreeD;
+  return VertexKind::TwoD;
+}
+
 // The entity a "0 TYPE" group starts (vertex: what a vertex is here).
 AcDbEntity* makeEntity(Type type, std::string_view typeName, const ObjectGroups& g, VertexKind vertex) {
   switch (type) {
@@ -317,12 +324,12 @@ AcDbEntity* makeEntity(Type type, std::string_view typeName, const ObjectGroups&
       return new AcDbBlockReference;
     }
     case Type::LwPolyline: return new AcDbPolyline;
-    case Type::Polyline: {
-      const int flags = g.polylineFlags();
-      if (flags & (16 | 64)) return new AcDbPolyMesh;
-      if (flags & 8) return new AcDb3dPolyline;
-      return new AcDb2dPolyline;
-    }
+    case Type::Polyline:
+      switch (vertexKindOfPolyline(g.polylineFlags())) {
+        case VertexKind::Mesh: return new AcDbPolyMesh;
+        case VertexKind::ThreeD: return new AcDb3dPolyline;
+        default: return new AcDb2dPolyline;
+      }
     case Type::Vertex:
       if (vertex == VertexKind::ThreeD) return new AcDb3dPolylineVertex;
       if (vertex == VertexKind::Mesh) return new AcDbPolyMeshVertex;
@@ -1611,9 +1618,9 @@ class EntityBuilder final : public PartBuilder {
       Tag head;
       Source::valueOf(groups[i], part.data(), m_binary, head);
       const Type type = typeNamed(head.text);
-      if (builds(type) && (type != Type::Vertex || vertex != VertexKind::Unknown))
-        buildOne(type, head.text, part.data(), groups, i, next, vertex, g, work, out);
-      vertex = vertexKindNext(type, vertex, part.data(), groups, i, next);
+      const bool built = builds(type) && (type != Type::Vertex || vertex != VertexKind::Unknown);
+      if (built) buildOne(type, head.text, part.data(), groups, i, next, vertex, g, work, out);
+      vertex = vertexKindNext(type, vertex, part.data(), groups, i, next, built, g);
       i = next;
     }
   }
@@ -1674,14 +1681,14 @@ class EntityBuilder final : public PartBuilder {
 
   // What a vertex after this object is: a polyline sets it, attributes
   // and vertices keep it, anything else makes it a 2D one (no polyline).
+  // g holds the object's groups when it was built (collected), else they
+  // are collected into it here.
   VertexKind vertexKindNext(Type type, VertexKind now, const char* base, const std::vector<GroupAhead>& groups,
-                            size_t first, size_t next) const {
+                            size_t first, size_t next, bool collected, ObjectGroups& g) const {
     if (type == Type::Attribute || type == Type::Vertex) return now;
     if (type != Type::Polyline) return VertexKind::TwoD;
-    thread_local ObjectGroups g;
-    collect(base, groups, first, next, g);
-    const int flags = g.polylineFlags();
-    return flags & (16 | 64) ? VertexKind::Mesh : flags & 8 ? VertexKind::ThreeD : VertexKind::TwoD;
+    if (!collected) collect(base, groups, first, next, g);
+    return vertexKindOfPolyline(g.polylineFlags());
   }
 
   // The groups of the object from groups[first] ("0 TYPE") to the next.
@@ -1695,6 +1702,7 @@ class EntityBuilder final : public PartBuilder {
     g.end();
   }
 
+  // Collects the object's groups into g first.
   void buildOne(Type type, std::string_view typeName, const char* base, const std::vector<GroupAhead>& groups,
                 size_t first, size_t next, VertexKind vertex, ObjectGroups& g, Work& work, GroupsAhead& out) {
     collect(base, groups, first, next, g);
