@@ -1945,14 +1945,18 @@ class Reader {
     if (!attach(obj, owner, handle)) return false;
     AcDbDxfFiler filer(&m_db, m_codec, m_version);
     filer.reset(&m_obj.tags, &m_obj.segments, m_obj.markers, &m_obj.segmentStarts);
-    const AcDbObjectId ownerRead = owner;
     obj->dxfInFields(&filer);
     if (!filer.failure().empty()) return failAt(filer.failureLine(), filer.failure());
-    // The owner comes from where the object stands in the file.
-    if (!ownerRead.isNull()) AcDbOpenAccess::setOwnerDirect(obj, ownerRead);
     keepRest(obj);
-    if (auto* e = AcDbEntity::cast(obj); e && e->layerId().isNull()) m_withoutLayer.push_back(e);
+    settle(obj, AcDbEntity::cast(obj), owner);
     return true;
+  }
+
+  // After its fields are read: the owner comes from where the object
+  // stands in the file, and an entity without a layer is noted.
+  void settle(AcDbObject* obj, AcDbEntity* entity, AcDbObjectId owner) {
+    if (!owner.isNull()) AcDbOpenAccess::setOwnerDirect(obj, owner);
+    if (entity && entity->layerId().isNull()) m_withoutLayer.push_back(entity);
   }
 
   // Gives obj to the database (deleted when it cannot join).
@@ -1980,8 +1984,7 @@ class Reader {
         m_state.resolveName(filer, t, m_names[i].target, m_names[i].table);
       }
     }
-    if (!owner.isNull()) AcDbOpenAccess::setOwnerDirect(e, owner);
-    if (e->layerId().isNull()) m_withoutLayer.push_back(e);
+    settle(e, e, owner);
     return true;
   }
 
