@@ -36,11 +36,9 @@ class WriteTest : public ::testing::Test {
   void SetUp() override {
     m_session = std::make_unique<EditorSession>(EditorSession::Options{});
     m_dir = qortest::MakeTempSubdir("write");
-    m_source = m_dir + "/frames.dxf";
-    qortest::WriteFile(m_source, qortest::ReadFile(FixtureFolder() + "/frames.dxf"));
-    wxString why;
-    m_doc = m_session->Docs().Open(wxString::FromUTF8(m_source.c_str()), false, &why);
-    ASSERT_NE(m_doc, nullptr) << why;
+    m_source = Out("frames.dxf");
+    m_doc = OpenCopyOf("frames.dxf");
+    ASSERT_NE(m_doc, nullptr);
     ASSERT_EQ(acedRegCmds->addCommand(L"QTESTS", L"QT_CALLS", L"QT_CALLS", 0, RunCalls), Acad::eOk);
   }
   void TearDown() override {
@@ -60,6 +58,16 @@ class WriteTest : public ::testing::Test {
     return g_answers;
   }
   std::string Out(const std::string& name) const { return m_dir + "/" + name; }
+  // A copy of a fixture drawing, under its name in the test's folder,
+  // opened in the session; null (and the test fails) when it cannot be.
+  editor::EditorDocument* OpenCopyOf(const std::string& fixture) {
+    const std::string copy = Out(fixture);
+    qortest::WriteFile(copy, qortest::ReadFile(FixtureFolder() + "/" + fixture));
+    wxString why;
+    editor::EditorDocument* doc = m_session->Docs().Open(wxString::FromUTF8(copy.c_str()), false, &why);
+    EXPECT_NE(doc, nullptr) << why;
+    return doc;
+  }
   static std::wstring W(const std::string& s) { return wxString::FromUTF8(s.c_str()).ToStdWstring(); }
   int ModelSpaceCount() {
     AcDbBlockTableRecord* ms = nullptr;
@@ -138,10 +146,7 @@ TEST_F(WriteTest, WblockMovesKindsKeptAsGroupsWhenTheirPointsAreKnown) {
   // kinds.dxf: a wipeout from (10,10), an image and a multiline move with
   // their points; a mesh is a kind whose groups are not known: it keeps its coordinates,
   // and the command says so, but the drawing is written.
-  const std::string source = Out("kinds.dxf");
-  qortest::WriteFile(source, qortest::ReadFile(FixtureFolder() + "/kinds.dxf"));
-  wxString why;
-  ASSERT_NE(m_session->Docs().Open(wxString::FromUTF8(source.c_str()), false, &why), nullptr) << why;
+  ASSERT_NE(OpenCopyOf("kinds.dxf"), nullptr);
   EXPECT_EQ(Calls({SplitCall(W(Out("kinds-out.dxf")), kBase, kLo, kHi)}), std::vector<int>{RTNORM}) << History();
   EXPECT_TRUE(History().Contains(L"1 object(s) of a kind that cannot be moved kept their coordinates.")) << History();
   EXPECT_EQ(qortest::Ezdxf(Out("kinds-out.dxf"),
@@ -152,12 +157,13 @@ TEST_F(WriteTest, WblockMovesKindsKeptAsGroupsWhenTheirPointsAreKnown) {
             "('MLINE', (35.0, 35.0, 0.0))]");
 }
 
-// The images and multilines of drawings with the objects they point at,
-// as ezdxf reads them (pointed_objects.py); a failure of the script shows
-// whole.
-std::string PointedObjects(const std::vector<std::string>& files) {
-  std::string command =
-      "/usr/bin/python3 " + qortest::ShellQuoted(qortest::SourceDir() + "/editor/tests/pointed_objects.py");
+// What a describing script prints of drawings as ezdxf reads them
+// (pointed_objects.py: the objects images and multilines point at;
+// extension_dicts.py: what entities keep in extension dictionaries), all
+// in one run: the reader's start is most of a test's time on a loaded
+// machine. A failure of the script shows whole.
+std::string Described(const std::string& script, const std::vector<std::string>& files) {
+  std::string command = "/usr/bin/python3 " + qortest::ShellQuoted(qortest::SourceDir() + "/editor/tests/" + script);
   for (const std::string& file : files) command += " " + qortest::ShellQuoted(file);
   std::string out;
   if (const int status = qortest::RunCommand(command, &out); status != 0)
@@ -172,10 +178,7 @@ TEST_F(WriteTest, WblockTakesTheObjectsItsEntitiesPointAt) {
   // and keeps them when our reader reads it and it is written again whole.
   // A window is taken by the multiline's vertices, not its directions
   // (which point left of the origin).
-  const std::string source = Out("kinds.dxf");
-  qortest::WriteFile(source, qortest::ReadFile(FixtureFolder() + "/kinds.dxf"));
-  wxString why;
-  ASSERT_NE(m_session->Docs().Open(wxString::FromUTF8(source.c_str()), false, &why), nullptr) << why;
+  ASSERT_NE(OpenCopyOf("kinds.dxf"), nullptr);
   struct Case {
     const char* name;
     ads_point lo;
@@ -184,6 +187,7 @@ TEST_F(WriteTest, WblockTakesTheObjectsItsEntitiesPointAt) {
   for (const Case& c : {Case{"whole", {0, 0, 0}, {100, 100, 0}}, Case{"away", {25, 25, 0}, {100, 100, 0}}})
     EXPECT_EQ(Calls({SplitCall(W(Out(std::string(c.name) + ".dxf")), kBase, c.lo, c.hi)}), std::vector<int>{RTNORM})
         << c.name << History();
+  wxString why;
   ASSERT_NE(m_session->Docs().Open(wxString::FromUTF8(Out("whole.dxf").c_str()), false, &why), nullptr) << why;
   m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("again.dxf") + " *\n").c_str()));
   std::string pointed;
@@ -193,7 +197,8 @@ TEST_F(WriteTest, WblockTakesTheObjectsItsEntitiesPointAt) {
         "\nIMAGE 25,25 def=photo.png key=photo.png reactor=ok\nMLINE 35,35 style=TWIN elements=2 entry=ok\nfixes=0\n";
   // Read in one run: the reader's start is most of the test's time on a
   // loaded machine.
-  EXPECT_EQ(PointedObjects({Out("whole.dxf"), Out("away.dxf"), Out("again.dxf")}), pointed) << History();
+  EXPECT_EQ(Described("pointed_objects.py", {Out("whole.dxf"), Out("away.dxf"), Out("again.dxf")}), pointed)
+      << History();
 }
 
 // The model-space entities of a drawing of one kind (its DXF name).
@@ -216,11 +221,8 @@ TEST_F(WriteTest, ACopyWithinTheDrawingHasAnImageReactorOfItsOwn) {
   // copies into a space are made. Each image needs a reactor of its own
   // that the definition lists, so that erasing the original leaves the
   // copy whole.
-  const std::string source = Out("kinds.dxf");
-  qortest::WriteFile(source, qortest::ReadFile(FixtureFolder() + "/kinds.dxf"));
-  wxString why;
-  editor::EditorDocument* doc = m_session->Docs().Open(wxString::FromUTF8(source.c_str()), false, &why);
-  ASSERT_NE(doc, nullptr) << why;
+  editor::EditorDocument* doc = OpenCopyOf("kinds.dxf");
+  ASSERT_NE(doc, nullptr);
   AcDbDatabase* db = doc->database();
   const std::vector<AcDbObjectId> images = EntitiesOfKind(db, L"IMAGE");
   ASSERT_EQ(images.size(), 1u);
@@ -236,7 +238,7 @@ TEST_F(WriteTest, ACopyWithinTheDrawingHasAnImageReactorOfItsOwn) {
   m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("copy.dxf") + " *\n").c_str()));
   const std::string image = "IMAGE 30,30 def=photo.png key=photo.png reactor=ok\n";
   const std::string mline = "MLINE 40,40 style=TWIN elements=2 entry=ok\n";
-  EXPECT_EQ(PointedObjects({Out("both.dxf"), Out("copy.dxf")}),
+  EXPECT_EQ(Described("pointed_objects.py", {Out("both.dxf"), Out("copy.dxf")}),
             "both.dxf\n" + image + mline + image + "fixes=0\ncopy.dxf\n" + mline + image + "fixes=0\n")
       << History();
 }
@@ -247,10 +249,7 @@ TEST_F(WriteTest, ExtensionDictionariesGoWithTheirObjects) {
   // its record's extension dictionary) and an image whose definition hangs
   // in the image's own extension dictionary. -WBLOCK of a window takes them
   // all along; so does inserting the written drawing into another.
-  const std::string source = Out("xdicts.dxf");
-  qortest::WriteFile(source, qortest::ReadFile(FixtureFolder() + "/xdicts.dxf"));
-  wxString why;
-  ASSERT_NE(m_session->Docs().Open(wxString::FromUTF8(source.c_str()), false, &why), nullptr) << why;
+  ASSERT_NE(OpenCopyOf("xdicts.dxf"), nullptr);
   EXPECT_EQ(Calls({SplitCall(W(Out("window.dxf")), kBase, kLo, kHi)}), std::vector<int>{RTNORM}) << History();
   AcDbDatabase written(false, true);
   ASSERT_EQ(written.readDwgFile(W(Out("window.dxf")).c_str()), Acad::eOk);
@@ -260,14 +259,9 @@ TEST_F(WriteTest, ExtensionDictionariesGoWithTheirObjects) {
   const std::string lineDict =
       "xdict={QOR_DATA=XRECORD(1:note 40:2.5) QOR_FLAG=DICTIONARYVAR(on) QOR_SUB={QOR_DEEP=DICTIONARYVAR(deep)}}\n";
   const std::string blockOrder = "INSERT B order=0,5 5,0\n";
-  std::string out;
-  qortest::RunCommand("/usr/bin/python3 " +
-                          qortest::ShellQuoted(qortest::SourceDir() + "/editor/tests/extension_dicts.py") + " " +
-                          qortest::ShellQuoted(Out("window.dxf")) + " " + qortest::ShellQuoted(Out("inserted.dxf")),
-                      &out);
-  EXPECT_EQ(out, "window.dxf\nLINE 5,5 " + lineDict + blockOrder + "IMAGE 45,45 def=photo.png in=own\nfixes=0\n" +
-                     "inserted.dxf\nLINE 10,10 " + lineDict + blockOrder +
-                     "IMAGE 50,50 def=photo.png in=own\nfixes=0\n")
+  EXPECT_EQ(Described("extension_dicts.py", {Out("window.dxf"), Out("inserted.dxf")}),
+            "window.dxf\nLINE 5,5 " + lineDict + blockOrder + "IMAGE 45,45 def=photo.png in=own\nfixes=0\n" +
+                "inserted.dxf\nLINE 10,10 " + lineDict + blockOrder + "IMAGE 50,50 def=photo.png in=own\nfixes=0\n")
       << History();
   // A copy within the drawing gets a dictionary of its own, holding copies:
   // the image's copy points at the definition in it; erasing the originals
@@ -286,14 +280,11 @@ TEST_F(WriteTest, ExtensionDictionariesGoWithTheirObjects) {
     e->close();
   }
   m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("copies.dxf") + " *\n").c_str()));
-  qortest::RunCommand("/usr/bin/python3 " +
-                          qortest::ShellQuoted(qortest::SourceDir() + "/editor/tests/extension_dicts.py") + " " +
-                          qortest::ShellQuoted(Out("copies.dxf")),
-                      &out);
-  EXPECT_EQ(out, "copies.dxf\n" + blockOrder + "LINE 10,10 " + lineDict + "IMAGE 50,50 def=photo.png in=own\nfixes=0\n")
+  EXPECT_EQ(Described("extension_dicts.py", {Out("copies.dxf")}),
+            "copies.dxf\n" + blockOrder + "LINE 10,10 " + lineDict + "IMAGE 50,50 def=photo.png in=own\nfixes=0\n")
       << History();
   // The image's definition lists each image's reactor.
-  EXPECT_EQ(PointedObjects({Out("window.dxf"), Out("inserted.dxf"), Out("copies.dxf")}),
+  EXPECT_EQ(Described("pointed_objects.py", {Out("window.dxf"), Out("inserted.dxf"), Out("copies.dxf")}),
             "window.dxf\nIMAGE 45,45 def=photo.png key=none reactor=ok\nfixes=0\n"
             "inserted.dxf\nIMAGE 50,50 def=photo.png key=none reactor=ok\nfixes=0\n"
             "copies.dxf\nIMAGE 50,50 def=photo.png key=none reactor=ok\nfixes=0\n");
