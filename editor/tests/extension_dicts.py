@@ -8,14 +8,7 @@ IMAGE x,y def=<file|missing> in=<own|other> (where the definition hangs)
 
 and last "fixes=<n>", the number of faults the reader's audit mends.
 """
-import os
-import sys
-
-import ezdxf
-
-
-def point(p):
-    return "%g,%g" % (p[0], p[1])
+from dxf_describe import image_definition, point, run
 
 
 def describe_dict(doc, dictionary):
@@ -36,33 +29,23 @@ def describe_dict(doc, dictionary):
     return "{%s}" % " ".join(items)
 
 
-def describe(path):
-    print(os.path.basename(path))
-    doc = ezdxf.readfile(path)
-    for e in doc.modelspace():
-        xdict = e.get_extension_dict().dictionary if e.has_extension_dict else None
-        if e.dxftype() == "LINE":
-            print("LINE %s xdict=%s" % (point(e.dxf.start), describe_dict(doc, xdict) if xdict else "none"))
-        elif e.dxftype() == "INSERT":
-            block = doc.blocks.get(e.dxf.name)
-            lines = {line.dxf.handle: line for line in block}
-            order = sorted(block.get_redraw_order(), key=lambda pair: int(pair[1], 16))
-            ends = [point(lines[h].dxf.end) if h in lines else "missing" for h, _ in order]
-            print("INSERT %s order=%s" % (e.dxf.name, " ".join(ends) or "none"))
-        elif e.dxftype() == "IMAGE":
-            definition = doc.entitydb.get(e.dxf.image_def_handle)
-            if definition is None or definition.dxftype() != "IMAGEDEF":
-                print("IMAGE %s def=missing" % point(e.dxf.insert))
-                continue
-            own = xdict is not None and any(v is definition or v == definition.dxf.handle for _, v in xdict.items())
-            print("IMAGE %s def=%s in=%s" % (point(e.dxf.insert), definition.dxf.filename, "own" if own else "other"))
-    print("fixes=%d" % len(doc.audit().fixes))
-
-
-def main():
-    for path in sys.argv[1:]:
-        describe(path)
+def describe(doc, e):
+    xdict = e.get_extension_dict().dictionary if e.has_extension_dict else None
+    if e.dxftype() == "LINE":
+        print("LINE %s xdict=%s" % (point(e.dxf.start), describe_dict(doc, xdict) if xdict else "none"))
+    elif e.dxftype() == "INSERT":
+        block = doc.blocks.get(e.dxf.name)
+        lines = {line.dxf.handle: line for line in block}
+        order = sorted(block.get_redraw_order(), key=lambda pair: int(pair[1], 16))
+        ends = [point(lines[h].dxf.end) if h in lines else "missing" for h, _ in order]
+        print("INSERT %s order=%s" % (e.dxf.name, " ".join(ends) or "none"))
+    elif e.dxftype() == "IMAGE":
+        definition = image_definition(doc, e)
+        if definition is None:
+            return
+        own = xdict is not None and any(v is definition or v == definition.dxf.handle for _, v in xdict.items())
+        print("IMAGE %s def=%s in=%s" % (point(e.dxf.insert), definition.dxf.filename, "own" if own else "other"))
 
 
 if __name__ == "__main__":
-    main()
+    run(describe)
