@@ -682,12 +682,12 @@ bool isFirstPoint(int code, std::string_view segment) { return code == 10 && seg
 // A multiline's start point and vertices (its 12 and 13 are directions).
 bool isMLinePoint(int code, std::string_view segment) { return (code == 10 || code == 11) && segment != "AcDbEntity"; }
 
-// The kept point groups that a move takes along, for the kinds whose
-// groups are known; null for the others. Images, wipeouts and underlays
-// have one point (11 and 12 are their pixel vectors, 14 their clip in
-// pixels); construction lines, rays and tolerances one point and a
-// direction; an OLE frame its two corners.
-qor::dxf::PointFilter movedPoints(std::wstring_view name) {
+// The kept groups that are points (a move takes them along, the extents
+// hold them), for the kinds whose groups are known; null for the others.
+// Images, wipeouts and underlays have one point (11 and 12 are their
+// pixel vectors, 14 their clip in pixels); construction lines, rays and
+// tolerances one point and a direction; an OLE frame its two corners.
+qor::dxf::PointFilter knownPoints(std::wstring_view name) {
   if (name == L"IMAGE" || name == L"WIPEOUT" || name.find(L"UNDERLAY") != std::wstring_view::npos ||
       name == L"XLINE" || name == L"RAY" || name == L"TOLERANCE")
     return isFirstPoint;
@@ -707,19 +707,18 @@ Acad::ErrorStatus AcDbProxyEntity::subTransformBy(const AcGeMatrix3d& m) {
   // mean, is not guessed at.
   AcGeMatrix3d linear = m;
   for (int r = 0; r < 3; ++r) linear.entry[r][3] = 0;
-  const qor::dxf::PointFilter moved = movedPoints(*m_dxfName);
+  const qor::dxf::PointFilter moved = knownPoints(*m_dxfName);
   if (moved == nullptr || !linear.isEqualTo(AcGeMatrix3d::kIdentity)) return Acad::eNotApplicable;
   qor::dxf::transformKeptPoints(keptData(), moved, m);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbProxyEntity::subGetGeomExtents(AcDbExtents& ext) const {
-  // Images and underlays carry vectors in 11 and 12: only their first
-  // point counts; a multiline's directions (12, 13) are no points either.
-  const std::wstring_view name(*m_dxfName);
-  const bool vectors = name == L"IMAGE" || name == L"WIPEOUT" || name.find(L"UNDERLAY") != std::wstring_view::npos;
-  const qor::dxf::PointFilter points = vectors ? isFirstPoint : name == L"MLINE" ? isMLinePoint : isAnyPoint;
-  qor::dxf::addKeptPointExtents(keptData(), points, ext);
+  // Vectors and directions (an image's pixel vectors, a construction
+  // line's direction) are no points; of a kind whose groups are not known
+  // every point group counts.
+  const qor::dxf::PointFilter known = knownPoints(*m_dxfName);
+  qor::dxf::addKeptPointExtents(keptData(), known ? known : isAnyPoint, ext);
   return Acad::eOk;
 }
 

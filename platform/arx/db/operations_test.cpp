@@ -369,6 +369,39 @@ TEST(Operations, BlocksThatReferenceThemselvesStopAtTheCycle) {
   EXPECT_EQ(back.updateExt(), Acad::eOk);
 }
 
+// Kinds kept as groups whose groups are known: their extents hold their
+// points only, never a direction (a construction line's, a ray's) or a
+// multiline's vertex directions.
+TEST(Operations, ExtentsOfKindsKeptAsGroupsHoldTheirPointsOnly) {
+  const std::string path = qortest::MakeTempSubdir("kept") + "/kept.dxf";
+  qortest::RunOrFail(
+      "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.new('R2010'); m=d.modelspace(); "
+      "m.add_xline((100,50),(1,0)); m.add_ray((100,50),(0,1)); "
+      "m.add_mline([(100,50),(120,60)]); d.saveas(sys.argv[1])\" " +
+      qortest::ShellQuoted(path));
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(CString(path).wc_str()), Acad::eOk) << CString(db.lastFileError());
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  const std::vector<AcDbObjectId> ids = ms->entityIds();
+  ms->close();
+  ASSERT_EQ(ids.size(), 3u);
+  const AcGePoint3d corners[][2] = {
+      {{100, 50, 0}, {100, 50, 0}}, {{100, 50, 0}, {100, 50, 0}}, {{100, 50, 0}, {120, 60, 0}}};
+  for (size_t i = 0; i < ids.size(); ++i) {
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(acdbOpenObject(e, ids[i], AcDb::kForRead), Acad::eOk);
+    AcDbExtents ext;
+    EXPECT_EQ(e->getGeomExtents(ext), Acad::eOk);
+    const std::wstring kind = e->dxfTypeName();
+    e->close();
+    EXPECT_TRUE(ext.minPoint().isEqualTo(corners[i][0], kTol))
+        << kind << " " << ext.minPoint().x << "," << ext.minPoint().y;
+    EXPECT_TRUE(ext.maxPoint().isEqualTo(corners[i][1], kTol))
+        << kind << " " << ext.maxPoint().x << "," << ext.maxPoint().y;
+  }
+}
+
 TEST(Operations, SideDatabaseAndInsertFromAFile) {
   FrameDrawing d;
   const std::string dir = qortest::MakeTempSubdir("side");
