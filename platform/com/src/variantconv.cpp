@@ -59,10 +59,7 @@ HRESULT ReadScalar(const VARIANT& v, Scalar* out) {
 }
 
 bool EqualsNoCase(const std::wstring& a, const wchar_t* b) {
-  if (a.size() != std::wcslen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (afx::ToLowerChar(a[i]) != afx::ToLowerChar(b[i])) return false;
-  return true;
+  return a.size() == std::wcslen(b) && _wcsicmp(a.c_str(), b) == 0;
 }
 
 // Text to a number: an integer when it is one (exact for 64-bit values),
