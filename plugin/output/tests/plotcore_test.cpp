@@ -37,6 +37,8 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
+using qortest::ShellQuoted;
+
 std::string Utf8(const CString& s) { return std::string(s.utf8_str().data()); }
 
 // What a page step left in the profile.
@@ -51,7 +53,7 @@ class PlotCoreTest : public qortest::HostSessionTest {
     HostSessionTest::SetUp();
     LoadModule(QOR_PLOT_TEST_MODULE);
     m_out = qortest::MakeTempSubdir("pages") + "/plot pages";
-    ASSERT_EQ(qortest::RunCommand("mkdir -p '" + m_out + "'"), 0);
+    ASSERT_EQ(qortest::RunCommand("mkdir -p " + ShellQuoted(m_out)), 0);
     ResetProfile();
   }
   // The page settings every case starts from: the PDF device on A3, fit,
@@ -176,7 +178,9 @@ bool HasColour(const std::string& png) {
 
 std::string Rasterize(const std::string& pdf, int dpi) {
   const std::string png = pdf + "-" + std::to_string(dpi);
-  EXPECT_EQ(qortest::RunCommand("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile '" + pdf + "' '" + png + "'"), 0);
+  const std::string command =
+      "pdftoppm -r " + std::to_string(dpi) + " -png -singlefile " + ShellQuoted(pdf) + " " + ShellQuoted(png);
+  EXPECT_EQ(qortest::RunCommand(command), 0) << command;
   return png + ".png";
 }
 
@@ -195,11 +199,11 @@ TEST_F(PlotCoreTest, FixtureDrawingsPlotAsTheReviewedPictures) {
     const std::string pdf = m_out + "/" + c.drawing + ".pdf";
     const PageResult r = Page(c.x0, c.y0, c.x1, c.y1, pdf);
     ASSERT_TRUE(r.done) << c.drawing << "\n" << History();
-    const std::string info = Shell("pdfinfo '" + pdf + "'");
+    const std::string info = Shell("pdfinfo " + ShellQuoted(pdf));
     EXPECT_NE(info.find("1190.55 x 841.89 pts (A3)"), std::string::npos) << c.drawing << info;
     const std::string png = Rasterize(pdf, 20);
     const std::string expected = kExpected + "/" + c.drawing + ".png";
-    if (update) qortest::RunCommand("cp '" + png + "' '" + expected + "'");
+    if (update) qortest::RunCommand("cp " + ShellQuoted(png) + " " + ShellQuoted(expected));
     EXPECT_LE(Difference(png, expected), 0.005) << c.drawing << ": " << png << " against " << expected;
   }
   // A paper layout plots its sheet with its viewports, made current as
@@ -212,7 +216,7 @@ TEST_F(PlotCoreTest, FixtureDrawingsPlotAsTheReviewedPictures) {
   ASSERT_TRUE(r.done) << History();
   EXPECT_NE(r.info.find("布局;"), std::string::npos) << r.info;
   const std::string png = Rasterize(pdf, 20);
-  if (update) qortest::RunCommand("cp '" + png + "' '" + kExpected + "/paper.png'");
+  if (update) qortest::RunCommand("cp " + ShellQuoted(png) + " " + ShellQuoted(kExpected + "/paper.png"));
   EXPECT_LE(Difference(png, kExpected + "/paper.png"), 0.005) << png;
 }
 
@@ -220,7 +224,7 @@ TEST_F(PlotCoreTest, TextsAreTextInThePdfAndMonochromeHasNoColour) {
   OpenDrawing("texts");
   const std::string pdf = m_out + "/texts.pdf";
   ASSERT_TRUE(Page(0, 0, 420, 297, pdf).done) << History();
-  const std::string text = Shell("pdftotext '" + pdf + "' -");
+  const std::string text = Shell("pdftotext " + ShellQuoted(pdf) + " -");
   for (const char* expected : {"图纸名称ABC", "宋体文字", "多行文字", "第二行", "图号-001"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
 
@@ -295,7 +299,7 @@ bool DarkAt(const std::string& png, int dpi, double xmm, double ymm) {
 
 // Whether the PDF's first page is shown across (wider than high).
 bool PageAcross(const std::string& pdf) {
-  const std::string info = Shell("pdfinfo '" + pdf + "'");
+  const std::string info = Shell("pdfinfo " + ShellQuoted(pdf));
   double w = 0, h = 0;
   const size_t at = info.find("Page size:");
   EXPECT_NE(at, std::string::npos) << info;
