@@ -511,6 +511,15 @@ void setKeptReal(AcDbKeptData& kept, std::string_view segment, int code, double 
   w.storeInto(kept);
 }
 
+namespace {
+// A handle group of a kept record list.
+void addHandle(KeptWriter& w, int code, Adesk::UInt64 h) {
+  char buf[17];
+  AcDbHandle(h).getIntoAsciiBuffer(buf);
+  w.addString(code, buf);
+}
+}  // namespace
+
 bool isHardPointerCode(int code) {
   return (code >= 340 && code <= 349) || (code >= 360 && code <= 369) || code == 480 || code == 481;
 }
@@ -531,9 +540,7 @@ bool addKeptReactorBeside(AcDbKeptData& kept, Adesk::UInt64 present, Adesk::UInt
     Adesk::UInt64 h = 0;
     if (inReactors && !found && rec.code == 330 &&
         std::from_chars(rec.text.data(), rec.text.data() + rec.text.size(), h, 16).ec == std::errc() && h == present) {
-      char buf[17];
-      AcDbHandle(added).getIntoAsciiBuffer(buf);
-      w.addString(330, buf);
+      addHandle(w, 330, added);
       found = true;
     }
   }
@@ -549,11 +556,6 @@ void translateKeptHandles(AcDbKeptData& kept, KeptHandles which,
     Adesk::UInt64 h = 0;
     std::from_chars(rec.text.data(), rec.text.data() + rec.text.size(), h, 16);
     return map(h);
-  };
-  auto addHandle = [](KeptWriter& w, int code, Adesk::UInt64 h) {
-    char buf[17];
-    AcDbHandle(h).getIntoAsciiBuffer(buf);
-    w.addString(code, buf);
   };
   KeptWriter w;
   KeptReader r(kept);
