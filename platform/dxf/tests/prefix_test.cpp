@@ -219,7 +219,6 @@ std::string binaryCopy(const std::string& ascii) {
 
 // Entities helpers built in the readings of these tests.
 size_t g_builtAhead = 0;
-size_t builtAheadSoFar() { return g_builtAhead; }
 
 // What reading gives: the drawing written again, or the error.
 std::string readingOf(const std::string& bytes, const std::string& file, size_t partSize) {
@@ -444,15 +443,19 @@ TEST(Parts, EntitiesBuiltAheadAsReadInOrder) {
     g(0, "EOF");
     return out;
   };
-  const size_t builtBefore = builtAheadSoFar();
+  const size_t builtBefore = g_builtAhead;
   expectSameInParts("entities", drawing(700, ""), dir);
   expectSameInParts("a handle used twice late", drawing(700, "0\nLINE\n5\n100\n330\n1F\n100\nAcDbEntity\n8\n0\n"), dir);
   expectSameInParts("a bad number late", drawing(700, "0\nLINE\n5\nFFFF0\n10\n1.5x\n"), dir);
   const std::string binary = binaryCopy(drawing(700, ""));
   expectSameInParts("a binary copy", binary, dir);
   // Helpers have built entities in these readings (they build every
-  // part they read once the reading has reached the entities).
-  EXPECT_GT(builtAheadSoFar() - builtBefore, 0u);
+  // part they read once the reading has reached the entities); a machine
+  // of one processor has no helpers and reads everything itself.
+  if (qor::dxf::helperThreadCount() > 0)
+    EXPECT_GT(g_builtAhead - builtBefore, 0u);
+  else
+    EXPECT_EQ(g_builtAhead - builtBefore, 0u);
 }
 
 // The same for a binary file: objects found in the middle of a part, texts
