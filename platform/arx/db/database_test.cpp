@@ -187,7 +187,12 @@ TEST(DbTables, RecordsByNameWithoutCase) {
 // Names of any script compare without case the same way whatever locale the
 // process runs in (a plain "C" one upper-cases ASCII only).
 TEST(DbTables, NamesWithoutCaseInAnyLocale) {
-  const std::string before = std::setlocale(LC_ALL, nullptr);
+  // Put back on every way out, so that a failed assertion does not leave
+  // the rest of the program in the "C" locale.
+  struct LocaleBack {
+    std::string before = std::setlocale(LC_ALL, nullptr);
+    ~LocaleBack() { std::setlocale(LC_ALL, before.c_str()); }
+  } localeBack;
   ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
   struct Case {
     const wchar_t* name;
@@ -208,7 +213,6 @@ TEST(DbTables, NamesWithoutCaseInAnyLocale) {
     delete dup;  // never appended
     table->close();
   }
-  std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(DbTables, LayersStylesAndLinetypes) {
