@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "afx/filename.h"
 #include "afx/folders.h"
 #include "mainshell/progress.h"
 #include "maincore/systemvariable.h"
@@ -18,7 +19,7 @@ const wchar_t kEditorLost[] = L"AutoCAD已经退出或没有响应，批量处�
 
 bool FileExists(const CString& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(std::filesystem::path(path.ToUtf8String()), ec);
+  return std::filesystem::is_regular_file(afx::FileNameToBytes(path.ToStdWstring()), ec);
 }
 
 // Sets the run stage back to idle when a step leaves, also by an exception.
@@ -311,10 +312,9 @@ BOOL CAutoCADComBase::GetTempFolder(CString& folder) {
 }
 
 BOOL CAutoCADComBase::EnsureFolder(const CString& folder) {
-  const std::string path = SetPathBackslash(folder, FALSE).ToUtf8String();
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return TRUE;
-  return mkdir(path.c_str(), 0755) == 0;
+  const CString path = SetPathBackslash(folder, FALSE);
+  if (afx::IsFolder(path)) return TRUE;
+  return mkdir(afx::FileNameToBytes(path.ToStdWstring()).c_str(), 0755) == 0;
 }
 
 BOOL CAutoCADComBase::SetCommandWorking() { return CQORCommandProfile::SetCommandWorking(1); }

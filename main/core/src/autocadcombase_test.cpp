@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "afx/filename.h"
 #include "fakeacadsupport.h"
 #include "maincore/autocadinfo.h"
 #include "maincore/messagefilter.h"
@@ -53,6 +55,45 @@ TEST(BatchBase, FoldersAndFlags) {
   // CommandWorking is written also when the product key does not exist yet.
   EXPECT_TRUE(CAutoCADComBase::SetCommandWorking());
   EXPECT_EQ(CAutoCADComBase::GetCommandWorking(), 1);
+}
+
+// What already stands at the path decides: a folder or a link to one is
+// taken, anything else is refused, nothing is made one level down. A name
+// that is not UTF-8 (copied from Windows) is found and made by its bytes.
+TEST(BatchBase, EnsureFolderTakesWhatStandsAtThePath) {
+  namespace fs = std::filesystem;
+  const std::string dir = qortest::MakeTempSubdir("ensure");
+  fs::create_directory(dir + "/folder");
+  fs::create_directory_symlink(dir + "/folder", dir + "/link-to-folder");
+  std::ofstream(dir + "/file") << "x";
+  fs::create_symlink(dir + "/file", dir + "/link-to-file");
+  fs::create_symlink(dir + "/gone", dir + "/dangling");
+  fs::create_directory(dir + "/\xD6\xD0");
+  struct Case {
+    std::string name;
+    bool taken;
+    bool folderAfter;
+  };
+  const Case cases[] = {
+      {"folder", true, true},
+      {"link-to-folder/", true, true},
+      {"file", false, false},
+      {"link-to-file", false, false},
+      {"dangling", false, false},
+      {"new", true, true},
+      {"\xD6\xD0", true, true},
+      {"\xCE\xC4/", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CString path(afx::FileNameToText(dir + "/" + c.name));
+    EXPECT_EQ(CAutoCADComBase::EnsureFolder(path), c.taken ? TRUE : FALSE);
+    std::error_code ec;
+    EXPECT_EQ(fs::is_directory(dir + "/" + c.name, ec), c.folderAfter);
+  }
+  EXPECT_TRUE(fs::is_regular_file(dir + "/file"));
+  EXPECT_TRUE(fs::is_symlink(dir + "/dangling"));
+  EXPECT_FALSE(fs::exists(dir + "/gone"));
 }
 
 TEST(BatchBase, AutoSaveDirOfAnyLength) {
@@ -228,6 +269,22 @@ TEST_F(RunTest, SkeletonOverAListWithMissingAndUnreadableDrawings) {
   DWORD opened = 0;
   ASSERT_EQ(qreg::ReadDword(HKEY_CURRENT_USER, kRunStatusKey, L"FileOpened", opened), ERROR_SUCCESS);
   EXPECT_EQ(opened, 1u);
+}
+
+// A drawing copied from Windows keeps its GBK name bytes: it is found,
+// opened and saved under that name, not reported missing.
+TEST_F(RunTest, ADrawingWhoseNameIsNotUtf8IsFoundAndSaved) {
+  const std::string saved = Drawing("save \xD6\xD0\xCE\xC4.dxf");
+  CDwgFileArray files;
+  files.Add(CDwgFileInfo::FromFullPath(CString(afx::FileNameToText(saved))));
+
+  CAutoCADComBase cmd;
+  ASSERT_TRUE(AttachTestCommand(cmd, files));
+  CBatchRunSettings settings = TestCommandSettings();
+  ASSERT_TRUE(cmd.RunBatchFiles(settings, [&cmd](CBatchDrawing& d) { FakeTestStep(cmd, d); }));
+
+  EXPECT_EQ(view.State(0), kFileStateDone);
+  EXPECT_EQ(qortest::ReadFile(saved), "0\nSECTION\nCMD KVT_FAKETEST \n");
 }
 
 TEST_F(RunTest, AFailingCallEndsOnlyItsDrawing) {
