@@ -118,6 +118,12 @@ TEST_F(LispBridgeTest, EntityListsAreEachObjectsOwnFields) {
       {L"(type (cdr (assoc 330 (entget (first '((0 . \"CIRCLE\")))))))", L"ENAME"},
       {L"(type (cdr (assoc 5 (entget (first '((0 . \"CIRCLE\")))))))", L"STR"},
       {L"(setq c (first '((0 . \"CIRCLE\")))) (eq c (handent (cdr (assoc 5 (entget c)))))", L"T"},
+      // handent reads a handle as the database does everywhere.
+      {L"(setq h (cdr (assoc 5 (entget c)))) (eq c (handent (strcase h t)))", L"T"},
+      {L"(eq c (handent (strcat \" \" h \" \")))", L"T"},
+      {L"(eq c (handent (strcat \"0000000000000000\" h)))", L"nil"},
+      {L"(handent (strcat h \"G\"))", L"nil"},
+      {L"(handent \"\")", L"nil"},
       {L"(assoc -3 (entget (first '((0 . \"LINE\") (8 . \"墙\"))) '(\"QOR\")))",
        L"(-3 (\"QOR\" (1000 . \"x\") (1040 . 2.5)))"},
       {L"(assoc -3 (entget (first '((0 . \"LINE\") (8 . \"墙\")))))", L"nil"},

@@ -3,7 +3,6 @@
 #include "dxffiler.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -538,8 +537,7 @@ bool addKeptReactorBeside(AcDbKeptData& kept, Adesk::UInt64 present, Adesk::UInt
       continue;
     }
     Adesk::UInt64 h = 0;
-    if (inReactors && !found && rec.code == 330 &&
-        std::from_chars(rec.text.data(), rec.text.data() + rec.text.size(), h, 16).ec == std::errc() && h == present) {
+    if (inReactors && !found && rec.code == 330 && qorParseHandle(rec.text, h) && h == present) {
       addHandle(w, 330, added);
       found = true;
     }
@@ -552,9 +550,8 @@ void translateKeptHandles(AcDbKeptData& kept, KeptHandles which,
                           const std::function<Adesk::UInt64(Adesk::UInt64)>& map) {
   if (kept.empty()) return;
   auto translated = [&map](const KeptRecord& rec) -> Adesk::UInt64 {
-    if (!map) return 0;
     Adesk::UInt64 h = 0;
-    std::from_chars(rec.text.data(), rec.text.data() + rec.text.size(), h, 16);
+    if (!map || !qorParseHandle(rec.text, h) || h == 0) return Adesk::UInt64{0};
     return map(h);
   };
   KeptWriter w;

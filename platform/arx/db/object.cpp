@@ -57,30 +57,16 @@ ACHAR* qorNewString(std::wstring_view s) {
 
 // ---- handles and ids -----------------------------------------------------------
 
-namespace {
-bool parseHex(const char* s, Adesk::UInt64& v) {
-  v = 0;
-  if (!s || !*s) return false;
-  for (; *s; ++s) {
-    const int d = afx::HexValue(*s);
-    if (d < 0) return false;
-    if (v >> 60) return false;
-    v = (v << 4) | static_cast<unsigned>(d);
-  }
-  return true;
-}
-}  // namespace
-
 AcDbHandle::AcDbHandle(const char* hex) {
   Adesk::UInt64 v = 0;
-  m_value = parseHex(hex, v) ? v : 0;
+  m_value = hex && qorParseHandle(hex, v) ? v : 0;
 }
 
 AcDbHandle::AcDbHandle(const ACHAR* hex) {
   std::string narrow;
   for (const ACHAR* p = hex; p && *p; ++p) narrow.push_back(*p < 128 ? static_cast<char>(*p) : '?');
   Adesk::UInt64 v = 0;
-  m_value = parseHex(narrow.c_str(), v) ? v : 0;
+  m_value = qorParseHandle(narrow, v) ? v : 0;
 }
 
 void AcDbHandle::getIntoAsciiBuffer(char* buffer) const {

@@ -11,7 +11,6 @@
 // from what it owns (a block's entities) and from its owner (the dictionary
 // that lists it) do not count, nor those of objects that are erased or whose
 // owner is.
-#include <charconv>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -84,8 +83,7 @@ class ReferenceIndex {
     while (r.next(rec)) {
       if (IsPointerCode(rec.code)) {
         Adesk::UInt64 h = 0;
-        std::from_chars(rec.text.data(), rec.text.data() + rec.text.size(), h, 16);
-        if (h == 0) continue;
+        if (!qorParseHandle(rec.text, h) || h == 0) continue;
         AcDbObjectId id;
         if (m_db.getAcDbObjectId(id, false, AcDbHandle(h)) != Acad::eOk) continue;
         if (AcDbStub* to = id) {

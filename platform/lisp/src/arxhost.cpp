@@ -555,10 +555,10 @@ std::optional<HostName> ArxHost::EntLast() {
 
 std::optional<HostName> ArxHost::HandEnt(const std::wstring& handle) {
   AcDbDatabase* db = WorkingDatabase();
-  if (!db || handle.empty() || handle.size() > 16 || handle.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos)
-    return std::nullopt;
+  const AcDbHandle parsed(handle.c_str());
+  if (!db || parsed.isNull()) return std::nullopt;
   AcDbObjectId id;
-  if (db->getAcDbObjectId(id, false, AcDbHandle(handle.c_str())) != Acad::eOk) return std::nullopt;
+  if (db->getAcDbObjectId(id, false, parsed) != Acad::eOk) return std::nullopt;
   AcDbObject* obj = nullptr;
   if (acdbOpenObject(obj, id, AcDb::kForRead, true) != Acad::eOk) return std::nullopt;
   obj->close();
