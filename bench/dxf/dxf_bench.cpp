@@ -240,6 +240,19 @@ int readOnly(const std::string& path) {
   return report(ok, Seconds(t), cpuSeconds() - cpu, base);
 }
 
+// A save of the drawing in FILE, read first, to OUT: the timing is the
+// save's alone (for profiling the write and comparing builds in fresh
+// processes; the benchmark itself saves a drawing read once, several times).
+int writeOnly(const std::string& path, const std::string& out) {
+  const long base = RssKb();
+  AcDbDatabase db(false);
+  if (db.readDwgFile(wide(path).c_str()) != Acad::eOk) return report(false, 0, 0, base);
+  const auto t = Clock::now();
+  const double cpu = cpuSeconds();
+  const bool ok = db.saveAs(wide(out).c_str()) == Acad::eOk;
+  return report(ok, Seconds(t), cpuSeconds() - cpu, base);
+}
+
 // The plain line scan: the file read in parts of 1 MiB, every line found
 // with memchr; the count and the total length of the lines are kept so
 // that nothing is left out.
@@ -399,6 +412,7 @@ int main(int argc, char** argv) {
   qor::dxf::registerFileFormat();
   if (argc == 3 && !std::strcmp(argv[1], "--read-only")) return readOnly(argv[2]);
   if (argc == 3 && !std::strcmp(argv[1], "--scan-only")) return scanOnly(argv[2]);
+  if (argc == 4 && !std::strcmp(argv[1], "--write-only")) return writeOnly(argv[2], argv[3]);
   int entities = 200000;
   int lines = 200000;
   int runs = 5;

@@ -10,7 +10,13 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace afx {
 namespace {
@@ -21,6 +27,11 @@ constexpr size_t kBufferSize = 1 << 16;
 // waits only for the last step, not for the whole file.
 constexpr size_t kWritebackStep = size_t(2) << 20;
 constexpr int kMaxSymbolicLinks = 40;
+// An old version this large is not freed by the rename that replaces it
+// (freeing a file's pages and blocks takes milliseconds per MiB where the
+// file system discards them at once): it keeps a temporary name through
+// the rename, and that name is removed on a thread of its own.
+constexpr off_t kOldVersionRemovedAsideFrom = off_t(1) << 20;
 
 std::atomic<bool> g_namedOnly{false};
 
@@ -123,7 +134,88 @@ std::string SaveTarget(const std::string& path, std::string* why) {
   return "";
 }
 
+// Removes the names old versions kept through their replacement, one
+// after the other on a thread of its own, so that a save does not wait for
+// the old file to be freed. Names not yet removed when the process exits
+// are removed then; a process that dies first leaves them to the next save
+// into the folder (they are temporary names of a process that is gone).
+class ReplacedVersions {
+ public:
+  void remove(int dirFd, std::string name) {
+    // A process forked from one whose thread runs has no such thread (and
+    // its lock may have been held at the fork): it removes the name itself.
+    const pid_t serving = m_process.load();
+    if (serving != ::getpid() && (serving != 0 || !start())) {
+      ::unlinkat(dirFd, name.c_str(), 0);
+      ::close(dirFd);
+      return;
+    }
+    {
+      std::lock_guard lock(m_mutex);
+      m_waiting.push_back({dirFd, std::move(name)});
+    }
+    m_wake.notify_one();
+  }
+
+  void waitUntilRemoved() {
+    if (m_process.load() != ::getpid()) return;
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [&] { return m_waiting.empty() && !m_busy; });
+  }
+
+  static ReplacedVersions& instance() {
+    // Never destroyed: the names left at exit are removed by an exit handler.
+    static ReplacedVersions* const versions = new ReplacedVersions;
+    return *versions;
+  }
+
+ private:
+  struct Name {
+    int dirFd;
+    std::string name;
+  };
+
+  // Starts the thread; false when none can run.
+  bool start() {
+    std::lock_guard lock(m_mutex);
+    if (m_process.load() == ::getpid()) return true;
+    try {
+      std::thread(&ReplacedVersions::serve, this).detach();
+    } catch (const std::system_error&) {
+      return false;
+    }
+    m_process = ::getpid();
+    std::atexit([] { instance().waitUntilRemoved(); });
+    return true;
+  }
+
+  void serve() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+      m_wake.wait(lock, [&] { return !m_waiting.empty(); });
+      Name next = std::move(m_waiting.front());
+      m_waiting.pop_front();
+      m_busy = true;
+      lock.unlock();
+      ::unlinkat(next.dirFd, next.name.c_str(), 0);
+      ::close(next.dirFd);
+      lock.lock();
+      m_busy = false;
+      if (m_waiting.empty()) m_idle.notify_all();
+    }
+  }
+
+  std::atomic<pid_t> m_process{0};  // the process whose thread serves
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::condition_variable m_idle;
+  std::deque<Name> m_waiting;
+  bool m_busy = false;
+};
+
 }  // namespace
+
+void WaitUntilReplacedVersionsAreRemoved() { ReplacedVersions::instance().waitUntilRemoved(); }
 
 void CAtomicFile::UseNamedTemporaryFilesOnly(bool on) { g_namedOnly = on; }
 
@@ -231,15 +323,18 @@ bool CAtomicFile::Commit(std::string* why) {
   m_fd = -1;
   // The name may have been given to something else since Open.
   struct stat st {};
-  if (!m_failed && ::fstatat(m_dirFd, m_targetName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-      !S_ISREG(st.st_mode)) {
+  const bool replacing = !m_failed && ::fstatat(m_dirFd, m_targetName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (replacing && !S_ISREG(st.st_mode)) {
     SetWhy(why, NotRegularFileReason(st.st_mode));
     Abort();
     return false;
   }
+  std::string oldName;
+  if (replacing && st.st_nlink == 1 && st.st_size >= kOldVersionRemovedAsideFrom) oldName = NameOldVersion();
   if (!m_failed && ::renameat(m_dirFd, m_tempName.c_str(), m_dirFd, m_targetName.c_str()) != 0)
     m_failed = true, m_errno = errno;
   if (m_failed) {
+    if (!oldName.empty()) ::unlinkat(m_dirFd, oldName.c_str(), 0);
     SetWhy(why, std::strerror(m_errno));
     Abort();
     return false;
@@ -247,8 +342,24 @@ bool CAtomicFile::Commit(std::string* why) {
   m_tempName.clear();
   // Make the rename itself durable.
   ::fsync(m_dirFd);
+  if (!oldName.empty()) {
+    const int dirFd = ::fcntl(m_dirFd, F_DUPFD_CLOEXEC, 0);
+    if (dirFd >= 0) ReplacedVersions::instance().remove(dirFd, std::move(oldName));
+    else ::unlinkat(m_dirFd, oldName.c_str(), 0);
+  }
   Abort();
   return true;
+}
+
+// A temporary name for the file about to be replaced (a second link to
+// it); "" when the file system gives none, and the rename frees it.
+std::string CAtomicFile::NameOldVersion() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TemporaryName();
+    if (::linkat(m_dirFd, m_targetName.c_str(), m_dirFd, name.c_str(), 0) == 0) return name;
+    if (errno != EEXIST) break;
+  }
+  return "";
 }
 
 void CAtomicFile::Abort() {

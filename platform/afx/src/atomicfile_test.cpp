@@ -208,4 +208,44 @@ TEST(AtomicFile, OnlyTemporaryFilesWhoseProcessIsGoneAreRemoved) {
   ASSERT_TRUE(mine.Commit());
 }
 
+// A large file a save replaces is freed after the save, and it is gone
+// once that is done: in this process, in a process that ends right after
+// the save (with or without such a removal under way when it was forked),
+// and never where another name still holds the old file.
+TEST(AtomicFile, ALargeReplacedFileGoesAfterTheSave) {
+  const std::string large(3 << 20, 'o');
+  const std::string dir = qortest::MakeTempSubdir("replaced");
+  // A process that saves and ends: it removes the old version before it
+  // is gone. The first time no thread removes old versions here yet (the
+  // child runs its own), the second time one does (the child has none).
+  auto saveInChild = [&](const std::string& name) {
+    const std::string path = dir + "/" + name;
+    qortest::WriteFile(path, large);
+    const pid_t child = fork();
+    if (child == 0) std::exit(afx::WriteFileAtomically(path, "child") ? 0 : 1);
+    int status = 1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+    EXPECT_EQ(qortest::ReadFile(path), "child");
+  };
+  saveInChild("first.dxf");
+  for (const bool named : {false, true}) {
+    NamedTemporaryFiles mode(named);
+    qortest::WriteFile(dir + "/d.dxf", large);
+    ASSERT_TRUE(afx::WriteFileAtomically(dir + "/d.dxf", "new"));
+    EXPECT_EQ(qortest::ReadFile(dir + "/d.dxf"), "new");
+    afx::WaitUntilReplacedVersionsAreRemoved();
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"d.dxf", "first.dxf"})) << named;
+  }
+  saveInChild("second.dxf");
+  // A file with another name keeps its content under that name.
+  qortest::WriteFile(dir + "/d.dxf", large);
+  ASSERT_EQ(link((dir + "/d.dxf").c_str(), (dir + "/other.dxf").c_str()), 0);
+  ASSERT_TRUE(afx::WriteFileAtomically(dir + "/d.dxf", "new"));
+  afx::WaitUntilReplacedVersionsAreRemoved();
+  EXPECT_EQ(qortest::ReadFile(dir + "/d.dxf"), "new");
+  EXPECT_TRUE(qortest::ReadFile(dir + "/other.dxf") == large);
+  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"d.dxf", "first.dxf", "other.dxf", "second.dxf"}));
+}
+
 }  // namespace

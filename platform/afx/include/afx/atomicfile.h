@@ -9,6 +9,10 @@
 // (the writing process and its start time): a later save into that folder
 // removes such files whose process is gone.
 //
+// A large old version is not freed by the rename (freeing takes a while on
+// some file systems): it keeps a temporary name through the rename, which
+// a thread of its own removes after the save.
+//
 // Only a regular file is replaced. A symbolic link is written through: the
 // file it points to is replaced in its own folder, and the link stays. A
 // FIFO, device, folder or socket is refused.
@@ -49,6 +53,7 @@ class CAtomicFile {
   bool Flush();
   bool WriteOut(const char* data, size_t size);
   bool NameTemporaryFile();
+  std::string NameOldVersion();
   int m_fd = -1;
   int m_dirFd = -1;
   bool m_nameless = false;
@@ -68,6 +73,11 @@ constexpr std::string_view kTemporaryFilePrefix = ".qor-save.";
 // Removes the temporary files of saves whose process is gone from a folder
 // (open as dirFd); the next save into a folder does it.
 void RemoveAbandonedTemporaryFiles(int dirFd);
+
+// A large file replaced by a save is freed after the save, on a thread of
+// its own (it has a temporary name until then). Returns once every such
+// file of this process is gone; the process does it at exit too.
+void WaitUntilReplacedVersionsAreRemoved();
 
 // Writes bytes as the new content of path, atomically.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* why = nullptr);
