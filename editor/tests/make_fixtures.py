@@ -195,7 +195,9 @@ def xdicts(path):
     extended record, a variable and a dictionary with one more; a block B
     (two lines, the second drawn first) referenced at (30,30); an image at
     (50,50) whose definition its application keeps in the image's own
-    extension dictionary instead of ACAD_IMAGE_DICT."""
+    extension dictionary instead of ACAD_IMAGE_DICT. The reference of B has
+    an attribute NOTE and a polyline at (60,60) a vertex, each with an
+    extended record of its own in its extension dictionary."""
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
     line = msp.add_line((10, 10), (20, 10))
@@ -210,7 +212,11 @@ def xdicts(path):
     first = block.add_line((0, 0), (5, 0))
     second = block.add_line((0, 0), (0, 5))
     block.set_redraw_order([(first.dxf.handle, "FF0"), (second.dxf.handle, "FE0")])
-    msp.add_blockref("B", (30, 30))
+    reference = msp.add_blockref("B", (30, 30))
+    attribute = reference.add_attrib("NOTE", "kept", (30, 25))
+    attribute.new_extension_dict().add_xrecord("QOR_ATT").extend([(1, "attribute")])
+    polyline = msp.add_polyline2d([(60, 60), (70, 60), (70, 65)])
+    polyline.vertices[1].new_extension_dict().add_xrecord("QOR_VTX").extend([(1, "vertex")])
     photo = doc.add_image_def("photo.png", (640, 480))
     image = msp.add_image(photo, (50, 50), (16, 12))
     images = doc.rootdict["ACAD_IMAGE_DICT"]

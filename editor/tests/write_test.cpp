@@ -246,9 +246,11 @@ TEST_F(WriteTest, ACopyWithinTheDrawingHasAnImageReactorOfItsOwn) {
 TEST_F(WriteTest, ExtensionDictionariesGoWithTheirObjects) {
   // xdicts.dxf: a line's extension dictionary (an extended record, a
   // variable kept as groups, a dictionary in it), block B's draw order (in
-  // its record's extension dictionary) and an image whose definition hangs
-  // in the image's own extension dictionary. -WBLOCK of a window takes them
-  // all along; so does inserting the written drawing into another.
+  // its record's extension dictionary), an image whose definition hangs in
+  // the image's own extension dictionary, and the extension dictionaries of
+  // an attribute of B's reference and of a polyline's vertex. -WBLOCK of a
+  // window takes them all along; so does inserting the written drawing
+  // into another.
   ASSERT_NE(OpenCopyOf("xdicts.dxf"), nullptr);
   EXPECT_EQ(Calls({SplitCall(W(Out("window.dxf")), kBase, kLo, kHi)}), std::vector<int>{RTNORM}) << History();
   AcDbDatabase written(false, true);
@@ -258,20 +260,29 @@ TEST_F(WriteTest, ExtensionDictionariesGoWithTheirObjects) {
   ASSERT_EQ(inserted.saveAs(W(Out("inserted.dxf")).c_str(), false, AcDb::kDHL_1032), Acad::eOk);
   const std::string lineDict =
       "xdict={QOR_DATA=XRECORD(1:note 40:2.5) QOR_FLAG=DICTIONARYVAR(on) QOR_SUB={QOR_DEEP=DICTIONARYVAR(deep)}}\n";
-  const std::string blockOrder = "INSERT B order=0,5 5,0\n";
+  const std::string reference = "INSERT B order=0,5 5,0 NOTE=kept xdict={QOR_ATT=XRECORD(1:attribute)}\n";
+  const auto polyline = [](const char* first, const char* second, const char* third) {
+    return std::string("POLYLINE ") + first + " xdict=none " + second + " xdict={QOR_VTX=XRECORD(1:vertex)} " + third +
+           " xdict=none\n";
+  };
   EXPECT_EQ(Described("extension_dicts.py", {Out("window.dxf"), Out("inserted.dxf")}),
-            "window.dxf\nLINE 5,5 " + lineDict + blockOrder + "IMAGE 45,45 def=photo.png in=own\nfixes=0\n" +
-                "inserted.dxf\nLINE 10,10 " + lineDict + blockOrder + "IMAGE 50,50 def=photo.png in=own\nfixes=0\n")
+            "window.dxf\nLINE 5,5 " + lineDict + reference + polyline("55,55", "65,55", "65,60") +
+                "IMAGE 45,45 def=photo.png in=own\nfixes=0\n" + "inserted.dxf\nLINE 10,10 " + lineDict + reference +
+                polyline("60,60", "70,60", "70,65") + "IMAGE 50,50 def=photo.png in=own\nfixes=0\n")
       << History();
   // A copy within the drawing gets a dictionary of its own, holding copies:
   // the image's copy points at the definition in it; erasing the originals
   // leaves the copies whole.
   AcDbDatabase* db = m_session->Docs().Current()->database();
-  std::vector<AcDbObjectId> originals = EntitiesOfKind(db, L"LINE");
-  originals.push_back(EntitiesOfKind(db, L"IMAGE").at(0));
+  std::vector<AcDbObjectId> originals;
+  for (const wchar_t* kind : {L"LINE", L"INSERT", L"POLYLINE", L"IMAGE"}) {
+    const std::vector<AcDbObjectId> found = EntitiesOfKind(db, kind);
+    ASSERT_EQ(found.size(), 1u) << wxString(kind);
+    originals.push_back(found[0]);
+  }
+  AcDbIdMapping map;
   AcDbObjectIdArray ids;
   for (const AcDbObjectId& id : originals) ids.append(id);
-  AcDbIdMapping map;
   ASSERT_EQ(db->deepCloneObjects(ids, db->modelSpaceId(), map), Acad::eOk);
   for (const AcDbObjectId& id : originals) {
     AcDbEntity* e = nullptr;
@@ -281,7 +292,8 @@ TEST_F(WriteTest, ExtensionDictionariesGoWithTheirObjects) {
   }
   m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("copies.dxf") + " *\n").c_str()));
   EXPECT_EQ(Described("extension_dicts.py", {Out("copies.dxf")}),
-            "copies.dxf\n" + blockOrder + "LINE 10,10 " + lineDict + "IMAGE 50,50 def=photo.png in=own\nfixes=0\n")
+            "copies.dxf\nLINE 10,10 " + lineDict + reference + polyline("60,60", "70,60", "70,65") +
+                "IMAGE 50,50 def=photo.png in=own\nfixes=0\n")
       << History();
   // The image's definition lists each image's reactor.
   EXPECT_EQ(Described("pointed_objects.py", {Out("window.dxf"), Out("inserted.dxf"), Out("copies.dxf")}),

@@ -1,9 +1,9 @@
 // Copying entities within a drawing and between drawings (deep clone,
-// wblock, insert), and purge.
-#include <algorithm>
+// wblock, insert, external references).
 #include <deque>
 #include <map>
-#include <set>
+#include <utility>
+#include <vector>
 
 #include "arx/db/fileformats.h"
 #include "dxffiler.h"
@@ -18,12 +18,49 @@ void stripReactors(AcDbObject* copy) {
   qor::dxf::translateKeptHandles(copy->keptData(), KeptHandles::Reactors, nullptr);
 }
 
+// How deep the copying follows dictionaries: the nesting below an
+// extension dictionary, and the path from a dictionary up to what owns it.
+// Drawings nest a few levels; a broken drawing whose ownership runs in a
+// circle (a dictionary held by one of its own entries) would otherwise
+// recurse until the stack overflows.
+constexpr int kDeepestDictionary = 8;
+
 // An empty dictionary that treats its entries as the one given does.
 AcDbDictionary* newDictionaryLike(const AcDbDictionary* dict) {
   auto* fresh = new AcDbDictionary;
   fresh->setTreatElementsAsHard(dict->isTreatElementsAsHard());
   fresh->setMergeStyle(dict->mergeStyle());
   return fresh;
+}
+
+// The object's extension dictionary; null when it has none or it is erased.
+AcDbObjectId liveExtensionDictionary(const AcDbObject* object) {
+  const AcDbObjectId id = object->extensionDictionary();
+  return id.isErased() ? AcDbObjectId() : id;
+}
+
+// Calls take(name, object) for each entry of the dictionary that a copy of
+// the dictionary takes along: live objects that are neither entities nor
+// records (those are copied or matched on paths of their own).
+template <typename Take>
+void forEachCopiedEntry(const AcDbDictionary* dict, Take&& take) {
+  for (const AcDbDictionary::Entry& entry : dict->entries()) {
+    AcDbObject* object = entry.id.isErased() ? nullptr : qorPeek(entry.id);
+    if (object && !AcDbEntity::cast(object) && !AcDbSymbolTableRecord::cast(object)) take(entry.name, object);
+  }
+}
+
+// The live sub-entities (attributes, vertices) of a complex entity paired
+// with those of its copy, in order: the copy was made with one for each.
+std::vector<std::pair<AcDbObjectId, AcDbObjectId>> subEntityPairs(const AcDbEntity* original, const AcDbEntity* copy) {
+  std::vector<std::pair<AcDbObjectId, AcDbObjectId>> pairs;
+  auto* from = dynamic_cast<const AcDbComplexEntity*>(original);
+  auto* to = dynamic_cast<const AcDbComplexEntity*>(copy);
+  if (!from || !to) return pairs;
+  const std::vector<AcDbObjectId>& copies = to->subEntityIds();
+  for (AcDbObjectId id : from->subEntityIds())
+    if (!id.isErased() && pairs.size() < copies.size()) pairs.emplace_back(id, copies[pairs.size()]);
+  return pairs;
 }
 
 // Copies of objects from one drawing into another: records are matched by
@@ -122,10 +159,22 @@ class CrossCopier {
     }
     AcDbBlockAccess::entities(targetBlock).push_back(copy->objectId());
     m_map.assign(AcDbIdPair(sourceId, copy->objectId(), true, primary));
-    mapSubs(src, copy);
+    const auto subs = subEntityPairs(src, copy);
+    for (const auto& [from, to] : subs) m_map.assign(AcDbIdPair(from, to, true, false));
+    carryAlong(src, copy);
+    // Attributes and vertices carry their own along as the entity does.
+    for (const auto& [from, to] : subs) {
+      AcDbObject* subCopy = qorPeek(to);
+      if (const AcDbObject* sub = qorPeek(from); sub && subCopy) carryAlong(sub, subCopy);
+    }
+    return Acad::eOk;
+  }
+
+  // What a copy takes along of the source object: what its kept hard
+  // pointers reach, and the source's extension dictionary.
+  void carryAlong(const AcDbObject* src, AcDbObject* copy) {
     followHardPointers(copy);
     copyExtensionDictionary(src);
-    return Acad::eOk;
   }
 
   // What a translated pointer may reach: only what was copied, records
@@ -198,33 +247,28 @@ class CrossCopier {
       return AcDbObjectId();
     }
     m_map.assign(AcDbIdPair(src->objectId(), copy->objectId(), true));
-    followHardPointers(copy);
-    copyExtensionDictionary(src);
+    carryAlong(src, copy);
     return copy->objectId();
   }
 
   // The source object's extension dictionary made for its copy (which
   // must be made already), and every entry copied into it.
   void copyExtensionDictionary(const AcDbObject* src) {
-    auto* xdict = qorPeekAs<AcDbDictionary>(src->extensionDictionary());
-    if (!xdict || src->extensionDictionary().isErased()) return;
-    if (!targetDictionary(xdict, 0).isNull()) copyEntries(xdict, 0);
+    auto* xdict = qorPeekAs<AcDbDictionary>(liveExtensionDictionary(src));
+    if (xdict && !targetDictionary(xdict, 0).isNull()) copyEntries(xdict, 0);
   }
 
   // The entries of a dictionary whose target is made: sub-dictionaries
   // with theirs, other objects through copyObject.
-  void copyEntries(AcDbDictionary* dict, int depth) {
-    if (depth > 8) return;
-    for (const AcDbDictionary::Entry& entry : dict->entries()) {
-      if (entry.id.isErased()) continue;
-      AcDbObject* object = qorPeek(entry.id);
-      if (!object || AcDbEntity::cast(object) || AcDbSymbolTableRecord::cast(object)) continue;
+  void copyEntries(const AcDbDictionary* dict, int depth) {
+    if (depth > kDeepestDictionary) return;
+    forEachCopiedEntry(dict, [this, depth](const std::wstring&, AcDbObject* object) {
       if (auto* sub = AcDbDictionary::cast(object)) {
         if (!targetDictionary(sub, 0).isNull()) copyEntries(sub, depth + 1);
       } else {
         copyObject(object);
       }
-    }
+    });
   }
 
   // The target of the object an extension dictionary belongs to: its copy,
@@ -242,8 +286,7 @@ class CrossCopier {
   AcDbObjectId extensionDictionaryOf(AcDbObjectId targetId, const AcDbDictionary* like) {
     AcDbObject* object = qorPeek(targetId);
     if (!object) return AcDbObjectId();
-    if (!object->extensionDictionary().isNull() && !object->extensionDictionary().isErased())
-      return object->extensionDictionary();
+    if (AcDbObjectId own = liveExtensionDictionary(object); !own.isNull()) return own;
     auto* fresh = newDictionaryLike(like);
     if (m_target->impl()->addObject(fresh, targetId, false) != Acad::eOk) {
       delete fresh;
@@ -259,7 +302,7 @@ class CrossCopier {
   AcDbObjectId targetDictionary(AcDbDictionary* dict, int depth) {
     if (dict->objectId() == m_source->namedObjectsDictionaryId()) return m_target->namedObjectsDictionaryId();
     if (AcDbObjectId done = copied(dict->objectId()); !done.isNull()) return done;
-    if (depth > 8) return AcDbObjectId();
+    if (depth > kDeepestDictionary) return AcDbObjectId();
     AcDbObject* owner = qorPeek(dict->ownerId());
     if (owner && owner->extensionDictionary() == dict->objectId()) {
       const AcDbObjectId ownerTarget = targetOwner(owner, depth);
@@ -303,17 +346,6 @@ class CrossCopier {
     return added;
   }
 
-  void mapSubs(AcDbEntity* src, AcDbEntity* copy) {
-    auto* s = dynamic_cast<AcDbComplexEntity*>(src);
-    auto* c = dynamic_cast<AcDbComplexEntity*>(copy);
-    if (!s || !c) return;
-    std::vector<AcDbObjectId> live;
-    for (AcDbObjectId id : s->subEntityIds())
-      if (!id.isErased()) live.push_back(id);
-    const auto& subs = c->subEntityIds();
-    for (size_t i = 0; i < live.size() && i < subs.size(); ++i) m_map.assign(AcDbIdPair(live[i], subs[i], true, false));
-  }
-
   AcDbObjectId copyRecord(AcDbSymbolTableRecord* rec) {
     auto* targetTable = qorPeekAs<AcDbSymbolTable>(tableFor(rec));
     if (!targetTable) return AcDbObjectId();
@@ -349,8 +381,7 @@ class CrossCopier {
     AcDbTableAccess::appendRecord(targetTable, copy->objectId());
     m_records[rec->objectId()] = copy->objectId();
     copy->mapReferences([this](AcDbObjectId& id) { id = target(id); });
-    followHardPointers(copy);
-    copyExtensionDictionary(rec);
+    carryAlong(rec, copy);
     if (block) {
       auto* targetBlock = static_cast<AcDbBlockTableRecord*>(copy);
       m_target->impl()->addBlockEnds(targetBlock);
@@ -410,15 +441,15 @@ class CrossCopier {
 // (the original itself, an entry of its dictionary) go to the copies; an
 // object the copy shares that has the original's reactor (the image's
 // definition) gets the copy's beside it. Everything else the copy points
-// at is shared.
+// at is shared. One copier serves an entity and its sub-entities, so that
+// pointers among them go to the copies too.
 class OwnCopier {
  public:
   explicit OwnCopier(AcDbDatabase* db) : m_db(db) {}
 
-  void copy(const AcDbObject* original, AcDbObject* copy) {
-    take(original, copy, 0);
-    // The copies' reactors keep what was copied here (an image's
-    // definition copied with the image lists the image's new reactor).
+  // The copies' reactors keep what was copied here (an image's definition
+  // copied with the image lists the image's new reactor).
+  ~OwnCopier() {
     for (AcDbObject* made : m_made) {
       qor::dxf::translateKeptHandles(made->keptData(), KeptHandles::Reactors, [this](Adesk::UInt64 h) {
         const Adesk::UInt64 to = mapped(h);
@@ -426,6 +457,16 @@ class OwnCopier {
       });
       qor::dxf::translateKeptHandles(made->keptData(), KeptHandles::Soft, [this](Adesk::UInt64 h) { return mapped(h); });
     }
+  }
+  OwnCopier(const OwnCopier&) = delete;
+  OwnCopier& operator=(const OwnCopier&) = delete;
+
+  // The copy (just made of the original) gets its own; it keeps none of
+  // the original's reactors (they tie the original to its groups and
+  // dictionaries).
+  void copyOwn(const AcDbObject* original, AcDbObject* copy) {
+    stripReactors(copy);
+    take(original, copy, 0);
   }
 
  private:
@@ -436,10 +477,9 @@ class OwnCopier {
   }
 
   void take(const AcDbObject* original, AcDbObject* copy, int depth) {
-    if (depth > 8) return;
+    if (depth > kDeepestDictionary) return;
     m_copies[handleOf(original)] = handleOf(copy);
-    if (auto* xdict = qorPeekAs<AcDbDictionary>(original->extensionDictionary());
-        xdict && !original->extensionDictionary().isErased()) {
+    if (auto* xdict = qorPeekAs<AcDbDictionary>(liveExtensionDictionary(original))) {
       auto* fresh = newDictionaryLike(xdict);
       if (m_db->impl()->addObject(fresh, copy->objectId(), true) == Acad::eOk) {
         AcDbOpenAccess::setXDictionary(copy, fresh->objectId());
@@ -454,28 +494,27 @@ class OwnCopier {
   }
 
   void takeEntries(const AcDbDictionary* from, AcDbDictionary* to, int depth) {
-    for (const AcDbDictionary::Entry& entry : from->entries()) {
-      AcDbObject* object = entry.id.isErased() ? nullptr : qorPeek(entry.id);
-      if (!object || AcDbEntity::cast(object) || AcDbSymbolTableRecord::cast(object)) continue;
+    if (depth > kDeepestDictionary) return;
+    forEachCopiedEntry(from, [this, to, depth](const std::wstring& name, AcDbObject* object) {
       auto* sub = AcDbDictionary::cast(object);
       AcDbObject* duplicate = sub ? newDictionaryLike(sub) : AcDbObject::cast(object->clone());
-      if (!duplicate) continue;
+      if (!duplicate) return;
       AcDbObjectId id;
-      if (to->setAt(entry.name.c_str(), duplicate, id) != Acad::eOk) {
+      if (to->setAt(name.c_str(), duplicate, id) != Acad::eOk) {
         delete duplicate;
-        continue;
+        return;
       }
       // Added open for writing: a dictionary takes its entries first.
       m_made.push_back(duplicate);
       if (sub) {
         m_copies[handleOf(sub)] = handleOf(duplicate);
-        if (depth < 8) takeEntries(sub, static_cast<AcDbDictionary*>(duplicate), depth + 1);
+        takeEntries(sub, static_cast<AcDbDictionary*>(duplicate), depth + 1);
         duplicate->close();
       } else {
         duplicate->close();
         take(object, duplicate, depth + 1);
       }
-    }
+    });
   }
 
   void takeOwned(const AcDbObject* original, AcDbObject* copy, int depth) {
@@ -536,22 +575,19 @@ Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& ids, c
     if (!src || id.isErased()) continue;
     auto* copy = AcDbEntity::cast(src->clone());
     if (!copy) continue;
-    stripReactors(copy);
     if (auto es = m_impl->addObject(copy, owner, false); es != Acad::eOk) {
       delete copy;
       return es;
     }
     AcDbBlockAccess::entities(target).push_back(copy->objectId());
     idMap.assign(AcDbIdPair(id, copy->objectId(), true, true));
-    OwnCopier(this).copy(src, copy);
-    auto* s = dynamic_cast<AcDbComplexEntity*>(src);
-    auto* c = dynamic_cast<AcDbComplexEntity*>(copy);
-    if (s && c) {
-      std::vector<AcDbObjectId> live;
-      for (AcDbObjectId sub : s->subEntityIds())
-        if (!sub.isErased()) live.push_back(sub);
-      for (size_t i = 0; i < live.size() && i < c->subEntityIds().size(); ++i)
-        idMap.assign(AcDbIdPair(live[i], c->subEntityIds()[i], true, false));
+    OwnCopier own(this);
+    own.copyOwn(src, copy);
+    // Attributes and vertices get their own as the entity does.
+    for (const auto& [from, to] : subEntityPairs(src, copy)) {
+      idMap.assign(AcDbIdPair(from, to, true, false));
+      AcDbObject* subCopy = qorPeek(to);
+      if (const AcDbObject* sub = qorPeek(from); sub && subCopy) own.copyOwn(sub, subCopy);
     }
   }
   return Acad::eOk;
