@@ -4,7 +4,6 @@
 // the median and best of runs, the process's resident memory, and a host of
 // their own.
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,28 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/shell.h"
+
 namespace bench {
 
-// A word for the shell, whatever characters it holds.
-inline std::string ShellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using qorshell::PdfPages;
+using qorshell::ShellQuoted;
 
 // What a shell command writes to its standard output (empty when it could
 // not be started); status, when given, gets its exit status (-1 when it
 // could not be started or did not exit).
 inline std::string Output(const std::string& command, int* status = nullptr) {
   std::string out;
-  int code = -1;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int waited = pclose(p);
-    if (waited != -1 && WIFEXITED(waited)) code = WEXITSTATUS(waited);
-  }
+  const int code = qorshell::Run(command, &out);
   if (status != nullptr) *status = code;
   return out;
 }
@@ -43,13 +33,6 @@ inline std::string Output(const std::string& command, int* status = nullptr) {
 // The wall time since a moment, in seconds.
 inline double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// The pages of a PDF as pdfinfo counts them; 0 when it cannot read it.
-inline int PdfPages(const std::string& file) {
-  const std::string info = Output("pdfinfo " + ShellQuoted(file) + " 2>/dev/null");
-  const size_t at = info.find("Pages:");
-  return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
 }
 
 // The middle of the runs (the mean of the two middle ones for an even count).

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -105,24 +104,10 @@ std::vector<std::string> FolderNames(const std::string& folder) { return NamesIn
 
 std::vector<std::string> RegularFileNames(const std::string& folder) { return NamesIn(folder, true); }
 
-std::string ShellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 int RunCommand(const std::string& command, std::string* output) {
   // The whole command's error output, not only its last simple command's
   // (a list or a pipeline); the line end ends a trailing comment.
-  FILE* p = popen(("{ " + command + "\n} 2>&1").c_str(), "r");
-  if (!p) return -1;
-  std::array<char, 4096> buf{};
-  std::string out;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  const int status = pclose(p);
-  if (output) *output = out;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return qorshell::Run("{ " + command + "\n} 2>&1", output);
 }
 
 std::string RunOrFail(const std::string& command) {

@@ -27,16 +27,11 @@
 
 namespace newplote2e {
 
+using qortest::PdfPages;
 using qortest::PdfText;
 using qortest::RegularFileNames;
 using qortest::RunOrFail;
 using qortest::ShellQuoted;
-
-inline int PdfPages(const std::string& pdf) {
-  const std::string info = RunOrFail("pdfinfo " + ShellQuoted(pdf));
-  std::smatch m;
-  return std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1]) : -1;
-}
 
 // pdfcheck.py's view of a PDF: "outline" or "pages".
 inline std::string PdfCheck(const std::string& what, const std::string& pdf) {

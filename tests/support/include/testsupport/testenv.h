@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/shell.h"
+
 namespace qortest {
 
 // The process's scratch folder (no trailing "/"); short enough for sockets.
@@ -23,8 +25,8 @@ std::string WriteFile(const std::string& path, const std::string& bytes);
 // Reads a whole file ("" when missing).
 std::string ReadFile(const std::string& path);
 
-// A word for /bin/sh, whatever characters it holds.
-std::string ShellQuoted(const std::string& text);
+using qorshell::PdfPages;
+using qorshell::ShellQuoted;
 
 // The names of what a folder holds (files and folders), sorted; none when
 // it does not exist.
