@@ -128,10 +128,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   dir = std::filesystem::absolute(dir).string();
   // The settings the frame search reads live in a store of the benchmark's
-  // own, never the user's.
-  const std::string state = dir + "/state";
-  for (const char* sub : {"/registry", "/temp"}) std::filesystem::create_directories(state + sub);
-  bench::UsePrivateFolders(state);
+  // own, never the user's (the folders are made, private, when first used).
+  bench::UsePrivateFolders(dir + "/state");
 
   const std::string drawing = dir + "/frames_" + std::to_string(lines) + ".dxf";
   if (!std::filesystem::exists(drawing + ".counts")) {
