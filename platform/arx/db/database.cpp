@@ -44,8 +44,7 @@ void AcDbDatabaseImpl::clear() {
 
 AcDbStub* AcDbDatabaseImpl::newStub(Adesk::UInt64 handle) {
   if (handle == 0 && deferHandles) {
-    stubs.emplace_back();
-    AcDbStub* s = &stubs.back();
+    AcDbStub* s = &stubs.add();
     s->db = self;
     unhandled.push_back(s);
     return s;
@@ -54,8 +53,7 @@ AcDbStub* AcDbDatabaseImpl::newStub(Adesk::UInt64 handle) {
   if (xref) handle = xrefHandleSeed++;
   if (handle == 0) handle = handseed;
   if (handle >= handseed && !xref) handseed = handle + 1;
-  stubs.emplace_back();
-  AcDbStub* s = &stubs.back();
+  AcDbStub* s = &stubs.add();
   s->db = self;
   s->handle = handle;
   s->xrefContent = xref;
@@ -65,6 +63,7 @@ AcDbStub* AcDbDatabaseImpl::newStub(Adesk::UInt64 handle) {
 
 void AcDbDatabaseImpl::assignDeferredHandles() {
   deferHandles = false;
+  changeStamp = nextChangeStamp();
   for (AcDbStub* s : unhandled) {
     s->handle = handseed++;
     byHandle.set(s->handle, s);
@@ -77,8 +76,7 @@ AcDbStub* AcDbDatabaseImpl::stubForHandle(Adesk::UInt64 handle) {
   if (AcDbStub* found = byHandle.findToAdd(handle)) return found;
   // A reference to an object not read yet (or never): the stub waits for it
   // without moving the seed, so that new objects never take the handle.
-  stubs.emplace_back();
-  AcDbStub* s = &stubs.back();
+  AcDbStub* s = &stubs.add();
   s->db = self;
   s->handle = handle;
   byHandle.set(handle, s);
@@ -99,7 +97,9 @@ Acad::ErrorStatus AcDbDatabaseImpl::attachObject(AcDbObject* obj, AcDbObjectId o
   if (!s) s = newStub(handle);
   s->object = obj;
   order.push_back(s);
-  changeStamp = nextChangeStamp();
+  // A drawing being read is seen by no one before the read ends, which
+  // takes one stamp for all its objects (assignDeferredHandles).
+  if (!deferHandles) changeStamp = nextChangeStamp();
   AcDbOpenAccess::setStub(obj, s);
   AcDbOpenAccess::setOwnerDirect(obj, owner);
   AcDbOpenAccess::setState(obj, 0);

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,6 +29,112 @@ struct AcDbStub {
   bool xrefContent = false;  // made by resolving external references; never saved
   std::uint32_t openSlot = kNotOpen;  // the place in the database's list of open objects
   static constexpr std::uint32_t kNotOpen = 0xFFFFFFFFu;
+};
+
+// The stubs of a database, in the order they were made, in blocks that
+// never move (an object id is its stub's address). A drawing holds
+// hundreds of thousands: a block is one allocation for many, and a block
+// made for a known number of stubs (reserve) is memory that can be made
+// ready on another thread before the stubs are written.
+class AcDbStubStore {
+  struct Block {
+    AcDbStub* stubs;
+    size_t used;
+    size_t capacity;
+  };
+  static_assert(std::is_trivially_destructible_v<AcDbStub>, "stubs are freed with their block");
+
+ public:
+  AcDbStubStore() = default;
+  AcDbStubStore(const AcDbStubStore&) = delete;
+  AcDbStubStore& operator=(const AcDbStubStore&) = delete;
+  ~AcDbStubStore() { clear(); }
+
+  // A new stub at the end.
+  AcDbStub& add() {
+    if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().capacity) addBlock(nextBlockSize());
+    Block& b = m_blocks.back();
+    ++m_size;
+    return *new (b.stubs + b.used++) AcDbStub;
+  }
+  // The next n stubs go into one block (made now when the last one has
+  // not room enough).
+  void reserve(size_t n) {
+    if (!m_blocks.empty() && m_blocks.back().capacity - m_blocks.back().used >= n) return;
+    addBlock(std::max(n, nextBlockSize()));
+  }
+  // Where the stubs not made yet of the last block will be (for making
+  // that memory ready ahead): its first byte and its length.
+  std::pair<void*, size_t> unusedTail() const {
+    if (m_blocks.empty()) return {nullptr, 0};
+    const Block& b = m_blocks.back();
+    return {b.stubs + b.used, (b.capacity - b.used) * sizeof(AcDbStub)};
+  }
+  size_t size() const { return m_size; }
+  void clear() {
+    for (Block& b : m_blocks) std::free(b.stubs);
+    m_blocks.clear();
+    m_size = 0;
+  }
+
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = AcDbStub;
+    using difference_type = std::ptrdiff_t;
+    using pointer = AcDbStub*;
+    using reference = AcDbStub&;
+    iterator() = default;
+    AcDbStub& operator*() const { return (*m_blocks)[m_block].stubs[m_index]; }
+    AcDbStub* operator->() const { return &**this; }
+    iterator& operator++() {
+      if (++m_index == (*m_blocks)[m_block].used) {
+        m_index = 0;
+        ++m_block;
+      }
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator& o) const { return m_block == o.m_block && m_index == o.m_index; }
+
+   private:
+    friend class AcDbStubStore;
+    iterator(const std::vector<Block>* blocks, size_t block) : m_blocks(blocks), m_block(block) {}
+    const std::vector<Block>* m_blocks = nullptr;
+    size_t m_block = 0;
+    size_t m_index = 0;
+  };
+  // Only the last block can be empty (reserved, not used yet): the walk
+  // ends before it.
+  iterator begin() { return iterator(&m_blocks, 0); }
+  iterator end() { return iterator(&m_blocks, filledBlocks()); }
+
+ private:
+  size_t filledBlocks() const { return m_blocks.size() - (!m_blocks.empty() && m_blocks.back().used == 0); }
+  // Small drawings (and the many made for copies) stay small; large ones
+  // take few allocations.
+  size_t nextBlockSize() const {
+    return m_blocks.empty() ? 64 : std::min<size_t>(m_blocks.back().capacity * 2, 8192);
+  }
+  void addBlock(size_t n) {
+    // Raw memory: a stub is made where it is added, so that a large block
+    // is not written (its pages not faulted) before it is used.
+    m_blocks.reserve(m_blocks.size() + 1);
+    auto* stubs = static_cast<AcDbStub*>(std::malloc(n * sizeof(AcDbStub)));
+    if (!stubs) throw std::bad_alloc();
+    // A block left with no stub (a reserve not used) goes.
+    if (!m_blocks.empty() && m_blocks.back().used == 0) {
+      std::free(m_blocks.back().stubs);
+      m_blocks.pop_back();
+    }
+    m_blocks.push_back({stubs, 0, n});
+  }
+  std::vector<Block> m_blocks;
+  size_t m_size = 0;
 };
 
 // Handles to stubs: open addressing, no allocation per object (a drawing
@@ -157,7 +266,7 @@ struct AcDbDatabaseImpl {
   ~AcDbDatabaseImpl();
 
   AcDbDatabase* self;
-  std::deque<AcDbStub> stubs;
+  AcDbStubStore stubs;
   AcDbHandleMap byHandle;
   // The objects open now, each knowing its place (openSlot): opening and
   // closing, which every read of the drawing does, cost no allocation.
@@ -171,7 +280,8 @@ struct AcDbDatabaseImpl {
   // Notes that obj (of this database) may change what the drawing shows.
   void noteChange(const AcDbObject* obj);
   // While a file is read, objects without a handle of their own wait for
-  // one until every handle of the file is known.
+  // one until every handle of the file is known, and the objects read take
+  // one change stamp when it is complete.
   bool deferHandles = false;
   std::vector<AcDbStub*> unhandled;
   void assignDeferredHandles();
