@@ -2,11 +2,14 @@
 // dictionaries, layouts, header variables, linetypes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "arx/db/db.h"
+#include "dbimpl.h"
 #include "testsupport/testenv.h"
 
 namespace {
@@ -134,6 +137,73 @@ TEST(DbObjects, IdsHandlesAndAdsNames) {
   ASSERT_TRUE(AcDbHandle(0x1A2B).getIntoAsciiBuffer(hex, 20));
   EXPECT_STREQ(hex, L"1A2B");
   EXPECT_EQ(AcDbHandle(L"1a2b").value(), 0x1A2Bu);
+}
+
+// Stubs keep their addresses (an id is one) and are walked in the order
+// they were made, across blocks, reserves used in part or not at all.
+TEST(DbObjects, StubsStayWhereTheyWereMadeInTheirOrder) {
+  struct Step {
+    size_t add;      // stubs added
+    size_t reserve;  // then reserved (0: none)
+  };
+  const std::vector<std::vector<Step>> cases = {
+      {},
+      {{1, 0}},
+      {{64, 0}, {1, 0}},                   // a block filled, the next begun
+      {{0, 10}},                            // a reserve on an empty store, never used
+      {{3, 1000}, {999, 0}, {2, 0}},        // a reserve used in part, then beyond it
+      {{5, 200}, {0, 300}, {7, 0}},         // a reserve left empty for another
+      {{20000, 0}, {0, 50000}, {50000, 0}}  // many blocks, then one large one filled
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    AcDbStubStore store;
+    std::vector<AcDbStub*> made;
+    for (const Step& step : cases[c]) {
+      for (size_t i = 0; i < step.add; ++i) {
+        AcDbStub& s = store.add();
+        EXPECT_EQ(s.object, nullptr);
+        EXPECT_EQ(s.openSlot, AcDbStub::kNotOpen);
+        s.handle = made.size() + 1;
+        made.push_back(&s);
+      }
+      if (step.reserve) {
+        store.reserve(step.reserve);
+        EXPECT_GE(store.unusedTail().second, step.reserve * sizeof(AcDbStub)) << "case " << c;
+      }
+    }
+    ASSERT_EQ(store.size(), made.size()) << "case " << c;
+    size_t i = 0;
+    for (AcDbStub& s : store) {
+      ASSERT_LT(i, made.size()) << "case " << c;
+      EXPECT_EQ(&s, made[i]) << "case " << c << ", stub " << i;
+      EXPECT_EQ(s.handle, i + 1) << "case " << c << ", stub " << i;
+      ++i;
+    }
+    EXPECT_EQ(i, made.size()) << "case " << c;
+  }
+}
+
+// A drawing read into a database is a new state of it: whatever kept
+// something for the stamp it had (the plot's index of a space) must not
+// take the new drawing for the old one.
+TEST(DbObjects, ReadingADrawingTakesANewChangeStamp) {
+  const std::string dir = qortest::MakeTempSubdir("stamp");
+  const std::wstring path = CString(dir + "/one.dxf").ToStdWstring();
+  {
+    AcDbDatabase source;
+    addToModelSpace(source, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
+    ASSERT_EQ(source.saveAs(path.c_str()), Acad::eOk);
+  }
+  AcDbDatabase db(false);
+  std::vector<Adesk::UInt64> stamps{db.changeStamp()};
+  for (int read = 0; read < 2; ++read) {
+    ASSERT_EQ(db.readDwgFile(path.c_str()), Acad::eOk) << db.lastFileError();
+    EXPECT_EQ(std::count(stamps.begin(), stamps.end(), db.changeStamp()), 0) << "read " << read;
+    stamps.push_back(db.changeStamp());
+  }
+  // And the objects read change it as before once the drawing is read.
+  addToModelSpace(db, new AcDbPoint(AcGePoint3d(2, 2, 0)));
+  EXPECT_EQ(std::count(stamps.begin(), stamps.end(), db.changeStamp()), 0);
 }
 
 TEST(DbTables, RecordsByNameWithoutCase) {
