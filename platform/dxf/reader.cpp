@@ -388,6 +388,9 @@ static_assert(kLastGroupCode < (1 << (32 - GroupAhead::kLengthBits)));
 struct EntityPlacement {
   bool hasOwnerGroup = false;
   Adesk::UInt64 ownerHandle = 0;
+  // The block record that handle names, when a helper found it among the
+  // block records (null: looked up when the entity is placed).
+  AcDbStub* ownerRecord = nullptr;
   bool paperSpace = false;
   bool attributesFollow = false;
 };
@@ -990,17 +993,39 @@ class Source {
     const unsigned rest = b.count - 1;
     m_runNext += rest;
     m_runLine += 2 * rest;
-    // The entities were made on other processors: what the one after the
-    // next needs is brought near while this one and the next are placed.
-    if (m_builtNext + 2 < m_runGroups->built.size()) {
-      const BuiltObject& later = m_runGroups->built[m_builtNext + 2];
+    fetchAhead();
+    return std::exchange(b.entity, nullptr);
+  }
+  // The entities were made on other processors, and every miss on what
+  // they wrote stops the reading: what the entities ahead need is brought
+  // near in steps, each from what the step before brought (a load that
+  // misses, even for a prefetch's address, would stop the reading itself).
+  // Inline by force: the compiler finds a function of prefetches alone to
+  // have no effect, and drops its calls.
+  [[gnu::always_inline]] void fetchAhead() {
+    const std::vector<BuiltObject>& built = m_runGroups->built;
+    const size_t n = built.size();
+    const char* const base = m_runBase;
+    if (m_builtNext + 8 < n) {
+      const char* record = reinterpret_cast<const char*>(&built[m_builtNext + 8]);
+      __builtin_prefetch(record);
+      __builtin_prefetch(record + sizeof(BuiltObject) - 1);
+    }
+    if (m_builtNext + 4 < n) {
+      const BuiltObject& later = built[m_builtNext + 4];
+      const GroupAhead* groups = m_runGroups->groups.data();
+      __builtin_prefetch(groups + later.first);
+      __builtin_prefetch(groups + later.first + later.count);  // the "0 TYPE" after it
+      if (later.namesEnd > later.namesBegin) __builtin_prefetch(m_runGroups->names.data() + later.namesBegin);
+    }
+    if (m_builtNext + 2 < n) {
+      const BuiltObject& later = built[m_builtNext + 2];
+      const GroupAhead* groups = m_runGroups->groups.data();
       __builtin_prefetch(later.entity);
       __builtin_prefetch(reinterpret_cast<const char*>(later.entity) + 64);
-      __builtin_prefetch(m_runGroups->groups.data() + later.first);
-      __builtin_prefetch(m_runBase + m_runGroups->groups[later.first].offset);
+      __builtin_prefetch(base + groups[later.first + later.count].offset);
       if (later.namesEnd > later.namesBegin) __builtin_prefetch(m_runGroups->names[later.namesBegin].text.data());
     }
-    return std::exchange(b.entity, nullptr);
   }
   // The names of an entity built ahead.
   const DeferredName* namesOf(const BuiltObject& b, size_t& n) const {
@@ -1572,7 +1597,8 @@ class EntityBuilder final : public PartBuilder {
 
   // The reading's settings for what is built from now on, while no helper
   // builds.
-  void configure(const Codec& codec, AcDb::AcDbDwgVersion version, bool binary, unsigned generation) {
+  void configure(const Codec& codec, AcDb::AcDbDwgVersion version, bool binary, unsigned generation,
+                 bool inBlocks) {
     m_codec = codec;
     m_version = version;
     m_binary = binary;
@@ -1584,6 +1610,13 @@ class EntityBuilder final : public PartBuilder {
         if (AcDbStub* stub = impl.byHandle.find(id.handle().value()); stub && AcDbObjectId(stub) == id)
           m_blocks.emplace_back(stub->handle, stub);
     std::sort(m_blocks.begin(), m_blocks.end());
+    // The tables entities name records of. Blocks are added while blocks
+    // are read (a file without block records names them in BLOCK); the
+    // other tables do not change while entities are read.
+    m_tables.clear();
+    for (AcDbObjectId table : {impl.layerTable, impl.linetypeTable, impl.styleTable, impl.dimStyleTable})
+      m_tables.push_back(recordsOf(table));
+    if (!inBlocks) m_tables.push_back(recordsOf(impl.blockTable));
   }
 
   static bool builds(Type type) {
@@ -1605,7 +1638,7 @@ class EntityBuilder final : public PartBuilder {
     out.generation = m_generation;
     const std::vector<GroupAhead>& groups = out.groups;
     thread_local ObjectGroups g;
-    Work work(m_blocks, out.names);
+    Work work(m_blocks, m_tables, out.names);
     size_t i = 0;
     while (i < groups.size() && groups[i].code() != 0) ++i;
     // What a vertex is depends on the polyline before it, as the reading
@@ -1627,11 +1660,32 @@ class EntityBuilder final : public PartBuilder {
 
  private:
   using Blocks = std::vector<std::pair<Adesk::UInt64, AcDbStub*>>;
+  // A table's records by the name the table finds them by (upper case),
+  // each the record the table's own lookup gives for that name.
+  struct TableRecords {
+    AcDbObjectId table;
+    std::unordered_map<std::wstring, AcDbObjectId> byName;
+  };
+  using Tables = std::vector<TableRecords>;
+
+  static TableRecords recordsOf(AcDbObjectId tableId) {
+    TableRecords records{tableId, {}};
+    auto* table = qorPeekAs<AcDbSymbolTable>(tableId);
+    if (!table) return records;
+    for (AcDbObjectId id : AcDbTableAccess::records(table)) {
+      auto* record = qorPeekAs<AcDbSymbolTableRecord>(id);
+      AcDbObjectId found;
+      if (record && table->getAt(record->name(), found) == Acad::eOk)
+        records.byName.emplace(qorUpper(record->name()), found);
+    }
+    return records;
+  }
 
   // What an entity's fields reach while it is built on a helper's thread.
   class Work final : public RecordNames, public HandleLookup {
    public:
-    Work(const Blocks& blocks, std::vector<DeferredName>& names) : m_blocks(blocks), m_names(names) {
+    Work(const Blocks& blocks, const Tables& tables, std::vector<DeferredName>& names)
+        : m_last(tables.size()), m_blocks(blocks), m_tables(tables), m_names(names) {
       RecordNames::activate(true);
       HandleLookup::activate(true);
     }
@@ -1639,25 +1693,45 @@ class EntityBuilder final : public PartBuilder {
       RecordNames::activate(false);
       HandleLookup::activate(false);
     }
-    void resolveName(AcDbDxfFiler&, const Tag& t, AcDbObjectId* target, AcDbObjectId table) override {
+    // A name of a record the table held when the section began is found
+    // here; any other waits for the reading (which makes what is missing
+    // in file order).
+    void resolveName(AcDbDxfFiler& f, const Tag& t, AcDbObjectId* target, AcDbObjectId table) override {
+      for (size_t k = 0; k < m_tables.size(); ++k) {
+        if (m_tables[k].table != table) continue;
+        // Entities mostly name what the entity before named.
+        Last& last = m_last[k];
+        if (!last.id.isNull() && t.text == last.text) {
+          *target = last.id;
+          return;
+        }
+        const auto it = m_tables[k].byName.find(qorUpper(f.readWide(t)));
+        if (it == m_tables[k].byName.end()) break;
+        last = {t.text, it->second};
+        *target = it->second;
+        return;
+      }
       m_names.push_back({target, table, t.text});
     }
     AcDbObjectId idOf(Adesk::UInt64 handle) override {
+      if (AcDbStub* record = blockRecord(handle)) return AcDbObjectId(record);
+      // Not a block record: a stand-in the entity may hold as its owner
+      // only (the reading gives it its owner anyway, and looks the handle
+      // up when it places it).
+      ++m_missed;
+      m_missedHandle = handle;
+      return AcDbObjectId(&m_standIn);
+    }
+    // The block record of the handle; null when it is none.
+    AcDbStub* blockRecord(Adesk::UInt64 handle) {
       // Entities name the same few owners: a stub once found stays.
-      if (handle == m_lastHandle) return AcDbObjectId(m_lastStub);
+      if (handle == m_lastHandle) return m_lastStub;
       const auto it = std::lower_bound(m_blocks.begin(), m_blocks.end(), handle,
                                        [](const auto& block, Adesk::UInt64 h) { return block.first < h; });
-      if (it == m_blocks.end() || it->first != handle) {
-        // Not a block record: a stand-in the entity may hold as its owner
-        // only (the reading gives it its owner anyway, and looks the
-        // handle up when it places it).
-        ++m_missed;
-        m_missedHandle = handle;
-        return AcDbObjectId(&m_standIn);
-      }
+      if (it == m_blocks.end() || it->first != handle) return nullptr;
       m_lastHandle = handle;
       m_lastStub = it->second;
-      return AcDbObjectId(m_lastStub);
+      return m_lastStub;
     }
     // Before each entity.
     void start() { m_missed = 0; }
@@ -1670,12 +1744,18 @@ class EntityBuilder final : public PartBuilder {
     Adesk::UInt64 missedHandle() const { return m_missed ? m_missedHandle : 0; }
 
    private:
+    struct Last {
+      std::string_view text;  // in the file's data
+      AcDbObjectId id;
+    };
+    std::vector<Last> m_last;  // by table
     AcDbStub m_standIn;
     int m_missed = 0;
     Adesk::UInt64 m_missedHandle = 0;
     Adesk::UInt64 m_lastHandle = 0;
     AcDbStub* m_lastStub = nullptr;
     const Blocks& m_blocks;
+    const Tables& m_tables;
     std::vector<DeferredName>& m_names;
   };
 
@@ -1738,12 +1818,14 @@ class EntityBuilder final : public PartBuilder {
     b.ownerLookedUp = work.missedHandle();
     b.vertex = vertex;
     b.placement = placementOf(g, type);
+    if (b.placement.hasOwnerGroup) b.placement.ownerRecord = work.blockRecord(b.placement.ownerHandle);
     b.namesBegin = static_cast<unsigned>(namesBegin);
     b.namesEnd = static_cast<unsigned>(out.names.size());
   }
 
   AcDbDatabase& m_db;
   Blocks m_blocks;  // the block records by handle
+  Tables m_tables;
   Codec m_codec;
   AcDb::AcDbDwgVersion m_version = AcDb::kDHL_1009;
   bool m_binary = false;
@@ -2121,6 +2203,8 @@ class Reader {
   // a block record, else by section (BLOCKS: the block being read;
   // ENTITIES: model or paper space by group 67).
   AcDbObjectId ownerBlockOf(bool inBlocks, const EntityPlacement& p) {
+    // Found by a helper: a block record stays one while the file is read.
+    if (p.ownerRecord) return AcDbObjectId(p.ownerRecord);
     if (p.hasOwnerGroup) {
       AcDbStub* found = m_impl.byHandle.find(p.ownerHandle);
       if (found && found->object && AcDbBlockTableRecord::cast(found->object)) return AcDbObjectId(found);
@@ -2133,9 +2217,11 @@ class Reader {
     ensureSpaces();
     m_complex = nullptr;
     m_block = AcDbObjectId();
+    m_lastOwner = AcDbObjectId();
+    m_lastOwnerRecord = nullptr;
     // Helpers build entities ahead while this section is read (the tables
     // entities name stay as they are meanwhile).
-    m_builder.configure(m_codec, m_version, m_src.binary(), m_codecGeneration);
+    m_builder.configure(m_codec, m_version, m_src.binary(), m_codecGeneration, inBlocks);
     m_src.startBuilding(&m_builder);
     struct StopBuilding {
       Source& src;
@@ -2212,8 +2298,12 @@ class Reader {
     }
     const AcDbObjectId owner = ownerBlockOf(inBlocks, placement);
     if (!put(owner)) return false;
-    auto* btr = qorPeekAs<AcDbBlockTableRecord>(owner);
-    if (btr) AcDbBlockAccess::entities(btr).push_back(e->objectId());
+    // Entities follow one another in the same few blocks.
+    if (owner != m_lastOwner) {
+      m_lastOwner = owner;
+      m_lastOwnerRecord = qorPeekAs<AcDbBlockTableRecord>(owner);
+    }
+    if (m_lastOwnerRecord) AcDbBlockAccess::entities(m_lastOwnerRecord).push_back(e->objectId());
     if (m_typeId == Type::Polyline || placement.attributesFollow) m_complex = dynamic_cast<AcDbComplexEntity*>(e);
     return true;
   }
@@ -2333,8 +2423,7 @@ class Reader {
       KeptRecord rec;
       if (r.next(rec)) {
         Adesk::UInt64 seed = 0;
-        std::from_chars(rec.text.data(), rec.text.data() + rec.text.size(), seed, 16);
-        if (seed > m_impl.handseed) m_impl.handseed = seed;
+        if (qorParseHandle(rec.text, seed) && seed > m_impl.handseed) m_impl.handseed = seed;
       }
     }
     m_impl.assignDeferredHandles();
@@ -2359,6 +2448,8 @@ class Reader {
   size_t m_nameCount = 0;
   AcDbComplexEntity* m_complex = nullptr;
   AcDbObjectId m_block;
+  AcDbObjectId m_lastOwner;  // the block the last entity went to, and its record
+  AcDbBlockTableRecord* m_lastOwnerRecord = nullptr;
   // Entities read without a layer, put on layer 0 when the file is complete.
   std::vector<AcDbEntity*> m_withoutLayer;
   EntityBuilder m_builder{m_db};

@@ -346,7 +346,8 @@ TEST(Parts, MisleadingLinesLongTextsAndLateErrors) {
 // adds them to the database in the file's order: a drawing of every kind of
 // entity they build (polylines of each kind with their vertices, inserts
 // with attributes owned by them, stray SEQENDs, names of records defined
-// and missing, owners the file names before or never, extension
+// and missing, two layers whose names differ in case only, a text style
+// named as a layer, owners the file names before or never, extension
 // dictionaries, paper space, extended data) reads in parts as it reads at
 // once, also with errors late in the file (a handle used twice by an
 // entity a helper built, a bad number) and in a binary copy.
@@ -367,10 +368,11 @@ TEST(Parts, EntitiesBuiltAheadAsReadInOrder) {
     g(0, "SECTION"), g(2, "HEADER"), g(9, "$ACADVER"), g(1, "AC1015"), g(9, "$DWGCODEPAGE"), g(3, "ANSI_936");
     g(9, "$HANDSEED"), g(5, "50"), g(0, "ENDSEC");
     g(0, "SECTION"), g(2, "TABLES");
-    g(0, "TABLE"), g(2, "LAYER"), g(5, "2"), g(70, "2");
-    for (int i = 0; i < 2; ++i)
+    g(0, "TABLE"), g(2, "LAYER"), g(5, "2"), g(70, "4");
+    const char* layers[] = {"L0", "L1", "Dup", "DUP"};
+    for (int i = 0; i < 4; ++i)
       g(0, "LAYER"), g(5, std::to_string(10 + i)), g(100, "AcDbSymbolTableRecord"), g(100, "AcDbLayerTableRecord"),
-          g(2, "L" + std::to_string(i)), g(70, "0"), g(62, "1"), g(6, "CONTINUOUS");
+          g(2, layers[i]), g(70, "0"), g(62, std::to_string(1 + i)), g(6, "CONTINUOUS");
     g(0, "ENDTAB");
     g(0, "TABLE"), g(2, "BLOCK_RECORD"), g(5, "1"), g(70, "3");
     const char* blocks[][2] = {{"1F", "*Model_Space"}, {"1E", "*Paper_Space"}, {"1D", "B"}};
@@ -394,13 +396,16 @@ TEST(Parts, EntitiesBuiltAheadAsReadInOrder) {
       const std::string n = std::to_string(r);
       // Defined layers, missing ones (made when the file is complete, in
       // the order they are first named), a layer's name in another case.
-      const std::string layer = r % 5 == 0 ? "MISSING" + std::to_string(r % 13) : r % 5 == 1 ? "l0" : "L1";
+      const std::string layer = r % 5 == 0   ? "MISSING" + std::to_string(r % 13)
+                                : r % 5 == 1 ? "l0"
+                                : r % 5 == 2 ? (r % 2 ? "dup" : "DUP")
+                                             : "L1";
       head("LINE", handle(), "1F", layer), g(100, "AcDbLine"), g(10, n + ".5"), g(20, "-1.25"), g(30, "0.0"),
           g(11, "12345.678901234567"), g(21, "4.0"), g(31, "0.0");
       head("CIRCLE", handle(), r % 4 == 0 ? "1E" : "1F", layer), g(67, r % 4 == 0 ? "1" : "0"),
           g(100, "AcDbCircle"), g(10, n), g(20, "1.0"), g(30, "0.0"), g(40, "2.5");
       head("TEXT", handle(), "1F", "L0"), g(100, "AcDbText"), g(10, n), g(20, "0.0"), g(30, "0.0"), g(40, "1.0"),
-          g(1, "中文 \\U+4E2D " + n), g(7, r % 3 ? "Standard" : "STYLE" + std::to_string(r % 4)),
+          g(1, "中文 \\U+4E2D " + n), g(7, r % 3 ? "Standard" : r % 2 ? "L1" : "STYLE" + std::to_string(r % 4)),
           g(100, "AcDbText"), g(1001, "APP"), g(1000, "data " + n);
       // Polylines of the three kinds, their vertices and SEQEND.
       const int kinds[] = {0, 8, 16};
