@@ -227,6 +227,29 @@ def xdicts(path):
     doc.saveas(path)
 
 
+def ownercycle(path):
+    """A broken drawing whose ownership runs in a circle: an image at
+    (30,30) points at its definition, which hangs in the extension
+    dictionary of a second definition, which hangs in the first's; a line
+    from (10,10) beside it."""
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    msp.add_line((10, 10), (20, 10))
+    first = doc.add_image_def("first.png", (64, 48))
+    second = doc.add_image_def("second.png", (64, 48))
+    msp.add_image(first, (30, 30), (16, 12))
+    images = doc.rootdict["ACAD_IMAGE_DICT"]
+    images.discard("first.png")
+    images.discard("second.png")
+    first_dict = first.new_extension_dict().dictionary
+    second_dict = second.new_extension_dict().dictionary
+    second_dict["FIRST"] = first
+    first.dxf.owner = second_dict.dxf.handle
+    first_dict["SECOND"] = second
+    second.dxf.owner = first_dict.dxf.handle
+    doc.saveas(path)
+
+
 def main():
     folder = sys.argv[1]
     frames(folder + "/frames.dxf")
@@ -235,6 +258,7 @@ def main():
     views(folder + "/views.dxf")
     kinds(folder + "/kinds.dxf")
     xdicts(folder + "/xdicts.dxf")
+    ownercycle(folder + "/ownercycle.dxf")
     purge(folder + "/purge.dxf")
     xrefs(folder + "/xrefs")
 

@@ -302,6 +302,18 @@ TEST_F(WriteTest, ExtensionDictionariesGoWithTheirObjects) {
             "copies.dxf\nIMAGE 50,50 def=photo.png key=none reactor=ok\nfixes=0\n");
 }
 
+TEST_F(WriteTest, OwnershipInACircleEndsTheCopying) {
+  // ownercycle.dxf, a broken drawing: the image's definition hangs in the
+  // extension dictionary of a second definition that hangs in the first's.
+  // Looking for the owners' copies went round the circle until the stack
+  // overflowed. Now the window is written; the definition has no owner the
+  // new drawing can take, so the image goes without it (as one whose
+  // definition hangs from an entity not copied), and ezdxf leaves it out.
+  ASSERT_NE(OpenCopyOf("ownercycle.dxf"), nullptr);
+  EXPECT_EQ(Calls({SplitCall(W(Out("window.dxf")), kBase, kLo, kHi)}), std::vector<int>{RTNORM}) << History();
+  EXPECT_EQ(qortest::Ezdxf(Out("window.dxf"), "[e.dxftype() for e in d.modelspace()]"), "['LINE']") << History();
+}
+
 TEST_F(WriteTest, WblockOfABlockAndOfTheWholeDrawing) {
   m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("tb.dxf") + " TB\n").c_str()));
   m_session->Execute(wxString::FromUTF8(("WBLOCK " + Out("TB.dxf") + " =\n").c_str()));

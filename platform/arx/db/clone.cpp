@@ -199,7 +199,7 @@ class CrossCopier {
     AcDbObjectId result = copied(id);
     if (result.isNull() && reach != Reach::Copied && qorPeekAs<AcDbSymbolTableRecord>(id)) result = target(id);
     if (result.isNull() && reach == Reach::Objects) {
-      if (auto* object = qorPeekAs<AcDbProxyObject>(id)) result = copyObject(object);
+      if (auto* object = qorPeekAs<AcDbProxyObject>(id)) result = copyObject(object, 0);
     }
     return result.isNull() ? 0 : Adesk::UInt64(result.handle());
   }
@@ -217,15 +217,16 @@ class CrossCopier {
   // objects goes to the target's dictionary of the same path (the target's
   // own entry of that key stays and is taken), one of an extension
   // dictionary to that of the owner's copy; one owned by an object already
-  // copied (the reactor of an image) goes to that copy.
-  AcDbObjectId copyObject(AcDbObject* src) {
+  // copied (the reactor of an image) goes to that copy. The depth counts
+  // the owners copied first on the way here.
+  AcDbObjectId copyObject(AcDbObject* src, int depth) {
     if (AcDbObjectId done = copied(src->objectId()); !done.isNull()) return done;
     AcDbObjectId owner;
     AcString key;
     auto* sourceDict = qorPeekAs<AcDbDictionary>(src->ownerId());
     if (sourceDict) {
       if (sourceDict->nameAt(src->objectId(), key) != Acad::eOk) return AcDbObjectId();
-      owner = targetDictionary(sourceDict, 0);
+      owner = targetDictionary(sourceDict, depth);
       auto* targetDict = qorPeekAs<AcDbDictionary>(owner);
       if (!targetDict) return AcDbObjectId();
       AcDbObjectId existing;
@@ -266,7 +267,7 @@ class CrossCopier {
       if (auto* sub = AcDbDictionary::cast(object)) {
         if (!targetDictionary(sub, 0).isNull()) copyEntries(sub, depth + 1);
       } else {
-        copyObject(object);
+        copyObject(object, 0);
       }
     });
   }
@@ -278,7 +279,7 @@ class CrossCopier {
     if (AcDbObjectId done = copied(owner->objectId()); !done.isNull()) return done;
     if (AcDbSymbolTableRecord::cast(owner)) return target(owner->objectId());
     if (auto* dict = AcDbDictionary::cast(owner)) return targetDictionary(dict, depth + 1);
-    if (auto* object = AcDbProxyObject::cast(owner)) return copyObject(object);
+    if (auto* object = AcDbProxyObject::cast(owner)) return copyObject(object, depth + 1);
     return AcDbObjectId();
   }
 
