@@ -132,6 +132,13 @@ class CBatFrameInfoBase : public BatFrameBase {
                                  double scale, const AcGePoint3d& origin, const AcGePoint3d& centre,
                                  AcDbObjectId found, const std::function<bool(CString& content)>& content,
                                  bool propertiesWithoutContent);
+  // The one text of a single-text command in a frame: the string of the
+  // text found in the params' area goes to oldString (before content is
+  // asked for), then the text is written as WriteFrameText writes it;
+  // DoCount counts it when it was written.
+  FrameTextResult WriteSingleText(int frame, const CFrameTextParams& params, const CString& hasInfo,
+                                  AcDbObjectId& styleId, CString& oldString,
+                                  const std::function<bool(CString& content)>& content, bool propertiesWithoutContent);
   // Applies the flagged properties to an open text (content when given).
   void ApplyTextProperties(AcDbText* text, const CFrameTextParams& params, const CString& hasInfo,
                            AcDbObjectId& styleId, double scale, const AcGePoint3d& origin,

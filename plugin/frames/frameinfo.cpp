@@ -326,6 +326,21 @@ AcDbObjectId CBatFrameInfoBase::FindFrameText(const CFrameTextParams& params, do
   return FindTextInArea(corner1, corner2);
 }
 
+FrameTextResult CBatFrameInfoBase::WriteSingleText(int frame, const CFrameTextParams& params, const CString& hasInfo,
+                                                   AcDbObjectId& styleId, CString& oldString,
+                                                   const std::function<bool(CString& content)>& content,
+                                                   bool propertiesWithoutContent) {
+  double scale = 1;
+  AcGePoint3d minPoint, maxPoint, origin, centre;
+  GetFramePlace(frame, scale, minPoint, maxPoint);
+  const AcDbObjectId found = FindFrameText(params, scale, minPoint, maxPoint, origin, centre);
+  oldString = GetOldTextString(found);
+  const FrameTextResult result =
+      WriteFrameText(params, hasInfo, styleId, scale, origin, centre, found, content, propertiesWithoutContent);
+  if (result == FrameTextResult::Written) ++m_nDoCount;
+  return result;
+}
+
 // ---------------------------------------------------------------- KVT_CLTFXX
 
 int CBatFrame::Execute() {
@@ -342,21 +357,14 @@ int CBatFrame::Execute() {
         m_replace.m_strP = GetDrawingNamePart(1);
       },
       [&](int frame) {
-        double scale = 1;
-        AcGePoint3d minPoint, maxPoint, origin, centre;
-        GetFramePlace(frame, scale, minPoint, maxPoint);
-        const AcDbObjectId found = FindFrameText(m_text, scale, minPoint, maxPoint, origin, centre);
-        m_replace.m_strS = GetOldTextString(found);
-        const FrameTextResult result = WriteFrameText(
-            m_text, hasInfo, m_idTextStyle, scale, origin, centre, found,
-            [&](CString& content) {
-              SetNumbers(m_replace);
-              if (!m_replace.DoReplace()) return false;
-              content = m_replace.m_strOutput;
-              return true;
-            },
-            true);
-        if (result == FrameTextResult::Written) ++m_nDoCount;
+        WriteSingleText(frame, m_text, hasInfo, m_idTextStyle, m_replace.m_strS,
+                        [&](CString& content) {
+                          SetNumbers(m_replace);
+                          if (!m_replace.DoReplace()) return false;
+                          content = m_replace.m_strOutput;
+                          return true;
+                        },
+                        true);
         return true;
       });
   return 1;
@@ -371,19 +379,13 @@ int CBatFrameExtend::Execute() {
   const CString hasInfo = EffectiveHasInfo(m_text.m_nTextType, m_text.m_strHasInfo);
   RunTwoPasses([&] { m_analyse.SetInputString(m_text.m_strFrameInfo); },
                [&](int frame) {
-                 double scale = 1;
-                 AcGePoint3d minPoint, maxPoint, origin, centre;
-                 GetFramePlace(frame, scale, minPoint, maxPoint);
-                 const AcDbObjectId found = FindFrameText(m_text, scale, minPoint, maxPoint, origin, centre);
-                 m_analyse.m_strOldString = GetOldTextString(found);
-                 const FrameTextResult result = WriteFrameText(
-                     m_text, hasInfo, m_idTextStyle, scale, origin, centre, found,
+                 const FrameTextResult result = WriteSingleText(
+                     frame, m_text, hasInfo, m_idTextStyle, m_analyse.m_strOldString,
                      [&](CString& content) {
                        SetNumbers(m_analyse);
                        return EvaluateFormula(m_analyse, content);
                      },
                      false);
-                 if (result == FrameTextResult::Written) ++m_nDoCount;
                  if (result == FrameTextResult::Locked) SetLockedError();
                  return true;
                });
