@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "benchhost.h"
 #include "benchsupport.h"
 #include "com/afxdisp.h"
 
@@ -36,22 +37,12 @@ int main(int argc, char** argv) {
     return 2;
   const CString drawing(dir + "/small.dxf");
 
-  COleDispatchDriver app;
-  if (!app.CreateDispatch(L"AutoCAD.Application.21")) {
-    std::fprintf(stderr, "editor_bench: the host did not start\n");
-    return 1;
-  }
-  LPDISPATCH docsDisp = nullptr;
-  app.GetProperty(32, VT_DISPATCH, &docsDisp);
-  COleDispatchDriver docs(docsDisp);
+  bench::AutomationHost host;
+  if (!host.Start("editor_bench")) return 1;
   auto round = [&] {
-    LPDISPATCH d = nullptr;
-    docs.InvokeHelper(0x60020005, DISPATCH_METHOD, VT_DISPATCH, &d, VTS_BSTR VTS_VARIANT, drawing.wc_str(),
-                      COleVariant(0L));
-    COleDispatchDriver doc(d);
+    COleDispatchDriver doc = host.Open(drawing);
     doc.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"ZOOM E ");
-    doc.InvokeHelper(58, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_VARIANT VTS_VARIANT, COleVariant(0L),
-                     COleVariant(drawing));
+    bench::AutomationHost::Close(doc, drawing);
   };
   for (int k = 0; k < 10; ++k) round();  // warm up
 
@@ -61,9 +52,7 @@ int main(int argc, char** argv) {
     round();
     ms[static_cast<size_t>(k)] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
-  docs.ReleaseDispatch();
-  app.InvokeHelper(25, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
-  app.ReleaseDispatch();
+  host.Quit();
   std::sort(ms.begin(), ms.end());
   const auto at = [&](double q) { return ms[static_cast<size_t>(q * (ms.size() - 1))]; };
   std::printf("editor_bench: Open + SendCommand(\"ZOOM E \") + Close of small.dxf, %d rounds\n", rounds);

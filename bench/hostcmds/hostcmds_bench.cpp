@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "benchhost.h"
 #include "benchsupport.h"
 #include "afx/cmdline.h"
 #include "arx/db/db.h"
@@ -242,20 +243,11 @@ int main(int argc, char** argv) {
   }
   std::printf("drawing: %s (%d frames, %d entities)\n", drawing.c_str(), kColumns * kRows, entities);
 
-  COleDispatchDriver app;
-  if (!app.CreateDispatch(L"AutoCAD.Application.21")) {
-    std::fprintf(stderr, "hostcmds_bench: the host did not start\n");
-    return 1;
-  }
-  LPDISPATCH docsDisp = nullptr;
-  app.GetProperty(32, VT_DISPATCH, &docsDisp);
-  COleDispatchDriver docs(docsDisp);
-  LPDISPATCH d = nullptr;
+  bench::AutomationHost host;
+  if (!host.Start("hostcmds_bench")) return 1;
   const auto openStart = Clock::now();
-  docs.InvokeHelper(0x60020005, DISPATCH_METHOD, VT_DISPATCH, &d, VTS_BSTR VTS_VARIANT, CString(drawing).wc_str(),
-                    COleVariant(0L));
+  COleDispatchDriver doc = host.Open(CString(drawing));
   std::printf("open: %.3f s (not counted)\n", Seconds(openStart));
-  COleDispatchDriver doc(d);
 
   std::vector<double> times;
   for (int r = 0; r < runs; ++r) {
@@ -272,19 +264,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  doc.InvokeHelper(58, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_VARIANT VTS_VARIANT, COleVariant(0L),
-                   COleVariant(CString(drawing)));
-  doc.ReleaseDispatch();
-  docs.ReleaseDispatch();
-  app.InvokeHelper(25, DISPATCH_METHOD, VT_EMPTY, nullptr, static_cast<const BYTE*>(nullptr));
-  app.ReleaseDispatch();
+  bench::AutomationHost::Close(doc, CString(drawing));
+  host.Quit();
 
-  std::vector<double> sorted = times;
-  std::sort(sorted.begin(), sorted.end());
-  const size_t n = sorted.size();
-  const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  const double median = bench::Median(times);
   std::printf("host: 50 -WBLOCK windows through SendCommand: first %.3f s, median %.3f s, best %.3f s (%zu runs)\n",
-              times.front(), median, sorted.front(), n);
+              times.front(), median, *std::min_element(times.begin(), times.end()), times.size());
   if (!ezdxf) return 0;
   const std::string folder = dir + "/ezdxf";
   std::system(("mkdir -p " + ShellQuoted(folder)).c_str());

@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
   if (!bench::UsePrivateHost(dir, QOR_DRAWEDITOR)) return 2;
   setenv("CUPS_SERVER", (dir + "/no-cups.sock").c_str(), 1);
   const std::string folder = dir + "/drawings";
-  std::system(("mkdir -p " + ShellQuoted(dir + "/temp") + " " + ShellQuoted(folder)).c_str());
+  std::system(("mkdir -p " + ShellQuoted(folder)).c_str());
   if (std::system((ShellQuoted(QOR_STAGE_BIN_DIR "/qorsetup") + " --register " + ShellQuoted(QOR_STAGE_DIR) +
                    " >/dev/null").c_str()) != 0) {
     std::fprintf(stderr, "plot_bench: cannot register the install\n");

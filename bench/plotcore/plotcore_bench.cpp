@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "benchhost.h"
 #include "benchsupport.h"
 #include "afx/cmdline.h"
 #include "arx/db/db.h"
@@ -524,22 +525,14 @@ int main(int argc, char** argv) {
   std::printf("drawing: %s (%d frames, %d entities besides the frames)\n", drawing.c_str(), kFrames, entities);
   WriteProfile();
 
-  COleDispatchDriver app;
-  if (!app.CreateDispatch(L"AutoCAD.Application.21")) {
-    std::fprintf(stderr, "plotcore_bench: the host did not start\n");
-    return 1;
-  }
+  bench::AutomationHost automation;
+  if (!automation.Start("plotcore_bench")) return 1;
   const int host = HostPid();
-  app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_PLOT_TEST_MODULE).wc_str());
-  LPDISPATCH docsDisp = nullptr;
-  app.GetProperty(32, VT_DISPATCH, &docsDisp);
-  COleDispatchDriver docs(docsDisp);
-  LPDISPATCH d = nullptr;
+  automation.App().InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR,
+                                CString(QOR_PLOT_TEST_MODULE).wc_str());
   const auto openStart = Clock::now();
-  docs.InvokeHelper(0x60020005, DISPATCH_METHOD, VT_DISPATCH, &d, VTS_BSTR VTS_VARIANT, CString(drawing).wc_str(),
-                    COleVariant(0L));
+  COleDispatchDriver doc = automation.Open(CString(drawing));
   std::printf("open: %.3f s (not counted)\n", Seconds(openStart));
-  COleDispatchDriver doc(d);
 
   std::vector<double> times;
   std::string lastFolder;
@@ -555,12 +548,8 @@ int main(int argc, char** argv) {
     times.push_back(Seconds(t));
   }
   const long peak = host > 0 ? PeakKiB(host) : 0;
-  doc.InvokeHelper(58, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_VARIANT VTS_VARIANT, COleVariant(0L),
-                   COleVariant(CString(drawing)));
-  doc.ReleaseDispatch();
-  docs.ReleaseDispatch();
-  app.InvokeHelper(25, DISPATCH_METHOD, VT_EMPTY, nullptr, static_cast<const BYTE*>(nullptr));
-  app.ReleaseDispatch();
+  bench::AutomationHost::Close(doc, CString(drawing));
+  automation.Quit();
 
   const std::string merged = dir + "/图纸 50.pdf";
   const double merge = MergeWithOutline(lastFolder, merged);
