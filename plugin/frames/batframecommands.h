@@ -104,6 +104,8 @@ class CBatFrameInfoBase : public BatFrameBase {
   // writing pass, which hands every frame to writeFrame in order and moves
   // the numbers on after it. writeFrame answers false to end the run there.
   void RunTwoPasses(const std::function<void()>& afterCounting, const std::function<bool(int frame)>& writeFrame);
+  // The current drawing's {F} and {P} texts into the expander.
+  void SetDrawingNames(CStringReplace& replace);
   // The numbers of the frame being written into the expander or analyser.
   void SetNumbers(CStringReplace& replace) const;
   void SetNumbers(CQORFrameStringAnalyse& analyse) const;

@@ -93,6 +93,11 @@ CString CBatFrameInfoBase::DrawingNamePart(const CString& fileName, int kind) {
 
 CString CBatFrameInfoBase::GetDrawingNamePart(int kind) { return DrawingNamePart(CurrentDrawingName(), kind); }
 
+void CBatFrameInfoBase::SetDrawingNames(CStringReplace& replace) {
+  replace.m_strF = GetDrawingNamePart(0);
+  replace.m_strP = GetDrawingNamePart(1);
+}
+
 AcDbObjectId CBatFrameInfoBase::FindTextInArea(const AcGePoint3d& corner1, const AcGePoint3d& corner2) {
   AcGePoint3d a = corner1;
   AcGePoint3d b = corner2;
@@ -353,8 +358,7 @@ int CBatFrame::Execute() {
   RunTwoPasses(
       [&] {
         m_replace.m_strTemplate = m_text.m_strFrameInfo;
-        m_replace.m_strF = GetDrawingNamePart(0);
-        m_replace.m_strP = GetDrawingNamePart(1);
+        SetDrawingNames(m_replace);
       },
       [&](int frame) {
         WriteSingleText(frame, m_text, hasInfo, m_idTextStyle, m_replace.m_strS,
@@ -415,8 +419,7 @@ int CBatFrameMult::Execute() {
   bool formulaFailed = false;
   RunTwoPasses(
       [&] {
-        m_replace.m_strF = GetDrawingNamePart(0);
-        m_replace.m_strP = GetDrawingNamePart(1);
+        SetDrawingNames(m_replace);
       },
       [&](int frame) {
         double scale = 1;
@@ -494,8 +497,7 @@ int CBatFrameAttr::Execute() {
   bool formulaFailed = false;
   RunTwoPasses(
       [&] {
-        m_replace.m_strF = GetDrawingNamePart(0);
-        m_replace.m_strP = GetDrawingNamePart(1);
+        SetDrawingNames(m_replace);
       },
       [&](int frame) {
         const AcDbObjectId reference = frame < m_aEntityIds.length() ? m_aEntityIds[frame] : AcDbObjectId();
