@@ -81,9 +81,16 @@ int LastPathSeparator(const CString& path) {
   return at == std::wstring_view::npos ? -1 : static_cast<int>(at);
 }
 
-bool IsFolder(const CString& path) {
+namespace {
+bool IsOfType(const CString& path, mode_t type) {
   struct stat st {};
-  return !path.IsEmpty() && ::stat(FileNameToBytes(path.ToStdWstring()).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !path.IsEmpty() && ::stat(FileNameToBytes(path.ToStdWstring()).c_str(), &st) == 0 &&
+         (st.st_mode & S_IFMT) == type;
 }
+}  // namespace
+
+bool IsFolder(const CString& path) { return IsOfType(path, S_IFDIR); }
+
+bool IsFile(const CString& path) { return IsOfType(path, S_IFREG); }
 
 }  // namespace afx

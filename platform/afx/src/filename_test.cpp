@@ -85,6 +85,12 @@ TEST(FileName, FoldersAreFoundByTheirBytes) {
   EXPECT_TRUE(afx::IsFolder(CString(afx::FileNameToText(dir))));
   EXPECT_FALSE(afx::IsFolder(CString(afx::FileNameToText(dir + "/missing"))));
   EXPECT_FALSE(afx::IsFolder(CString()));
+  // Files, by the same bytes; a folder is no file.
+  qortest::WriteFile(gbk + "/\xB5\xD8.txt", "x");
+  EXPECT_TRUE(afx::IsFile(CString(afx::FileNameToText(gbk + "/\xB5\xD8.txt"))));
+  EXPECT_FALSE(afx::IsFile(CString(afx::FileNameToText(gbk))));
+  EXPECT_FALSE(afx::IsFile(CString(afx::FileNameToText(gbk + "/missing"))));
+  EXPECT_FALSE(afx::IsFile(CString()));
 }
 
 // What a terminal shows: UTF-8, with control characters and bytes that are

@@ -37,8 +37,6 @@ std::wstring PathArg(Machine& m, const Value& v) {
   return path;
 }
 
-std::string Narrow(const std::wstring& path) { return afx::Utf8Encode(path); }
-
 FileObj* FileArg(const Value& v) {
   if (v.type() != Type::File || !v.As<FileObj>()->open) FailArgType(L"streamp", v);
   return v.As<FileObj>();
@@ -115,8 +113,9 @@ Value Open(Machine& m, Args& a) {
     if (!Machine::ReadTextFile(path, f->text, nullptr)) return Value();
   } else {
     struct stat st;
-    if (::stat(Narrow(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return Value();
-    f->out = std::fopen(Narrow(path).c_str(), mode == L"w" ? "wb" : "ab");
+    const std::string bytes = afx::FileNameToBytes(path);
+    if (::stat(bytes.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return Value();
+    f->out = std::fopen(bytes.c_str(), mode == L"w" ? "wb" : "ab");
     if (!f->out) return Value();
     f->writing = true;
   }
@@ -190,18 +189,18 @@ Value DirectoryFiles(Machine& m, Args& a) {
   const std::wstring dir = a.empty() || a[0].IsNil() ? std::wstring(L".") : PathArg(m, a[0]);
   const std::wstring pattern = a.size() > 1 && !a[1].IsNil() ? StrArg(a[1]) : std::wstring(L"*");
   const std::int32_t mode = a.size() > 2 && !a[2].IsNil() ? IntArg(a[2]) : 0;
-  DIR* d = ::opendir(Narrow(dir).c_str());
+  const std::string dirBytes = afx::FileNameToBytes(dir);
+  DIR* d = ::opendir(dirBytes.c_str());
   if (!d) return Value();
   std::vector<std::wstring> names;
   while (dirent* e = ::readdir(d)) {
-    CString name;
-    if (!afx::Utf8Decode(e->d_name, name)) continue;
     struct stat st;
-    const std::string full = Narrow(dir) + "/" + e->d_name;
+    const std::string full = dirBytes + "/" + e->d_name;
     const bool isDir = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if ((mode < 0 && !isDir) || (mode > 0 && isDir)) continue;
-    if (!qarx::WildcardMatch(name, wxString(pattern), true)) continue;
-    names.push_back(name.ToStdWstring());
+    std::wstring name = afx::FileNameToText(e->d_name);
+    if (!qarx::WildcardMatch(wxString(name), wxString(pattern), true)) continue;
+    names.push_back(std::move(name));
   }
   ::closedir(d);
   std::sort(names.begin(), names.end());
@@ -212,7 +211,7 @@ Value DirectoryFiles(Machine& m, Args& a) {
 
 Value FileDelete(Machine& m, Args& a) {
   NeedFiles(m);
-  const std::string path = Narrow(PathArg(m, a[0]));
+  const std::string path = afx::FileNameToBytes(PathArg(m, a[0]));
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return Value();
   return ::unlink(path.c_str()) == 0 ? m.True() : Value();

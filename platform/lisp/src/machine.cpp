@@ -1,13 +1,12 @@
 #include "machine.h"
 
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "afx/crt.h"
-#include "afx/encoding.h"
+#include "afx/filename.h"
 #include "afx/textfile.h"
 
 namespace lisp {
@@ -263,10 +262,7 @@ void Machine::CloseFilesFrom(size_t first) {
 }
 
 std::wstring Machine::FindFile(const std::wstring& name) const {
-  auto exists = [](const std::wstring& path) {
-    struct stat st;
-    return ::stat(afx::Utf8Encode(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  };
+  auto exists = [](const std::wstring& path) { return afx::IsFile(CString(path)); };
   if (name.empty()) return std::wstring();
   std::wstring path = name;
   for (wchar_t& c : path)

@@ -3,6 +3,7 @@
 // then errors and *error*, the depth limit, Esc, commands left waiting,
 // prompts, files and load.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 
 #include "../fuzz/fuzzhost.h"
 #include "afx/encoding.h"
+#include "afx/filename.h"
 #include "lisp/interp.h"
 #include "testsupport/testenv.h"
 
@@ -652,6 +654,37 @@ TEST(LispFiles, OpenWriteReadAndCloseInGbk) {
   EXPECT_EQ(Outcome(in.Evaluate(L"(write-line \"y\" g)")), L"; error: bad argument type: streamp #<file \"" +
                                                                Wide(dir) + L"/g.txt\">");
   EXPECT_EQ(qortest::ReadFile(dir + "/g.txt"), "x\r\n");
+}
+
+// A folder and a file whose names are GBK bytes (copied from Windows): the
+// file functions reach them by the names' own bytes, and the names they list
+// open again.
+TEST(LispFiles, NamesThatAreNotUtf8AreListedOpenedAndDeleted) {
+  const std::string top = qortest::MakeTempSubdir("lispgbknames");
+  const std::string folderName = "\xCD\xBC\xD6\xBD";  // 图纸
+  const std::string fileName = "\xB5\xD8\xCD\xBC.lsp";  // 地图.lsp
+  const std::string dir = top + "/" + folderName;
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  qortest::WriteFile(dir + "/" + fileName, "(setq loaded 'gbkname)");
+  const std::wstring dirText = afx::FileNameToText(dir);
+  const std::wstring fileText = afx::FileNameToText(fileName);
+  TestHost host;
+  host.folders = {dirText};  // the drawing's folder, as the host gives it
+  Interpreter in(host);
+  const std::vector<std::pair<std::wstring, std::wstring>> cases = {
+      {L"(vl-directory-files \"" + Wide(top) + L"\" nil -1)", L"(\".\" \"..\" \"" + afx::FileNameToText(folderName) + L"\")"},
+      {L"(setq n (car (vl-directory-files \"" + dirText + L"\" \"*.lsp\" 1)))", L"\"" + fileText + L"\""},
+      {L"(findfile n)", L"\"" + dirText + L"/" + fileText + L"\""},
+      {L"(load n)", L"GBKNAME"},
+      {L"(setq f (open n \"r\")) (setq l (read-line f)) (close f) l", L"\"(setq loaded 'gbkname)\""},
+      {L"(setq f (open \"new.txt\" \"w\")) (write-line \"x\" f) (close f) (findfile \"new.txt\")",
+       L"\"" + dirText + L"/new.txt\""},
+      {L"(vl-file-directory-p \"" + dirText + L"\")", L"T"},
+      {L"(vl-file-delete n)", L"T"},
+      {L"(vl-file-delete \"new.txt\")", L"T"},
+      {L"(vl-directory-files \"" + dirText + L"\")", L"(\".\" \"..\")"},
+  };
+  for (const auto& [expr, expected] : cases) EXPECT_EQ(Outcome(in.Evaluate(expr)), expected) << expr;
 }
 
 TEST(LispFiles, LoadSearchesTheFoldersAndReadsGbkOrUtf8) {

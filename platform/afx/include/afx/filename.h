@@ -40,5 +40,7 @@ inline size_t LastPathSeparator(const std::wstring& path) { return LastPathSepar
 
 // Whether the path names a folder (a link to one counts).
 bool IsFolder(const CString& path);
+// Whether the path names a regular file (a link to one counts).
+bool IsFile(const CString& path);
 
 }  // namespace afx
