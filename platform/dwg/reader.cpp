@@ -59,38 +59,26 @@ bool isRecord(int type) {
 // nothing is given back.
 class PagesToRead {
  public:
-  explicit PagesToRead(ObjectBytes& bytes) : m_bytes(bytes), m_size(bytes.view().size()) {
-    if (m_size) m_waiting.assign(pageOf(m_size - 1) + 1, 0);
-  }
+  explicit PagesToRead(ObjectBytes& bytes) : m_bytes(bytes), m_waiting(bytes.pageCount(), 0) {}
   void expect(std::uint64_t offset, std::size_t length) {
-    if (!m_size || !length) return;
-    for (std::size_t p = pageOf(offset), last = pageOf(offset + length - 1); p <= last; ++p) ++m_waiting[p];
+    if (m_waiting.empty() || !length) return;
+    for (std::size_t p = m_bytes.pageOf(offset), last = m_bytes.pageOf(offset + length - 1); p <= last; ++p)
+      ++m_waiting[p];
   }
   // Once every object is expected: pages no object lies on (free space)
   // go at once.
   void expectNoMore() {
     for (std::size_t p = 0; p < m_waiting.size(); ++p)
-      if (!m_waiting[p]) release(p);
+      if (!m_waiting[p]) m_bytes.releasePage(p);
   }
   void done(std::uint64_t offset, std::size_t length) {
-    if (!m_size || !length) return;
-    for (std::size_t p = pageOf(offset), last = pageOf(offset + length - 1); p <= last; ++p)
-      if (--m_waiting[p] == 0) release(p);
+    if (m_waiting.empty() || !length) return;
+    for (std::size_t p = m_bytes.pageOf(offset), last = m_bytes.pageOf(offset + length - 1); p <= last; ++p)
+      if (--m_waiting[p] == 0) m_bytes.releasePage(p);
   }
 
  private:
-  void release(std::size_t p) {
-    const std::size_t page = ObjectBytes::pageSize();
-    const std::size_t start = reinterpret_cast<std::uintptr_t>(m_bytes.view().data()) % page;
-    m_bytes.release(p * page - std::min(start, p * page), (p + 1) * page - start);
-  }
-  // Pages are counted from the one the bytes begin in.
-  std::size_t pageOf(std::uint64_t offset) const {
-    const std::size_t page = ObjectBytes::pageSize();
-    return (reinterpret_cast<std::uintptr_t>(m_bytes.view().data()) % page + offset) / page;
-  }
   ObjectBytes& m_bytes;
-  std::size_t m_size;
   std::vector<std::uint32_t> m_waiting;
 };
 

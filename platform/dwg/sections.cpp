@@ -87,6 +87,14 @@ void ObjectBytes::release(std::size_t from, std::size_t to) {
   if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
+std::size_t ObjectBytes::pageOf(std::size_t offset) const { return (lead() + offset) / pageSize(); }
+
+void ObjectBytes::releasePage(std::size_t p) {
+  const std::size_t page = pageSize();
+  const std::size_t lead = this->lead();
+  release(p * page - std::min(lead, p * page), (p + 1) * page - lead);
+}
+
 char* FileSections::unpackTarget(Section& s, std::size_t n) {
   if (s.name == "AcDb:AcDbObjects") return objectBytes.assign(n) ? objectBytes.data() : nullptr;
   s.data.assign(n, '\0');

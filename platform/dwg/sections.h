@@ -31,10 +31,19 @@ class ObjectBytes {
   // Gives back the system pages that lie wholly in [from, to); they read
   // as zeros afterwards.
   void release(std::size_t from, std::size_t to);
+  // The system pages the bytes lie on, counted from the one they begin in
+  // (which they may share with other memory, as the last one).
+  std::size_t pageOf(std::size_t offset) const;
+  std::size_t pageCount() const { return m_size ? pageOf(m_size - 1) + 1 : 0; }
+  // Gives back page p when the bytes hold it whole (a page shared with
+  // other memory stays).
+  void releasePage(std::size_t p);
   // The size of a system page, whose parts are given back.
   static std::size_t pageSize();
 
  private:
+  // Where the bytes begin within their first page.
+  std::size_t lead() const { return reinterpret_cast<std::uintptr_t>(m_bytes.get()) % pageSize(); }
   std::unique_ptr<char[]> m_bytes;
   std::size_t m_size = 0;
 };

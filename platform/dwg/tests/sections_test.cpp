@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "../sections.h"
 #include "testsupport/testenv.h"
@@ -113,6 +114,34 @@ TEST(Containers, ObjectBytesGiveBackOnlyWholePagesInTheirRange) {
   std::memset(small.data(), 0xCD, page);
   small.release(1, page - 1);
   EXPECT_EQ(std::count(small.view().begin(), small.view().end(), '\xCD'), static_cast<long>(page));
+}
+
+// Page by page, as the reader gives back what it has read: the page an
+// offset lies on and the page given back are the same system page, and
+// only a page the bytes hold whole goes (the first and last may share
+// theirs with other memory). Several sizes, each where the allocator puts it.
+TEST(Containers, ObjectBytesGiveBackPageByPage) {
+  const std::size_t page = ObjectBytes::pageSize();
+  std::vector<ObjectBytes> held;  // kept alive so that each next one lies elsewhere
+  for (std::size_t size : {3 * page, 3 * page + 1, 4 * page + 100, page / 2}) {
+    ObjectBytes b;
+    ASSERT_TRUE(b.assign(size));
+    const auto start = reinterpret_cast<std::uintptr_t>(b.view().data());
+    const std::size_t count = b.pageCount();
+    ASSERT_EQ(count, (start + size - 1) / page - start / page + 1) << size;
+    for (std::size_t p = 0; p < count; ++p) {
+      std::memset(b.data(), 0xAB, size);
+      b.releasePage(p);
+      const std::string_view v = b.view();
+      for (std::size_t i = 0; i < size; ++i) {
+        const std::uintptr_t systemPage = (start + i) / page;
+        ASSERT_EQ(b.pageOf(i), systemPage - start / page) << size << " " << i;
+        const bool whole = systemPage * page >= start && (systemPage + 1) * page <= start + size;
+        ASSERT_EQ(static_cast<unsigned char>(v[i]), b.pageOf(i) == p && whole ? 0 : 0xAB) << size << " " << p << " " << i;
+      }
+    }
+    held.push_back(std::move(b));
+  }
 }
 
 TEST(Containers, EveryReleaseOfTheFixturesOpens) {
