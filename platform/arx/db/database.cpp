@@ -762,8 +762,49 @@ Acad::ErrorStatus AcDbDatabase::setLimmax(const AcGePoint2d& p) {
 }
 AcGePoint3d AcDbDatabase::pextmin() const { return varPoint(*m_impl, "PEXTMIN"); }
 AcGePoint3d AcDbDatabase::pextmax() const { return varPoint(*m_impl, "PEXTMAX"); }
-AcGePoint2d AcDbDatabase::plimmin() const { return varPoint(*m_impl, "PLIMMIN").convert2d(); }
-AcGePoint2d AcDbDatabase::plimmax() const { return varPoint(*m_impl, "PLIMMAX").convert2d(); }
+
+namespace {
+// The layout of the current paper space: its sheet is what PLIMMIN and
+// PLIMMAX describe, whichever layout is current (model space has LIMMIN and
+// LIMMAX). Null in a drawing without one, whose header keeps them alone.
+AcDbLayout* currentSheet(const AcDbDatabaseImpl& impl) {
+  auto* space = qorPeekAs<AcDbBlockTableRecord>(impl.paperSpace);
+  return space ? qorPeekAs<AcDbLayout>(space->getLayoutId()) : nullptr;
+}
+
+AcGePoint2d paperLimit(const AcDbDatabaseImpl& impl, bool min) {
+  if (const AcDbLayout* sheet = currentSheet(impl)) {
+    AcGePoint2d lo, hi;
+    sheet->getLimits(lo, hi);
+    return min ? lo : hi;
+  }
+  return varPoint(impl, min ? "PLIMMIN" : "PLIMMAX").convert2d();
+}
+
+// Sets one corner of the sheet's limits (and with it the header's).
+void setPaperLimit(AcDbDatabaseImpl& impl, bool min, const AcGePoint2d& p) {
+  AcDbLayout* sheet = currentSheet(impl);
+  if (!sheet) {
+    setVarPoint(impl, min ? "PLIMMIN" : "PLIMMAX", AcGePoint3d(p.x, p.y, 0), true);
+    return;
+  }
+  AcGePoint2d lo, hi;
+  sheet->getLimits(lo, hi);
+  AcDbOpenAccess::ScopedWrite w(sheet);
+  sheet->setLimits(min ? p : lo, min ? hi : p);
+}
+}  // namespace
+
+void AcDbDatabaseImpl::paperLimitsToHeader() {
+  if (!currentSheet(*this)) return;
+  for (const bool min : {true, false}) {
+    const AcGePoint2d p = paperLimit(*this, min);
+    setVarPoint(*this, min ? "PLIMMIN" : "PLIMMAX", AcGePoint3d(p.x, p.y, 0), true);
+  }
+}
+
+AcGePoint2d AcDbDatabase::plimmin() const { return paperLimit(*m_impl, true); }
+AcGePoint2d AcDbDatabase::plimmax() const { return paperLimit(*m_impl, false); }
 AcGePoint3d AcDbDatabase::insbase() const { return varPoint(*m_impl, "INSBASE"); }
 Acad::ErrorStatus AcDbDatabase::setInsbase(const AcGePoint3d& p) { setVarPoint(*m_impl, "INSBASE", p, false); return Acad::eOk; }
 AcGePoint3d AcDbDatabase::pinsbase() const { return varPoint(*m_impl, "PINSBASE"); }
@@ -895,6 +936,13 @@ Acad::ErrorStatus AcDbDatabase::getHeaderVariable(const ACHAR* nameIn, resbuf& v
     value.resval.rint = static_cast<short>(m_impl->lwdefault);
     return Acad::eOk;
   }
+  if (name == "PLIMMIN" || name == "PLIMMAX") {
+    const AcGePoint2d p = paperLimit(*m_impl, name == "PLIMMIN");
+    value.restype = RTPOINT;
+    value.resval.rpoint[0] = p.x;
+    value.resval.rpoint[1] = p.y;
+    return Acad::eOk;
+  }
   if (name == "HANDSEED") {
     char hex[17];
     AcDbHandle(m_impl->handseed).getIntoAsciiBuffer(hex);
@@ -943,6 +991,11 @@ Acad::ErrorStatus AcDbDatabase::setHeaderVariable(const ACHAR* nameIn, const res
   if (name == "CTAB") {
     if (value.restype != RTSTR || !value.resval.rstring) return Acad::eInvalidInput;
     return acdbHostApplicationServices()->layoutManager()->setCurrentLayout(value.resval.rstring, this);
+  }
+  if (name == "PLIMMIN" || name == "PLIMMAX") {
+    if (value.restype != RTPOINT && value.restype != RT3DPOINT) return Acad::eInvalidInput;
+    setPaperLimit(*m_impl, name == "PLIMMIN", AcGePoint2d(value.resval.rpoint[0], value.resval.rpoint[1]));
+    return Acad::eOk;
   }
   if (name == "LWDEFAULT") {
     if (value.restype != RTSHORT && value.restype != RTLONG) return Acad::eInvalidInput;

@@ -285,6 +285,9 @@ struct AcDbDatabaseImpl {
   bool deferHandles = false;
   std::vector<AcDbStub*> unhandled;
   void assignDeferredHandles();
+  // PLIMMIN and PLIMMAX of the header made the current sheet's limits
+  // again (they follow the current paper layout; a save writes them).
+  void paperLimitsToHeader();
   // While external references are loaded (xrefLoading > 0) new objects are
   // marked as xref content and take handles from a range of their own far
   // above the drawing's, so that the handle seed, and with it the saved

@@ -571,6 +571,15 @@ Acad::ErrorStatus AcDbLayout::getLimits(AcGePoint2d& min, AcGePoint2d& max) cons
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbLayout::setLimits(const AcGePoint2d& min, const AcGePoint2d& max) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_limMin = min;
+  m_limMax = max;
+  AcDbDatabase* db = database();
+  if (db && !m_block.isNull() && m_block == db->paperSpaceId()) db->impl()->paperLimitsToHeader();
+  return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbLayout::getExtents(AcGePoint3d& min, AcGePoint3d& max) const {
   min = m_extMin;
   max = m_extMax;

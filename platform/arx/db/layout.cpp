@@ -90,6 +90,7 @@ Acad::ErrorStatus AcDbLayoutManager::setCurrentLayoutId(AcDbObjectId layoutId) {
     target->setName(ACDB_PAPER_SPACE);
     current->setName(other.c_str());
     db->impl()->paperSpace = block;
+    db->impl()->paperLimitsToHeader();
   }
   return db->setTilemode(false);
 }

@@ -271,6 +271,7 @@ class AcDbLayout : public AcDbPlotSettings {
   AcDbObjectId getBlockTableRecordId() const { return m_block; }
   Acad::ErrorStatus setBlockTableRecordId(AcDbObjectId id);
   Acad::ErrorStatus getLimits(AcGePoint2d& min, AcGePoint2d& max) const;
+  Acad::ErrorStatus setLimits(const AcGePoint2d& min, const AcGePoint2d& max);
   Acad::ErrorStatus getExtents(AcGePoint3d& min, AcGePoint3d& max) const;
   // The viewports of the layout's block, the sheet's own first.
   AcDbObjectIdArray getViewportArray() const;
