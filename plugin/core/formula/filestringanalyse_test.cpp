@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "afx/filename.h"
 #include "formula_testutil.h"
 #include "testsupport/testenv.h"
 
@@ -65,6 +66,11 @@ TEST_F(FileStringAnalyse, TimeAndSizeOfTheSetFile) {
     a.SetFileName(CString(Make("s" + std::to_string(s.bytes), s.bytes)));
     EXPECT_EQ(Eval(a, "filesize()"), s.kib) << s.bytes;
   }
+
+  // A name that is GBK bytes (copied from Windows) is read by its bytes.
+  a.SetFileName(CString(afx::FileNameToText(Make("\xD6\xD0.dwg", 2048, 1709214330))));
+  EXPECT_EQ(Eval(a, "filesize()"), "2");
+  EXPECT_EQ(Eval(a, "filetime()"), "\"2024-02-29 13:45:30\"");
 
   a.SetFileName(CString(m_dir + "/missing"));
   EXPECT_EQ(Eval(a, "filetime()"), "\"\"");

@@ -10,7 +10,7 @@ namespace {
 
 bool PathExists(const CString& path) {
   struct stat st {};
-  return stat(path.ToUtf8String().c_str(), &st) == 0;
+  return stat(afx::FileNameToBytes(path.ToStdWstring()).c_str(), &st) == 0;
 }
 
 }  // namespace

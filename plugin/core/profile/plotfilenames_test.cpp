@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "afx/filename.h"
 #include "testsupport/testenv.h"
 
 #if defined(QOR_MAIN_BUILD)
@@ -51,6 +54,13 @@ TEST(PlotFileNames, StampGoesBeforeTheExtension) {
   qortest::WriteFile(dir + "/A-01(12-16-9-5-7).pdf", "x");
   qortest::WriteFile(dir + "/A-01(12-16-9-5-7)-2.pdf", "x");
   EXPECT_EQ(StampedPlotFileName(folder + L"A-01.pdf", t), folder + L"A-01(12-16-9-5-7)-3.pdf");
+  // In a folder whose name is GBK bytes (copied from Windows) a taken name
+  // is seen as taken.
+  const std::string gbk = dir + "/\xD6\xD0";
+  std::filesystem::create_directory(gbk);
+  qortest::WriteFile(gbk + "/B(12-16-9-5-7).pdf", "x");
+  const CString gbkFolder = CString(afx::FileNameToText(gbk)) + L"/";
+  EXPECT_EQ(StampedPlotFileName(gbkFolder + L"B.pdf", t), gbkFolder + L"B(12-16-9-5-7)-2.pdf");
 }
 
 }  // namespace
