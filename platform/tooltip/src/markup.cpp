@@ -6,6 +6,11 @@
 namespace qortip {
 namespace {
 
+// towlower follows the process locale, yet no locale changes which tag is
+// read: the tags and colours are ASCII (br, hr, ct=, al_l/c/r, 0x and hex
+// digits), the only characters outside ASCII that lower-case into it are
+// U+0130 (to i) and U+212A (to k), and the Turkish I -> dotless i touches
+// no tag's letter. So this stays plain code, without afx::ToLower.
 std::wstring Lower(std::wstring s) {
   for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   return s;
