@@ -129,6 +129,34 @@ TEST_F(BuiltinsTest, ZoomOptions) {
   EXPECT_TRUE(History().Contains(L"No previous view saved.")) << History();
 }
 
+// PLIMMIN and PLIMMAX are the current sheet's limits, so ZOOM All in a
+// paper layout shows that layout's sheet; setting them changes that sheet
+// alone, and the saved header has the current one's.
+TEST_F(BuiltinsTest, PaperLimitsAndZoomAllFollowTheCurrentLayout) {
+  editor::EditorDocument* doc = Open("sheets.dxf");
+  ASSERT_NE(doc, nullptr);
+  const struct {
+    const wchar_t* layout;
+    const wchar_t* plimmax;
+    double x, y;
+  } cases[] = {
+      {L"A1", L"841.0000,594.0000", 420.5, 297},
+      {L"Layout1", L"297.0000,210.0000", 148.5, 105},
+      {L"A1", L"841.0000,594.0000", 420.5, 297},
+  };
+  for (const auto& c : cases) {
+    m_session->Execute(wxString::Format(L"SETVAR CTAB %s\nZOOM A\n", c.layout));
+    EXPECT_EQ(Var(L"PLIMMAX"), wxString(c.plimmax)) << c.layout;
+    EXPECT_NEAR(doc->CurrentView().center.x, c.x, 1e-6) << c.layout;
+    EXPECT_NEAR(doc->CurrentView().center.y, c.y, 1e-6) << c.layout;
+  }
+  m_session->Execute(L"SETVAR PLIMMAX 1000,700\nQSAVE\n");
+  EXPECT_EQ(Ezdxf("(d.header[chr(36)+'PLIMMAX'], tuple(d.layouts.get('A1').dxf_layout.dxf.limmax), "
+                  "tuple(d.layouts.get('Layout1').dxf_layout.dxf.limmax))"),
+            "((1000.0, 700.0), (1000.0, 700.0, 0.0), (297.0, 210.0, 0.0))")
+      << History();
+}
+
 TEST_F(BuiltinsTest, TheStoredViewIsReadAtOpenAndWrittenOnSave) {
   editor::EditorDocument* doc = Open("views.dxf");
   ASSERT_NE(doc, nullptr);

@@ -18,6 +18,8 @@ kinds.dxf   kinds the database keeps as groups: a wipeout square from (10,10)
 views.dxf   stored views: model space's "*Active" viewport centred on
             (50,40), 80 high; a layout "Sheet1" whose sheet viewport is
             centred on (210,148.5); a circle of radius 10 at (300,100)
+sheets.dxf  two paper layouts of different sheets: "Layout1" A4 landscape
+            (0,0)-(297,210), current, and "A1" (0,0)-(841,594)
 """
 import sys
 
@@ -87,6 +89,13 @@ def views(path):
     sheet = doc.layouts.new("Sheet1")
     sheet.page_setup(size=(420, 297), margins=(0, 0, 0, 0), units="mm")
     sheet.add_line((0, 0), (100, 100))
+    doc.saveas(path)
+
+
+def sheets(path):
+    doc = ezdxf.new("R2010")
+    doc.layouts.get("Layout1").page_setup(size=(297, 210), margins=(0, 0, 0, 0), units="mm")
+    doc.layouts.new("A1").page_setup(size=(841, 594), margins=(0, 0, 0, 0), units="mm")
     doc.saveas(path)
 
 
@@ -256,6 +265,7 @@ def main():
     small(folder + "/small.dxf")
     noview(folder + "/noview.dxf")
     views(folder + "/views.dxf")
+    sheets(folder + "/sheets.dxf")
     kinds(folder + "/kinds.dxf")
     xdicts(folder + "/xdicts.dxf")
     ownercycle(folder + "/ownercycle.dxf")
