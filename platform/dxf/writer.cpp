@@ -1,5 +1,6 @@
 // Writing the database as ASCII DXF (releases 2000 to 2018).
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <exception>
@@ -96,23 +97,21 @@ class HelperPool {
   bool m_end = false;
 };
 
-// One object of a section, written with what belongs to it.
+// One object of the BLOCKS section, written with what belongs to it.
 struct Step {
-  enum class What : std::uint8_t {
-    Entity,  // with its attributes or vertices and their end
-    Named,   // an object under the type name given
-    Object,  // an object of the OBJECTS section, unless its owner is gone
-  };
-  What what;
   AcDbObjectId id;
-  const char* type = nullptr;  // Named
+  const char* type = nullptr;  // BLOCK or ENDBLK; an entity without
 };
+
+// A piece of the file, in its order: written by whichever thread takes it,
+// with that thread's output.
+using Piece = std::function<void(Output&)>;
 
 class DrawingWriter {
  public:
   DrawingWriter(AcDbDatabase& db, AcDb::AcDbDwgVersion version)
       : m_db(db), m_impl(*db.impl()), m_version(version), m_main(db, m_codec, version),
-        m_writer(m_main.writer), m_filer(m_main.filer), m_helpers(db, m_codec, version) {
+        m_writer(m_main.writer), m_helpers(db, m_codec, version) {
     std::string page = "ANSI_1252";
     if (const AcDbHeaderVar* v = m_impl.findVar("DWGCODEPAGE")) {
       KeptReader r(v->values);
@@ -124,35 +123,74 @@ class DrawingWriter {
 
   Writer& writer() { return m_writer; }
 
+  // The file is a list of pieces: what stands before the blocks, the
+  // blocks, entities and objects in parts of a few hundred, and the end.
+  // A drawing with more objects in a section than one part holds is
+  // written by helper threads and this one together; the pieces go into
+  // the file in their order, so the bytes are those of one thread.
   void run() {
-    prepare();
-    for (const auto& [name, kept] : m_impl.keptSections)
-      if (name == "999") writeKept(kept);  // comments before the first section
-    writeHeader();
-    writeClasses();
-    writeTables();
-    writeBlocks();
-    writeEntitiesSection();
-    writeObjects();
-    writeKeptSections();
-    m_writer.tag(0, "EOF");
+    const size_t partSize = g_writePartSize;
+    const size_t inParts = partSize == SIZE_MAX ? 0 : helperThreadCount();
+    prepare(inParts);
+    std::vector<Piece> pieces;
+    pieces.push_back([this](Output& out) {
+      for (const auto& [name, kept] : m_impl.keptSections)
+        if (name == "999") writeKept(out.writer, kept);  // comments before the first section
+      writeHeader(out.writer);
+      writeClasses(out.writer);
+      writeTables(out);
+      section(out.writer, "BLOCKS");
+    });
+    const std::vector<Step> blocks = blockSteps();
+    addParts(pieces, blocks.size(), [&blocks](Output& out, size_t i) {
+      const Step& step = blocks[i];
+      if (!step.type) writeEntity(out, step.id);
+      else if (auto* obj = qorPeek(step.id)) writeObject(out, obj, step.type);
+    });
+    pieces.push_back([](Output& out) {
+      endSection(out.writer);
+      section(out.writer, "ENTITIES");
+    });
+    static const std::vector<AcDbObjectId> kNone;
+    auto* modelSpace = qorPeekAs<AcDbBlockTableRecord>(m_impl.modelSpace);
+    auto* paperSpace = qorPeekAs<AcDbBlockTableRecord>(m_impl.paperSpace);
+    const std::vector<AcDbObjectId>& model = modelSpace ? modelSpace->entityIds() : kNone;
+    const std::vector<AcDbObjectId>& paper = paperSpace ? paperSpace->entityIds() : kNone;
+    addParts(pieces, model.size() + paper.size(), [&model, &paper](Output& out, size_t i) {
+      writeEntity(out, i < model.size() ? model[i] : paper[i - model.size()]);
+    });
+    pieces.push_back([this](Output& out) {
+      endSection(out.writer);
+      section(out.writer, "OBJECTS");
+      if (auto* obj = qorPeek(m_impl.namedObjects)) writeObject(out, obj, "DICTIONARY");
+    });
+    addParts(pieces, m_impl.order.size(), [this](Output& out, size_t i) { writeListedObject(out, m_impl.order[i]); });
+    pieces.push_back([this](Output& out) {
+      endSection(out.writer);
+      writeKeptSections(out.writer);
+      out.writer.tag(0, "EOF");
+    });
+    const size_t most = std::max({blocks.size(), model.size() + paper.size(), m_impl.order.size()});
+    writePieces(pieces, most > partSize ? inParts : 0);
     m_writer.flush();
   }
 
  private:
   // Block records without their BLOCK and ENDBLK, and complex entities
-  // that need an end marker, get them before writing.
-  void prepare() {
+  // that need an end marker, get them before writing (the header then
+  // names the next handle). The objects are looked at by the helpers.
+  void prepare(size_t helpers) {
     if (auto* table = qorPeekAs<AcDbBlockTable>(m_impl.blockTable))
       for (AcDbObjectId id : table->recordIds())
         if (!id.isErased() && !qorIsXrefContent(id)) m_impl.addBlockEnds(qorPeekAs<AcDbBlockTableRecord>(id));
-    std::vector<AcDbComplexEntity*> missing;
-    for (auto& s : m_impl.stubs) {
-      auto* c = dynamic_cast<AcDbComplexEntity*>(s.object);
-      if (c && !s.erased && !s.xrefContent && c->sequenceEndId().isNull() &&
-          (dynamic_cast<AcDbPolylineBase*>(c) || !c->subEntityIds().empty()))
-        missing.push_back(c);
-    }
+    const std::vector<AcDbComplexEntity*> missing =
+        collect<AcDbComplexEntity*>(m_impl.stubs.size(), helpers, [this](size_t i, auto& found) {
+          const AcDbStub& s = m_impl.stubs[i];
+          if (!s.object || s.erased || s.xrefContent) return;
+          auto* c = dynamic_cast<AcDbComplexEntity*>(s.object);
+          if (c && c->sequenceEndId().isNull() && (dynamic_cast<AcDbPolylineBase*>(c) || !c->subEntityIds().empty()))
+            found.push_back(c);
+        });
     for (AcDbComplexEntity* c : missing) {
       auto* end = new AcDbSequenceEnd;
       end->setPropertiesFrom(c);
@@ -161,54 +199,96 @@ class DrawingWriter {
     }
   }
 
-  void section(std::string_view name) {
-    m_writer.tag(0, "SECTION");
-    m_writer.tag(2, name);
+  // What scan(i, found) finds for every i below n, in the order of i: the
+  // range is looked at in chunks by the helpers and this thread.
+  template <class T, class Scan>
+  std::vector<T> collect(size_t n, size_t helpers, Scan scan) {
+    constexpr size_t kChunk = 8192;
+    const size_t chunks = (n + kChunk - 1) / kChunk;
+    helpers = std::min(helpers, chunks - std::min<size_t>(chunks, 1));
+    std::vector<std::vector<T>> found(chunks);
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::exception_ptr failure;
+    auto work = [&](Output&) {
+      try {
+        for (size_t c; (c = next++) < chunks;)
+          for (size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) scan(i, found[c]);
+      } catch (...) {
+        std::lock_guard lock(mutex);
+        if (!failure) failure = std::current_exception();
+        next = chunks;
+      }
+    };
+    if (helpers > 0) m_helpers.start(helpers, work);
+    work(m_main);
+    if (helpers > 0) m_helpers.wait();
+    if (failure) std::rethrow_exception(failure);
+    std::vector<T> all;
+    for (std::vector<T>& part : found) all.insert(all.end(), part.begin(), part.end());
+    return all;
   }
-  void endSection() { m_writer.tag(0, "ENDSEC"); }
 
-  void writeKept(const AcDbKeptData& kept) {
+  // Pieces for n objects, write(out, i) each, a part of them a piece.
+  template <class Write>
+  void addParts(std::vector<Piece>& pieces, size_t n, Write write) {
+    const size_t partSize = g_writePartSize;
+    for (size_t begin = 0; begin < n; begin += std::min(partSize, n - begin)) {
+      const size_t end = begin + std::min(partSize, n - begin);
+      pieces.push_back([write, begin, end](Output& out) {
+        for (size_t i = begin; i < end; ++i) write(out, i);
+      });
+    }
+  }
+
+  static void section(Writer& writer, std::string_view name) {
+    writer.tag(0, "SECTION");
+    writer.tag(2, name);
+  }
+  static void endSection(Writer& writer) { writer.tag(0, "ENDSEC"); }
+
+  static void writeKept(Writer& writer, const AcDbKeptData& kept) {
     KeptReader r(kept);
     KeptRecord rec;
     while (r.next(rec)) {
       switch (kindOfCode(rec.code)) {
-        case Kind::String: m_writer.text(rec.code, rec.text); break;
+        case Kind::String: writer.text(rec.code, rec.text); break;
         case Kind::Handle:
-        case Kind::Binary: m_writer.tag(rec.code, rec.text); break;
-        case Kind::Double: m_writer.number(rec.code, rec.d); break;
-        default: m_writer.integer(rec.code, rec.i); break;
+        case Kind::Binary: writer.tag(rec.code, rec.text); break;
+        case Kind::Double: writer.number(rec.code, rec.d); break;
+        default: writer.integer(rec.code, rec.i); break;
       }
     }
   }
 
   // ---- header ----
-  void writeHeader() {
-    section("HEADER");
-    m_writer.tag(9, "$ACADVER");
-    m_writer.tag(1, versionName(m_version));
+  void writeHeader(Writer& writer) const {
+    section(writer, "HEADER");
+    writer.tag(9, "$ACADVER");
+    writer.tag(1, versionName(m_version));
     bool codePage = false;
     for (const AcDbHeaderVar& v : m_impl.header) {
       if (v.name == "ACADVER" || v.name == "HANDSEED") continue;
       if (v.name == "DWGCODEPAGE") codePage = true;
-      m_writer.tag(9, "$" + v.name);
-      writeKept(v.values);
+      writer.tag(9, "$" + v.name);
+      writeKept(writer, v.values);
     }
     if (!codePage) {
-      m_writer.tag(9, "$DWGCODEPAGE");
-      m_writer.tag(3, m_codec.codePage());
+      writer.tag(9, "$DWGCODEPAGE");
+      writer.tag(3, m_codec.codePage());
     }
-    m_writer.tag(9, "$HANDSEED");
-    m_writer.handle(5, m_impl.handseed);
-    endSection();
+    writer.tag(9, "$HANDSEED");
+    writer.handle(5, m_impl.handseed);
+    endSection(writer);
   }
 
   // ---- classes ----
-  void writeClasses() {
+  void writeClasses(Writer& writer) const {
     for (const auto& [name, kept] : m_impl.keptSections)
       if (name == "CLASSES") {
-        section("CLASSES");
-        writeKept(kept);
-        endSection();
+        section(writer, "CLASSES");
+        writeKept(writer, kept);
+        endSection(writer);
         return;
       }
     // A drawing without the section (new, or read from R12) names the
@@ -229,19 +309,19 @@ class DrawingWriter {
       for (auto& c : classes)
         if (dxf == c.dxf) ++c.count;
     }
-    section("CLASSES");
+    section(writer, "CLASSES");
     for (const auto& c : classes) {
       if (!c.count) continue;
-      m_writer.tag(0, "CLASS");
-      m_writer.tag(1, c.dxf);
-      m_writer.tag(2, c.cpp);
-      m_writer.tag(3, "ObjectDBX Classes");
-      m_writer.integer(90, 0);
-      if (m_version >= AcDb::kDHL_1018) m_writer.integer(91, c.count);
-      m_writer.integer(280, 0);
-      m_writer.integer(281, 0);
+      writer.tag(0, "CLASS");
+      writer.tag(1, c.dxf);
+      writer.tag(2, c.cpp);
+      writer.tag(3, "ObjectDBX Classes");
+      writer.integer(90, 0);
+      if (m_version >= AcDb::kDHL_1018) writer.integer(91, c.count);
+      writer.integer(280, 0);
+      writer.integer(281, 0);
     }
-    endSection();
+    endSection(writer);
   }
 
   // ---- one object ----
@@ -251,30 +331,16 @@ class DrawingWriter {
     obj->dxfOutFields(&out.filer);
     out.filer.finishObject();
   }
-  void writeObject(const AcDbObject* obj, std::string_view type) { writeObject(m_main, obj, type); }
 
-  void writeStep(Output& out, const Step& step) const {
-    switch (step.what) {
-      case Step::What::Entity: writeEntity(out, step.id); break;
-      case Step::What::Named:
-        if (auto* obj = qorPeek(step.id)) writeObject(out, obj, step.type);
-        break;
-      case Step::What::Object: writeListedObject(out, step.id); break;
-    }
-  }
-
-  // The objects of a section: written a part of them at a time by helper
-  // threads and by this one, and put in the file in their order (the bytes
-  // are those of one thread writing them all); a section of one part is
-  // written here at once.
-  void writeSteps(const std::vector<Step>& steps) {
-    const size_t partSize = g_writePartSize;
-    const size_t parts = steps.empty() ? 0 : (steps.size() - 1) / partSize + 1;
-    const size_t helpers = std::min(helperThreadCount(), parts - std::min<size_t>(parts, 1));
+  // Writes the pieces in their order. With helpers, they and this thread
+  // take the pieces one after the other; this thread puts each in the file
+  // when it is done, and while it waits for one, writes one after it.
+  void writePieces(const std::vector<Piece>& pieces, size_t helpers) {
     if (helpers == 0) {
-      for (const Step& step : steps) writeStep(m_main, step);
+      for (const Piece& piece : pieces) piece(m_main);
       return;
     }
+    const size_t parts = pieces.size();
     struct Part {
       std::string text;
       bool done = false;
@@ -299,8 +365,7 @@ class DrawingWriter {
       }
       lock.unlock();
       try {
-        const size_t end = std::min(steps.size(), (part + 1) * partSize);
-        for (size_t i = part * partSize; i < end; ++i) writeStep(out, steps[i]);
+        pieces[part](out);
       } catch (...) {
         lock.lock();
         if (!failure) failure = std::current_exception();
@@ -322,8 +387,6 @@ class DrawingWriter {
       }
     };
     m_helpers.start(helpers, help);
-    // What stands before the section's objects goes first.
-    m_writer.flush();
     Output own(m_db, m_codec, m_version);
     for (size_t part = 0; part < parts; ++part) {
       std::string text;
@@ -356,8 +419,9 @@ class DrawingWriter {
   }
 
   // ---- tables ----
-  void writeTables() {
-    section("TABLES");
+  void writeTables(Output& out) const {
+    Writer& writer = out.writer;
+    section(writer, "TABLES");
     const AcDbObjectId order[] = {m_impl.viewportTable, m_impl.linetypeTable, m_impl.layerTable,
                                   m_impl.styleTable,    m_impl.viewTable,     m_impl.ucsTable,
                                   m_impl.regAppTable,   m_impl.dimStyleTable, m_impl.blockTable};
@@ -365,20 +429,20 @@ class DrawingWriter {
       auto* table = qorPeekAs<AcDbSymbolTable>(id);
       if (!table) continue;
       const std::string name = qorUtf8(table->dxfTableName());
-      m_writer.tag(0, "TABLE");
-      m_writer.tag(2, name);
-      m_filer.beginObject(&table->keptData());
-      table->dxfOutFields(&m_filer);
-      m_filer.finishObject();
+      writer.tag(0, "TABLE");
+      writer.tag(2, name);
+      out.filer.beginObject(&table->keptData());
+      table->dxfOutFields(&out.filer);
+      out.filer.finishObject();
       for (AcDbObjectId recId : table->recordIds()) {
         if (recId.isErased() || qorIsXrefContent(recId)) continue;
-        if (auto* rec = qorPeek(recId)) writeObject(rec, name);
+        if (auto* rec = qorPeek(recId)) writeObject(out, rec, name);
       }
-      m_writer.tag(0, "ENDTAB");
+      writer.tag(0, "ENDTAB");
     }
     for (const auto& [name, kept] : m_impl.keptSections)
-      if (name.rfind("TABLES:", 0) == 0) writeKept(kept);
-    endSection();
+      if (name.rfind("TABLES:", 0) == 0) writeKept(writer, kept);
+    endSection(writer);
   }
 
   // ---- blocks and entities ----
@@ -399,34 +463,22 @@ class DrawingWriter {
     if (auto* end = qorPeekAs<AcDbEntity>(complex->sequenceEndId())) writeObject(out, end, "SEQEND");
   }
 
-  void writeBlocks() {
-    section("BLOCKS");
+  // Each block record's BLOCK, its entities (the two spaces' entities
+  // stand in the ENTITIES section) and its ENDBLK.
+  std::vector<Step> blockSteps() const {
     std::vector<Step> steps;
     auto* table = qorPeekAs<AcDbBlockTable>(m_impl.blockTable);
-    if (table) {
-      for (AcDbObjectId id : table->recordIds()) {
-        if (id.isErased() || qorIsXrefContent(id)) continue;
-        auto* btr = qorPeekAs<AcDbBlockTableRecord>(id);
-        if (!btr) continue;
-        steps.push_back({Step::What::Named, btr->blockBeginId(), "BLOCK"});
-        // The two spaces' entities stand in the ENTITIES section.
-        if (id != m_impl.modelSpace && id != m_impl.paperSpace)
-          for (AcDbObjectId e : btr->entityIds()) steps.push_back({Step::What::Entity, e});
-        steps.push_back({Step::What::Named, btr->blockEndId(), "ENDBLK"});
-      }
+    if (!table) return steps;
+    for (AcDbObjectId id : table->recordIds()) {
+      if (id.isErased() || qorIsXrefContent(id)) continue;
+      auto* btr = qorPeekAs<AcDbBlockTableRecord>(id);
+      if (!btr) continue;
+      steps.push_back({btr->blockBeginId(), "BLOCK"});
+      if (id != m_impl.modelSpace && id != m_impl.paperSpace)
+        for (AcDbObjectId e : btr->entityIds()) steps.push_back({e});
+      steps.push_back({btr->blockEndId(), "ENDBLK"});
     }
-    writeSteps(steps);
-    endSection();
-  }
-
-  void writeEntitiesSection() {
-    section("ENTITIES");
-    std::vector<Step> steps;
-    for (AcDbObjectId space : {m_impl.modelSpace, m_impl.paperSpace})
-      if (auto* btr = qorPeekAs<AcDbBlockTableRecord>(space))
-        for (AcDbObjectId e : btr->entityIds()) steps.push_back({Step::What::Entity, e});
-    writeSteps(steps);
-    endSection();
+    return steps;
   }
 
   // ---- objects ----
@@ -442,23 +494,14 @@ class DrawingWriter {
     return true;
   }
 
-  void writeObjects() {
-    section("OBJECTS");
-    std::vector<Step> steps;
-    steps.push_back({Step::What::Named, m_impl.namedObjects, "DICTIONARY"});
-    for (AcDbStub* stub : m_impl.order) {
-      const AcDbStub& s = *stub;
-      AcDbObject* obj = s.object;
-      if (!obj || s.erased || s.xrefContent || AcDbObjectId(stub) == m_impl.namedObjects) continue;
-      if (AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj)) continue;
-      steps.push_back({Step::What::Object, AcDbObjectId(stub)});
-    }
-    writeSteps(steps);
-    endSection();
-  }
-
-  static void writeListedObject(Output& out, AcDbObjectId id) {
-    const AcDbObject* obj = qorPeek(id);
+  // An object in the OBJECTS section: what is no entity, table or record,
+  // unless it or its owner is erased (the named objects dictionary stands
+  // first).
+  void writeListedObject(Output& out, const AcDbStub* stub) const {
+    const AcDbObject* obj = stub->object;
+    const AcDbStub* named = m_impl.namedObjects;
+    if (!obj || stub->erased || stub->xrefContent || stub == named) return;
+    if (AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj)) return;
     if (!ownedByLive(obj)) return;
     std::string type;
     if (auto* p = AcDbProxyObject::cast(obj)) type = qorUtf8(p->originalDxfName());
@@ -466,12 +509,12 @@ class DrawingWriter {
     if (!type.empty()) writeObject(out, obj, type);
   }
 
-  void writeKeptSections() {
+  void writeKeptSections(Writer& writer) const {
     for (const auto& [name, kept] : m_impl.keptSections) {
       if (name == "CLASSES" || name == "999" || name.rfind("TABLES:", 0) == 0) continue;
-      section(name);
-      writeKept(kept);
-      endSection();
+      section(writer, name);
+      writeKept(writer, kept);
+      endSection(writer);
     }
   }
 
@@ -479,9 +522,8 @@ class DrawingWriter {
   AcDbDatabaseImpl& m_impl;
   AcDb::AcDbDwgVersion m_version;
   Codec m_codec;
-  Output m_main;  // everything not written on helpers
+  Output m_main;  // what this thread writes
   Writer& m_writer;
-  AcDbDxfFiler& m_filer;
   HelperPool m_helpers;  // last: ended before the rest goes
 };
 
