@@ -3,10 +3,12 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <typeinfo>
 
 #include "dxffiler.h"
 #include "afx/atomicfile.h"
@@ -21,6 +23,32 @@ namespace {
 constexpr size_t kUsualWritePartSize = 512;
 size_t g_writePartSize = kUsualWritePartSize;
 
+// What the writing asks of an object's class, found once for each class a
+// thread meets: a dynamic_cast walks the class hierarchy comparing type
+// names, hundreds of instructions an object.
+class ClassFacts {
+ public:
+  struct Facts {
+    bool complex = false;   // an AcDbComplexEntity
+    bool polyline = false;  // an AcDbPolylineBase
+    bool listed = false;    // written in the OBJECTS section: no entity, table or record
+  };
+  const Facts& of(const AcDbObject* obj) {
+    const std::type_info* type = &typeid(*obj);
+    for (const auto& [known, facts] : m_known)
+      if (known == type) return facts;
+    Facts facts;
+    facts.complex = dynamic_cast<const AcDbComplexEntity*>(obj) != nullptr;
+    facts.polyline = dynamic_cast<const AcDbPolylineBase*>(obj) != nullptr;
+    facts.listed = !AcDbEntity::cast(obj) && !AcDbSymbolTable::cast(obj) && !AcDbSymbolTableRecord::cast(obj);
+    m_known.emplace_back(type, facts);
+    return m_known.back().second;
+  }
+
+ private:
+  std::deque<std::pair<const std::type_info*, Facts>> m_known;  // a few dozen classes
+};
+
 // What a thread writes groups with: the text, and the filer the objects
 // write their fields through.
 struct Output {
@@ -28,6 +56,7 @@ struct Output {
       : writer(codec, version), filer(&db, writer, version) {}
   Writer writer;
   AcDbDxfFiler filer;
+  ClassFacts classes;
 };
 
 // The helper threads of one save, each with its own output: started when
@@ -184,12 +213,13 @@ class DrawingWriter {
       for (AcDbObjectId id : table->recordIds())
         if (!id.isErased() && !qorIsXrefContent(id)) m_impl.addBlockEnds(qorPeekAs<AcDbBlockTableRecord>(id));
     const std::vector<AcDbComplexEntity*> missing =
-        collect<AcDbComplexEntity*>(m_impl.stubs.size(), helpers, [this](size_t i, auto& found) {
+        collect<AcDbComplexEntity*>(m_impl.stubs.size(), helpers, [this](Output& out, size_t i, auto& found) {
           const AcDbStub& s = m_impl.stubs[i];
           if (!s.object || s.erased || s.xrefContent) return;
-          auto* c = dynamic_cast<AcDbComplexEntity*>(s.object);
-          if (c && c->sequenceEndId().isNull() && (dynamic_cast<AcDbPolylineBase*>(c) || !c->subEntityIds().empty()))
-            found.push_back(c);
+          const ClassFacts::Facts& facts = out.classes.of(s.object);
+          if (!facts.complex) return;
+          auto* c = static_cast<AcDbComplexEntity*>(static_cast<AcDbEntity*>(s.object));
+          if (c->sequenceEndId().isNull() && (facts.polyline || !c->subEntityIds().empty())) found.push_back(c);
         });
     for (AcDbComplexEntity* c : missing) {
       auto* end = new AcDbSequenceEnd;
@@ -199,7 +229,7 @@ class DrawingWriter {
     }
   }
 
-  // What scan(i, found) finds for every i below n, in the order of i: the
+  // What scan(out, i, found) finds for every i below n, in the order of i: the
   // range is looked at in chunks by the helpers and this thread.
   template <class T, class Scan>
   std::vector<T> collect(size_t n, size_t helpers, Scan scan) {
@@ -210,10 +240,10 @@ class DrawingWriter {
     std::atomic<size_t> next{0};
     std::mutex mutex;
     std::exception_ptr failure;
-    auto work = [&](Output&) {
+    auto work = [&](Output& out) {
       try {
         for (size_t c; (c = next++) < chunks;)
-          for (size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) scan(i, found[c]);
+          for (size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) scan(out, i, found[c]);
       } catch (...) {
         std::lock_guard lock(mutex);
         if (!failure) failure = std::current_exception();
@@ -452,14 +482,15 @@ class DrawingWriter {
     auto* e = qorPeekAs<AcDbEntity>(id);
     if (!e) return;
     writeObject(out, e, qorUtf8(e->dxfTypeName()));
-    auto* complex = dynamic_cast<AcDbComplexEntity*>(e);
-    if (!complex) return;
+    const ClassFacts::Facts& facts = out.classes.of(e);
+    if (!facts.complex) return;
+    auto* complex = static_cast<AcDbComplexEntity*>(e);
     for (AcDbObjectId sub : complex->subEntityIds()) {
       if (sub.isErased()) continue;
       if (auto* s = qorPeekAs<AcDbEntity>(sub)) writeObject(out, s, qorUtf8(s->dxfTypeName()));
     }
     // References without attributes end without a SEQEND.
-    if (complex->subEntityIds().empty() && !dynamic_cast<AcDbPolylineBase*>(complex)) return;
+    if (complex->subEntityIds().empty() && !facts.polyline) return;
     if (auto* end = qorPeekAs<AcDbEntity>(complex->sequenceEndId())) writeObject(out, end, "SEQEND");
   }
 
@@ -500,8 +531,7 @@ class DrawingWriter {
   void writeListedObject(Output& out, const AcDbStub* stub) const {
     const AcDbObject* obj = stub->object;
     const AcDbStub* named = m_impl.namedObjects;
-    if (!obj || stub->erased || stub->xrefContent || stub == named) return;
-    if (AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj)) return;
+    if (!obj || stub->erased || stub->xrefContent || stub == named || !out.classes.of(obj).listed) return;
     if (!ownedByLive(obj)) return;
     std::string type;
     if (auto* p = AcDbProxyObject::cast(obj)) type = qorUtf8(p->originalDxfName());
