@@ -212,14 +212,24 @@ class DrawingWriter {
     if (auto* table = qorPeekAs<AcDbBlockTable>(m_impl.blockTable))
       for (AcDbObjectId id : table->recordIds())
         if (!id.isErased() && !qorIsXrefContent(id)) m_impl.addBlockEnds(qorPeekAs<AcDbBlockTableRecord>(id));
+    // The stubs in chunks, in their order (the new end markers get their
+    // handles in that order).
+    constexpr size_t kChunk = 8192;
+    std::vector<AcDbStubStore::iterator> chunks;
+    size_t counted = 0;
+    for (auto it = m_impl.stubs.begin(); it != m_impl.stubs.end(); ++it, ++counted)
+      if (counted % kChunk == 0) chunks.push_back(it);
+    chunks.push_back(m_impl.stubs.end());
     const std::vector<AcDbComplexEntity*> missing =
-        collect<AcDbComplexEntity*>(m_impl.stubs.size(), helpers, [this](Output& out, size_t i, auto& found) {
-          const AcDbStub& s = m_impl.stubs[i];
-          if (!s.object || s.erased || s.xrefContent) return;
-          const ClassFacts::Facts& facts = out.classes.of(s.object);
-          if (!facts.complex) return;
-          auto* c = static_cast<AcDbComplexEntity*>(static_cast<AcDbEntity*>(s.object));
-          if (c->sequenceEndId().isNull() && (facts.polyline || !c->subEntityIds().empty())) found.push_back(c);
+        collect<AcDbComplexEntity*>(chunks.size() - 1, helpers, [&chunks](Output& out, size_t chunk, auto& found) {
+          for (auto it = chunks[chunk]; it != chunks[chunk + 1]; ++it) {
+            const AcDbStub& s = *it;
+            if (!s.object || s.erased || s.xrefContent) continue;
+            const ClassFacts::Facts& facts = out.classes.of(s.object);
+            if (!facts.complex) continue;
+            auto* c = static_cast<AcDbComplexEntity*>(static_cast<AcDbEntity*>(s.object));
+            if (c->sequenceEndId().isNull() && (facts.polyline || !c->subEntityIds().empty())) found.push_back(c);
+          }
         });
     for (AcDbComplexEntity* c : missing) {
       auto* end = new AcDbSequenceEnd;
@@ -229,12 +239,10 @@ class DrawingWriter {
     }
   }
 
-  // What scan(out, i, found) finds for every i below n, in the order of i: the
-  // range is looked at in chunks by the helpers and this thread.
+  // What scan(out, chunk, found) finds in every chunk below chunks, in
+  // their order: the chunks are looked at by the helpers and this thread.
   template <class T, class Scan>
-  std::vector<T> collect(size_t n, size_t helpers, Scan scan) {
-    constexpr size_t kChunk = 8192;
-    const size_t chunks = (n + kChunk - 1) / kChunk;
+  std::vector<T> collect(size_t chunks, size_t helpers, Scan scan) {
     helpers = std::min(helpers, chunks - std::min<size_t>(chunks, 1));
     std::vector<std::vector<T>> found(chunks);
     std::atomic<size_t> next{0};
@@ -242,8 +250,7 @@ class DrawingWriter {
     std::exception_ptr failure;
     auto work = [&](Output& out) {
       try {
-        for (size_t c; (c = next++) < chunks;)
-          for (size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) scan(out, i, found[c]);
+        for (size_t c; (c = next++) < chunks;) scan(out, c, found[c]);
       } catch (...) {
         std::lock_guard lock(mutex);
         if (!failure) failure = std::current_exception();
