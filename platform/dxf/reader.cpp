@@ -361,9 +361,13 @@ AcDbEntity* makeEntity(Type type, std::string_view typeName, const ObjectGroups&
 // to the database: the reading takes a part's groups and entities where it
 // finds them to start where its own reading stands, and reads everything
 // else itself. Parts are taken in order, so a file cut short is seen where
-// it is cut, as when one part is read after the other.
+// it is cut, as when one part is read after the other. The first parts are
+// small and each is twice the one before, up to the usual size: the
+// reading reads the first part itself (before there are helpers), and
+// what follows soon is ready soon.
 std::function<void(size_t)> g_partReadHook;
 constexpr size_t kUsualPartSize = size_t(1) << 19;
+constexpr size_t kFirstPartSize = size_t(32) << 10;
 size_t g_partSize = kUsualPartSize;
 
 // A group of a part read ahead: its value's text within the part, its
@@ -497,14 +501,17 @@ class FileWindow {
   bool open(int fd, size_t size, std::string& why) {
     m_fd.reset(fd);
     m_size = m_reserved = size;
-    m_partSize = g_partSize;
     void* base = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (base == MAP_FAILED) {
       why = std::strerror(errno);
       return false;
     }
     m_base = static_cast<char*>(base);
-    m_parts = std::vector<Part>((m_size + m_partSize - 1) / m_partSize);
+    for (size_t begin = 0, part = std::min(g_partSize, kFirstPartSize); begin < m_size;
+         begin += part, part = std::min(2 * part, g_partSize))
+      m_begins.push_back(begin);
+    m_begins.push_back(m_size);
+    m_parts = std::vector<Part>(m_begins.size() - 1);
     return more();
   }
 
@@ -542,13 +549,13 @@ class FileWindow {
   // The file's size when it was opened.
   size_t size() const { return m_size; }
   size_t partCount() const { return m_parts.size(); }
-  size_t partBegin(size_t part) const { return part * m_partSize; }
-  size_t partEnd(size_t part) const { return std::min(m_reserved, (part + 1) * m_partSize); }
+  size_t partBegin(size_t part) const { return m_begins[part]; }
+  size_t partEnd(size_t part) const { return m_begins[part + 1]; }
 
   // Takes in the next part; false when the file has no more.
   bool more() {
     if (m_filled >= m_size) return false;
-    const size_t part = m_filled / m_partSize;
+    const size_t part = m_taken;  // changed by this thread alone
     Part& p = m_parts[part];
     bool readHere = false;
     {
@@ -736,7 +743,7 @@ class FileWindow {
   size_t m_reserved = 0;
   size_t m_size = 0;
   size_t m_filled = 0;
-  size_t m_partSize = 0;
+  std::vector<size_t> m_begins;  // where each part begins, and the end of the last
   bool m_cut = false;
   int m_error = 0;
   // Shared with the helpers, under the mutex (the parts' bytes and groups
@@ -808,7 +815,7 @@ class Source {
     Source s(part, start);
     Tag t;
     out.groups.reserve(part.size() / 12);
-    while (s.nextPlainAscii(t)) {
+    while (s.nextPlainAscii(t) || s.nextAsciiWithin(t)) {
       GroupAhead& g = out.groups.emplace_back();
       g.offset = static_cast<std::uint32_t>(t.text.data() - data);
       g.lengthAndCode = static_cast<std::uint32_t>(t.text.size()) |
@@ -821,9 +828,32 @@ class Source {
     out.end = begin + s.m_pos;
   }
 
+  // A group the quick way does not read (near the end of a part, or
+  // unusual), read the general way from the bytes of its two lines alone,
+  // as the reading reads it; false when the part ends before its value
+  // line does, or the group is broken (the reading meets it itself).
+  bool nextAsciiWithin(Tag& t) {
+    const char* const data = m_data.data();
+    const auto* codeEnd = static_cast<const char*>(std::memchr(data + m_pos, '\n', m_data.size() - m_pos));
+    if (!codeEnd) return false;
+    const size_t afterCode = static_cast<size_t>(codeEnd - data) + 1;
+    const auto* valueEnd = static_cast<const char*>(std::memchr(data + afterCode, '\n', m_data.size() - afterCode));
+    if (!valueEnd) return false;
+    Source lines(m_data.substr(0, static_cast<size_t>(valueEnd - data) + 1), m_pos);
+    lines.m_line = m_line;
+    std::string error;
+    if (!lines.nextAscii(t, error) || lines.m_pos != lines.m_data.size()) return false;
+    m_pos = lines.m_pos;
+    m_line = lines.m_line;
+    return true;
+  }
+
   // The same for a binary file (codes of two bytes). Where a group starts
-  // is guessed from the first "0 NAME" group (two zero bytes, a name in
-  // capitals, a zero byte) from which a run of groups reads. Binary chunks
+  // is guessed from the first "0 NAME" group (two zero bytes, a name of
+  // two capitals or more, a zero byte) from which a run of groups reads.
+  // A name of one letter is no object's, and the bytes of a number that
+  // ends in two zeros followed by a group code of 65 to 90 (flags,
+  // "attributes follow") look like one. Binary chunks
   // (their hex is made in an arena) and anything that does not read end
   // the part's groups: the reading reads on from there.
   static void groupBinaryPart(std::string_view part, size_t begin, GroupsAhead& out) {
@@ -848,7 +878,7 @@ class Source {
       if (bytes[p] != 0 || bytes[p + 1] != 0) return false;
       size_t q = p + 2;
       while (q < part.size() && q < p + 40 && ((bytes[q] >= 'A' && bytes[q] <= 'Z') || bytes[q] == '_')) ++q;
-      return q > p + 2 && q < part.size() && bytes[q] == 0;
+      return q > p + 3 && q < part.size() && bytes[q] == 0;
     };
     size_t start = GroupsAhead::kNone;
     for (size_t p = 0; p + 3 < part.size() / 2; ++p)
