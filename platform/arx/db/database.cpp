@@ -1,9 +1,13 @@
 // The database: object ids and handles, the standard tables and
 // dictionaries, header variables, and the files (through the drawing-file
 // layer).
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <system_error>
 
 #include "afx/filename.h"
 #include "arx/db/fileformats.h"
@@ -19,6 +23,7 @@ using qor::dxf::KeptWriter;
 AcDbDatabaseImpl::~AcDbDatabaseImpl() { clear(); }
 
 void AcDbDatabaseImpl::clear() {
+  pagesAhead.stop();
   // Objects first (they may look at each other while going), then stubs.
   for (auto& s : stubs) {
     delete s.object;
@@ -57,7 +62,7 @@ AcDbStub* AcDbDatabaseImpl::newStub(Adesk::UInt64 handle) {
   s->db = self;
   s->handle = handle;
   s->xrefContent = xref;
-  byHandle.set(handle, s);
+  setHandle(handle, s);
   return s;
 }
 
@@ -66,7 +71,7 @@ void AcDbDatabaseImpl::assignDeferredHandles() {
   changeStamp = nextChangeStamp();
   for (AcDbStub* s : unhandled) {
     s->handle = handseed++;
-    byHandle.set(s->handle, s);
+    setHandle(s->handle, s);
   }
   unhandled.clear();
 }
@@ -79,9 +84,73 @@ AcDbStub* AcDbDatabaseImpl::stubForHandle(Adesk::UInt64 handle) {
   AcDbStub* s = &stubs.add();
   s->db = self;
   s->handle = handle;
-  byHandle.set(handle, s);
+  setHandle(handle, s);
   if (handle >= handseed) handseed = handle + 1;
   return s;
+}
+
+void AcDbDatabaseImpl::prepareObjects(Adesk::UInt64 handleLimit, size_t count) {
+  if (count == 0) return;
+  pagesAhead.stop();
+  stubs.reserve(count);
+  byHandle.reserve(byHandle.size() + count);
+  order.reserve(order.size() + count);
+  std::vector<std::pair<void*, size_t>> ranges;
+  const auto [stubsAhead, stubBytes] = stubs.unusedTail();
+  ranges.emplace_back(stubsAhead, std::min(stubBytes, count * sizeof(AcDbStub)));
+  ranges.push_back(byHandle.slotsOfHandles(handleLimit));
+  ranges.emplace_back(order.data() + order.size(), count * sizeof(AcDbStub*));
+  pagesAhead.start(std::move(ranges));
+}
+
+namespace {
+
+// Faults in the pages of [p, p + n) for writing, from the thread that
+// calls it; false when the system cannot (then nothing is lost but time).
+bool populatePages(std::uintptr_t p, size_t n) {
+#ifdef MADV_POPULATE_WRITE
+  return madvise(reinterpret_cast<void*>(p), n, MADV_POPULATE_WRITE) == 0;
+#else
+  (void)p;
+  (void)n;
+  return false;
+#endif
+}
+
+}  // namespace
+
+void AcDbPagesAhead::start(std::vector<std::pair<void*, size_t>> ranges) {
+  stop();
+  m_stop.store(false, std::memory_order_relaxed);
+  try {
+    m_thread = std::thread([this, ranges = std::move(ranges)] {
+      // Whole pages around each range: a page part of which is given is
+      // mapped, and its contents stay as they are.
+      static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+      constexpr std::uintptr_t kStep = std::uintptr_t(256) << 10;
+      for (const auto& [begin, length] : ranges) {
+        if (length == 0) continue;
+        std::uintptr_t at = reinterpret_cast<std::uintptr_t>(begin) & ~(page - 1);
+        const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(begin) + length + page - 1) & ~(page - 1);
+        for (; at < end; at += kStep) {
+          if (m_stop.load(std::memory_order_relaxed)) return;
+          if (!populatePages(at, std::min(kStep, end - at))) return;
+        }
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread: the pages fault where they are first written, as always.
+  }
+}
+
+void AcDbPagesAhead::stop() {
+  if (!m_thread.joinable()) return;
+  m_stop.store(true, std::memory_order_relaxed);
+  m_thread.join();
+}
+
+void AcDbPagesAhead::finish() {
+  if (m_thread.joinable()) m_thread.join();
 }
 
 Acad::ErrorStatus AcDbDatabaseImpl::attachObject(AcDbObject* obj, AcDbObjectId owner, Adesk::UInt64 handle) {
@@ -96,6 +165,7 @@ Acad::ErrorStatus AcDbDatabaseImpl::attachObject(AcDbObject* obj, AcDbObjectId o
   }
   if (!s) s = newStub(handle);
   s->object = obj;
+  if (order.size() == order.capacity()) pagesAhead.stop();  // its pages may be in the part that moves
   order.push_back(s);
   // A drawing being read is seen by no one before the read ends, which
   // takes one stamp for all its objects (assignDeferredHandles).

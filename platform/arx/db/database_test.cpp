@@ -1,6 +1,8 @@
 // The database's object model: opening, ownership, tables, properties,
 // dictionaries, layouts, header variables, linetypes.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -181,6 +183,77 @@ TEST(DbObjects, StubsStayWhereTheyWereMadeInTheirOrder) {
     }
     EXPECT_EQ(i, made.size()) << "case " << c;
   }
+}
+
+// The share of the pages of [p, p + n) that are in memory.
+double residentShare(const void* p, size_t n) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(p) & ~(page - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + n + page - 1) & ~(page - 1);
+  std::vector<unsigned char> in((end - first) / page);
+  if (in.empty() || mincore(reinterpret_cast<void*>(first), end - first, in.data()) != 0) return -1;
+  return static_cast<double>(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; })) /
+         static_cast<double>(in.size());
+}
+
+// Room prepared for objects about to join (stubs, handle-map slots, the
+// order's tail) is faulted in by a thread of the database's own; clearing
+// stops it before the memory goes.
+TEST(DbObjects, RoomPreparedAheadIsFaultedInOnAThreadOfItsOwn) {
+  AcDbDatabase db(false);
+  AcDbDatabaseImpl* impl = db.impl();
+  // More stubs than the largest block malloc takes from its heap: fresh
+  // pages the system has not given yet.
+  constexpr size_t kCount = 1100000;
+  const Adesk::UInt64 first = db.handseed().value();
+  impl->stubs.reserve(kCount);
+  const auto [stubsAhead, stubBytes] = impl->stubs.unusedTail();
+  ASSERT_GE(stubBytes, kCount * sizeof(AcDbStub));
+  ASSERT_LT(residentShare(stubsAhead, kCount * sizeof(AcDbStub)), 0.5) << "the test needs fresh pages";
+  impl->prepareObjects(first + kCount, kCount);
+  EXPECT_TRUE(impl->pagesAhead.running());
+  impl->pagesAhead.finish();
+  EXPECT_EQ(residentShare(stubsAhead, kCount * sizeof(AcDbStub)), 1.0);
+  EXPECT_EQ(residentShare(impl->order.data() + impl->order.size(), kCount * sizeof(AcDbStub*)), 1.0);
+  const auto [slots, slotBytes] = impl->byHandle.slotsOfHandles(first + kCount);
+  EXPECT_GE(slotBytes, kCount * 16);
+  EXPECT_EQ(residentShare(slots, slotBytes), 1.0);
+
+  // Clearing while the thread runs stops it before the memory goes.
+  impl->prepareObjects(first + kCount, kCount);
+  impl->clear();
+  EXPECT_FALSE(impl->pagesAhead.running());
+}
+
+// Objects join as they would without the room prepared, also beyond it:
+// the order and the handle map grow, the thread stopped first.
+TEST(DbObjects, ObjectsJoinPastTheRoomPreparedAsWithout) {
+  AcDbDatabase db(false);
+  AcDbDatabaseImpl* impl = db.impl();
+  constexpr size_t kPrepared = 20000;
+  constexpr size_t kJoining = 70000;  // the order and the handle map grow with the thread on
+  const Adesk::UInt64 first = db.handseed().value();
+  const size_t before = impl->order.size();
+  impl->prepareObjects(first + kPrepared, kPrepared);
+  std::vector<AcDbObject*> objects;
+  for (size_t i = 0; i < kJoining; ++i) {
+    auto* p = new AcDbPoint(AcGePoint3d(static_cast<double>(i), 0, 0));
+    ASSERT_EQ(impl->attachObject(p, db.modelSpaceId(), first + i), Acad::eOk);
+    objects.push_back(p);
+    // The order has outgrown its room, the handle map (65,536 slots) not yet.
+    if (i == kPrepared + 100) {
+      EXPECT_FALSE(impl->pagesAhead.running()) << "the order grew with the thread on";
+    }
+  }
+  EXPECT_FALSE(impl->pagesAhead.running());
+  ASSERT_EQ(impl->order.size(), before + kJoining);
+  for (size_t i = 0; i < kJoining; ++i) {
+    ASSERT_EQ(impl->order[before + i]->object, objects[i]) << i;
+    AcDbObjectId id;
+    ASSERT_EQ(db.getAcDbObjectId(id, false, AcDbHandle(first + i)), Acad::eOk) << i;
+    ASSERT_EQ(qorPeek(id), objects[i]) << i;
+  }
+  EXPECT_EQ(db.handseed().value(), first + kJoining);
 }
 
 // A drawing read into a database is a new state of it: whatever kept

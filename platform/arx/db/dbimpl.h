@@ -2,16 +2,18 @@
 // drawing-file layer (not a public header).
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
-#include <iterator>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
-#include <type_traits>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -173,6 +175,16 @@ class AcDbHandleMap {
     if (m_slots[i].handle == 0) ++m_count;
     m_slots[i] = {handle, stub};
   }
+  // Whether the next set of a new handle makes the table anew.
+  bool full() const { return (m_count + 1) * 2 > m_capacity; }
+  // The slots handles [1, limit) fall on (all slots when they do not lie
+  // in one run): their first byte and their length.
+  std::pair<void*, size_t> slotsOfHandles(Adesk::UInt64 limit) const {
+    if (m_capacity == 0 || limit <= 1) return {nullptr, 0};
+    // Below 2^23 a handle is its own slot, up to the table's size.
+    if (limit <= m_capacity && limit <= (Adesk::UInt64(1) << 23)) return {&m_slots[1], (limit - 1) * sizeof(Slot)};
+    return {&m_slots[0], m_capacity * sizeof(Slot)};
+  }
   void reserve(size_t n) {
     size_t want = 1024;
     while (want < n * 2) want *= 2;
@@ -227,6 +239,31 @@ class AcDbHandleMap {
   size_t m_capacity = 0;
   size_t m_mask = 0;
   size_t m_count = 0;
+};
+
+// Faults pages in on a thread of its own, so that the thread that writes
+// them later does not stop at each first touch (a fault costs several
+// microseconds on a virtual machine). The pages' contents do not change:
+// the system only maps them. Whoever frees memory given to it stops it
+// first.
+class AcDbPagesAhead {
+ public:
+  AcDbPagesAhead() = default;
+  AcDbPagesAhead(const AcDbPagesAhead&) = delete;
+  AcDbPagesAhead& operator=(const AcDbPagesAhead&) = delete;
+  ~AcDbPagesAhead() { stop(); }
+  // Starts on these ranges (after stopping what ran before).
+  void start(std::vector<std::pair<void*, size_t>> ranges);
+  // Returns once the thread has ended, at the latest after the step it is
+  // in (a quarter of a MiB).
+  void stop();
+  // Waits until every range is done (tests).
+  void finish();
+  bool running() const { return m_thread.joinable(); }
+
+ private:
+  std::thread m_thread;
+  std::atomic<bool> m_stop{false};
 };
 
 // Open-state bits of AcDbObject::m_state.
@@ -322,7 +359,19 @@ struct AcDbDatabaseImpl {
   AcDb::LineWeight lwdefault = AcDb::kLnWt025;
 
   // Objects.
+  // About count objects with handles below handleLimit are to join (a
+  // drawing being read, from its handle seed): room is made for them in
+  // the stubs, the handle map and the order, and the pages of that room
+  // are faulted in on a thread of its own while they join.
+  void prepareObjects(Adesk::UInt64 handleLimit, size_t count);
+  AcDbPagesAhead pagesAhead;
   AcDbStub* newStub(Adesk::UInt64 handle);
+  // Maps handle to stub (the handle map grown when full, after the pages
+  // ahead, which may be in the old one, are stopped).
+  void setHandle(Adesk::UInt64 handle, AcDbStub* stub) {
+    if (byHandle.full()) pagesAhead.stop();
+    byHandle.set(handle, stub);
+  }
   // The stub of a handle, made (without object) when missing.
   AcDbStub* stubForHandle(Adesk::UInt64 handle);
   // Gives obj an id and handle (a new one above the seed when handle is 0)
