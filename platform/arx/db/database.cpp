@@ -100,7 +100,17 @@ void AcDbDatabaseImpl::prepareObjects(Adesk::UInt64 handleLimit, size_t count) {
   ranges.emplace_back(stubsAhead, std::min(stubBytes, count * sizeof(AcDbStub)));
   ranges.push_back(byHandle.slotsOfHandles(handleLimit));
   ranges.emplace_back(order.data() + order.size(), count * sizeof(AcDbStub*));
-  pagesAhead.start(std::move(ranges));
+  pagesAhead.add(ranges);
+}
+
+void AcDbDatabaseImpl::prepareEntities(AcDbBlockTableRecord* block, size_t count) {
+  if (!block || count == 0) return;
+  std::vector<AcDbObjectId>& list = AcDbBlockAccess::entities(block);
+  if (list.capacity() - list.size() < count) {
+    pagesAhead.stopIfWithin(list.data(), list.capacity() * sizeof(AcDbObjectId));
+    list.reserve(list.size() + count);
+  }
+  pagesAhead.add({{list.data() + list.size(), count * sizeof(AcDbObjectId)}});
 }
 
 namespace {
@@ -119,38 +129,71 @@ bool populatePages(std::uintptr_t p, size_t n) {
 
 }  // namespace
 
-void AcDbPagesAhead::start(std::vector<std::pair<void*, size_t>> ranges) {
-  stop();
+void AcDbPagesAhead::add(const std::vector<Range>& ranges) {
+  std::unique_lock lock(m_mutex);
+  for (const Range& r : ranges)
+    if (r.first && r.second) m_queue.push_back(r);
+  if (!m_idle || m_queue.empty()) return;  // the thread at work takes them
+  m_idle = false;
+  lock.unlock();
+  if (m_thread.joinable()) m_thread.join();  // one that ended with nothing left
   m_stop.store(false, std::memory_order_relaxed);
   try {
-    m_thread = std::thread([this, ranges = std::move(ranges)] {
-      // Whole pages around each range: a page part of which is given is
-      // mapped, and its contents stay as they are.
-      static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-      constexpr std::uintptr_t kStep = std::uintptr_t(256) << 10;
-      for (const auto& [begin, length] : ranges) {
-        if (length == 0) continue;
-        std::uintptr_t at = reinterpret_cast<std::uintptr_t>(begin) & ~(page - 1);
-        const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(begin) + length + page - 1) & ~(page - 1);
-        for (; at < end; at += kStep) {
-          if (m_stop.load(std::memory_order_relaxed)) return;
-          if (!populatePages(at, std::min(kStep, end - at))) return;
-        }
-      }
-    });
+    m_thread = std::thread([this] { run(); });
   } catch (const std::system_error&) {
     // No thread: the pages fault where they are first written, as always.
+    lock.lock();
+    m_queue.clear();
+    m_idle = true;
   }
 }
 
+void AcDbPagesAhead::run() {
+  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  constexpr std::uintptr_t kStep = std::uintptr_t(256) << 10;
+  std::unique_lock lock(m_mutex);
+  while (!m_queue.empty() && !m_stop.load(std::memory_order_relaxed)) {
+    m_current = m_queue.front();
+    m_queue.pop_front();
+    lock.unlock();
+    // Whole pages around the range: a page part of which is given is
+    // mapped, and its contents stay as they are.
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(m_current.first) & ~(page - 1);
+    const std::uintptr_t end =
+        (reinterpret_cast<std::uintptr_t>(m_current.first) + m_current.second + page - 1) & ~(page - 1);
+    for (; at < end && !m_stop.load(std::memory_order_relaxed); at += kStep)
+      if (!populatePages(at, std::min(kStep, end - at))) break;
+    lock.lock();
+    m_current = {nullptr, 0};
+  }
+  m_idle = true;
+}
+
 void AcDbPagesAhead::stop() {
-  if (!m_thread.joinable()) return;
   m_stop.store(true, std::memory_order_relaxed);
-  m_thread.join();
+  if (m_thread.joinable()) m_thread.join();
+  std::lock_guard lock(m_mutex);
+  m_queue.clear();
+  m_idle = true;
+}
+
+void AcDbPagesAhead::stopIfWithin(const void* p, size_t n) {
+  const auto* begin = static_cast<const char*>(p);
+  const auto within = [&](const Range& r) {
+    const auto* first = static_cast<const char*>(r.first);
+    return first < begin + n && begin < first + r.second;
+  };
+  {
+    std::lock_guard lock(m_mutex);
+    if (!within(m_current) && std::none_of(m_queue.begin(), m_queue.end(), within)) return;
+  }
+  stop();
 }
 
 void AcDbPagesAhead::finish() {
-  if (m_thread.joinable()) m_thread.join();
+  if (!m_thread.joinable()) return;
+  // The thread ends when nothing is left.
+  m_thread.join();
 }
 
 Acad::ErrorStatus AcDbDatabaseImpl::attachObject(AcDbObject* obj, AcDbObjectId owner, Adesk::UInt64 handle) {

@@ -211,7 +211,7 @@ TEST(DbObjects, RoomPreparedAheadIsFaultedInOnAThreadOfItsOwn) {
   ASSERT_GE(stubBytes, kCount * sizeof(AcDbStub));
   ASSERT_LT(residentShare(stubsAhead, kCount * sizeof(AcDbStub)), 0.5) << "the test needs fresh pages";
   impl->prepareObjects(first + kCount, kCount);
-  EXPECT_TRUE(impl->pagesAhead.running());
+  EXPECT_TRUE(impl->pagesAhead.holdsThread());
   impl->pagesAhead.finish();
   EXPECT_EQ(residentShare(stubsAhead, kCount * sizeof(AcDbStub)), 1.0);
   EXPECT_EQ(residentShare(impl->order.data() + impl->order.size(), kCount * sizeof(AcDbStub*)), 1.0);
@@ -222,7 +222,7 @@ TEST(DbObjects, RoomPreparedAheadIsFaultedInOnAThreadOfItsOwn) {
   // Clearing while the thread runs stops it before the memory goes.
   impl->prepareObjects(first + kCount, kCount);
   impl->clear();
-  EXPECT_FALSE(impl->pagesAhead.running());
+  EXPECT_FALSE(impl->pagesAhead.holdsThread());
 }
 
 // Objects join as they would without the room prepared, also beyond it:
@@ -242,10 +242,10 @@ TEST(DbObjects, ObjectsJoinPastTheRoomPreparedAsWithout) {
     objects.push_back(p);
     // The order has outgrown its room, the handle map (65,536 slots) not yet.
     if (i == kPrepared + 100) {
-      EXPECT_FALSE(impl->pagesAhead.running()) << "the order grew with the thread on";
+      EXPECT_FALSE(impl->pagesAhead.holdsThread()) << "the order grew with the thread on";
     }
   }
-  EXPECT_FALSE(impl->pagesAhead.running());
+  EXPECT_FALSE(impl->pagesAhead.holdsThread());
   ASSERT_EQ(impl->order.size(), before + kJoining);
   for (size_t i = 0; i < kJoining; ++i) {
     ASSERT_EQ(impl->order[before + i]->object, objects[i]) << i;
@@ -254,6 +254,15 @@ TEST(DbObjects, ObjectsJoinPastTheRoomPreparedAsWithout) {
     ASSERT_EQ(qorPeek(id), objects[i]) << i;
   }
   EXPECT_EQ(db.handseed().value(), first + kJoining);
+
+  // A block's list, prepared and appended to past its room.
+  auto* space = qorPeekAs<AcDbBlockTableRecord>(db.modelSpaceId());
+  ASSERT_NE(space, nullptr);
+  const size_t listed = space->entityIds().size();
+  impl->prepareEntities(space, kPrepared);
+  for (size_t i = 0; i < kJoining; ++i) AcDbBlockAccess::appendEntity(space, objects[i]->objectId());
+  ASSERT_EQ(space->entityIds().size(), listed + kJoining);
+  for (size_t i = 0; i < kJoining; ++i) ASSERT_EQ(space->entityIds()[listed + i], objects[i]->objectId()) << i;
 }
 
 // A drawing read into a database is a new state of it: whatever kept

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -244,26 +245,36 @@ class AcDbHandleMap {
 // Faults pages in on a thread of its own, so that the thread that writes
 // them later does not stop at each first touch (a fault costs several
 // microseconds on a virtual machine). The pages' contents do not change:
-// the system only maps them. Whoever frees memory given to it stops it
-// first.
+// the system only maps them. Whoever frees or moves memory given to it
+// stops it first.
 class AcDbPagesAhead {
  public:
+  using Range = std::pair<void*, size_t>;
   AcDbPagesAhead() = default;
   AcDbPagesAhead(const AcDbPagesAhead&) = delete;
   AcDbPagesAhead& operator=(const AcDbPagesAhead&) = delete;
   ~AcDbPagesAhead() { stop(); }
-  // Starts on these ranges (after stopping what ran before).
-  void start(std::vector<std::pair<void*, size_t>> ranges);
+  // Queues these ranges behind the ones given before (a thread is started
+  // when none is at work).
+  void add(const std::vector<Range>& ranges);
   // Returns once the thread has ended, at the latest after the step it is
-  // in (a quarter of a MiB).
+  // in (a quarter of a MiB); the ranges not done are dropped.
   void stop();
+  // The same when a range given and not done lies in [p, p + n).
+  void stopIfWithin(const void* p, size_t n);
   // Waits until every range is done (tests).
   void finish();
-  bool running() const { return m_thread.joinable(); }
+  // Whether a thread was started and not stopped or waited for (tests).
+  bool holdsThread() const { return m_thread.joinable(); }
 
  private:
-  std::thread m_thread;
+  void run();
+  std::mutex m_mutex;
+  std::deque<Range> m_queue;  // not begun
+  Range m_current{nullptr, 0};  // in progress
+  bool m_idle = true;  // no thread at work (none started, or it has nothing left)
   std::atomic<bool> m_stop{false};
+  std::thread m_thread;
 };
 
 // Open-state bits of AcDbObject::m_state.
@@ -364,6 +375,9 @@ struct AcDbDatabaseImpl {
   // the stubs, the handle map and the order, and the pages of that room
   // are faulted in on a thread of its own while they join.
   void prepareObjects(Adesk::UInt64 handleLimit, size_t count);
+  // The same for about count entities to be appended to the block
+  // (AcDbBlockAccess::appendEntity): room in its list, faulted in.
+  void prepareEntities(AcDbBlockTableRecord* block, size_t count);
   AcDbPagesAhead pagesAhead;
   AcDbStub* newStub(Adesk::UInt64 handle);
   // Maps handle to stub (the handle map grown when full, after the pages
@@ -530,6 +544,15 @@ class AcDbBlockEnd : public AcDbEntity {
 class AcDbBlockAccess {
  public:
   static std::vector<AcDbObjectId>& entities(AcDbBlockTableRecord* r) { return r->m_entities; }
+  // Appends to the list (pages faulted in ahead, which may be in the list's
+  // room, are stopped before the list moves).
+  static void appendEntity(AcDbBlockTableRecord* r, AcDbObjectId id) {
+    std::vector<AcDbObjectId>& list = r->m_entities;
+    const AcDbStub* stub = AcDbOpenAccess::stub(r);
+    if (list.size() == list.capacity() && stub && stub->db)
+      stub->db->impl()->pagesAhead.stopIfWithin(list.data(), list.capacity() * sizeof(AcDbObjectId));
+    list.push_back(id);
+  }
   static void setBegin(AcDbBlockTableRecord* r, AcDbObjectId id) { r->m_blockBegin = id; }
   static void setEnd(AcDbBlockTableRecord* r, AcDbObjectId id) { r->m_blockEnd = id; }
   static void setPath(AcDbBlockTableRecord* r, const std::wstring& p) { r->m_path = p; }
