@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "afx/filename.h"
 #include "com/server.h"
 #include "host.h"
 #include "registration.h"
@@ -105,10 +106,10 @@ int main(int argc, char** argv) {
     else if (!optionsEnd && a == "--register") registerOnly = true;
     else if (!optionsEnd && a == "--headless") headless = true;
     else if (!optionsEnd && a == "--visible") visible = true;
-    else if (!optionsEnd && a == "--script" && i + 1 < argc) script = wxString::FromUTF8(argv[++i]);
+    else if (!optionsEnd && a == "--script" && i + 1 < argc) script = wxString(afx::FileNameToText(argv[++i]));
     else if (!optionsEnd && com::IsAutomationSwitch(argv[i])) continue;
     else if (!optionsEnd && a.size() > 1 && a[0] == '-') return afx::UsageError("draweditor", "unknown option " + a, kUsage);
-    else drawings.push_back(wxString::FromUTF8(argv[i]));
+    else drawings.push_back(wxString(afx::FileNameToText(argv[i])));
   }
   const std::string folder = ProgramFolder();
 

@@ -38,11 +38,6 @@ namespace editor {
 
 namespace {
 
-bool FileExists(const wxString& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::path(afx::FileNameToBytes(path.ToStdWstring())), ec);
-}
-
 wxString Extension(const wxString& path) { return wxFileName(path).GetExt().Lower(); }
 
 // Moves everything in the new drawing's model space so that base becomes
@@ -148,7 +143,7 @@ bool EditorSession::AskOutputFile(const wxString& prompt, const wxString& defaul
   if (EditorDocument* doc = m_docs.Current(); doc != nullptr && !wxFileName(name).IsAbsolute() && !doc->Path().empty())
     name = wxFileName(doc->Path()).GetPath() + L"/" + name;
   path = wxString(afx::AbsoluteFileName(name.ToStdWstring()));
-  if (FileExists(path)) {
+  if (afx::Exists(CString(path))) {
     VarValue expert;
     m_vars.Get(L"EXPERT", nullptr, expert);
     if (expert.i < 2) {

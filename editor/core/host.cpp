@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "afx/folders.h"
+#include "afx/terminal.h"
 #include "registration.h"
 
 namespace editor {
@@ -92,9 +93,12 @@ void Host::RunConsole() {
 namespace editor {
 
 int Host::RunScript(const wxString& script, const std::vector<wxString>& drawings) {
+  // The command line goes to the terminal as UTF-8, with what could act on
+  // the terminal (control characters from a drawing) and the bytes of file
+  // names that are not UTF-8 shown as \xNN.
   m_session->Log().SetListener([](const wxString& text) {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    std::fwrite(utf8.data(), 1, utf8.length(), stdout);
+    const std::string shown = afx::DisplayText(text.ToStdWstring(), true);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
     std::fflush(stdout);
   });
   bool ok = true;

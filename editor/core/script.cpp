@@ -5,6 +5,7 @@
 // a nested SCRIPT replaces the script that runs; Esc between lines stops it.
 #include <wx/filename.h>
 
+#include "afx/filename.h"
 #include "afx/textfile.h"
 #include "session.h"
 
@@ -15,14 +16,14 @@ bool EditorSession::LoadScript(const wxString& name, wxString& text, wxString& w
   if (!file.HasExt()) file.SetExt(L"scr");
   wxString path = file.GetFullPath();
   // A relative name: the working folder, else the drawing's folder.
-  if (!file.IsAbsolute() && !file.FileExists()) {
+  if (!file.IsAbsolute() && !afx::IsFile(CString(path))) {
     if (EditorDocument* doc = m_docs.Current(); doc != nullptr && !doc->Path().empty()) {
       wxFileName beside(file);
       beside.MakeAbsolute(wxFileName(doc->Path()).GetPath());
-      if (beside.FileExists()) path = beside.GetFullPath();
+      if (afx::IsFile(CString(beside.GetFullPath()))) path = beside.GetFullPath();
     }
   }
-  if (!wxFileName::FileExists(path)) {
+  if (!afx::IsFile(CString(path))) {
     why = L"Script file not found: " + path;
     return false;
   }

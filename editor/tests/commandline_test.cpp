@@ -410,6 +410,20 @@ TEST(ScriptProgram, RunsTheScriptOnEachDrawingAndAnswersFailures) {
     EXPECT_EQ(qortest::Ezdxf(a, "d.header[chr(36) + 'PDSIZE']"), c.scale) << c.args;
   }
   EXPECT_EQ(qortest::Ezdxf(b, "d.header[chr(36) + 'PDSIZE']"), "3.0");
+
+  // Names that are not UTF-8 (GBK names copied from Windows) name their
+  // files, script and drawings alike, and are shown with those bytes as
+  // \xNN.
+  const std::string gbk = qortest::WriteFile(dir + "/\xB9\xA4.dxf", fixture);
+  qortest::WriteFile(dir + "/\xD6\xD0.scr", "SETVAR PDSIZE 4\nQSAVE\n");
+  std::string output;
+  EXPECT_EQ(qortest::RunCommand(program + " --headless --script '" + dir + "/\xD6\xD0' '" + gbk + "' '" + dir +
+                                    "/\xCE\xC4.dxf'",
+                                &output),
+            1)
+      << output;
+  EXPECT_EQ(qortest::Ezdxf(gbk, "d.header[chr(36) + 'PDSIZE']"), "4.0") << output;
+  EXPECT_NE(output.find(dir + "/\\xCE\\xC4.dxf: No such file or directory\n"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -82,15 +82,22 @@ int LastPathSeparator(const CString& path) {
 }
 
 namespace {
+bool StatOf(const CString& path, struct stat& st) {
+  return !path.IsEmpty() && ::stat(FileNameToBytes(path.ToStdWstring()).c_str(), &st) == 0;
+}
 bool IsOfType(const CString& path, mode_t type) {
   struct stat st {};
-  return !path.IsEmpty() && ::stat(FileNameToBytes(path.ToStdWstring()).c_str(), &st) == 0 &&
-         (st.st_mode & S_IFMT) == type;
+  return StatOf(path, st) && (st.st_mode & S_IFMT) == type;
 }
 }  // namespace
 
 bool IsFolder(const CString& path) { return IsOfType(path, S_IFDIR); }
 
 bool IsFile(const CString& path) { return IsOfType(path, S_IFREG); }
+
+bool Exists(const CString& path) {
+  struct stat st {};
+  return StatOf(path, st);
+}
 
 }  // namespace afx

@@ -42,5 +42,7 @@ inline size_t LastPathSeparator(const std::wstring& path) { return LastPathSepar
 bool IsFolder(const CString& path);
 // Whether the path names a regular file (a link to one counts).
 bool IsFile(const CString& path);
+// Whether anything is there by that name (a link is followed).
+bool Exists(const CString& path);
 
 }  // namespace afx
