@@ -23,9 +23,10 @@ qor_add_test(NAME formula_wxclipboard_test
   LIBS qor_clipboard_wx qor_core_main)
 find_program(QOR_XVFB_RUN xvfb-run)
 if(QOR_XVFB_RUN)
+  # Both cases in one process, twice: the one without a display leaves
+  # nothing behind that stops the one with a display.
   add_test(NAME WxClipboard.RoundTripUnderXvfb
-    COMMAND ${QOR_XVFB_RUN} -a $<TARGET_FILE:formula_wxclipboard_test>
-            --gtest_filter=WxClipboard.RoundTripWithADisplay)
+    COMMAND ${QOR_XVFB_RUN} -a $<TARGET_FILE:formula_wxclipboard_test> --gtest_repeat=2)
   set_tests_properties(WxClipboard.RoundTripUnderXvfb PROPERTIES TIMEOUT 60)
 endif()
 

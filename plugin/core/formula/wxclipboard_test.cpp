@@ -1,11 +1,12 @@
 // The window system's clipboard: without a display every operation answers
-// FALSE at once, nothing crashes or waits; with one (ctest runs the second
-// case under xvfb-run) a text makes the round trip.
+// FALSE at once, nothing crashes or waits; with one (ctest runs the whole
+// program twice under xvfb-run) a text makes the round trip.
 #include "formula/wxclipboard.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,7 +16,12 @@
 
 namespace {
 
+// The toolkit, once started with a display, keeps it for the life of the
+// process: a start without one can only be tried before.
+bool g_guiStarted = false;
+
 TEST(WxClipboard, WithoutADisplayFailsCleanly) {
+  if (g_guiStarted) GTEST_SKIP() << "the GUI was started in this process before";
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   const auto start = std::chrono::steady_clock::now();
@@ -33,7 +39,14 @@ TEST(WxClipboard, WithoutADisplayFailsCleanly) {
   char name[] = "formula_wxclipboard_test";
   char* argv[] = {name, nullptr};
   wxApp::SetInstance(new wxApp);
-  const bool started = wxEntryStart(argc, argv);
+  bool started = false;
+  {
+    // The failed start's complaint is not kept for later: it would be
+    // shown, in a message box that waits, by the next start that has a
+    // display (the next test of this process).
+    wxLogNull quiet;
+    started = wxEntryStart(argc, argv);
+  }
   if (started) {
     ADD_FAILURE() << "the GUI started without a display";
     wxEntryCleanup();
@@ -53,12 +66,13 @@ TEST(WxClipboard, WithoutADisplayFailsCleanly) {
 }
 
 TEST(WxClipboard, RoundTripWithADisplay) {
-  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  if (const char* display = getenv("DISPLAY"); display == nullptr || *display == 0) GTEST_SKIP() << "no display";
   int argc = 1;
   char name[] = "formula_wxclipboard_test";
   char* argv[] = {name, nullptr};
   wxApp::SetInstance(new wxApp);
   ASSERT_TRUE(wxEntryStart(argc, argv));
+  g_guiStarted = true;
   qorformula::InstallWxClipboard();
   const CString text = "QORBatch1:图框[*|*]A1\n第二行";
   EXPECT_TRUE(CQORClipboardData::SetClipText(text));
