@@ -190,8 +190,8 @@ TEST_P(EveryFixture, CutAtAStride) {
 }
 
 // The groups of an ASCII drawing (one line a code, one a value) as a
-// binary one writes them.
-std::string binaryCopy(const std::string& ascii) {
+// binary one writes them; where each group starts, when asked.
+std::string binaryCopy(const std::string& ascii, std::vector<size_t>* groupStarts = nullptr) {
   std::string out("AutoCAD Binary DXF\r\n\x1a\0", 22);
   auto put = [&out](auto v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
   size_t at = 0;
@@ -204,6 +204,7 @@ std::string binaryCopy(const std::string& ascii) {
   while (at < ascii.size()) {
     const int code = std::stoi(line());
     const std::string value = line();
+    if (groupStarts) groupStarts->push_back(out.size());
     put(static_cast<std::int16_t>(code));
     switch (qor::dxf::kindOfCode(code)) {
       case qor::dxf::Kind::Double: put(std::stod(value)); break;
@@ -342,112 +343,116 @@ TEST(Parts, MisleadingLinesLongTextsAndLateErrors) {
   }
 }
 
+// A drawing of every kind of entity helpers build (polylines of each kind
+// with their vertices, inserts with attributes owned by them, stray
+// SEQENDs, names of records defined and missing, two layers whose names
+// differ in case only, a text style named as a layer, owners the file names
+// before or never, extension dictionaries, paper space, extended data), of
+// that many rounds, with the late text put in near its end.
+std::string builtAheadDrawing(size_t rounds, const std::string& late) {
+  std::string out;
+  auto g = [&](int code, const std::string& value) { out += std::to_string(code) + "\n" + value + "\n"; };
+  unsigned next = 0x100;
+  auto handle = [&] {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%X", next++);
+    return std::string(buf);
+  };
+  auto head = [&](const char* type, const std::string& h, const std::string& owner, const std::string& layer) {
+    g(0, type), g(5, h), g(330, owner), g(100, "AcDbEntity"), g(8, layer);
+  };
+  g(0, "SECTION"), g(2, "HEADER"), g(9, "$ACADVER"), g(1, "AC1015"), g(9, "$DWGCODEPAGE"), g(3, "ANSI_936");
+  g(9, "$HANDSEED"), g(5, "50"), g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "TABLES");
+  g(0, "TABLE"), g(2, "LAYER"), g(5, "2"), g(70, "4");
+  const char* layers[] = {"L0", "L1", "Dup", "DUP"};
+  for (int i = 0; i < 4; ++i)
+    g(0, "LAYER"), g(5, std::to_string(10 + i)), g(100, "AcDbSymbolTableRecord"), g(100, "AcDbLayerTableRecord"),
+        g(2, layers[i]), g(70, "0"), g(62, std::to_string(1 + i)), g(6, "CONTINUOUS");
+  g(0, "ENDTAB");
+  g(0, "TABLE"), g(2, "BLOCK_RECORD"), g(5, "1"), g(70, "3");
+  const char* blocks[][2] = {{"1F", "*Model_Space"}, {"1E", "*Paper_Space"}, {"1D", "B"}};
+  for (const auto& b : blocks)
+    g(0, "BLOCK_RECORD"), g(5, b[0]), g(330, "1"), g(100, "AcDbSymbolTableRecord"),
+        g(100, "AcDbBlockTableRecord"), g(2, b[1]);
+  g(0, "ENDTAB"), g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "BLOCKS");
+  for (const auto& b : blocks) {
+    g(0, "BLOCK"), g(5, handle()), g(330, b[0]), g(100, "AcDbEntity"), g(8, "0"), g(100, "AcDbBlockBegin");
+    g(2, b[1]), g(70, "0"), g(10, "0.0"), g(20, "0.0"), g(30, "0.0"), g(3, b[1]);
+    if (std::string(b[1]) == "B")
+      for (int i = 0; i < 40; ++i)
+        head("LINE", handle(), b[0], "L1"), g(100, "AcDbLine"), g(10, std::to_string(i)), g(20, "0.5"),
+            g(30, "0.0"), g(11, "1.25"), g(21, "2.5"), g(31, "0.0");
+    g(0, "ENDBLK"), g(5, handle()), g(330, b[0]), g(100, "AcDbEntity"), g(8, "0"), g(100, "AcDbBlockEnd");
+  }
+  g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "ENTITIES");
+  for (size_t r = 0; r < rounds; ++r) {
+    const std::string n = std::to_string(r);
+    // Defined layers, missing ones (made when the file is complete, in
+    // the order they are first named), a layer's name in another case.
+    const std::string layer = r % 5 == 0   ? "MISSING" + std::to_string(r % 13)
+                              : r % 5 == 1 ? "l0"
+                              : r % 5 == 2 ? (r % 2 ? "dup" : "DUP")
+                                           : "L1";
+    head("LINE", handle(), "1F", layer), g(100, "AcDbLine"), g(10, n + ".5"), g(20, "-1.25"), g(30, "0.0"),
+        g(11, "12345.678901234567"), g(21, "4.0"), g(31, "0.0");
+    head("CIRCLE", handle(), r % 4 == 0 ? "1E" : "1F", layer), g(67, r % 4 == 0 ? "1" : "0"),
+        g(100, "AcDbCircle"), g(10, n), g(20, "1.0"), g(30, "0.0"), g(40, "2.5");
+    head("TEXT", handle(), "1F", "L0"), g(100, "AcDbText"), g(10, n), g(20, "0.0"), g(30, "0.0"), g(40, "1.0"),
+        g(1, "中文 \\U+4E2D " + n), g(7, r % 3 ? "Standard" : r % 2 ? "L1" : "STYLE" + std::to_string(r % 4)),
+        g(100, "AcDbText"), g(1001, "APP"), g(1000, "data " + n);
+    // Polylines of the three kinds, their vertices and SEQEND.
+    const int kinds[] = {0, 8, 16};
+    const std::string poly = handle();
+    head("POLYLINE", poly, "1F", "0"), g(100, r % 3 == 0 ? "AcDb2dPolyline" : r % 3 == 1 ? "AcDb3dPolyline"
+                                                                                       : "AcDbPolygonMesh"),
+        g(66, "1"), g(10, "0.0"), g(20, "0.0"), g(30, "0.0"), g(70, std::to_string(kinds[r % 3]));
+    for (int v = 0; v < 3; ++v)
+      head("VERTEX", handle(), poly, "0"), g(100, "AcDbVertex"), g(10, std::to_string(v)), g(20, n),
+          g(30, "0.0"), g(70, std::to_string(kinds[r % 3] == 8 ? 32 : kinds[r % 3] == 16 ? 64 : 0));
+    head("SEQEND", handle(), poly, "0");
+    // An insert with attributes its own.
+    const std::string insert = handle();
+    head("INSERT", insert, "1F", layer), g(100, "AcDbBlockReference"), g(66, "1"), g(2, "B"), g(10, n),
+        g(20, "3.0"), g(30, "0.0");
+    for (int a = 0; a < 2; ++a)
+      head("ATTRIB", handle(), insert, "0"), g(100, "AcDbText"), g(10, "4.0"), g(20, "4.0"), g(30, "0.0"),
+          g(40, "2.5"), g(1, "value " + n), g(100, "AcDbAttribute"), g(2, "TAG" + std::to_string(a)), g(70, "0");
+    head("SEQEND", handle(), insert, "0");
+    // A stray SEQEND, an owner never defined, an extension dictionary
+    // defined later in the file.
+    if (r % 7 == 0) head("SEQEND", handle(), "1F", "0");
+    if (r % 11 == 0)
+      head("LINE", handle(), "ABCDE" + n, "L1"), g(100, "AcDbLine"), g(10, "1.0"), g(20, "1.0"), g(30, "0.0"),
+          g(11, "2.0"), g(21, "2.0"), g(31, "0.0");
+    if (r % 9 == 0) {
+      g(0, "LINE"), g(5, handle()), g(102, "{ACAD_XDICTIONARY"), g(360, "40"), g(102, "}"), g(330, "1F");
+      g(100, "AcDbEntity"), g(8, "L0"), g(100, "AcDbLine"), g(10, "1.0"), g(20, "1.0"), g(30, "0.0"),
+          g(11, "2.0"), g(21, "2.0"), g(31, "0.0");
+    }
+    head("LWPOLYLINE", handle(), "1F", layer), g(100, "AcDbPolyline"), g(90, "2"), g(70, "1"), g(10, "0.0"),
+        g(20, n), g(10, "5.0"), g(20, "0.25"), g(42, "1.0");
+    head("MTEXT", handle(), "1F", "L0"), g(100, "AcDbMText"), g(10, n), g(20, "2.0"), g(30, "0.0"), g(40, "2.5"),
+        g(1, "line one\\Pline two"), g(7, "Standard");
+    if (r == rounds - 5) out += late;
+  }
+  g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "OBJECTS"), g(0, "DICTIONARY"), g(5, "C"), g(330, "0"), g(100, "AcDbDictionary");
+  g(0, "DICTIONARY"), g(5, "40"), g(330, "1F"), g(100, "AcDbDictionary"), g(0, "ENDSEC");
+  g(0, "EOF");
+  return out;
+}
+
 // Helpers build the entities of the parts they read ahead, and the reading
-// adds them to the database in the file's order: a drawing of every kind of
-// entity they build (polylines of each kind with their vertices, inserts
-// with attributes owned by them, stray SEQENDs, names of records defined
-// and missing, two layers whose names differ in case only, a text style
-// named as a layer, owners the file names before or never, extension
-// dictionaries, paper space, extended data) reads in parts as it reads at
-// once, also with errors late in the file (a handle used twice by an
-// entity a helper built, a bad number) and in a binary copy.
+// adds them to the database in the file's order: such a drawing reads in
+// parts as it reads at once, also with errors late in the file (a handle
+// used twice by an entity a helper built, a bad number) and in a binary
+// copy.
 TEST(Parts, EntitiesBuiltAheadAsReadInOrder) {
   const std::string dir = qortest::MakeTempSubdir("parts");
-  auto drawing = [](size_t rounds, const std::string& late) {
-    std::string out;
-    auto g = [&](int code, const std::string& value) { out += std::to_string(code) + "\n" + value + "\n"; };
-    unsigned next = 0x100;
-    auto handle = [&] {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "%X", next++);
-      return std::string(buf);
-    };
-    auto head = [&](const char* type, const std::string& h, const std::string& owner, const std::string& layer) {
-      g(0, type), g(5, h), g(330, owner), g(100, "AcDbEntity"), g(8, layer);
-    };
-    g(0, "SECTION"), g(2, "HEADER"), g(9, "$ACADVER"), g(1, "AC1015"), g(9, "$DWGCODEPAGE"), g(3, "ANSI_936");
-    g(9, "$HANDSEED"), g(5, "50"), g(0, "ENDSEC");
-    g(0, "SECTION"), g(2, "TABLES");
-    g(0, "TABLE"), g(2, "LAYER"), g(5, "2"), g(70, "4");
-    const char* layers[] = {"L0", "L1", "Dup", "DUP"};
-    for (int i = 0; i < 4; ++i)
-      g(0, "LAYER"), g(5, std::to_string(10 + i)), g(100, "AcDbSymbolTableRecord"), g(100, "AcDbLayerTableRecord"),
-          g(2, layers[i]), g(70, "0"), g(62, std::to_string(1 + i)), g(6, "CONTINUOUS");
-    g(0, "ENDTAB");
-    g(0, "TABLE"), g(2, "BLOCK_RECORD"), g(5, "1"), g(70, "3");
-    const char* blocks[][2] = {{"1F", "*Model_Space"}, {"1E", "*Paper_Space"}, {"1D", "B"}};
-    for (const auto& b : blocks)
-      g(0, "BLOCK_RECORD"), g(5, b[0]), g(330, "1"), g(100, "AcDbSymbolTableRecord"),
-          g(100, "AcDbBlockTableRecord"), g(2, b[1]);
-    g(0, "ENDTAB"), g(0, "ENDSEC");
-    g(0, "SECTION"), g(2, "BLOCKS");
-    for (const auto& b : blocks) {
-      g(0, "BLOCK"), g(5, handle()), g(330, b[0]), g(100, "AcDbEntity"), g(8, "0"), g(100, "AcDbBlockBegin");
-      g(2, b[1]), g(70, "0"), g(10, "0.0"), g(20, "0.0"), g(30, "0.0"), g(3, b[1]);
-      if (std::string(b[1]) == "B")
-        for (int i = 0; i < 40; ++i)
-          head("LINE", handle(), b[0], "L1"), g(100, "AcDbLine"), g(10, std::to_string(i)), g(20, "0.5"),
-              g(30, "0.0"), g(11, "1.25"), g(21, "2.5"), g(31, "0.0");
-      g(0, "ENDBLK"), g(5, handle()), g(330, b[0]), g(100, "AcDbEntity"), g(8, "0"), g(100, "AcDbBlockEnd");
-    }
-    g(0, "ENDSEC");
-    g(0, "SECTION"), g(2, "ENTITIES");
-    for (size_t r = 0; r < rounds; ++r) {
-      const std::string n = std::to_string(r);
-      // Defined layers, missing ones (made when the file is complete, in
-      // the order they are first named), a layer's name in another case.
-      const std::string layer = r % 5 == 0   ? "MISSING" + std::to_string(r % 13)
-                                : r % 5 == 1 ? "l0"
-                                : r % 5 == 2 ? (r % 2 ? "dup" : "DUP")
-                                             : "L1";
-      head("LINE", handle(), "1F", layer), g(100, "AcDbLine"), g(10, n + ".5"), g(20, "-1.25"), g(30, "0.0"),
-          g(11, "12345.678901234567"), g(21, "4.0"), g(31, "0.0");
-      head("CIRCLE", handle(), r % 4 == 0 ? "1E" : "1F", layer), g(67, r % 4 == 0 ? "1" : "0"),
-          g(100, "AcDbCircle"), g(10, n), g(20, "1.0"), g(30, "0.0"), g(40, "2.5");
-      head("TEXT", handle(), "1F", "L0"), g(100, "AcDbText"), g(10, n), g(20, "0.0"), g(30, "0.0"), g(40, "1.0"),
-          g(1, "中文 \\U+4E2D " + n), g(7, r % 3 ? "Standard" : r % 2 ? "L1" : "STYLE" + std::to_string(r % 4)),
-          g(100, "AcDbText"), g(1001, "APP"), g(1000, "data " + n);
-      // Polylines of the three kinds, their vertices and SEQEND.
-      const int kinds[] = {0, 8, 16};
-      const std::string poly = handle();
-      head("POLYLINE", poly, "1F", "0"), g(100, r % 3 == 0 ? "AcDb2dPolyline" : r % 3 == 1 ? "AcDb3dPolyline"
-                                                                                         : "AcDbPolygonMesh"),
-          g(66, "1"), g(10, "0.0"), g(20, "0.0"), g(30, "0.0"), g(70, std::to_string(kinds[r % 3]));
-      for (int v = 0; v < 3; ++v)
-        head("VERTEX", handle(), poly, "0"), g(100, "AcDbVertex"), g(10, std::to_string(v)), g(20, n),
-            g(30, "0.0"), g(70, std::to_string(kinds[r % 3] == 8 ? 32 : kinds[r % 3] == 16 ? 64 : 0));
-      head("SEQEND", handle(), poly, "0");
-      // An insert with attributes its own.
-      const std::string insert = handle();
-      head("INSERT", insert, "1F", layer), g(100, "AcDbBlockReference"), g(66, "1"), g(2, "B"), g(10, n),
-          g(20, "3.0"), g(30, "0.0");
-      for (int a = 0; a < 2; ++a)
-        head("ATTRIB", handle(), insert, "0"), g(100, "AcDbText"), g(10, "4.0"), g(20, "4.0"), g(30, "0.0"),
-            g(40, "2.5"), g(1, "value " + n), g(100, "AcDbAttribute"), g(2, "TAG" + std::to_string(a)), g(70, "0");
-      head("SEQEND", handle(), insert, "0");
-      // A stray SEQEND, an owner never defined, an extension dictionary
-      // defined later in the file.
-      if (r % 7 == 0) head("SEQEND", handle(), "1F", "0");
-      if (r % 11 == 0)
-        head("LINE", handle(), "ABCDE" + n, "L1"), g(100, "AcDbLine"), g(10, "1.0"), g(20, "1.0"), g(30, "0.0"),
-            g(11, "2.0"), g(21, "2.0"), g(31, "0.0");
-      if (r % 9 == 0) {
-        g(0, "LINE"), g(5, handle()), g(102, "{ACAD_XDICTIONARY"), g(360, "40"), g(102, "}"), g(330, "1F");
-        g(100, "AcDbEntity"), g(8, "L0"), g(100, "AcDbLine"), g(10, "1.0"), g(20, "1.0"), g(30, "0.0"),
-            g(11, "2.0"), g(21, "2.0"), g(31, "0.0");
-      }
-      head("LWPOLYLINE", handle(), "1F", layer), g(100, "AcDbPolyline"), g(90, "2"), g(70, "1"), g(10, "0.0"),
-          g(20, n), g(10, "5.0"), g(20, "0.25"), g(42, "1.0");
-      head("MTEXT", handle(), "1F", "L0"), g(100, "AcDbMText"), g(10, n), g(20, "2.0"), g(30, "0.0"), g(40, "2.5"),
-          g(1, "line one\\Pline two"), g(7, "Standard");
-      if (r == rounds - 5) out += late;
-    }
-    g(0, "ENDSEC");
-    g(0, "SECTION"), g(2, "OBJECTS"), g(0, "DICTIONARY"), g(5, "C"), g(330, "0"), g(100, "AcDbDictionary");
-    g(0, "DICTIONARY"), g(5, "40"), g(330, "1F"), g(100, "AcDbDictionary"), g(0, "ENDSEC");
-    g(0, "EOF");
-    return out;
-  };
+  const auto drawing = builtAheadDrawing;
   const size_t builtBefore = g_builtAhead;
   expectSameInParts("entities", drawing(700, ""), dir);
   expectSameInParts("a handle used twice late", drawing(700, "0\nLINE\n5\n100\n330\n1F\n100\nAcDbEntity\n8\n0\n"), dir);
@@ -501,6 +506,46 @@ TEST(Parts, BinaryFilesFromTheMiddleOfAPart) {
   };
   expectSameInParts("binary", drawing(3000, false), dir);
   expectSameInParts("binary with a real that is not finite", drawing(3000, true), dir);
+}
+
+// A drawing cut short reads in parts, with helpers building its entities
+// ahead, as it reads at once: the same drawing or the same error. Cut at
+// every group boundary, and around every part end, of a drawing of a few
+// parts, ASCII and binary; a reading that never ends stops the test.
+TEST(Parts, ACutDrawingReadsInPartsAsAtOnce) {
+  constexpr size_t kPart = 8192;
+  const std::string dir = qortest::MakeTempSubdir("cutparts");
+  Watchdog dog(std::chrono::seconds(20));
+  const std::string ascii = builtAheadDrawing(12, "");
+  std::vector<size_t> asciiStarts;
+  for (size_t at = 0; at < ascii.size(); at = ascii.find('\n', ascii.find('\n', at) + 1) + 1) asciiStarts.push_back(at);
+  std::vector<size_t> binaryStarts;
+  const std::string binary = binaryCopy(ascii, &binaryStarts);
+  const struct {
+    const char* name;
+    const std::string& bytes;
+    std::vector<size_t>& cuts;
+  } drawings[] = {{"ASCII", ascii, asciiStarts}, {"binary", binary, binaryStarts}};
+  for (const auto& d : drawings) {
+    ASSERT_GT(d.bytes.size(), 2 * kPart) << d.name;
+    ASSERT_LT(d.bytes.size(), 4 * kPart) << d.name;
+    for (size_t end = kPart; end < d.bytes.size(); end += kPart)
+      for (const size_t n : {end - 1, end, end + 1}) d.cuts.push_back(n);
+    const size_t builtBefore = g_builtAhead;
+    for (const size_t n : d.cuts) {
+      if (n <= kPart) continue;  // one part: read at once anyway
+      dog.step(std::string(d.name) + " cut after " + std::to_string(n) + " bytes");
+      const std::string cut = d.bytes.substr(0, n);
+      const std::string file = qortest::WriteFile(dir + "/cut.dxf", cut);
+      const std::string inParts = readingOf(cut, file, kPart), atOnce = readingOf(cut, file, 0);
+      EXPECT_TRUE(inParts == atOnce) << d.name << " cut after " << n << " of " << d.bytes.size()
+                                     << ": in parts " << inParts.substr(0, 160) << " | at once " << atOnce.substr(0, 160);
+      unlink(file.c_str());
+    }
+    if (qor::dxf::helperThreadCount() > 0) {
+      EXPECT_GT(g_builtAhead - builtBefore, 0u) << d.name;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
