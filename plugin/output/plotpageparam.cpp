@@ -1,7 +1,5 @@
 #include "plotpageparam.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 
 #include "afx/crt.h"
@@ -17,11 +15,6 @@
 #include "settings/commandcontrol.h"
 
 namespace {
-
-bool FileExists(const CString& path) {
-  struct stat st{};
-  return ::stat(path.utf8_str().data(), &st) == 0;
-}
 
 double Number(const CString& text) { return _wtof(text.wc_str()); }
 
@@ -429,7 +422,7 @@ CString CPlotPageParam::ResolvePictureName(CFrameArea& window, CString& outputFi
 }
 
 BOOL CPlotPageParam::SettleExistingFile(CString& outputFile) {
-  if (!FileExists(outputFile)) return TRUE;
+  if (!PlotFileExists(outputFile)) return TRUE;
   switch (m_nSameType) {
     case 0: acutPrintf(L"输出文件同名，打印终止\n"); return FALSE;
     case 2:
@@ -498,7 +491,7 @@ int CPlotPageParam::RunPlotEngine(AcDbPlotSettings* settings, AcDbObjectId layou
                   engine->endPlot() == Acad::eOk;
   engine->destroy();
   if (!ok) return 0;
-  if (m_nToFile && !FileExists(outputFile)) {
+  if (m_nToFile && !PlotFileExists(outputFile)) {
     acutPrintf(L"打印文件没有生成：%s\n", outputFile);
     return 0;
   }

@@ -9,6 +9,7 @@
 #include "afx/crt.h"
 #include "afx/cstring.h"
 #include "afx/encoding.h"
+#include "afx/filename.h"
 #include "arx/plot/plothost.h"
 #include "arx/services/adslib.h"
 #include "output.h"
@@ -379,7 +380,8 @@ class Engine final : public AcPlPlotEngine {
     detail::SinkRequest request;
     request.device = *d;
     request.toFile = plotToFile;
-    request.fileName = afx::Utf8Encode(file);
+    // The file name's own bytes: a folder named on Windows (GBK) is found.
+    request.fileName = afx::FileNameToBytes(file);
     request.title = Text(documentName);
     request.copies = std::max<Adesk::Int32>(1, copies);
     request.mediaName = settings->data().canonicalMediaName;

@@ -6,14 +6,10 @@
 
 #include "afx/filename.h"
 
-namespace {
-
-bool PathExists(const CString& path) {
+bool PlotFileExists(const CString& path) {
   struct stat st {};
   return stat(afx::FileNameToBytes(path.ToStdWstring()).c_str(), &st) == 0;
 }
-
-}  // namespace
 
 CString PlotFileNameSafe(const CString& text) {
   static constexpr std::wstring_view kRefused = L"\\/:*?\"<>|";
@@ -44,7 +40,7 @@ CString StampedPlotFileName(const CString& name, const std::tm& time) {
   const CString stem = name.Left(at) + FormatPlotTimeStamp(time);
   const CString extension = name.Mid(at);
   CString candidate = stem + extension;
-  for (int n = 2; PathExists(candidate); ++n) {
+  for (int n = 2; PlotFileExists(candidate); ++n) {
     CString counter;
     counter.Format(L"-%d", n);
     candidate = stem + counter + extension;

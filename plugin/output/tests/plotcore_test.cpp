@@ -16,6 +16,7 @@
 #include <regex>
 #include <string>
 
+#include "afx/filename.h"
 #include "com/afxdisp.h"
 #include "hostsession.h"
 #include "registry/winreg.h"
@@ -111,7 +112,7 @@ class PlotCoreTest : public qortest::HostSessionTest {
     for (int i = 0; i < 4; ++i)
       Text(wxString::Format(L"PlotTmp%d", i + 1).wc_str(),
            CString(wxString::Format(L"(%g,%g,0)", corners[i][0], corners[i][1])));
-    Text(L"PlotTmpFile", CString::FromUTF8(file.c_str()));
+    Text(L"PlotTmpFile", CString(afx::FileNameToText(file)));
     Text(L"PlotTmpPN", L"");
     Int(L"PlotPageDone", 9);
     SendCommand(m_doc, L"kvt_pldyexa ");
@@ -510,6 +511,21 @@ TEST_F(PlotCoreTest, DrawingNamesGoIntoFileNamesSafelyAndNothingIsOverwritten) {
   EXPECT_FALSE(r.done);
   EXPECT_NE(History().find("输出文件同名，打印终止"), std::string::npos);
   EXPECT_EQ(qortest::ReadFile(taken), "old");
+  // Also in a folder whose name came from Windows as GBK bytes.
+  const std::string gbkFolder = m_out + "/\xD6\xD0";
+  ASSERT_EQ(mkdir(gbkFolder.c_str(), 0700), 0);
+  const std::string gbkTaken = qortest::WriteFile(gbkFolder + "/taken.pdf", "old");
+  const std::string stopped = "输出文件同名，打印终止";
+  const size_t seen = History().rfind(stopped);
+  r = Page(0, 0, 420, 297, gbkTaken);
+  EXPECT_FALSE(r.done);
+  EXPECT_GT(History().rfind(stopped), seen) << "not stopped for the taken name";
+  EXPECT_EQ(qortest::ReadFile(gbkTaken), "old");
+  // A new name there is plotted there.
+  Int(L"SameType", 1);
+  r = Page(0, 0, 420, 297, gbkFolder + "/new.pdf");
+  EXPECT_TRUE(r.done) << History();
+  EXPECT_EQ(qortest::PdfPages(gbkFolder + "/new.pdf"), 1);
   Int(L"SameType", 2);
   // Every stamp of the next minute is taken already.
   const std::time_t now = std::time(nullptr);
