@@ -20,7 +20,13 @@ views.dxf   stored views: model space's "*Active" viewport centred on
             centred on (210,148.5); a circle of radius 10 at (300,100)
 sheets.dxf  two paper layouts of different sheets: "Layout1" A4 landscape
             (0,0)-(297,210), current, and "A1" (0,0)-(841,594)
+xdicts.dxf, ownercycle.dxf: extension dictionaries (see xdicts(),
+            ownercycle())
+
+"make_fixtures.py --chain FILE LINKS" writes only the long drawing of
+pointer_chain() (too big to make for every test).
 """
+import re
 import sys
 
 import ezdxf
@@ -259,7 +265,41 @@ def ownercycle(path):
     doc.saveas(path)
 
 
+def pointer_chain(path, links):
+    """A line from (10,10), and an image at (30,30) whose definition owns a
+    chain of LINKS objects kept as groups, each owned and pointed at (360)
+    by the one before. ezdxf writes no such pointer, so they are added to
+    its text."""
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    msp.add_line((10, 10), (20, 10))
+    photo = doc.add_image_def("photo.png", (64, 48))
+    msp.add_image(photo, (30, 30), (16, 12))
+    doc.saveas(path)
+    with open(path) as f:
+        text = f.read()
+    first = int(doc.header["$HANDSEED"], 16) + 0x100
+    handles = ["%X" % (first + i) for i in range(links)]
+    marker = "AcDbRasterImageDef\n"
+    at = text.index(marker, text.index("\nIMAGEDEF\n  5\n%s\n" % photo.dxf.handle)) + len(marker)
+    text = text[:at] + "360\n%s\n" % handles[0] + text[at:]
+    chain = []
+    for i, handle in enumerate(handles):
+        owner = handles[i - 1] if i else photo.dxf.handle
+        pointer = "360\n%s\n" % handles[i + 1] if i + 1 < links else ""
+        chain.append("  0\nIMAGEDEF_REACTOR\n  5\n%s\n330\n%s\n100\nAcDbRasterImageDefReactor\n 90\n2\n%s"
+                     % (handle, owner, pointer))
+    end = text.rindex("  0\nENDSEC\n")
+    text = text[:end] + "".join(chain) + text[end:]
+    text = re.sub(r"\$HANDSEED\n  5\n[0-9A-F]+\n", "$HANDSEED\n  5\n%X\n" % (first + links), text, count=1)
+    with open(path, "w") as f:
+        f.write(text)
+
+
 def main():
+    if sys.argv[1] == "--chain":
+        pointer_chain(sys.argv[2], int(sys.argv[3]))
+        return
     folder = sys.argv[1]
     frames(folder + "/frames.dxf")
     small(folder + "/small.dxf")

@@ -314,6 +314,24 @@ TEST_F(WriteTest, OwnershipInACircleEndsTheCopying) {
   EXPECT_EQ(qortest::Ezdxf(Out("window.dxf"), "[e.dxftype() for e in d.modelspace()]"), "['LINE']") << History();
 }
 
+TEST_F(WriteTest, ALongChainOfPointersIsCopiedWithoutRecursing) {
+  // An image whose definition owns a chain of 20000 objects kept as
+  // groups, each pointing at the next: following each pointer from inside
+  // the copy of the one before overflowed the stack.
+  constexpr int kLinks = 20000;
+  const std::string chain = Out("chain.dxf");
+  qortest::RunOrFail("/usr/bin/python3 " +
+                     qortest::ShellQuoted(qortest::SourceDir() + "/editor/tests/make_fixtures.py") + " --chain " +
+                     qortest::ShellQuoted(chain) + " " + std::to_string(kLinks));
+  wxString why;
+  ASSERT_NE(m_session->Docs().Open(wxString::FromUTF8(chain.c_str()), false, &why), nullptr) << why;
+  EXPECT_EQ(Calls({SplitCall(W(Out("window.dxf")), kBase, kLo, kHi)}), std::vector<int>{RTNORM}) << History();
+  // The links and the image's own reactor.
+  EXPECT_EQ(qortest::Ezdxf(Out("window.dxf"), "len(d.objects.query('IMAGEDEF_REACTOR')), len(d.audit().fixes)"),
+            std::to_string(kLinks + 1) + " 0")
+      << History();
+}
+
 TEST_F(WriteTest, WblockOfABlockAndOfTheWholeDrawing) {
   m_session->Execute(wxString::FromUTF8(("-WBLOCK " + Out("tb.dxf") + " TB\n").c_str()));
   m_session->Execute(wxString::FromUTF8(("WBLOCK " + Out("TB.dxf") + " =\n").c_str()));

@@ -104,10 +104,11 @@ class CrossCopier {
   Acad::ErrorStatus copyEntity(AcDbObjectId sourceId, AcDbBlockTableRecord* targetBlock, bool primary,
                                const AcGeMatrix3d* xform = nullptr) {
     const Acad::ErrorStatus es = copyOne(sourceId, targetBlock, primary, xform);
-    copyPendingBlockContents();
+    finishPending();
     return es;
   }
 
+ private:
   // The target's object for a source id (copying records and blocks on
   // demand); ids of other drawings stay as they are.
   AcDbObjectId target(AcDbObjectId id) {
@@ -120,20 +121,30 @@ class CrossCopier {
     return copyRecord(rec);
   }
 
- private:
-  // The contents of a copied block are copied after the entity that made
-  // the copy, one block after the other: a block whose references reach
-  // blocks nested as deep as a drawing holds never recurses, so the stack
+  // What the copies of objects and records take along, and the contents
+  // of a copied block, are copied after the entity that made the copy, one
+  // after the other: a chain of pointers, or of blocks whose references
+  // reach blocks, as long as a drawing holds never recurses, so the stack
   // cannot overflow.
   struct PendingBlock {
     AcDbObjectId source;
     AcDbBlockTableRecord* target;
   };
+  struct PendingCarry {
+    const AcDbObject* source;
+    AcDbObject* copy;
+  };
 
-  void copyPendingBlockContents() {
-    if (m_copyingPending) return;  // the loop below is already running
-    m_copyingPending = true;
-    while (!m_pending.empty()) {
+  void finishPending() {
+    if (m_finishing) return;  // the loop below is already running
+    m_finishing = true;
+    while (!m_carries.empty() || !m_pending.empty()) {
+      if (!m_carries.empty()) {
+        const PendingCarry carry = m_carries.front();
+        m_carries.pop_front();
+        carryAlong(carry.source, carry.copy);
+        continue;
+      }
       const PendingBlock block = m_pending.front();
       m_pending.pop_front();
       auto* source = qorPeekAs<AcDbBlockTableRecord>(block.source);
@@ -141,7 +152,7 @@ class CrossCopier {
       for (AcDbObjectId id : source->entityIds())
         if (!id.isErased()) copyOne(id, block.target, false, nullptr);
     }
-    m_copyingPending = false;
+    m_finishing = false;
   }
 
   Acad::ErrorStatus copyOne(AcDbObjectId sourceId, AcDbBlockTableRecord* targetBlock, bool primary,
@@ -217,8 +228,9 @@ class CrossCopier {
   // objects goes to the target's dictionary of the same path (the target's
   // own entry of that key stays and is taken), one of an extension
   // dictionary to that of the owner's copy; one owned by an object already
-  // copied (the reactor of an image) goes to that copy. The depth counts
-  // the owners copied first on the way here.
+  // copied (the reactor of an image) goes to that copy. What the copy
+  // takes along follows in finishPending. The depth counts the owners
+  // copied first on the way here.
   AcDbObjectId copyObject(AcDbObject* src, int depth) {
     if (AcDbObjectId done = copied(src->objectId()); !done.isNull()) return done;
     AcDbObjectId owner;
@@ -248,7 +260,7 @@ class CrossCopier {
       return AcDbObjectId();
     }
     m_map.assign(AcDbIdPair(src->objectId(), copy->objectId(), true));
-    carryAlong(src, copy);
+    m_carries.push_back({src, copy});
     return copy->objectId();
   }
 
@@ -382,7 +394,7 @@ class CrossCopier {
     AcDbTableAccess::appendRecord(targetTable, copy->objectId());
     m_records[rec->objectId()] = copy->objectId();
     copy->mapReferences([this](AcDbObjectId& id) { id = target(id); });
-    carryAlong(rec, copy);
+    m_carries.push_back({rec, copy});
     if (block) {
       auto* targetBlock = static_cast<AcDbBlockTableRecord*>(copy);
       m_target->impl()->addBlockEnds(targetBlock);
@@ -428,7 +440,8 @@ class CrossCopier {
   std::wstring m_recordPrefix;  // "NAME|" for the records of an external reference
   qor::db::RecordNamer m_namer;  // names the records of a bound reference
   std::deque<PendingBlock> m_pending;
-  bool m_copyingPending = false;
+  std::deque<PendingCarry> m_carries;
+  bool m_finishing = false;
   // Objects kept as groups are copied along, except into the block of an
   // external reference (shown, never the drawing's own).
   bool m_followObjects;
