@@ -592,6 +592,7 @@ Acad::ErrorStatus writeDrawing(AcDbDatabase& db, const std::string& path, AcDb::
   DrawingWriter w(db, version);
   w.writer().sink = [&file](std::string_view bytes) { return file.Write(bytes); };
   w.run();
+  if (w.writer().failed()) reason = file.WriteFailure();
   if (w.writer().failed() || !file.Commit(&reason)) {
     file.Abort();
     why = reason.empty() ? std::string("the file could not be written") : reason;

@@ -295,6 +295,8 @@ bool CAtomicFile::Write(const void* data, size_t size) {
   return true;
 }
 
+std::string CAtomicFile::WriteFailure() const { return m_failed ? std::strerror(m_errno) : ""; }
+
 // Gives the complete nameless file its temporary name, for the rename.
 bool CAtomicFile::NameTemporaryFile() {
   const std::string self = "/proc/self/fd/" + std::to_string(m_fd);

@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <unistd.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <random>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "../dxfio.h"
+#include "afx/atomicfile.h"
 #include "arx/db/db.h"
 #include "dxf/dxfformat.h"
 #include "testsupport/testenv.h"
@@ -455,6 +460,57 @@ TEST(Writer, SavingIsAtomic) {
   }
   ASSERT_EQ(db.saveAs(wide(path).c_str()), Acad::eOk);
   EXPECT_EQ(qortest::ReadFile(path).substr(0, 20), "  0\nSECTION\n  2\nHEAD");
+}
+
+// A save whose writing fails part of the way (here: the file would grow
+// past the size the process may write, on the file system that stops at
+// it) is an error that says why, and leaves the old file as it was and no
+// other file beside it: written in parts on several threads or at once,
+// with a nameless or a named temporary file.
+TEST(Writer, AWriteThatFailsIsAnErrorAndTheOldFileStays) {
+  AcDbDatabase db;
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  for (int i = 0; i < 5000; ++i) {
+    auto* line = new AcDbLine(AcGePoint3d(i, 0.25, 0), AcGePoint3d(i, 1.5, 0));
+    ms->appendAcDbEntity(line);
+    line->close();
+  }
+  ms->close();
+  const std::string dir = qortest::MakeTempSubdir("full");
+  const std::string path = dir + "/drawing.dxf";
+  for (const size_t partSize : {size_t(7), size_t(0), SIZE_MAX}) {
+    for (const bool named : {false, true}) {
+      qortest::WriteFile(path, "old contents");
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 << 10, 64 << 10};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        afx::CAtomicFile::UseNamedTemporaryFilesOnly(named);
+        qor::dxf::setWritePartSize(partSize);
+        const bool failed = db.saveAs(wide(path).c_str()) == Acad::eFileAccessErr &&
+                            CString(db.lastFileError()).ToUtf8String().find(std::strerror(EFBIG)) != std::string::npos;
+        _exit(failed ? 0 : 1);
+      }
+      int status = -1;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << partSize << (named ? " named" : "");
+      EXPECT_EQ(qortest::ReadFile(path), "old contents") << partSize;
+      std::vector<std::string> names;
+      if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+          if (e->d_name[0] != '.' || (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")))
+            names.push_back(e->d_name);
+        closedir(d);
+      }
+      EXPECT_EQ(names, std::vector<std::string>{"drawing.dxf"}) << partSize << (named ? " named" : "");
+    }
+  }
+  // Without the limit the same saves succeed.
+  ASSERT_EQ(db.saveAs(wide(path).c_str()), Acad::eOk);
+  EXPECT_GT(qortest::ReadFile(path).size(), size_t(64 << 10));
 }
 
 }  // namespace

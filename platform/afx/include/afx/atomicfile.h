@@ -43,6 +43,8 @@ class CAtomicFile {
   bool Commit(std::string* why = nullptr);
   void Abort();
   bool IsOpen() const { return m_fd >= 0; }
+  // Why a write failed ("No space left on device" …); "" while none has.
+  std::string WriteFailure() const;
   const std::string& Path() const { return m_path; }
 
   // For tests: writes with a named temporary file even where the file
