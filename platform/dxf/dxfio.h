@@ -43,6 +43,14 @@ inline size_t helperThreadCount() {
   return std::min<size_t>(4, processors > 1 ? processors - 1 : 0);
 }
 
+// The threads that help writing one drawing: one fewer than the
+// processors, seven at most. The writing thread only puts the parts in
+// the file in order, so the formatting spreads over all of them.
+inline size_t writeHelperThreadCount() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::min<size_t>(7, processors > 1 ? processors - 1 : 0);
+}
+
 // Writes db as ASCII DXF of the release, atomically.
 Acad::ErrorStatus writeDrawing(AcDbDatabase& db, const std::string& path, AcDb::AcDbDwgVersion version,
                                std::string& why);

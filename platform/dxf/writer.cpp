@@ -159,7 +159,7 @@ class DrawingWriter {
   // the file in their order, so the bytes are those of one thread.
   void run() {
     const size_t partSize = g_writePartSize;
-    const size_t inParts = partSize == SIZE_MAX ? 0 : helperThreadCount();
+    const size_t inParts = partSize == SIZE_MAX ? 0 : writeHelperThreadCount();
     prepare(inParts);
     std::vector<Piece> pieces;
     pieces.push_back([this](Output& out) {
