@@ -7,6 +7,7 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "afx/filename.h"
 #include "mainui/uiseams.h"
 
 int StateImageOfFileState(int state) {
@@ -280,7 +281,7 @@ CString FormatFileSize(long long bytes) {
 
 CString FormatFileTip(const CString& path) {
   struct stat st {};
-  if (::stat(path.ToUtf8String().c_str(), &st) != 0) return L"没有找到文件";
+  if (::stat(afx::FileNameToBytes(path.ToStdWstring()).c_str(), &st) != 0) return L"没有找到文件";
   CString tip = L"文件大小：" + FormatFileSize(st.st_size) + L"  ";
   char when[64] = "";
   std::tm local{};

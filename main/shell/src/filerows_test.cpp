@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "afx/filename.h"
 #include "mainui/uiseams.h"
 #include "testsupport/testenv.h"
 
@@ -224,6 +225,9 @@ TEST(FileRows, TooltipTexts) {
   ::chmod(file.c_str(), 0444);
   EXPECT_TRUE(FormatFileTip(CString(file)).EndsWith(L"文档只读：是  "));
   EXPECT_LE(tip.GetLength(), 79);
+  // A name copied from Windows (GBK bytes) is found by its own bytes.
+  const std::string gbk = qortest::WriteFile(dir + "/\xD6\xD0.dwg", std::string(2 * 1048576, 'x'));
+  EXPECT_TRUE(FormatFileTip(CString(afx::FileNameToText(gbk))).StartsWith(L"文件大小：2M  "));
 }
 
 TEST(FileRows, StatesAndHints) {
