@@ -210,6 +210,7 @@ Acad::ErrorStatus AcDbDatabaseImpl::attachObject(AcDbObject* obj, AcDbObjectId o
   s->object = obj;
   if (order.size() == order.capacity()) pagesAhead.stop();  // its pages may be in the part that moves
   order.push_back(s);
+  qorPrefetchForWrite(order.data() + order.size(), 16 * sizeof(AcDbStub*));  // written in sequence: two lines on
   // A drawing being read is seen by no one before the read ends, which
   // takes one stamp for all its objects (assignDeferredHandles).
   if (!deferHandles) changeStamp = nextChangeStamp();

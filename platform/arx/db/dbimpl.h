@@ -34,6 +34,12 @@ struct AcDbStub {
   static constexpr std::uint32_t kNotOpen = 0xFFFFFFFFu;
 };
 
+// Brings the cache line `bytes` after p near for writing (an address
+// past the memory p is in does no harm: a prefetch never faults).
+inline void qorPrefetchForWrite(const void* p, size_t bytes) {
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + bytes), 1);
+}
+
 // The stubs of a database, in the order they were made, in blocks that
 // never move (an object id is its stub's address). A drawing holds
 // hundreds of thousands: a block is one allocation for many, and a block
@@ -58,6 +64,9 @@ class AcDbStubStore {
     if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().capacity) addBlock(nextBlockSize());
     Block& b = m_blocks.back();
     ++m_size;
+    // Stubs are written in sequence: the line two on is brought near (a
+    // prefetch past the block is harmless).
+    qorPrefetchForWrite(b.stubs + b.used, 4 * sizeof(AcDbStub));
     return *new (b.stubs + b.used++) AcDbStub;
   }
   // The next n stubs go into one block (made now when the last one has
@@ -159,6 +168,9 @@ class AcDbHandleMap {
   // copy the page and flush it from every processor the process runs on.
   AcDbStub* findToAdd(Adesk::UInt64 handle) {
     if (m_capacity == 0) return nullptr;
+    // Handles are added mostly in sequence, and neighbouring handles have
+    // neighbouring slots: the slots a few handles on are brought near.
+    __builtin_prefetch(&m_slots[(slot(handle) + kSlotsAhead) & m_mask], 1);
     for (size_t i = slot(handle);; i = (i + 1) & m_mask) {
       touch(i);
       if (m_slots[i].handle == handle) return m_slots[i].stub;
@@ -205,6 +217,7 @@ class AcDbHandleMap {
     Adesk::UInt64 handle;
     AcDbStub* stub;
   };
+  static constexpr size_t kSlotsAhead = 8;  // two cache lines
   struct Free {
     void operator()(Slot* p) const { std::free(p); }
   };
