@@ -533,7 +533,12 @@ AcDbObjectId ensureRecord(AcDbDatabaseImpl& impl, AcDbObjectId tableId, const AC
   if (!table || table->getAt(name, id) == Acad::eOk) return id;
   auto* rec = new Record;
   AcDbOpenAccess::setStub(rec, nullptr);
-  rec->setName(name);
+  // A record without its name would not be found again: every save would
+  // add another.
+  if (rec->setName(name) != Acad::eOk) {
+    delete rec;
+    return id;
+  }
   if (init) init(rec);
   impl.addObject(rec, tableId, false);
   AcDbTableAccess::appendRecord(table, rec->objectId());

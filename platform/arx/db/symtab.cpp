@@ -202,10 +202,12 @@ Acad::ErrorStatus AcDbSymbolTableRecord::getName(AcString& name) const {
 Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
   if (!name || !*name) return Acad::eInvalidInput;
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  // Characters no symbol name may hold ("*" only leads block names).
+  // Characters no symbol name may hold ("*" only leads the names of blocks
+  // and of the viewport configuration "*Active").
+  const bool starMayLead = isKindOf(AcDbBlockTableRecord::desc()) || isKindOf(AcDbViewportTableRecord::desc());
   for (const ACHAR* p = name; *p; ++p) {
     if (std::wcschr(L"<>/\\\":;?,=`", *p)) return Acad::eInvalidSymbolTableName;
-    if (*p == L'*' && !(p == name && isKindOf(AcDbBlockTableRecord::desc()))) return Acad::eInvalidSymbolTableName;
+    if (*p == L'*' && !(p == name && starMayLead)) return Acad::eInvalidSymbolTableName;
   }
   if (auto* table = qorPeekAs<AcDbSymbolTable>(ownerId())) {
     AcDbObjectId other;

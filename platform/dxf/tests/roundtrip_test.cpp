@@ -282,4 +282,46 @@ TEST(RoundTripEdits, GbkDrawingsEscapeWhatGbkCannotHold) {
   space->close();
 }
 
+// A drawing saved and read again saves as the same file: what the database
+// adds to a drawing that lacks it (the tables' standard records, among them
+// the viewport configuration "*Active") is added once and found again,
+// never added a second time. Drawings without tables (written by hand or
+// by a program that leaves them out, R12 and 2000) and one made here.
+TEST(RoundTripEdits, ASavedDrawingSavesAgainAsTheSameFile) {
+  const std::string dir = qortest::MakeTempSubdir("again");
+  const std::string lines = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+  const std::string header = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\n";
+  const std::string r12 = qortest::WriteFile(dir + "/r12.dxf", header + "AC1009\n0\nENDSEC\n" + lines);
+  const std::string r2000 = qortest::WriteFile(dir + "/r2000.dxf", header + "AC1015\n0\nENDSEC\n" + lines);
+  const std::string made = dir + "/new.dxf";
+  {
+    AcDbDatabase db;
+    ASSERT_EQ(db.saveAs(wide(made).c_str()), Acad::eOk);
+  }
+  for (const std::string& in : {r12, r2000, made}) {
+    std::string previous;
+    std::string from = in;
+    for (int round = 1; round <= 3; ++round) {
+      AcDbDatabase db(false);
+      ASSERT_EQ(db.readDwgFile(wide(from).c_str()), Acad::eOk) << from;
+      const std::string out = dir + "/round" + std::to_string(round) + ".dxf";
+      ASSERT_EQ(db.saveAs(wide(out).c_str()), Acad::eOk) << out;
+      const std::string written = qortest::ReadFile(out);
+      if (round > 1) {
+        EXPECT_TRUE(written == previous) << in << " changes when saved again, round " << round;
+      }
+      previous = written;
+      from = out;
+    }
+    // The viewport table holds its one configuration, by its name.
+    std::string report;
+    EXPECT_EQ(qortest::RunCommand(kPython + " -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+                                            "n=[v.dxf.name for v in d.viewports]; assert n==['*Active'], n\" " + from +
+                                      " 2>&1",
+                                  &report),
+              0)
+        << in << ": " << report;
+  }
+}
+
 }  // namespace
