@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "afx/filename.h"
 #include "com/afxdisp.h"
 #include "mainplotgui/batplotwindows.h"
 #include "mainplotgui/plotdialogs.h"
@@ -52,9 +53,18 @@ int main(int argc, char** argv) {
   }
   if (argc > 3) return afx::UsageError("plenar", "too many arguments", kUsage);
 
+  // The arguments are taken as the bytes they are: a list named in GBK
+  // (copied from Windows) is still that list.
+  std::vector<CString> args;
+  for (int i = 1; i < argc; ++i) args.push_back(CString(afx::FileNameToText(argv[i])));
+
   const bool gui = HasDisplay();
   if (gui) wxApp::SetInstance(new CPlenarWxApp);
-  if (!wxEntryStart(argc, argv)) {
+  // The toolkit gets the program's name alone: it would drop an argument
+  // that is not UTF-8, with a warning, and has no options of its own here
+  // (every option was refused above).
+  int toolkitArgc = 1;
+  if (!wxEntryStart(toolkitArgc, argv)) {
     std::fprintf(stderr, "plenar: the display %s cannot be opened\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
     return 1;
   }
@@ -67,8 +77,6 @@ int main(int argc, char** argv) {
     InstallNewPlotWindows();
     InstallBatPlotWindows();
   }
-  std::vector<CString> args;
-  for (int i = 1; i < argc; ++i) args.push_back(CString(argv[i]));
 
   int code = 0;
   {

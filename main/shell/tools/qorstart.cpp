@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "afx/filename.h"
+#include "afx/terminal.h"
 #include "maincore/autocadcombase.h"
 #include "maincore/autocadinfo.h"
 #include "mainshell/autocadconnection.h"
@@ -50,19 +52,18 @@ int NewestInstalledRelease() {
   return -1;
 }
 
-bool OpenDrawing(COleDispatchDriver& app, const std::string& path) {
+bool OpenDrawing(COleDispatchDriver& app, const std::wstring& path) {
   try {
     LPDISPATCH docs = nullptr;
     app.InvokeHelper(acad::kAppDocuments, DISPATCH_PROPERTYGET, VT_DISPATCH, &docs, VTS_NONE);
     COleDispatchDriver documents(docs);
     LPDISPATCH doc = nullptr;
     documents.InvokeHelper(acad::kDocsOpen, DISPATCH_METHOD, VT_DISPATCH, &doc, VTS_BSTR VTS_VARIANT,
-                           CString(path).wc_str(), COleVariant(0L));
+                           path.c_str(), COleVariant(0L));
     COleDispatchDriver document(doc);
     return doc != nullptr;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "qorstart: cannot open %s: %s\n", path.c_str(),
-                 DescribeAutomationError(error).ToUtf8String().c_str());
+    afx::PrintLine(stderr, L"qorstart: cannot open " + path + L": " + DescribeAutomationError(error).ToStdWstring());
     return false;
   }
 }
@@ -71,10 +72,11 @@ bool OpenDrawing(COleDispatchDriver& app, const std::string& path) {
 
 int main(int argc, char** argv) {
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
-  std::vector<std::string> drawings;
+  // Drawing names are taken as the bytes they are, UTF-8 or not.
+  std::vector<std::wstring> drawings;
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] == '-' && argv[i][1] != 0) return afx::UsageError("qorstart", std::string("unknown option ") + argv[i], kUsage);
-    drawings.emplace_back(argv[i]);
+    drawings.push_back(afx::FileNameToText(argv[i]));
   }
   // Ctrl+C from the start: one that comes while the editor starts ends it
   // as soon as it is up, rather than leaving it behind without its client.
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   int failed = 0;
-  for (const std::string& drawing : drawings) failed += OpenDrawing(connection.m_AutoCADApp, drawing) ? 0 : 1;
+  for (const std::wstring& drawing : drawings) failed += OpenDrawing(connection.m_AutoCADApp, drawing) ? 0 : 1;
 
   // The editor runs until the user closes its window (or Ctrl+C here). Its
   // entry in the running object table says so without a call, which a

@@ -45,7 +45,11 @@ class QorStart : public ::testing::Test {
         qortest::RunCommand("/usr/bin/python3 '" + qortest::SourceDir() + "/samples/make_samples.py' " + samples, &out),
         0)
         << out;
+    // The sample by its UTF-8 name, and a copy named in GBK (copied from
+    // Windows), which is not UTF-8: both open.
     const std::string drawing = samples + "/示例-01.dxf";
+    const std::string gbkCopy =
+        qortest::WriteFile(samples + "/\xCA\xBE\xC0\xFD-02.dxf", qortest::ReadFile(drawing));
     m_log = samples + "/qorstart.log";
     ASSERT_EQ(CLSIDFromProgID(L"AutoCAD.Application", &m_clsid), S_OK);
     m_starter = fork();
@@ -53,7 +57,7 @@ class QorStart : public ::testing::Test {
     if (m_starter == 0) {
       freopen(m_log.c_str(), "w", stderr);
       const std::string program = stage + "/bin/qorstart";
-      execl(program.c_str(), program.c_str(), drawing.c_str(), static_cast<char*>(nullptr));
+      execl(program.c_str(), program.c_str(), drawing.c_str(), gbkCopy.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
   }
@@ -95,8 +99,8 @@ class QorStart : public ::testing::Test {
 };
 
 TEST_F(QorStart, StartsTheEditorWithThePlugInAndTheDrawingAndEndsItOnCtrlC) {
-  // The plug-in takes over the editor, and the drawing is open (an editor
-  // started through automation opens none of its own). The editor is busy
+  // The plug-in takes over the editor, and the two drawings are open (an
+  // editor started through automation opens none of its own). The editor is busy
   // with qorstart's calls now and then: this client's calls are retried,
   // as every client's must be.
   COleMessageFilter filter;
@@ -119,7 +123,7 @@ TEST_F(QorStart, StartsTheEditorWithThePlugInAndTheDrawingAndEndsItOnCtrlC) {
         } catch (const std::exception&) {
           return false;  // still busy after the filter's retries: asked again
         }
-        return count == 1;
+        return count == 2;
       },
       std::chrono::seconds(60));
   EXPECT_TRUE(ready) << count << "\n" << History() << qortest::ReadFile(m_log);

@@ -593,6 +593,11 @@ TEST_F(MainWindowTest, ListConversionAndASecondProgramRefused) {
   ASSERT_EQ(qortest::RunCommand("env -u DISPLAY '" + plenar + "' '" + list + "' pa 2>&1", &out), 0) << out;
   EXPECT_EQ(PythonReadGbk(list), "1*" + m_dir + "/图纸/一号.dwg\r\n0*" + m_dir + "/其他/二号.dxf\r\n2*" + m_dir +
                                      "/图纸/子目录/三号.dwg\r\n");
+  // A list whose own name is GBK (copied from Windows), not UTF-8.
+  const std::string gbkList = qortest::WriteFile(m_dir + "/图纸/\xC1\xD0\xB1\xED.kwp", qortest::ReadFile(list));
+  ASSERT_EQ(qortest::RunCommand("env -u DISPLAY '" + plenar + "' '" + gbkList + "' PR 2>&1", &out), 0) << out;
+  EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
+  EXPECT_EQ(PythonReadGbk(gbkList), "1*一号.dwg\r\n0*../其他/二号.dxf\r\n2*子目录/三号.dwg\r\n");
 
   // A plenar that runs (on this test's display, options of a first run,
   // no editor: it starts nothing and shows its window).
