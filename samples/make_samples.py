@@ -40,6 +40,7 @@ def main():
     parser = argparse.ArgumentParser(description="Writes two sample sheets and a list naming them.")
     parser.add_argument("folder", nargs="?", default=HERE, help="where to write them (this folder unless given)")
     out = parser.parse_args().folder
+    os.makedirs(out, exist_ok=True)
     sheet(os.path.join(out, "示例-01.dxf"), "QOR-01", "总平面图")
     sheet(os.path.join(out, "示例-02.dxf"), "QOR-02", "一层平面图")
     with open(os.path.join(out, "示例.kwp"), "wb") as f:

@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
 
   if (!headless && HasDisplay()) {
     int rc = 0;
-    if (editor::RunWindowed(options, visible, drawings, argc, argv, g_host, &rc)) return rc;
+    if (editor::RunWindowed(options, visible, drawings, argv[0], g_host, &rc)) return rc;
     // No usable display after all: the console form.
   }
 

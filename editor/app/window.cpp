@@ -497,10 +497,12 @@ class EditorApp final : public wxApp {
 
 }  // namespace
 
-bool RunWindowed(const Host::Options& options, bool visible, const std::vector<wxString>& drawings, int argc,
-                 char** argv, std::atomic<Host*>& hostSlot, int* rc) {
+bool RunWindowed(const Host::Options& options, bool visible, const std::vector<wxString>& drawings,
+                 char* programName, std::atomic<Host*>& hostSlot, int* rc) {
   auto* app = new EditorApp(options, visible, drawings, hostSlot);
   wxApp::SetInstance(app);
+  int argc = 1;
+  char* argv[] = {programName, nullptr};
   if (!wxEntryStart(argc, argv)) {
     // No display: wxWidgets has dropped the instance; the caller runs
     // headless.

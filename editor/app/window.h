@@ -13,8 +13,10 @@
 namespace editor {
 
 // Runs the host with a window. False when no display can be used (nothing
-// has been started then); otherwise true with the exit code in *rc.
-bool RunWindowed(const Host::Options& options, bool visible, const std::vector<wxString>& drawings, int argc,
-                 char** argv, std::atomic<Host*>& hostSlot, int* rc);
+// has been started then); otherwise true with the exit code in *rc. The
+// toolkit gets the program's name alone: it would stop on a drawing name
+// that is not UTF-8 with a message box, and has no options of its own here.
+bool RunWindowed(const Host::Options& options, bool visible, const std::vector<wxString>& drawings,
+                 char* programName, std::atomic<Host*>& hostSlot, int* rc);
 
 }  // namespace editor

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "afx/filename.h"
 #include "afx/folders.h"
 #include "com/afxdisp.h"
 #include "hostsession.h"
@@ -373,11 +374,18 @@ TEST(HostWindowTest, ServesCallsFromItsWindowAndShowsItWhenMadeVisible) {
   std::string out;
   ASSERT_EQ(qortest::RunCommand(std::string(QOR_DRAWEDITOR) + " --register", &out), 0) << out;
   std::string log = qortest::MakeTempSubdir("xvfb") + "/xvfb.log";
+  // Started by a user on a drawing named in GBK (copied from Windows), which
+  // is not UTF-8: the window opens it (the toolkit stopped on such a name
+  // with a message box that waited).
+  const std::string gbkName = "\xCA\xBE\xC0\xFD.dxf";
+  const std::string gbkDrawing =
+      qortest::WriteFile(qortest::MakeTempSubdir("gbk") + "/" + gbkName, qortest::ReadFile(Fixtures() + "/noview.dxf"));
   pid_t runner = fork();
   ASSERT_GE(runner, 0);
   if (runner == 0) {
     setpgid(0, 0);
-    execlp("xvfb-run", "xvfb-run", "-a", "-e", log.c_str(), QOR_DRAWEDITOR, static_cast<char*>(nullptr));
+    execlp("xvfb-run", "xvfb-run", "-a", "-e", log.c_str(), QOR_DRAWEDITOR, gbkDrawing.c_str(),
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   CLSID clsid{};
@@ -406,10 +414,18 @@ TEST(HostWindowTest, ServesCallsFromItsWindowAndShowsItWhenMadeVisible) {
   COleDispatchDriver docs(docsDisp);
   LONG count = 0;
   docs.GetProperty(0x60020002, VT_I4, &count);
-  EXPECT_EQ(count, 1);  // started by a user: a new drawing of its own
+  EXPECT_EQ(count, 1);  // the drawing it was started on
   LPDISPATCH first = nullptr;
   docs.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &first, VTS_VARIANT, COleVariant(0L));
   COleDispatchDriver doc(first);
+  VARIANT name;
+  VariantInit(&name);
+  doc.InvokeHelper(51, DISPATCH_METHOD, VT_VARIANT, &name, VTS_BSTR, L"DWGNAME");
+  EXPECT_EQ(name.vt, VT_BSTR);
+  if (name.vt == VT_BSTR) {
+    EXPECT_EQ(afx::FileNameToBytes(name.bstrVal), gbkName);
+  }
+  VariantClear(&name);
   doc.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"ZOOM E REGEN ");
   doc.ReleaseDispatch();
 
