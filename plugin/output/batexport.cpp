@@ -11,8 +11,6 @@
 
 namespace {
 
-// Margin of the window on every side, as a share of its width.
-
 // What a file was before a command wrote it: whether it existed, and which
 // file of which age it was. A file the command wrote anew differs.
 struct FileState {

@@ -42,27 +42,6 @@ bool CurrentSpaceHasEntities(AcDbDatabase* db) {
 
 AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
 
-// The sheet of the current layout, which a layout plot plots: the paper
-// limits that PLIMMIN and PLIMMAX stand for, read from the current paper
-// layout itself (the header keeps those of the layout the drawing was
-// saved with); model space, which has no sheet, has its drawing limits.
-bool CurrentSheetLimits(AcDbDatabase* db, AcGePoint2d& minPoint, AcGePoint2d& maxPoint) {
-  if (db->tilemode()) {
-    minPoint = db->limmin();
-    maxPoint = db->limmax();
-    return true;
-  }
-  AcDbBlockTableRecord* space = nullptr;
-  if (acdbOpenObject(space, db->paperSpaceId(), AcDb::kForRead) != Acad::eOk) return false;
-  const AcDbObjectId layoutId = space->getLayoutId();
-  space->close();
-  AcDbLayout* layout = nullptr;
-  if (acdbOpenObject(layout, layoutId, AcDb::kForRead) != Acad::eOk) return false;
-  layout->getLimits(minPoint, maxPoint);
-  layout->close();
-  return true;
-}
-
 }  // namespace
 
 CPlotPageParam::CPlotPageParam()
@@ -193,8 +172,9 @@ BOOL CPlotPageParam::GetPlotAreaExtents(CFrameArea& window, int plotArea, AcGePo
       return TRUE;
     }
     case kPlotAreaLayout: {
-      AcGePoint2d lo, hi;
-      if (!CurrentSheetLimits(db, lo, hi)) return FALSE;
+      // Model space has no sheet: its drawing limits stand for one.
+      const bool model = db->tilemode();
+      const AcGePoint2d lo = model ? db->limmin() : db->plimmin(), hi = model ? db->limmax() : db->plimmax();
       minPoint.set(lo.x, lo.y, 0);
       maxPoint.set(hi.x, hi.y, 0);
       return TRUE;
