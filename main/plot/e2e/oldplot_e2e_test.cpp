@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "afx/filename.h"
 #include "afx/folders.h"
 #include "maincore/systemvariable.h"
 #include "mainplot/autocadcomplot.h"
@@ -109,7 +110,7 @@ class OldPlotEndToEnd : public ::testing::Test {
   BOOL RunPlot(std::initializer_list<const char*> names, CAutoCADComPlot* command = nullptr) {
     if (!m_connection) Connect();
     m_files.RemoveAll();
-    for (const char* name : names) m_files.Add(CDwgFileInfo(CString(m_dir), CString(name)));
+    for (const char* name : names) m_files.Add(CDwgFileInfo(NameText(m_dir), NameText(name)));
     CAutoCADComPlot own;
     CAutoCADComPlot& plot = command ? *command : own;
     plot.m_params.Read(plot);
@@ -138,6 +139,8 @@ class OldPlotEndToEnd : public ::testing::Test {
     now.ChangeType(VT_I4);
     return now.lVal;
   }
+  // A file name's bytes as text (the same as UTF-8 for a UTF-8 name).
+  static CString NameText(const std::string& name) { return CString(afx::FileNameToText(name)); }
   std::string Out(const std::string& name) const { return m_out + "/" + name; }
 
   CString m_plugIn;
@@ -260,6 +263,19 @@ TEST_F(OldPlotEndToEnd, FaultsFailCleanly) {
   EXPECT_EQ(qortest::FolderNames(m_out), (std::vector<std::string>{"QOR_000.plt"}));
   EXPECT_EQ(m_summary, CString(L"执行打印的文件有0个，共1页"));
   EXPECT_EQ(FileDia(), 1);
+}
+
+// A drawing and an output folder whose names came from Windows as GBK bytes:
+// the drawing is found and its pages are seen written.
+TEST_F(OldPlotEndToEnd, NamesThatAreGbkBytes) {
+  ByA3Frames();
+  RunOrFail("cp " + ShellQuoted(m_dir + "/frames.dxf") + " " + ShellQuoted(m_dir + "/\xD6\xD0.dxf"));
+  const std::string out = m_dir + "/\xCD\xBC";
+  Text(L"FilePath", NameText(out));
+  ASSERT_TRUE(RunPlot({"\xD6\xD0.dxf"}));
+  EXPECT_EQ(m_view.State(0), kFileStateDone);
+  EXPECT_EQ(m_view.Result(0), CString(L"共2页"));
+  EXPECT_EQ(qortest::FolderNames(out), (std::vector<std::string>{"QOR_000.plt", "QOR_001.plt"}));
 }
 
 // The progress window's 停止 pressed while the second page is on its way,

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <thread>
 
 #include "afx/crt.h"
+#include "afx/filename.h"
 #include "mainplot/plotdialogs.h"
 #include "maincore/systemvariable.h"
 #include "mainui/uiseams.h"
@@ -44,11 +44,6 @@ BatPlotSheetEditor& SheetEditor() {
   return editor;
 }
 
-bool IsRegularFile(const CString& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(std::filesystem::path(path.ToUtf8String()), ec);
-}
-
 // A name with a line break or another control character would type further
 // commands into the editor's command line.
 bool HasControlCharacter(const CString& text) {
@@ -68,7 +63,7 @@ struct FileStamp {
   static FileStamp Of(const CString& path) {
     FileStamp stamp;
     struct stat st {};
-    if (stat(path.ToUtf8String().c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (stat(afx::FileNameToBytes(path.ToStdWstring()).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
       stamp.exists = true;
       stamp.inode = st.st_ino;
       stamp.size = st.st_size;
@@ -166,7 +161,7 @@ BOOL CAutoCADComPlot::ReadPlotLayouts(LayoutInfoArray& layouts, const CString& p
 
 BOOL CAutoCADComPlot::CheckPageSetupFile() {
   const CString& file = m_params.m_strFileName;
-  BOOL found = !file.IsEmpty() && IsRegularFile(file);
+  BOOL found = !file.IsEmpty() && afx::IsFile(file);
   if (found && m_params.m_strPageName != kDefaultPageSetup) {
     CStringArray names;
     found = GetPageSetupNames(file, names) && !m_params.m_strPageName.IsEmpty();
@@ -250,7 +245,7 @@ CAutoCADComPlot::End CAutoCADComPlot::PlotDrawing(CRun& run, int index, const CS
     SendFileResult(index, result);
     EndFile(1, result);
   };
-  if (!IsRegularFile(path)) {
+  if (!afx::IsFile(path)) {
     fail(L"找不到文件");
     return End::kNext;
   }
@@ -331,7 +326,7 @@ CAutoCADComPlot::End CAutoCADComPlot::PlotDrawing(CRun& run, int index, const CS
 CAutoCADComPlot::End CAutoCADComPlot::ListPages(CRun& run, COleDispatchDriver& document, LayoutInfoArray& layouts,
                                                 CString& result) {
   // A list left by an earlier drawing must never be plotted again.
-  std::remove(run.archive.ToUtf8String().c_str());
+  std::remove(afx::FileNameToBytes(run.archive.ToStdWstring()).c_str());
   SetCommandWorking();
   RunPreCommands(document);
   SendCommand(document, L"kvt_dytxwj ");
@@ -345,7 +340,7 @@ CAutoCADComPlot::End CAutoCADComPlot::ListPages(CRun& run, COleDispatchDriver& d
   }
   if (StopRequested(run)) return End::kStop;
   CString reason;
-  if (!IsRegularFile(run.archive)) {
+  if (!afx::IsFile(run.archive)) {
     result = L"插件没有列出打印页面，没有打印";
   } else if (!ReadPlotLayouts(layouts, run.archive, &reason)) {
     result.Format(L"打印页面列表不完整，没有打印（%s）", reason);
