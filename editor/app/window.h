@@ -16,7 +16,7 @@ namespace editor {
 // has been started then); otherwise true with the exit code in *rc. The
 // toolkit gets the program's name alone: it would stop on a drawing name
 // that is not UTF-8 with a message box, and has no options of its own here.
-bool RunWindowed(const Host::Options& options, bool visible, const std::vector<wxString>& drawings,
-                 char* programName, std::atomic<Host*>& hostSlot, int* rc);
+bool RunWindowed(const Host::Options& options, bool visible, const std::vector<wxString>& drawings, char* programName,
+                 std::atomic<Host*>& hostSlot, int* rc);
 
 }  // namespace editor

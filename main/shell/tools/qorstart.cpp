@@ -58,8 +58,8 @@ bool OpenDrawing(COleDispatchDriver& app, const std::wstring& path) {
     app.InvokeHelper(acad::kAppDocuments, DISPATCH_PROPERTYGET, VT_DISPATCH, &docs, VTS_NONE);
     COleDispatchDriver documents(docs);
     LPDISPATCH doc = nullptr;
-    documents.InvokeHelper(acad::kDocsOpen, DISPATCH_METHOD, VT_DISPATCH, &doc, VTS_BSTR VTS_VARIANT,
-                           path.c_str(), COleVariant(0L));
+    documents.InvokeHelper(acad::kDocsOpen, DISPATCH_METHOD, VT_DISPATCH, &doc, VTS_BSTR VTS_VARIANT, path.c_str(),
+                           COleVariant(0L));
     COleDispatchDriver document(doc);
     return doc != nullptr;
   } catch (const std::exception& error) {

@@ -40,16 +40,16 @@ class QorStart : public ::testing::Test {
     std::string out;
     ASSERT_EQ(qortest::RunCommand("'" + stage + "/bin/qorsetup' --register '" + stage + "'", &out), 0) << out;
     ASSERT_EQ(qortest::RunCommand("'" + stage + "/editor/draweditor' --register", &out), 0) << out;
-    const std::string samples = qortest::MakeTempSubdir("samples");
-    ASSERT_EQ(
-        qortest::RunCommand("/usr/bin/python3 '" + qortest::SourceDir() + "/samples/make_samples.py' " + samples, &out),
-        0)
+    // The sample script makes the folder it is given.
+    const std::string samples = qortest::MakeTempSubdir("samples") + "/first run";
+    ASSERT_EQ(qortest::RunCommand(
+                  "/usr/bin/python3 '" + qortest::SourceDir() + "/samples/make_samples.py' '" + samples + "'", &out),
+              0)
         << out;
     // The sample by its UTF-8 name, and a copy named in GBK (copied from
     // Windows), which is not UTF-8: both open.
     const std::string drawing = samples + "/示例-01.dxf";
-    const std::string gbkCopy =
-        qortest::WriteFile(samples + "/\xCA\xBE\xC0\xFD-02.dxf", qortest::ReadFile(drawing));
+    const std::string gbkCopy = qortest::WriteFile(samples + "/\xCA\xBE\xC0\xFD-02.dxf", qortest::ReadFile(drawing));
     m_log = samples + "/qorstart.log";
     ASSERT_EQ(CLSIDFromProgID(L"AutoCAD.Application", &m_clsid), S_OK);
     m_starter = fork();
