@@ -1,6 +1,7 @@
 // Reading DXF files (ASCII and binary, R12 to 2018) into the database.
 #include <fcntl.h>
 #include <malloc.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -519,7 +520,7 @@ class FileWindow {
   // with a grouper, turn them into groups. False when there are none (a
   // file of one part, a machine of one processor).
   bool startHelpers(Grouper grouper) {
-    const size_t helpers = std::min(helperThreadCount(), m_parts.size() - 1);
+    const size_t helpers = std::min(readHelperThreadCount(), m_parts.size() - 1);
     if (helpers == 0) return false;
     m_grouper = grouper;
     m_mostAhead = helpers + 2;
@@ -909,6 +910,8 @@ class Source {
   }
 
   bool binary() const { return m_binary; }
+  // Where the next group starts.
+  size_t position() const { return m_pos; }
   // The size of all the data (what a file had when it was opened).
   size_t size() const { return m_file ? m_file->size() : m_data.size(); }
   // Everything before the current position is read: a file read as it goes
@@ -1920,7 +1923,14 @@ class Reader {
       const std::string name(m_cur.text);
       if (!advance()) return m_error.empty() ? fail("the file ends inside the section " + quoted(name)) : false;
       bool ok;
-      if (name == "HEADER") ok = readHeader();
+      if (name == "HEADER") {
+        ok = readHeader();
+        // The objects to come have handles below the seed: the database
+        // makes room for them (about one per 100 bytes of the file at
+        // most, so that a seed far above the handles used costs nothing).
+        if (const Adesk::UInt64 seed = handleSeed())
+          m_impl.prepareObjects(seed, static_cast<size_t>(std::min<Adesk::UInt64>(seed, m_src.size() / 100)));
+      }
       else if (name == "TABLES") ok = readTables();
       else if (name == "BLOCKS") ok = readEntities(true);
       else if (name == "ENTITIES") ok = readEntities(false);
@@ -2245,6 +2255,10 @@ class Reader {
 
   bool readEntities(bool inBlocks) {
     ensureSpaces();
+    // Most entities of the section go to model space.
+    if (!inBlocks)
+      m_impl.prepareEntities(qorPeekAs<AcDbBlockTableRecord>(m_impl.modelSpace),
+                             (m_src.size() - std::min(m_src.size(), m_src.position())) / 100);
     m_complex = nullptr;
     m_block = AcDbObjectId();
     m_lastOwner = AcDbObjectId();
@@ -2333,7 +2347,7 @@ class Reader {
       m_lastOwner = owner;
       m_lastOwnerRecord = qorPeekAs<AcDbBlockTableRecord>(owner);
     }
-    if (m_lastOwnerRecord) AcDbBlockAccess::entities(m_lastOwnerRecord).push_back(e->objectId());
+    if (m_lastOwnerRecord) AcDbBlockAccess::appendEntity(m_lastOwnerRecord, e->objectId());
     if (m_typeId == Type::Polyline || placement.attributesFollow) m_complex = dynamic_cast<AcDbComplexEntity*>(e);
     return true;
   }
@@ -2448,15 +2462,18 @@ class Reader {
       }
     // New objects take handles above the seed the file gives and above
     // every handle it uses.
-    if (const AcDbHeaderVar* v = m_impl.findVar("HANDSEED")) {
-      KeptReader r(v->values);
-      KeptRecord rec;
-      if (r.next(rec)) {
-        Adesk::UInt64 seed = 0;
-        if (qorParseHandle(rec.text, seed) && seed > m_impl.handseed) m_impl.handseed = seed;
-      }
-    }
+    if (const Adesk::UInt64 seed = handleSeed(); seed > m_impl.handseed) m_impl.handseed = seed;
     m_impl.assignDeferredHandles();
+  }
+
+  // The handle seed the header gives; 0 when it gives none.
+  Adesk::UInt64 handleSeed() const {
+    const AcDbHeaderVar* v = m_impl.findVar("HANDSEED");
+    if (!v) return 0;
+    KeptReader r(v->values);
+    KeptRecord rec;
+    Adesk::UInt64 seed = 0;
+    return r.next(rec) && qorParseHandle(rec.text, seed) ? seed : 0;
   }
 
   AcDbDatabase& m_db;
@@ -2515,6 +2532,14 @@ void setPartReadHook(std::function<void(size_t)> hook) { g_partReadHook = std::m
 
 size_t entitiesBuiltAhead() { return g_builtAhead; }
 
+size_t readHelperThreadCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                                     : static_cast<int>(std::thread::hardware_concurrency());
+  return std::min<size_t>(8, processors > 1 ? static_cast<size_t>(processors - 1) : 0);
+}
+
 void setReadPartSize(size_t bytes) {
   g_partSize = bytes == 0 ? kUsualPartSize : std::clamp<size_t>(bytes, size_t(8) << 10, size_t(2) << 20);
 }
@@ -2528,12 +2553,16 @@ Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes
 // time, each step a system call that stops every thread of the process
 // and flushes their address translations. Memory is used only where it is
 // touched. A setting the process was started with is left alone.
+// A helper's heap is given the step once, when it is made, and grows by
+// what each allocation needs after that: the step is what one helper
+// builds, the objects of a file taking up to about four times its size
+// (three measured for a binary file, the densest) shared among the helpers.
 class HeapsGrowInLargeSteps {
  public:
   explicit HeapsGrowInLargeSteps(size_t fileSize) {
     if (std::getenv("MALLOC_TOP_PAD_")) return;
-    const size_t threads = helperThreadCount() + 1;
-    const size_t step = std::clamp<size_t>(fileSize * 3 / 2 / threads, kUsual, size_t(32) << 20);
+    const size_t helpers = std::max<size_t>(1, readHelperThreadCount());
+    const size_t step = std::clamp<size_t>(fileSize * 4 / helpers, kUsual, size_t(32) << 20);
     m_set = mallopt(M_TOP_PAD, static_cast<int>(step)) == 1;
   }
   ~HeapsGrowInLargeSteps() {

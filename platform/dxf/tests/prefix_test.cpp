@@ -462,7 +462,7 @@ TEST(Parts, EntitiesBuiltAheadAsReadInOrder) {
   // Helpers have built entities in these readings (they build every
   // part they read once the reading has reached the entities); a machine
   // of one processor has no helpers and reads everything itself.
-  if (qor::dxf::helperThreadCount() > 0)
+  if (qor::dxf::readHelperThreadCount() > 0)
     EXPECT_GT(g_builtAhead - builtBefore, 0u);
   else
     EXPECT_EQ(g_builtAhead - builtBefore, 0u);
@@ -542,7 +542,7 @@ TEST(Parts, ACutDrawingReadsInPartsAsAtOnce) {
                                      << ": in parts " << inParts.substr(0, 160) << " | at once " << atOnce.substr(0, 160);
       unlink(file.c_str());
     }
-    if (qor::dxf::helperThreadCount() > 0) {
+    if (qor::dxf::readHelperThreadCount() > 0) {
       EXPECT_GT(g_builtAhead - builtBefore, 0u) << d.name;
     }
   }
