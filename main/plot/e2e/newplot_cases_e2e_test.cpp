@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "afx/filename.h"
 #include "afx/folders.h"
 #include "mainui/shellopen.h"
 #include "newplote2e.h"
@@ -272,7 +273,8 @@ TEST_F(NewPlotCases, ThePngDeviceGivesAPicturePerFrameInThePapersPixels) {
 
 // A file of the output's name is there already: SameType 0 leaves it and
 // fails the page (mode 0) or the drawing's merge (mode 1), 1 replaces it, 2
-// keeps it and writes a time-stamped name beside it.
+// keeps it and writes a time-stamped name beside it; the same in an output
+// folder whose name came from Windows as GBK bytes.
 TEST_F(NewPlotCases, SameTypeDecidesAboutAnExistingFile) {
   struct Case {
     int pdfMode;
@@ -280,6 +282,7 @@ TEST_F(NewPlotCases, SameTypeDecidesAboutAnExistingFile) {
     std::pair<int, CString> row;
     bool replaced;  // one.pdf is a PDF now
     bool stamped;   // a stamped PDF is beside it
+    bool gbkFolder = false;
   };
   const Case cases[] = {
       {0, 0, {kFileStateFailed, L"共0页，1页失败"}, false, false},
@@ -288,32 +291,38 @@ TEST_F(NewPlotCases, SameTypeDecidesAboutAnExistingFile) {
       {1, 0, {kFileStateFailed, L"目标文件存在，放弃打印"}, false, false},
       {1, 1, {kFileStateDone, L"共1页"}, true, false},
       {1, 2, {kFileStateDone, L"共1页"}, false, true},
+      {0, 1, {kFileStateDone, L"共1页"}, true, false, true},
+      {1, 0, {kFileStateFailed, L"目标文件存在，放弃打印"}, false, false, true},
+      {1, 2, {kFileStateDone, L"共1页"}, false, true, true},
   };
   CScopedNewPlotUi scoped(&ui);
   for (const Case& c : cases) {
-    SCOPED_TRACE("mode " + std::to_string(c.pdfMode) + " SameType " + std::to_string(c.sameType));
-    std::filesystem::remove_all(out);
-    std::filesystem::create_directories(out);
-    qortest::WriteFile(out + "/one.pdf", "old");
+    SCOPED_TRACE("mode " + std::to_string(c.pdfMode) + " SameType " + std::to_string(c.sameType) +
+                 (c.gbkFolder ? " GBK folder" : ""));
+    const std::string folder = c.gbkFolder ? dir + "/\xD6\xD0" : out;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    qortest::WriteFile(folder + "/one.pdf", "old");
     CDwgFileArray files = List({"one.dxf"});
     const CRunResult r = RunList(*this, files, c.pdfMode, [&](CAutoCADComNewPlot& cmd) {
       cmd.m_params.m_nSameType = c.sameType;
       cmd.m_params.m_strPlotFile = L"{F}";
+      cmd.m_params.m_strPlotPath = CString(afx::FileNameToText(folder));
       cmd.WriteParams();
     });
     EXPECT_EQ(r.rows, (std::vector<std::pair<int, CString>>{c.row}));
-    std::vector<std::string> names = RegularFileNames(out);
+    std::vector<std::string> names = RegularFileNames(folder);
     ASSERT_EQ(names.size(), c.stamped ? 2u : 1u);
     const auto kept = std::find(names.begin(), names.end(), "one.pdf");
     ASSERT_NE(kept, names.end());
     names.erase(kept);
-    EXPECT_EQ(qortest::ReadFile(out + "/one.pdf").rfind("%PDF", 0) == 0, c.replaced);
+    EXPECT_EQ(qortest::ReadFile(folder + "/one.pdf").rfind("%PDF", 0) == 0, c.replaced);
     if (!c.replaced) {
-      EXPECT_EQ(qortest::ReadFile(out + "/one.pdf"), "old");
+      EXPECT_EQ(qortest::ReadFile(folder + "/one.pdf"), "old");
     }
     if (c.stamped) {
       EXPECT_TRUE(std::regex_match(names[0], std::regex("one\\(\\d+-\\d+-\\d+-\\d+-\\d+\\)\\.pdf"))) << names[0];
-      EXPECT_EQ(PdfPages(out + "/" + names[0]), 1);
+      EXPECT_EQ(PdfPages(folder + "/" + names[0]), 1);
     }
   }
 }

@@ -29,7 +29,7 @@ const wchar_t kLayerNotice[] =
     L"第1步：点击批量处理系统工具栏“设置与注册→控制参数”；\n第2步：在弹出界面上切换到“平台”页；\n"
     L"第3步：关闭批量打印中的图层协调通知。";
 
-std::filesystem::path FsPath(const CString& path) { return std::filesystem::path(path.ToUtf8String()); }
+std::filesystem::path FsPath(const CString& path) { return std::filesystem::path(afx::FileNameToBytes(path.ToStdWstring())); }
 
 bool FileExists(const CString& path) {
   std::error_code ec;
