@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 #include <ctime>
 #include <numeric>
 #include <unordered_set>
@@ -249,6 +251,32 @@ int AddFilesPosition(int rowCount, const std::vector<int>& selected, const std::
     case IDNO: return rowCount - 1;
     default: return -1;
   }
+}
+
+void CollectDrawingFiles(const CString& folder, BOOL withSubFolders, std::vector<CString>& paths) {
+  namespace fs = std::filesystem;
+  std::set<fs::path> visited;
+  std::function<void(const fs::path&)> walk = [&](const fs::path& dir) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(dir, ec);
+    if (ec || !visited.insert(real).second) return;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+      return a.path().filename() < b.path().filename();
+    });
+    for (const fs::directory_entry& entry : entries) {
+      std::error_code entryError;
+      if (entry.is_directory(entryError)) {
+        if (withSubFolders) walk(entry.path());
+        continue;
+      }
+      const CString name(afx::FileNameToText(entry.path().native()));
+      const CString tail = name.Right(4).Lower();
+      if (tail == L".dwg" || tail == L".dxf") paths.push_back(name);
+    }
+  };
+  walk(fs::path(afx::FileNameToBytes(folder.wc_str())));
 }
 
 BOOL IsConsecutive(const std::vector<int>& rows) {

@@ -230,6 +230,38 @@ TEST(FileRows, TooltipTexts) {
   EXPECT_TRUE(FormatFileTip(CString(afx::FileNameToText(gbk))).StartsWith(L"文件大小：2M  "));
 }
 
+// A folder's drawings, walked by the names' own bytes: a folder and drawings
+// named on Windows (GBK) are listed as names that reach the files again; the
+// order is by name, a sub-folder's drawings where the sub-folder stands; a
+// link back up is walked once.
+TEST(FileRows, DrawingsOfAFolder) {
+  const std::string dir = qortest::MakeTempSubdir("walk");
+  const std::string gbkFolder = dir + "/\xD6\xD0\xCE\xC4";  // 中文
+  ASSERT_EQ(::mkdir(gbkFolder.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((gbkFolder + "/b").c_str(), 0700), 0);
+  for (const char* name : {"/c.DWG", "/a.dxf", "/\xCD\xBC.dwg", "/notes.txt", "/b/inner.dwg"})
+    qortest::WriteFile(gbkFolder + name, "0\nEOF\n");
+  ASSERT_EQ(::symlink(gbkFolder.c_str(), (gbkFolder + "/b/up").c_str()), 0);
+  const CString folder(afx::FileNameToText(gbkFolder));
+  auto names = [&](BOOL withSubFolders) {
+    std::vector<CString> paths;
+    CollectDrawingFiles(folder, withSubFolders, paths);
+    std::vector<std::string> bytes;
+    for (const CString& path : paths) {
+      bytes.push_back(afx::FileNameToBytes(path.wc_str()));
+      struct stat st {};
+      EXPECT_EQ(::stat(bytes.back().c_str(), &st), 0) << bytes.back();
+    }
+    return bytes;
+  };
+  const std::string top[] = {gbkFolder + "/a.dxf", gbkFolder + "/c.DWG", gbkFolder + "/\xCD\xBC.dwg"};
+  EXPECT_EQ(names(FALSE), std::vector<std::string>(std::begin(top), std::end(top)));
+  EXPECT_EQ(names(TRUE), (std::vector<std::string>{top[0], gbkFolder + "/b/inner.dwg", top[1], top[2]}));
+  std::vector<CString> none;
+  CollectDrawingFiles(CString(dir + "/missing"), TRUE, none);
+  EXPECT_TRUE(none.empty());
+}
+
 TEST(FileRows, StatesAndHints) {
   EXPECT_EQ(StateImageOfFileState(1), kImageWorking);
   EXPECT_EQ(StateImageOfFileState(2), kImageFailed);

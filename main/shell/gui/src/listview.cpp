@@ -12,8 +12,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <set>
+#include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -97,16 +96,7 @@ wxBitmap StateDot(const wxColour& colour, double scale) {
 
 wxColour FromColorRef(COLORREF c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-bool Exists(const CString& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::path(path.ToUtf8String()), ec);
-}
-
-CString AbsolutePath(const CString& path) {
-  std::error_code ec;
-  const std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path.ToUtf8String()), ec);
-  return ec ? path : CString(p.lexically_normal().string());
-}
+CString AbsolutePath(const CString& path) { return CString(afx::AbsoluteFileName(path.wc_str())); }
 
 CString Upper(CString text) {
   text.MakeUpper();
@@ -613,32 +603,9 @@ void CPlenar2010View::AddFolderCommand() {
 
 void CPlenar2010View::CollectFiles(const CString& folder, const CString& extension, BOOL withSubFolders,
                                    std::vector<CString>& paths) {
-  // The drawings of the host are DXF as well as DWG: a folder gives both
-  // kinds. The walk keeps its own stack and visits each real folder once,
-  // so that links between folders cannot loop.
+  // The drawings of the host are DXF as well as DWG: a folder gives both kinds.
   (void)extension;
-  namespace fs = std::filesystem;
-  std::set<fs::path> visited;
-  std::function<void(const fs::path&)> walk = [&](const fs::path& dir) {
-    std::error_code ec;
-    const fs::path real = fs::canonical(dir, ec);
-    if (ec || !visited.insert(real).second) return;
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
-    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-      return a.path().filename() < b.path().filename();
-    });
-    for (const fs::directory_entry& entry : entries) {
-      std::error_code ec2;
-      if (entry.is_directory(ec2)) {
-        if (withSubFolders) walk(entry.path());
-        continue;
-      }
-      const CString tail = CString(entry.path().filename().string()).Right(4).Lower();
-      if (tail == L".dwg" || tail == L".dxf") paths.push_back(CString(entry.path().string()));
-    }
-  };
-  walk(fs::path(folder.ToUtf8String()));
+  CollectDrawingFiles(folder, withSubFolders, paths);
 }
 
 BOOL CPlenar2010View::AddDroppedFiles(const std::vector<CString>& names) {
@@ -785,12 +752,10 @@ void CPlenar2010View::RenameSelected() {
   CDwgFileInfo renamed = entry;
   renamed.SetTitle(dialog.m_strName);
   // The new name stays in the folder and takes no other file's place.
-  bool ok = dialog.m_strName.Find(L'/') < 0 && !Exists(renamed.GetFullPath());
+  bool ok = dialog.m_strName.Find(L'/') < 0 && !afx::Exists(renamed.GetFullPath());
   if (ok) {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(entry.GetFullPath().ToUtf8String()),
-                            std::filesystem::path(renamed.GetFullPath().ToUtf8String()), ec);
-    ok = !ec;
+    ok = ::rename(afx::FileNameToBytes(entry.GetFullPath().wc_str()).c_str(),
+                  afx::FileNameToBytes(renamed.GetFullPath().wc_str()).c_str()) == 0;
   }
   if (!ok) {
     qorui::MessageBox(L"文件名称修改失败，请检查新文件名的合法性！", L"改名失败", MB_OK | MB_ICONINFORMATION);
@@ -846,7 +811,7 @@ BOOL CPlenar2010View::SaveList() {
   if (m_strListFile.IsEmpty()) return SaveListAs();
   // A file the user may not write (read-only) is saved under another name.
   struct stat st {};
-  const std::string path = m_strListFile.ToUtf8String();
+  const std::string path = afx::FileNameToBytes(m_strListFile.wc_str());
   if (::stat(path.c_str(), &st) == 0 && (!(st.st_mode & S_IWUSR) || ::access(path.c_str(), W_OK) != 0)) {
     return SaveListAs();
   }
@@ -1081,7 +1046,7 @@ void CPlenar2010View::OpenSelectedInEditor() {
   base.SetView(this);
   for (int row : GetSelectedRows()) {
     const CString path = m_rows.m_files[row].GetFullPath();
-    if (!Exists(path)) {
+    if (!afx::Exists(path)) {
       CString text;
       text.Format(L"文件%s不存在！", path);
       qorui::MessageBox(text, L"无法打开", MB_OK | MB_ICONINFORMATION);

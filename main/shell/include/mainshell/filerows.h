@@ -101,6 +101,12 @@ class CFileRows {
 // gives -1 (cancelled).
 int AddFilesPosition(int rowCount, const std::vector<int>& selected, const std::function<int()>& askAppend);
 
+// The drawings (.dwg and .dxf, any case) of a folder, and of its sub-folders
+// when asked, in name order folder by folder. Names keep the bytes the file
+// system gives, so a folder or drawing named on Windows (GBK) is listed and
+// opens again; each real folder is visited once, so links cannot loop.
+void CollectDrawingFiles(const CString& folder, BOOL withSubFolders, std::vector<CString>& paths);
+
 // Whether the selected rows (ascending) are consecutive.
 BOOL IsConsecutive(const std::vector<int>& rows);
 
