@@ -36,20 +36,6 @@ int AnnouncedPid() {
   return 0;
 }
 
-bool StatShowsEnded(const std::string& stat) {
-  // The command name may hold blanks and parentheses: the state follows
-  // the last ")".
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size()) return true;
-  const char state = stat[close + 2];
-  return state == 'Z' || state == 'X';
-}
-
-bool ProcessGone(int pid) {
-  if (pid <= 0 || kill(pid, 0) != 0) return true;
-  return StatShowsEnded(ReadFile("/proc/" + std::to_string(pid) + "/stat"));
-}
-
 void HostSessionTest::SetUp() {
   // The host runs headless, whatever display the tests have.
   unsetenv("DISPLAY");

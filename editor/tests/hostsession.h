@@ -21,15 +21,6 @@ std::vector<std::string> ListFolder(const std::string& dir, const std::string& s
 // table (0 when none is announced).
 int AnnouncedPid();
 
-// True when the process has ended; a zombie waiting for its reaper counts as
-// gone.
-bool ProcessGone(int pid);
-// What ProcessGone decides from the text of /proc/PID/stat of a pid that
-// kill() has just found: a zombie or a dead process has ended, and so has
-// one whose stat could not be read, because its reaper (the test's own
-// reaper thread) took it in between.
-bool StatShowsEnded(const std::string& stat);
-
 class HostSessionTest : public ::testing::Test {
  protected:
   void SetUp() override;

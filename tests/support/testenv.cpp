@@ -1,6 +1,7 @@
 #include "testsupport/testenv.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +138,20 @@ std::string Ezdxf(const std::string& file, const std::string& expression) {
              &out);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
+}
+
+bool StatShowsEnded(const std::string& stat) {
+  // The command name may hold blanks and parentheses: the state follows
+  // the last ")".
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return true;
+  const char state = stat[close + 2];
+  return state == 'Z' || state == 'X';
+}
+
+bool ProcessGone(int pid) {
+  if (pid <= 0 || kill(pid, 0) != 0) return true;
+  return StatShowsEnded(ReadFile("/proc/" + std::to_string(pid) + "/stat"));
 }
 
 }  // namespace qortest

@@ -65,19 +65,10 @@ std::string PdfInfo(const std::string& args) {
   return info;
 }
 
-// The process has ended (a zombie that its new parent has not reaped yet
-// has ended too).
-bool Ended(int pid) {
-  if (kill(pid, 0) != 0) return true;
-  const std::string stat = qortest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' || stat[close + 2] == 'X';
-}
-
 // Whether the process has ended by the time given (it was sent SIGKILL).
 bool EndsWithin(int pid, std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!Ended(pid)) {
+  while (!qortest::ProcessGone(pid)) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -338,9 +329,9 @@ TEST_F(PdfMergeTest, AMergeThatTakesTooLongIsEnded) {
   // (A killed process dies when the signal reaches it, not when kill()
   // returns: the test waits for it.)
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!(Ended(shell) && Ended(child)) && std::chrono::steady_clock::now() < until)
+  while (!(qortest::ProcessGone(shell) && qortest::ProcessGone(child)) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(Ended(shell));
+  EXPECT_TRUE(qortest::ProcessGone(shell));
   // The helper's child was killed with its group; it is not reaped by the
   // component but by the system, and dies when it is next scheduled: on a
   // busy machine a moment after the merge returns.

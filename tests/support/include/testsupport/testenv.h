@@ -25,6 +25,15 @@ std::string WriteFile(const std::string& path, const std::string& bytes);
 // Reads a whole file ("" when missing).
 std::string ReadFile(const std::string& path);
 
+// True when the process has ended; a zombie waiting for its reaper counts as
+// gone.
+bool ProcessGone(int pid);
+// What ProcessGone decides from the text of /proc/PID/stat of a pid that
+// kill() has just found: a zombie or a dead process has ended, and so has
+// one whose stat could not be read, because its reaper (the test's own
+// reaper thread) took it in between.
+bool StatShowsEnded(const std::string& stat);
+
 using qorshell::PdfPages;
 using qorshell::ShellQuoted;
 
