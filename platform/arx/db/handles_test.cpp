@@ -105,7 +105,10 @@ TEST(Handles, ATextIsReadAsTheSameHandleEverywhere) {
 
     Adesk::UInt64 parsed = 0;
     EXPECT_EQ(qorParseHandle(text, parsed), expected.has_value()) << '"' << text << '"';
-    EXPECT_EQ(parsed, expected.value_or(parsed));
+    // What a failed parse leaves in its output is not part of its promise.
+    if (expected) {
+      EXPECT_EQ(parsed, *expected);
+    }
 
     EXPECT_EQ(AcDbHandle(text.c_str()).value(), expected.value_or(0));
     const std::wstring wide(text.begin(), text.end());
