@@ -17,10 +17,6 @@ namespace {
 
 const wchar_t kEditorLost[] = L"AutoCAD已经退出或没有响应，批量处理中止";
 
-bool FileExists(const CString& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(afx::FileNameToBytes(path.ToStdWstring()), ec);
-}
 
 // Sets the run stage back to idle when a step leaves, also by an exception.
 class CRunStageReset {
@@ -43,7 +39,7 @@ CString CommandListEntry(const CCommandControl& control, bool pre, int n) {
   if (type == 2 && name.Right(4).MakeUpper() == L".SCR" && name.Find(L'"') < 0) {
     CString path = name;
     path.Replace(L"\\", L"/");
-    if (FileExists(path)) return L"SCRIPT \"" + path + L"\"";
+    if (afx::IsFile(path)) return L"SCRIPT \"" + path + L"\"";
   }
   return name;
 }
@@ -183,7 +179,7 @@ int CAutoCADComBase::CountGroupFrames(int first, int count, const CString& count
   for (int i = first; i <= first + count && i < m_pFileList->GetSize(); ++i) {
     if (i < 0) continue;
     const CString path = (*m_pFileList)[i].GetFullPath();
-    if (!FileExists(path)) continue;
+    if (!afx::IsFile(path)) continue;
     COleDispatchDriver document;
     if (!OpenDrawing(path, 0, &document)) continue;
     SendCommand(document, countCommand + L" ");
@@ -255,7 +251,7 @@ BOOL CAutoCADComBase::RunBatchFiles(const CBatchRunSettings& settings,
     }
     ++tally.m_nStarted;
     SendFileState(i, kFileStateWorking);
-    if (!FileExists(path)) {
+    if (!afx::IsFile(path)) {
       ++tally.m_nFailed;
       SendFileState(i, kFileStateFailed);
       SendFileResult(i, settings.m_strNotFound);

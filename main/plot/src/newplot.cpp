@@ -31,10 +31,6 @@ const wchar_t kLayerNotice[] =
 
 std::filesystem::path FsPath(const CString& path) { return std::filesystem::path(afx::FileNameToBytes(path.ToStdWstring())); }
 
-bool FileExists(const CString& path) {
-  std::error_code ec;
-  return !path.IsEmpty() && std::filesystem::is_regular_file(FsPath(path), ec);
-}
 
 void RemoveFile(const CString& path) {
   std::error_code ec;
@@ -258,7 +254,7 @@ CAutoCADComNewPlot::DrawingEnd CAutoCADComNewPlot::PlotDrawing(CRun& run, int in
   if (progress.CheckCancel()) return DrawingEnd::kStop;
 
   SendFileState(index, kFileStateWorking);
-  if (!FileExists(d.path)) {
+  if (!afx::IsFile(d.path)) {
     SendFileState(index, kFileStateFailed);
     SendFileResult(index, L"找不到文件");
     return DrawingEnd::kNext;
@@ -342,7 +338,7 @@ BOOL CAutoCADComNewPlot::WaitForAnalysis(CRun& run) {
 BOOL CAutoCADComNewPlot::ReadPlotLayouts(const CString& drawingPath, CString& reason) {
   const CString path = GetPlotExchangePath(kPlotFramesFile);
   CPlotFramesData data;
-  if (!FileExists(path)) {
+  if (!afx::IsFile(path)) {
     reason = L"图框分析没有完成（没有KVTPlot.tmp）";
     return FALSE;
   }
@@ -422,7 +418,7 @@ BOOL CAutoCADComNewPlot::PlotArea(CRun& run, CDrawing& d, const CPlotArea& area,
   ReadSValue(L"PlotFileName", file, CString());
   ReadSValue(L"PlotPictName", picture, CString());
   if (picture.IsEmpty()) picture = L"未找到图名";
-  const BOOL confirmed = !info.IsEmpty() && (!m_params.m_nToFile || FileExists(file));
+  const BOOL confirmed = !info.IsEmpty() && (!m_params.m_nToFile || afx::IsFile(file));
 
   CString line;
   line.Format(L"图幅%d：%s\n", m_nLogPage, info);
@@ -552,7 +548,7 @@ BOOL CAutoCADComNewPlot::MergeFilePdf(const CDrawing& d, CString& result, const 
     if (!d.titles.IsEmpty()) plotFile.Replace(L"{P}", PlotFileNameSafe(d.titles[0]));
     target = naming.m_strFolder + ExpandPlotFileName(plotFile, naming, m_params.m_nIndexLen) + naming.m_strExtension;
   }
-  if (FileExists(target)) {
+  if (afx::IsFile(target)) {
     if (m_params.m_nSameType == 0) {
       result = L"目标文件存在，放弃打印";
       return FALSE;
@@ -560,7 +556,7 @@ BOOL CAutoCADComNewPlot::MergeFilePdf(const CDrawing& d, CString& result, const 
     if (m_params.m_nSameType == 2) target = StampedPlotFileName(target, Now());
   }
   for (int i = 0; i < d.files.GetSize(); ++i) {
-    if (!FileExists(d.files[i])) {
+    if (!afx::IsFile(d.files[i])) {
       result = L"未能成功打印pdf文件，请检查打印设置";
       return FALSE;
     }
@@ -580,7 +576,7 @@ BOOL CAutoCADComNewPlot::MergeFilePdf(const CDrawing& d, CString& result, const 
   CString message;
   bool success = false;
   component->Merge(sources, static_cast<long>(sources.size()), target, message, success);
-  if (success && FileExists(target)) return TRUE;
+  if (success && afx::IsFile(target)) return TRUE;
   result = message.IsEmpty() ? CString(L"合并PDF文件失败") : message;
   return FALSE;
 }
@@ -596,7 +592,7 @@ BOOL CAutoCADComNewPlot::MergeRunPdf(const CStringArray& drawingPdfs, const CPlo
   std::vector<CString> sources(drawingPdfs.GetData(), drawingPdfs.GetData() + drawingPdfs.GetSize());
   bool success = false;
   component->Merge(sources, static_cast<long>(sources.size()), target, message, success);
-  if (success && FileExists(target)) return TRUE;
+  if (success && afx::IsFile(target)) return TRUE;
   if (message.IsEmpty()) message = L"合并PDF文件失败";
   return FALSE;
 }
