@@ -225,7 +225,7 @@ TEST_F(PlotCoreTest, TextsAreTextInThePdfAndMonochromeHasNoColour) {
   OpenDrawing("texts");
   const std::string pdf = m_out + "/texts.pdf";
   ASSERT_TRUE(Page(0, 0, 420, 297, pdf).done) << History();
-  const std::string text = Shell("pdftotext " + ShellQuoted(pdf) + " -");
+  const std::string text = qortest::PdfText(pdf);
   for (const char* expected : {"图纸名称ABC", "宋体文字", "多行文字", "第二行", "图号-001"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
 
