@@ -35,19 +35,18 @@ size_t entitiesBuiltAhead();
 // thread.
 void setWritePartSize(size_t objects);
 
-// The threads that help writing one drawing: one fewer than the
-// processors, seven at most. The writing thread only puts the parts in
-// the file in order, so the formatting spreads over all of them.
-inline size_t writeHelperThreadCount() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return std::min<size_t>(7, processors > 1 ? processors - 1 : 0);
-}
+// The threads that may help reading or writing one drawing: one fewer than
+// the processors this process may run on, and at most most.
+size_t helperThreadCount(size_t most);
 
-// The threads that help reading one drawing: one fewer than the processors
-// this process may run on, eight at most. The helpers turn the file into
-// entities and the reading only adds them to the database, so the helpers
-// are the slower side up to about eight of them.
-size_t readHelperThreadCount();
+// Writing: seven at most. The writing thread only puts the parts in the
+// file in order, so the formatting spreads over all of them.
+inline size_t writeHelperThreadCount() { return helperThreadCount(7); }
+
+// Reading: eight at most. The helpers turn the file into entities and the
+// reading only adds them to the database, so the helpers are the slower
+// side up to about eight of them.
+inline size_t readHelperThreadCount() { return helperThreadCount(8); }
 
 // Writes db as ASCII DXF of the release, atomically.
 Acad::ErrorStatus writeDrawing(AcDbDatabase& db, const std::string& path, AcDb::AcDbDwgVersion version,

@@ -2532,13 +2532,6 @@ void setPartReadHook(std::function<void(size_t)> hook) { g_partReadHook = std::m
 
 size_t entitiesBuiltAhead() { return g_builtAhead; }
 
-size_t readHelperThreadCount() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  const int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
-                                                                     : static_cast<int>(std::thread::hardware_concurrency());
-  return std::min<size_t>(8, processors > 1 ? static_cast<size_t>(processors - 1) : 0);
-}
 
 void setReadPartSize(size_t bytes) {
   g_partSize = bytes == 0 ? kUsualPartSize : std::clamp<size_t>(bytes, size_t(8) << 10, size_t(2) << 20);
