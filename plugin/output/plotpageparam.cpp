@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "afx/crt.h"
+#include "afx/filename.h"
 #include "arx/plot/acplot.h"
 #include "arx/services/adslib.h"
 #include "batexport.h"
@@ -402,7 +403,7 @@ CString CPlotPageParam::ResolvePictureName(CFrameArea& window, CString& outputFi
 }
 
 BOOL CPlotPageParam::SettleExistingFile(CString& outputFile) {
-  if (!PlotFileExists(outputFile)) return TRUE;
+  if (!afx::Exists(outputFile)) return TRUE;
   switch (m_nSameType) {
     case 0: acutPrintf(L"输出文件同名，打印终止\n"); return FALSE;
     case 2:
@@ -471,7 +472,7 @@ int CPlotPageParam::RunPlotEngine(AcDbPlotSettings* settings, AcDbObjectId layou
                   engine->endPlot() == Acad::eOk;
   engine->destroy();
   if (!ok) return 0;
-  if (m_nToFile && !PlotFileExists(outputFile)) {
+  if (m_nToFile && !afx::Exists(outputFile)) {
     acutPrintf(L"打印文件没有生成：%s\n", outputFile);
     return 0;
   }

@@ -1,15 +1,8 @@
 #include "profile/plotfilenames.h"
 
-#include <sys/stat.h>
-
 #include <string_view>
 
 #include "afx/filename.h"
-
-bool PlotFileExists(const CString& path) {
-  struct stat st {};
-  return stat(afx::FileNameToBytes(path.ToStdWstring()).c_str(), &st) == 0;
-}
 
 CString PlotFileNameSafe(const CString& text) {
   static constexpr std::wstring_view kRefused = L"\\/:*?\"<>|";
@@ -40,7 +33,7 @@ CString StampedPlotFileName(const CString& name, const std::tm& time) {
   const CString stem = name.Left(at) + FormatPlotTimeStamp(time);
   const CString extension = name.Mid(at);
   CString candidate = stem + extension;
-  for (int n = 2; PlotFileExists(candidate); ++n) {
+  for (int n = 2; afx::Exists(candidate); ++n) {
     CString counter;
     counter.Format(L"-%d", n);
     candidate = stem + counter + extension;

@@ -24,10 +24,6 @@ CString FormatPlotTimeStamp(const std::tm& time);
 // separator, or its length when it has none.
 int PlotExtensionAt(const CString& name);
 
-// Whether something stands at a plot file's path (found by the name's own
-// bytes, so also in a folder whose name came from Windows as GBK).
-bool PlotFileExists(const CString& path);
-
 // The name with the time stamp before its extension. When a file of that
 // name exists too, "-2", "-3" … follow the stamp until the name is free, so
 // that a stamped name never overwrites a file.
