@@ -91,6 +91,11 @@ TEST(FileName, FoldersAreFoundByTheirBytes) {
   EXPECT_FALSE(afx::IsFile(CString(afx::FileNameToText(gbk))));
   EXPECT_FALSE(afx::IsFile(CString(afx::FileNameToText(gbk + "/missing"))));
   EXPECT_FALSE(afx::IsFile(CString()));
+  // Anything at all, by the same bytes.
+  EXPECT_TRUE(afx::Exists(CString(afx::FileNameToText(gbk + "/\xB5\xD8.txt"))));
+  EXPECT_TRUE(afx::Exists(CString(afx::FileNameToText(gbk))));
+  EXPECT_FALSE(afx::Exists(CString(afx::FileNameToText(gbk + "/missing"))));
+  EXPECT_FALSE(afx::Exists(CString()));
 }
 
 // What a terminal shows: UTF-8, with control characters and bytes that are
