@@ -11,7 +11,9 @@
 //           with short coordinates, 45 MiB
 //
 // For each: the line scan, our read of the ASCII file and of a binary copy,
-// our write, with best and median of several runs; the ratios the targets
+// our write (a save onto the disk as a user has it, the same save into a
+// memory folder for the writer's own time, and a plain write and flush of
+// as many bytes for the disk's part), with best and median of several runs; the ratios the targets
 // are stated in (read / line scan, write / read, binary read / ASCII read);
 // peak memory of reading against the file size. Sizes are MiB (2^20 bytes).
 //
@@ -22,7 +24,9 @@
 // that its peak memory is its own and no run warms the next one's heap.
 // ezdxf, slow, reads the mixed drawing once for comparison.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +40,7 @@
 #include <vector>
 
 #include "benchsupport.h"
+#include "afx/atomicfile.h"
 #include "afx/cmdline.h"
 #include "afx/filename.h"
 #include "afx/terminal.h"
@@ -294,10 +299,77 @@ double ezdxfSeconds(const std::string& path) {
   return s;
 }
 
+// ---- writing ------------------------------------------------------------------------------
+
+// A private folder on a memory file system (/dev/shm when it is one), gone
+// with everything in it at the end; its path is empty when there is none.
+class MemoryFolder {
+ public:
+  MemoryFolder() {
+    struct statfs fs {};
+    if (::statfs("/dev/shm", &fs) != 0 || (fs.f_type != TMPFS_MAGIC && fs.f_type != RAMFS_MAGIC)) return;
+    std::string name = "/dev/shm/dxf_bench-XXXXXX";
+    if (::mkdtemp(name.data())) m_path = name;
+  }
+  ~MemoryFolder() {
+    if (m_path.empty()) return;
+    afx::WaitUntilReplacedVersionsAreRemoved();  // an old version may still have its name
+    std::system(("rm -rf " + ShellQuoted(m_path)).c_str());
+  }
+  MemoryFolder(const MemoryFolder&) = delete;
+  MemoryFolder& operator=(const MemoryFolder&) = delete;
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+// One save of the drawing to path, its wall and processor time added.
+bool timedSave(AcDbDatabase& db, const std::string& path, Timings& wall, Timings& cpu) {
+  const auto t = Clock::now();
+  const double c = cpuSeconds();
+  if (db.saveAs(wide(path).c_str()) != Acad::eOk) {
+    afx::PrintLine(stderr, L"dxf_bench: cannot write " + std::wstring(db.lastFileError()));
+    return false;
+  }
+  wall.runs.push_back(Seconds(t));
+  cpu.runs.push_back(cpuSeconds() - c);
+  return true;
+}
+
+// The bytes written to a new file at path in parts of 1 MiB and flushed
+// with fsync(): the time of both and of the fsync() alone are added. The
+// file is removed afterwards, outside the timing.
+bool timedFlush(const std::string& path, std::string_view bytes, Timings& all, Timings& fsyncOnly) {
+  ::unlink(path.c_str());
+  const auto t = Clock::now();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, std::min<size_t>(bytes.size() - done, 1 << 20));
+    ok = n > 0;
+    done += ok ? static_cast<size_t>(n) : 0;
+  }
+  const auto f = Clock::now();
+  ok = ok && ::fsync(fd) == 0;
+  const double flushed = Seconds(f);
+  const double total = Seconds(t);
+  const int why = errno;
+  if (fd >= 0) ::close(fd);
+  ::unlink(path.c_str());
+  if (!ok) {
+    afx::PrintLine(stderr, "dxf_bench: cannot write and flush " + path + ": " + std::strerror(why));
+    return false;
+  }
+  all.runs.push_back(total);
+  fsyncOnly.runs.push_back(flushed);
+  return true;
+}
+
 // ---- one drawing --------------------------------------------------------------------------
 
 void printTimes(const char* what, const Timings& t, double mib) {
-  std::printf("  %-12s best %.3f s (%.0f MiB/s), median %.3f s (%.0f MiB/s), %zu runs\n", what, t.best(),
+  std::printf("  %-15s best %.3f s (%.0f MiB/s), median %.3f s (%.0f MiB/s), %zu runs\n", what, t.best(),
               mib / t.best(), t.median(), mib / t.median(), t.runs.size());
 }
 
@@ -335,8 +407,8 @@ bool measure(const char* self, const Drawing& d, const std::string& dir, int run
   const double mib = static_cast<double>(fileSize(path)) / kMiB;
   const double binaryMib = static_cast<double>(fileSize(binary)) / kMiB;
 
-  Timings scan, read, binaryRead, write;
-  Timings scanCpu, readCpu, binaryReadCpu, writeCpu;
+  Timings scan, read, binaryRead;
+  Timings scanCpu, readCpu, binaryReadCpu;
   long peakKb = 0, baseKb = 0;
   for (int run = 0; run < runs; ++run) {
     const Measured s = inFreshProcess(self, "--scan-only", path);
@@ -354,19 +426,29 @@ bool measure(const char* self, const Drawing& d, const std::string& dir, int run
     binaryReadCpu.runs.push_back(b.cpuSeconds);
     if (r.peakKb - r.baseKb > peakKb - baseKb) peakKb = r.peakKb, baseKb = r.baseKb;
   }
+  // The drawing read once is saved in each round into the folder given (as
+  // a user's save: on the disk, flushed), into a private folder on a memory
+  // file system (the writer's own time: there a flush costs nothing), and
+  // beside that the same number of bytes is written and flushed in the
+  // folder given by plain write() and fsync(): what the disk alone takes.
   AcDbDatabase back(false);
   if (back.readDwgFile(wide(path).c_str()) != Acad::eOk) return false;
+  const MemoryFolder memory;
+  const std::string memoryCopy = memory.path().empty() ? "" : memory.path() + "/dxf_bench_" + d.name + ".dxf";
+  const std::string flushed = dir + "/dxf_bench_" + d.name + "_flushed.bin";
+  std::string bytes;
+  Timings write, writeCpu, memoryWrite, memoryWriteCpu, flush, fsyncs;
   for (int run = 0; run < runs; ++run) {
-    const auto t = Clock::now();
-    const double cpu = cpuSeconds();
-    if (back.saveAs(wide(copy).c_str()) != Acad::eOk) {
-      afx::PrintLine(stderr, L"dxf_bench: cannot write " + std::wstring(back.lastFileError()));
+    if (!timedSave(back, copy, write, writeCpu)) return false;
+    if (!memoryCopy.empty() && !timedSave(back, memoryCopy, memoryWrite, memoryWriteCpu)) return false;
+    if (bytes.empty() && !afx::ReadWholeFile(copy, bytes)) {
+      afx::PrintLine(stderr, "dxf_bench: cannot read " + copy);
       return false;
     }
-    write.runs.push_back(Seconds(t));
-    writeCpu.runs.push_back(cpuSeconds() - cpu);
+    if (!timedFlush(flushed, bytes, flush, fsyncs)) return false;
   }
   std::remove(copy.c_str());
+  if (!memoryCopy.empty()) std::remove(memoryCopy.c_str());
 
   std::printf("drawing \"%s\": %d entities in the file (attributes count), %.1f MiB ASCII, %.1f MiB binary\n", d.name,
               d.entitiesInFile, mib, binaryMib);
@@ -374,15 +456,30 @@ bool measure(const char* self, const Drawing& d, const std::string& dir, int run
   printTimes("read:", read, mib);
   printTimes("binary read:", binaryRead, binaryMib);
   printTimes("write:", write, mib);
+  std::printf("                  a save as the user gets it: into %s, on the disk when it ends\n", dir.c_str());
+  if (!memoryCopy.empty()) {
+    printTimes("write, memory:", memoryWrite, mib);
+    std::printf("                  the writer's own time: the same save into %s, where a flush costs nothing\n",
+                memory.path().c_str());
+  }
+  printTimes("disk alone:", flush, static_cast<double>(bytes.size()) / kMiB);
+  std::printf("                  write() and fsync() of the same %.1f MiB in %s, nothing else;\n"
+              "                  of which fsync() best %.3f s, median %.3f s\n",
+              static_cast<double>(bytes.size()) / kMiB, dir.c_str(), fsyncs.best(), fsyncs.median());
   std::printf("  read: %.0f entities/s by the median\n", d.entitiesInFile / read.median());
   printRatio("read / line scan:", read, scan, "1.5 at most");
   printRatio("write / read:", write, read, "1.5 at most");
+  if (!memoryCopy.empty()) printRatio("write, memory / read:", memoryWrite, read, "1.5 at most");
+  // The disk's part of a save: the save hands its data to the disk while it
+  // formats, so it waits for about the last fsync() of it.
+  printRatio("disk alone / read:", flush, read, "none, the disk's part");
   printRatio("binary read / ASCII read:", binaryRead, read, "below 1");
   // On a busy machine a process waits for a processor: the processor time
   // each had says what the work costs whatever the others do.
   std::printf("  by processor time (user and system):\n");
   printRatio("  read / line scan:", readCpu, scanCpu, "1.5 at most");
   printRatio("  write / read:", writeCpu, readCpu, "1.5 at most");
+  if (!memoryCopy.empty()) printRatio("  write, memory / read:", memoryWriteCpu, readCpu, "1.5 at most");
   printRatio("  binary read / ASCII read:", binaryReadCpu, readCpu, "below 1");
   const double peakMib = static_cast<double>(peakKb - baseKb) / 1024.0;
   std::printf("  peak memory of reading (highest run): %.1f MiB above the %.1f MiB before = %.2f x the file "
@@ -406,8 +503,10 @@ int main(int argc, char** argv) {
       "usage: dxf_bench [--entities N] [--lines N] [--runs N] [--dir FOLDER] [--only frames|mixed] [--no-ezdxf]\n"
       "Writes two drawings (the frame benchmark's 50 frames among N lines, 200,000 unless\n"
       "given; 200,000 mixed entities unless given), and reports for each a plain line scan\n"
-      "of the file, our read of it and of a binary copy, our write (best and median of\n"
-      "runs, 5 unless given), their ratios, peak memory, and ezdxf's read of the mixed one.\n";
+      "of the file, our read of it and of a binary copy, our write (a save into FOLDER,\n"
+      "and the same save into a memory folder, with the disk's write and flush of as many\n"
+      "bytes beside it; best and median of runs, 5 unless given), their ratios, peak\n"
+      "memory, and ezdxf's read of the mixed one.\n";
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   qor::dxf::registerFileFormat();
   if (argc == 3 && !std::strcmp(argv[1], "--read-only")) return readOnly(argv[2]);
