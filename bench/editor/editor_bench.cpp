@@ -14,6 +14,7 @@
 #include "benchhost.h"
 #include "benchsupport.h"
 #include "com/afxdisp.h"
+#include "maincore/automationids.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   if (!host.Start("editor_bench")) return 1;
   auto round = [&] {
     COleDispatchDriver doc = host.Open(drawing);
-    doc.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"ZOOM E ");
+    doc.InvokeHelper(acad::kDocSendCommand, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"ZOOM E ");
     bench::AutomationHost::Close(doc, drawing);
   };
   for (int k = 0; k < 10; ++k) round();  // warm up

@@ -29,6 +29,7 @@
 #include "afx/cmdline.h"
 #include "arx/db/db.h"
 #include "com/afxdisp.h"
+#include "maincore/automationids.h"
 #include "dxf/dxfformat.h"
 
 namespace {
@@ -256,7 +257,7 @@ int main(int argc, char** argv) {
     const std::string script = WriteScript(folder);
     const std::string line = "SCRIPT \"" + script + "\" ";
     const auto t = Clock::now();
-    doc.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(line).wc_str());
+    doc.InvokeHelper(acad::kDocSendCommand, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(line).wc_str());
     times.push_back(Seconds(t));
     const int written = CountFiles(folder, "page");
     if (written != kColumns * kRows) {

@@ -45,6 +45,7 @@
 #include "arx/db/db.h"
 #include "arx/db/dbgroups.h"
 #include "com/afxdisp.h"
+#include "maincore/automationids.h"
 #include "dxf/dxfformat.h"
 #include "pdfmerge/pdfmerge.h"
 #include "registry/winreg.h"
@@ -434,7 +435,7 @@ bool PlotFrame(COleDispatchDriver& doc, int k, const std::string& file) {
   Text(L"PlotTmpFile", CString::FromUTF8(file.c_str()));
   Text(L"PlotTmpPN", CString(DrawingNumber(k).c_str()));
   Int(L"PlotPageDone", 9);
-  doc.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"kvt_pldyexa ");
+  doc.InvokeHelper(acad::kDocSendCommand, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"kvt_pldyexa ");
   DWORD done = 9;
   qreg::ReadDword(HKEY_CURRENT_USER, kProfile, L"PlotPageDone", done);
   return done == 1;
@@ -528,7 +529,7 @@ int main(int argc, char** argv) {
   bench::AutomationHost automation;
   if (!automation.Start("plotcore_bench")) return 1;
   const int host = HostPid();
-  automation.App().InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR,
+  automation.App().InvokeHelper(acad::kAppLoadArx, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR,
                                 CString(QOR_PLOT_TEST_MODULE).wc_str());
   const auto openStart = Clock::now();
   COleDispatchDriver doc = automation.Open(CString(drawing));

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "com/afxdisp.h"
+#include "maincore/automationids.h"
 
 namespace bench {
 
@@ -18,7 +19,7 @@ class AutomationHost {
       return false;
     }
     LPDISPATCH docs = nullptr;
-    m_app.GetProperty(32, VT_DISPATCH, &docs);
+    m_app.GetProperty(acad::kAppDocuments, VT_DISPATCH, &docs);
     m_docs.AttachDispatch(docs);
     return true;
   }
@@ -29,14 +30,14 @@ class AutomationHost {
   // not open.
   COleDispatchDriver Open(const CString& path) {
     LPDISPATCH doc = nullptr;
-    m_docs.InvokeHelper(0x60020005, DISPATCH_METHOD, VT_DISPATCH, &doc, VTS_BSTR VTS_VARIANT, path.wc_str(),
+    m_docs.InvokeHelper(acad::kDocsOpen, DISPATCH_METHOD, VT_DISPATCH, &doc, VTS_BSTR VTS_VARIANT, path.wc_str(),
                         COleVariant(0L));
     return COleDispatchDriver(doc);
   }
 
   // Closes a document without saving it.
   static void Close(COleDispatchDriver& doc, const CString& path) {
-    doc.InvokeHelper(58, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_VARIANT VTS_VARIANT, COleVariant(0L),
+    doc.InvokeHelper(acad::kDocClose, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_VARIANT VTS_VARIANT, COleVariant(0L),
                      COleVariant(path));
     doc.ReleaseDispatch();
   }
@@ -44,7 +45,7 @@ class AutomationHost {
   // Lets the host quit.
   void Quit() {
     m_docs.ReleaseDispatch();
-    m_app.InvokeHelper(25, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+    m_app.InvokeHelper(acad::kAppQuit, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
     m_app.ReleaseDispatch();
   }
 

@@ -119,7 +119,7 @@ bool WriteBmp(cairo_surface_t* image, const wxString& path, wxString& why) {
     out.append(static_cast<size_t>(rowBytes - w * 3), '\0');
   }
   std::string reason;
-  if (!afx::WriteFileAtomically(afx::FileNameToBytes(path.ToStdWstring()), out, &reason)) {
+  if (!afx::WriteFileAtomically(afx::FileNameToBytes(path), out, &reason)) {
     why = wxString::FromUTF8(reason.c_str());
     return false;
   }
@@ -336,7 +336,7 @@ bool EditorSession::DrawSelection(const std::vector<AcDbObjectId>& ids, const wx
   AcDbObjectIdArray list;
   for (const AcDbObjectId& id : ids) list.append(id);
 
-  const std::string bytes = afx::FileNameToBytes(path.ToStdWstring());
+  const std::string bytes = afx::FileNameToBytes(path);
   if (ext == L"wmf") {
     // The metafile takes the paths as the renderer draws them; what is
     // drawn on the surface is not used. The surface is unbounded: cairo

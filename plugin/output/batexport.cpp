@@ -21,7 +21,7 @@ struct FileState {
   static FileState Of(const CString& file) {
     FileState state;
     struct stat info {};
-    if (::stat(afx::FileNameToBytes(file.wc_str()).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::stat(afx::FileNameToBytes(file).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
       state.exists = true;
       state.inode = info.st_ino;
       state.modified = info.st_mtim;

@@ -60,7 +60,7 @@ void CCatalogBase::WriteEntries(const CArray<CCatalogEntry, CCatalogEntry&>& ent
   }
   CString folder;
   if (!GetTempFolder(folder, TRUE)) return;
-  const std::string path = afx::FileNameToBytes((folder + kCatalogFile).wc_str());
+  const std::string path = afx::FileNameToBytes(folder + kCatalogFile);
   // Appended only: the main program makes the file; without it nothing is
   // written.
   FILE* file = std::fopen(path.c_str(), "r+b");

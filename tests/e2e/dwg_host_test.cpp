@@ -79,7 +79,7 @@ TEST_F(DwgHostTest, ADwgDrawingIsNotSavedOverItsFileAndADamagedOneIsRefused) {
   COleDispatchDriver doc(Open(copy));
   ASSERT_NE(doc.m_lpDispatch, nullptr);
   try {
-    doc.InvokeHelper(47, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+    doc.InvokeHelper(acad::kDocSave, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
     ADD_FAILURE() << "Save did not fail";
   } catch (COleDispatchException& e) {
     EXPECT_NE(CString(e.m_strDescription).ToUtf8String().find("cannot be saved"), std::string::npos)

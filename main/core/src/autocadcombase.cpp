@@ -310,7 +310,7 @@ BOOL CAutoCADComBase::GetTempFolder(CString& folder) {
 BOOL CAutoCADComBase::EnsureFolder(const CString& folder) {
   const CString path = SetPathBackslash(folder, FALSE);
   if (afx::IsFolder(path)) return TRUE;
-  return mkdir(afx::FileNameToBytes(path.ToStdWstring()).c_str(), 0755) == 0;
+  return mkdir(afx::FileNameToBytes(path).c_str(), 0755) == 0;
 }
 
 BOOL CAutoCADComBase::SetCommandWorking() { return CQORCommandProfile::SetCommandWorking(1); }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "maincore/automationids.h"
 #include "registry/winreg.h"
 
 namespace {
@@ -242,7 +243,7 @@ int CGetAutoCADVerInfo::GetRunningRelease(REFCLSID clsid, COleDispatchDriver* dr
   app.AttachDispatch(dispatch);
   CString version;
   try {
-    app.InvokeHelper(12, DISPATCH_PROPERTYGET, VT_BSTR, &version, VTS_NONE);
+    app.InvokeHelper(acad::kAppVersion, DISPATCH_PROPERTYGET, VT_BSTR, &version, VTS_NONE);
   } catch (const std::exception&) {
     // An editor that cannot tell its version cannot be used.
     return 0;

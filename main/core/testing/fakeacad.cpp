@@ -182,7 +182,7 @@ class Document : public com::CServedObject {
         if (args.size() >= 1) com::ArgToLong(args[0], &save);
         if (args.size() >= 2) com::ArgToString(args[1], &name);
         Log(wxString::Format(L"Close %d %s", static_cast<int>(save), name));
-        if (save && !m_path.IsEmpty()) afx::WriteFileAtomically(afx::FileNameToBytes(m_path.ToStdWstring()), m_content);
+        if (save && !m_path.IsEmpty()) afx::WriteFileAtomically(afx::FileNameToBytes(m_path), m_content);
         Forget();
         return S_OK;
       }
@@ -272,7 +272,7 @@ class Documents : public com::CServedObject {
         }
         Log(wxString::Format(L"Open %s %d", path, static_cast<int>(readOnly)));
         std::string content;
-        if (!afx::ReadWholeFile(afx::FileNameToBytes(path.ToStdWstring()), content) || content.rfind("BROKEN", 0) == 0) {
+        if (!afx::ReadWholeFile(afx::FileNameToBytes(path), content) || content.rfind("BROKEN", 0) == 0) {
           com::SetResult(result, static_cast<IDispatch*>(nullptr));
           return S_OK;
         }
@@ -331,7 +331,7 @@ class Application : public com::CServedObject {
         if (args.size() != 1 || FAILED(com::ArgToString(args[0], &path))) return DISP_E_BADPARAMCOUNT;
         Log((dispid == 19 ? L"LoadArx " : L"UnloadArx ") + path);
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(afx::FileNameToBytes(path.ToStdWstring()), ec)) {
+        if (!std::filesystem::is_regular_file(afx::FileNameToBytes(path), ec)) {
           return com::RaiseError(error, L"fakeacad", L"无法加载应用程序");
         }
         g_plugInLoaded = dispid == 19;

@@ -17,17 +17,6 @@
 
 namespace {
 
-constexpr DISPID kLayoutCenterPlot = 11;
-constexpr DISPID kLayoutUseStandardScale = 15;
-constexpr DISPID kLayoutStandardScale = 16;
-constexpr DISPID kLayoutSetCustomScale = 18;
-constexpr DISPID kLayoutSetWindowToPlot = 32;
-constexpr DISPID kLayoutTabOrder = 49;
-constexpr DISPID kDocPlot = 23;
-constexpr DISPID kDocGetVariable = 51;
-constexpr DISPID kDocActiveLayout = 62;
-constexpr DISPID kPlotQuietErrorMode = 0x60020005;
-
 // The margin the plug-in added around each frame window: 2/380 of its width.
 constexpr double kWindowShrink = 190.0 / 191.0;
 
@@ -63,7 +52,7 @@ struct FileStamp {
   static FileStamp Of(const CString& path) {
     FileStamp stamp;
     struct stat st {};
-    if (stat(afx::FileNameToBytes(path.ToStdWstring()).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (stat(afx::FileNameToBytes(path).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
       stamp.exists = true;
       stamp.inode = st.st_ino;
       stamp.size = st.st_size;
@@ -216,7 +205,7 @@ void CAutoCADComPlot::SetFileDia(CRun& run, COleDispatchDriver& document, BOOL p
   if (plotting) {
     if (run.fileDia < 0) {
       COleVariant value;
-      document.InvokeHelper(kDocGetVariable, DISPATCH_METHOD, VT_VARIANT, static_cast<VARIANT*>(&value), VTS_BSTR,
+      document.InvokeHelper(acad::kDocGetVariable, DISPATCH_METHOD, VT_VARIANT, static_cast<VARIANT*>(&value), VTS_BSTR,
                             L"FILEDIA");
       value.ChangeType(VT_I4);
       run.fileDia = value.lVal;
@@ -326,7 +315,7 @@ CAutoCADComPlot::End CAutoCADComPlot::PlotDrawing(CRun& run, int index, const CS
 CAutoCADComPlot::End CAutoCADComPlot::ListPages(CRun& run, COleDispatchDriver& document, LayoutInfoArray& layouts,
                                                 CString& result) {
   // A list left by an earlier drawing must never be plotted again.
-  std::remove(afx::FileNameToBytes(run.archive.ToStdWstring()).c_str());
+  std::remove(afx::FileNameToBytes(run.archive).c_str());
   SetCommandWorking();
   RunPreCommands(document);
   SendCommand(document, L"kvt_dytxwj ");
@@ -364,18 +353,18 @@ CAutoCADComPlot::End CAutoCADComPlot::PlotLayouts(CRun& run, COleDispatchDriver&
                             COleVariant(static_cast<long>(j)));
     COleDispatchDriver layout(layoutDispatch);
     LONG tabOrder = -1;
-    layout.InvokeHelper(kLayoutTabOrder, DISPATCH_PROPERTYGET, VT_I4, &tabOrder, VTS_NONE);
+    layout.InvokeHelper(acad::kLayoutTabOrder, DISPATCH_PROPERTYGET, VT_I4, &tabOrder, VTS_NONE);
     const LayoutInfo* record = nullptr;
     for (int k = 0; record == nullptr && k < layouts.GetSize(); ++k) {
       if (layouts[k].nLayout == tabOrder) record = &layouts[k];
     }
     if (record == nullptr || record->aPages.GetSize() == 0) continue;
-    document.InvokeHelper(kDocActiveLayout, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_DISPATCH,
+    document.InvokeHelper(acad::kDocActiveLayout, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_DISPATCH,
                           layout.m_lpDispatch);
     LPDISPATCH plotDispatch = nullptr;
-    document.InvokeHelper(kDocPlot, DISPATCH_PROPERTYGET, VT_DISPATCH, &plotDispatch, VTS_NONE);
+    document.InvokeHelper(acad::kDocPlot, DISPATCH_PROPERTYGET, VT_DISPATCH, &plotDispatch, VTS_NONE);
     COleDispatchDriver plot(plotDispatch);
-    plot.SetProperty(kPlotQuietErrorMode, VT_BOOL, TRUE);
+    plot.SetProperty(acad::kPlotQuietErrorMode, VT_BOOL, TRUE);
 
     const int plotsOfLayout = byFrames ? record->aPages.GetSize() : 1;
     for (int k = 0; k < plotsOfLayout; ++k) {
@@ -384,20 +373,20 @@ CAutoCADComPlot::End CAutoCADComPlot::PlotLayouts(CRun& run, COleDispatchDriver&
       if (byFrames) {
         VARIANT lower = PointVariant(page.x1, page.y1);
         VARIANT upper = PointVariant(page.x2, page.y2);
-        layout.InvokeHelper(kLayoutSetWindowToPlot, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_VARIANT VTS_VARIANT,
+        layout.InvokeHelper(acad::kLayoutSetWindowToPlot, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_VARIANT VTS_VARIANT,
                             &lower, &upper);
         VariantClear(&lower);
         VariantClear(&upper);
       }
-      layout.SetProperty(kLayoutCenterPlot, VT_BOOL, m_params.m_nPCenter != 0 ? TRUE : FALSE);
+      layout.SetProperty(acad::kLayoutCenterPlot, VT_BOOL, m_params.m_nPCenter != 0 ? TRUE : FALSE);
       if (m_params.ScalesToFit()) {
-        layout.SetProperty(kLayoutUseStandardScale, VT_BOOL, TRUE);
-        layout.SetProperty(kLayoutStandardScale, VT_I4, 0L);
+        layout.SetProperty(acad::kLayoutUseStandardScale, VT_BOOL, TRUE);
+        layout.SetProperty(acad::kLayoutStandardScale, VT_I4, 0L);
       } else if (byFrames && m_params.m_nFrameSize == 0 && run.frameAutoFit != 0) {
         const double s = run.frameFitByHeight != 0
                              ? std::abs(page.y1 - page.y2) * kWindowShrink / run.standardHeight
                              : std::abs(page.x1 - page.x2) * kWindowShrink / run.standardWidth;
-        layout.InvokeHelper(kLayoutSetCustomScale, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_R8 VTS_R8,
+        layout.InvokeHelper(acad::kLayoutSetCustomScale, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_R8 VTS_R8,
                             Number(m_params.m_strMM), Number(m_params.m_strPicUnit) * s);
       }
       if (PlotPage(document, page)) {

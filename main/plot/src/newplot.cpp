@@ -29,7 +29,7 @@ const wchar_t kLayerNotice[] =
     L"第1步：点击批量处理系统工具栏“设置与注册→控制参数”；\n第2步：在弹出界面上切换到“平台”页；\n"
     L"第3步：关闭批量打印中的图层协调通知。";
 
-std::filesystem::path FsPath(const CString& path) { return std::filesystem::path(afx::FileNameToBytes(path.ToStdWstring())); }
+std::filesystem::path FsPath(const CString& path) { return std::filesystem::path(afx::FileNameToBytes(path)); }
 
 
 void RemoveFile(const CString& path) {
@@ -53,11 +53,11 @@ void Inform(const CString& text, const CString& caption) {
 // of a one-page drawing says it the way a merged drawing's would.
 BOOL CopyWhole(const CString& source, const CString& target, CString& error) {
   std::string bytes, why;
-  if (!afx::ReadWholeFile(afx::FileNameToBytes(source.ToStdWstring()), bytes, &why)) {
+  if (!afx::ReadWholeFile(afx::FileNameToBytes(source), bytes, &why)) {
     error = source + L"：无法读取（" + CString(why) + L"）";
     return FALSE;
   }
-  if (!afx::WriteFileAtomically(afx::FileNameToBytes(target.ToStdWstring()), bytes, &why)) {
+  if (!afx::WriteFileAtomically(afx::FileNameToBytes(target), bytes, &why)) {
     error = target + L"：无法写入（" + CString(why) + L"）";
     return FALSE;
   }

@@ -6,6 +6,7 @@
 
 #include "afx/cmdline.h"
 #include "com/afxdisp.h"
+#include "maincore/automationids.h"
 
 int main(int argc, char** argv) {
   constexpr const char* kUsage =
@@ -29,13 +30,13 @@ int main(int argc, char** argv) {
   COleDispatchDriver app(dispatch);
   try {
     LPDISPATCH docs = nullptr;
-    app.InvokeHelper(32, DISPATCH_PROPERTYGET, VT_DISPATCH, &docs, VTS_NONE);
+    app.InvokeHelper(acad::kAppDocuments, DISPATCH_PROPERTYGET, VT_DISPATCH, &docs, VTS_NONE);
     COleDispatchDriver documents(docs);
     LPDISPATCH doc = nullptr;
-    documents.InvokeHelper(0x60020004, DISPATCH_METHOD, VT_DISPATCH, &doc, VTS_VARIANT, COleVariant(L""));
+    documents.InvokeHelper(acad::kDocsAdd, DISPATCH_METHOD, VT_DISPATCH, &doc, VTS_VARIANT, COleVariant(L""));
     COleDispatchDriver document(doc);
-    document.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"QORE2EBUSY ");
-    document.InvokeHelper(58, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_VARIANT VTS_VARIANT, COleVariant(0L),
+    document.InvokeHelper(acad::kDocSendCommand, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"QORE2EBUSY ");
+    document.InvokeHelper(acad::kDocClose, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_VARIANT VTS_VARIANT, COleVariant(0L),
                           COleVariant(L""));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "busyclient: %s\n", e.what());

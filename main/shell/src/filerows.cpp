@@ -276,7 +276,7 @@ void CollectDrawingFiles(const CString& folder, BOOL withSubFolders, std::vector
       if (tail == L".dwg" || tail == L".dxf") paths.push_back(name);
     }
   };
-  walk(fs::path(afx::FileNameToBytes(folder.wc_str())));
+  walk(fs::path(afx::FileNameToBytes(folder)));
 }
 
 BOOL IsConsecutive(const std::vector<int>& rows) {
@@ -309,7 +309,7 @@ CString FormatFileSize(long long bytes) {
 
 CString FormatFileTip(const CString& path) {
   struct stat st {};
-  if (::stat(afx::FileNameToBytes(path.ToStdWstring()).c_str(), &st) != 0) return L"没有找到文件";
+  if (::stat(afx::FileNameToBytes(path).c_str(), &st) != 0) return L"没有找到文件";
   CString tip = L"文件大小：" + FormatFileSize(st.st_size) + L"  ";
   char when[64] = "";
   std::tm local{};

@@ -248,7 +248,7 @@ TEST(FileRows, DrawingsOfAFolder) {
     CollectDrawingFiles(folder, withSubFolders, paths);
     std::vector<std::string> bytes;
     for (const CString& path : paths) {
-      bytes.push_back(afx::FileNameToBytes(path.wc_str()));
+      bytes.push_back(afx::FileNameToBytes(path));
       struct stat st {};
       EXPECT_EQ(::stat(bytes.back().c_str(), &st), 0) << bytes.back();
     }

@@ -14,6 +14,7 @@
 
 #include "afx/folders.h"
 #include "com/afxdisp.h"
+#include "maincore/automationids.h"
 #include "testsupport/testenv.h"
 
 namespace {
@@ -77,7 +78,7 @@ class QorStart : public ::testing::Test {
       unknown->Release();
       COleDispatchDriver app(dispatch);
       try {
-        app.InvokeHelper(25, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+        app.InvokeHelper(acad::kAppQuit, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
       } catch (const std::exception&) {
       }
     }
@@ -117,9 +118,9 @@ TEST_F(QorStart, StartsTheEditorWithThePlugInAndTheDrawingAndEndsItOnCtrlC) {
         COleDispatchDriver app(dispatch);
         try {
           LPDISPATCH docs = nullptr;
-          app.GetProperty(32, VT_DISPATCH, &docs);
+          app.GetProperty(acad::kAppDocuments, VT_DISPATCH, &docs);
           COleDispatchDriver documents(docs);
-          documents.GetProperty(0x60020002, VT_I4, &count);
+          documents.GetProperty(acad::kDocsCount, VT_I4, &count);
         } catch (const std::exception&) {
           return false;  // still busy after the filter's retries: asked again
         }

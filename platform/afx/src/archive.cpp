@@ -16,7 +16,7 @@ BOOL CFile::Open(const wchar_t* path, UINT flags, CString* error) {
   m_data.clear();
   m_writing = (flags & (modeWrite | modeReadWrite)) != 0;
   std::string why;
-  const std::string p = afx::FileNameToBytes(m_path.ToStdWstring());
+  const std::string p = afx::FileNameToBytes(m_path);
   if (m_writing) {
     if (!m_out.Open(p, &why)) {
       if (error) *error = m_path + L": " + CString(why);

@@ -48,6 +48,10 @@ std::string FileNameToBytes(std::wstring_view text) {
   return bytes;
 }
 
+std::string FileNameToBytes(const wxString& text) {
+  return FileNameToBytes(std::wstring_view(text.wc_str(), text.length()));
+}
+
 std::wstring AbsoluteFileName(std::wstring_view name) {
   std::wstring full;
   if (name.empty() || name.front() != L'/') {
@@ -83,7 +87,7 @@ int LastPathSeparator(const CString& path) {
 
 namespace {
 bool StatOf(const CString& path, struct stat& st) {
-  return !path.IsEmpty() && ::stat(FileNameToBytes(path.ToStdWstring()).c_str(), &st) == 0;
+  return !path.IsEmpty() && ::stat(FileNameToBytes(path).c_str(), &st) == 0;
 }
 bool IsOfType(const CString& path, mode_t type) {
   struct stat st {};

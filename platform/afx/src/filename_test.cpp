@@ -39,6 +39,9 @@ TEST(FileName, EveryNameComesBackAsItsBytes) {
   for (const Case& c : cases) {
     const std::wstring text = afx::FileNameToText(c.bytes);
     EXPECT_EQ(afx::FileNameToBytes(text), c.bytes) << c.what;
+    EXPECT_EQ(afx::FileNameToBytes(CString(text)), c.bytes) << c.what;
+    EXPECT_EQ(afx::FileNameToBytes(wxString(text)), c.bytes) << c.what;
+    EXPECT_EQ(afx::FileNameToBytes(text.c_str()), c.bytes) << c.what;
     if (!c.text.empty()) EXPECT_EQ(text, c.text) << c.what;
     else EXPECT_TRUE(std::any_of(text.begin(), text.end(), standsForByte)) << c.what;
   }

@@ -71,7 +71,7 @@ bool ReadTextFileLines(const CString& path, CStringArray& lines, CString* error,
   lines.RemoveAll();
   std::string bytes;
   std::string why;
-  if (!ReadWholeFile(FileNameToBytes(path.ToStdWstring()), bytes, &why)) {
+  if (!ReadWholeFile(FileNameToBytes(path), bytes, &why)) {
     SetError(error, path + L": " + CString(why));
     return false;
   }
@@ -86,7 +86,7 @@ bool ReadUserTextFileLines(const CString& path, CStringArray& lines, CString* er
   lines.RemoveAll();
   std::string bytes;
   std::string why;
-  if (!ReadWholeFile(FileNameToBytes(path.ToStdWstring()), bytes, &why)) {
+  if (!ReadWholeFile(FileNameToBytes(path), bytes, &why)) {
     SetError(error, path + L": " + CString(why));
     return false;
   }
@@ -116,7 +116,7 @@ bool WriteTextFileLines(const CString& path, const CStringArray& lines, TextEnco
     out.append("\r\n");
   }
   std::string why;
-  if (!WriteFileAtomically(FileNameToBytes(path.ToStdWstring()), out, &why)) {
+  if (!WriteFileAtomically(FileNameToBytes(path), out, &why)) {
     SetError(error, path + L": " + CString(why));
     return false;
   }

@@ -52,8 +52,6 @@ struct HelperRun {
   std::string failure;  // End::Failed: why
 };
 
-std::string Bytes(const CString& name) { return afx::FileNameToBytes(name.ToStdWstring()); }
-
 std::string ProgramFolder() {
   char path[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -194,8 +192,8 @@ class Component final : public IPdfComponent {
     const std::vector<CString> used(sources.begin(), sources.begin() + count);
     for (const CString& source : used)
       if (!CheckSource(source, message)) return;
-    std::vector<std::string> request = {"merge", Bytes(target)};
-    for (const CString& source : used) request.push_back(Bytes(source));
+    std::vector<std::string> request = {"merge", afx::FileNameToBytes(target)};
+    for (const CString& source : used) request.push_back(afx::FileNameToBytes(source));
     success = Ask(request, used, target, message, nullptr);
   }
 
@@ -209,10 +207,10 @@ class Component final : public IPdfComponent {
     }
     if (!CheckSource(file, message)) return;
     std::string pages;
-    if (!Ask({"pages", Bytes(file)}, {file}, CString(), message, &pages)) return;
+    if (!Ask({"pages", afx::FileNameToBytes(file)}, {file}, CString(), message, &pages)) return;
     auto opened = std::make_unique<CPdfDocument>();
     opened->name = file;
-    opened->path = Bytes(file);
+    opened->path = afx::FileNameToBytes(file);
     opened->pages = std::atol(pages.c_str());
     document = opened.get();
     m_documents.push_back(std::move(opened));
@@ -241,7 +239,7 @@ class Component final : public IPdfComponent {
       message = L"没有给出目标文件";
       return;
     }
-    std::vector<std::string> request = {"outline", document->path, Bytes(file)};
+    std::vector<std::string> request = {"outline", document->path, afx::FileNameToBytes(file)};
     for (const CPdfDocument::Item& item : document->items) {
       request.push_back(item.title);
       request.push_back(std::to_string(item.page));
@@ -283,7 +281,7 @@ class Component final : public IPdfComponent {
   // A missing input is named at once, without the helper.
   static bool CheckSource(const CString& source, CString& message) {
     struct stat st {};
-    if (stat(Bytes(source).c_str(), &st) != 0) {
+    if (stat(afx::FileNameToBytes(source).c_str(), &st) != 0) {
       message.Format(L"找不到文件%s", source);
       return false;
     }

@@ -17,7 +17,7 @@ namespace {
 class CRegularFile {
  public:
   explicit CRegularFile(const CString& path) {
-    m_fd = ::open(afx::FileNameToBytes(path.ToStdWstring()).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    m_fd = ::open(afx::FileNameToBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
     if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) Close();
     if (m_fd >= 0) m_size = st.st_size;
@@ -59,7 +59,7 @@ CString PathFolder(const CString& path) {
 }
 
 bool ReadFileTimes(const CString& path, FileTimes& times) {
-  const std::string name = afx::FileNameToBytes(path.ToStdWstring());
+  const std::string name = afx::FileNameToBytes(path);
   struct statx st {};
   if (::statx(AT_FDCWD, name.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) == 0) {
     times.created = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_ctime.tv_sec;

@@ -14,38 +14,10 @@
 
 #include "afx/cstring.h"
 #include "com/afxdisp.h"
+#include "maincore/automationids.h"
 #include "maincore/comcmdbase.h"
 #include "maincore/filelistview.h"
 #include "mainshell/dwgfileinfo.h"
-
-// Automation members of the editor that the runs call.
-namespace acad {
-inline constexpr DISPID kAppVisible = 1;
-inline constexpr DISPID kAppVersion = 12;
-inline constexpr DISPID kAppLoadArx = 19;
-inline constexpr DISPID kAppUnloadArx = 23;
-inline constexpr DISPID kAppQuit = 25;
-inline constexpr DISPID kAppDocuments = 32;
-inline constexpr DISPID kDocsItem = 0;
-inline constexpr DISPID kDocsCount = 0x60020002;
-inline constexpr DISPID kDocsAdd = 0x60020004;
-inline constexpr DISPID kDocsOpen = 0x60020005;
-inline constexpr DISPID kDocLayouts = 20;
-inline constexpr DISPID kDocPlotConfigurations = 21;
-inline constexpr DISPID kDocReadOnly = 38;
-inline constexpr DISPID kDocSave = 47;
-inline constexpr DISPID kDocSetVariable = 52;
-inline constexpr DISPID kDocClose = 58;
-inline constexpr DISPID kDocSendCommand = 63;
-inline constexpr DISPID kCollectionCount = 1;
-inline constexpr DISPID kCollectionItem = 0;
-inline constexpr DISPID kPageSetupName = 1;
-inline constexpr DISPID kLayoutConfigName = 3;
-inline constexpr DISPID kLayoutCanonicalMediaNames = 36;
-inline constexpr DISPID kLayoutPlotDeviceNames = 37;
-inline constexpr DISPID kLayoutPlotStyleTableNames = 38;
-inline constexpr DISPID kLayoutLocaleMediaName = 40;
-}  // namespace acad
 
 // The liveness probe: the object answers GetTypeInfoCount with a count other
 // than 0 (a failed call counts as 0).

@@ -754,8 +754,8 @@ void CPlenar2010View::RenameSelected() {
   // The new name stays in the folder and takes no other file's place.
   bool ok = dialog.m_strName.Find(L'/') < 0 && !afx::Exists(renamed.GetFullPath());
   if (ok) {
-    ok = ::rename(afx::FileNameToBytes(entry.GetFullPath().wc_str()).c_str(),
-                  afx::FileNameToBytes(renamed.GetFullPath().wc_str()).c_str()) == 0;
+    ok = ::rename(afx::FileNameToBytes(entry.GetFullPath()).c_str(),
+                  afx::FileNameToBytes(renamed.GetFullPath()).c_str()) == 0;
   }
   if (!ok) {
     qorui::MessageBox(L"文件名称修改失败，请检查新文件名的合法性！", L"改名失败", MB_OK | MB_ICONINFORMATION);
@@ -811,7 +811,7 @@ BOOL CPlenar2010View::SaveList() {
   if (m_strListFile.IsEmpty()) return SaveListAs();
   // A file the user may not write (read-only) is saved under another name.
   struct stat st {};
-  const std::string path = afx::FileNameToBytes(m_strListFile.wc_str());
+  const std::string path = afx::FileNameToBytes(m_strListFile);
   if (::stat(path.c_str(), &st) == 0 && (!(st.st_mode & S_IWUSR) || ::access(path.c_str(), W_OK) != 0)) {
     return SaveListAs();
   }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 class CString;
+class wxString;
 
 namespace afx {
 
@@ -24,6 +25,11 @@ std::wstring FileNameToText(std::string_view bytes);
 
 // Text back to the bytes the system calls take.
 std::string FileNameToBytes(std::wstring_view text);
+// A CString (or any wxString) as it stands.
+std::string FileNameToBytes(const wxString& text);
+// A std::wstring or a wide C string converts to both of the above: these settle it.
+inline std::string FileNameToBytes(const std::wstring& text) { return FileNameToBytes(std::wstring_view(text)); }
+inline std::string FileNameToBytes(const wchar_t* text) { return FileNameToBytes(std::wstring_view(text)); }
 
 // The absolute form of a file name (the current folder before a relative
 // one, "." and ".." taken out, repeated "/" made one), by the text alone:
