@@ -5,6 +5,7 @@
 // BMP, libwmf's wmf2svg for WMF.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -306,12 +307,12 @@ TEST_F(WriteTest, OwnershipInACircleEndsTheCopying) {
   // ownercycle.dxf, a broken drawing: the image's definition hangs in the
   // extension dictionary of a second definition that hangs in the first's.
   // Looking for the owners' copies went round the circle until the stack
-  // overflowed. Now the window is written; the definition has no owner the
-  // new drawing can take, so the image goes without it (as one whose
-  // definition hangs from an entity not copied), and ezdxf leaves it out.
+  // overflowed. Now the circle ends at the deepest level a copy follows:
+  // the copy fails, says so, and writes nothing.
   ASSERT_NE(OpenCopyOf("ownercycle.dxf"), nullptr);
-  EXPECT_EQ(Calls({SplitCall(W(Out("window.dxf")), kBase, kLo, kHi)}), std::vector<int>{RTNORM}) << History();
-  EXPECT_EQ(qortest::Ezdxf(Out("window.dxf"), "[e.dxftype() for e in d.modelspace()]"), "['LINE']") << History();
+  EXPECT_NE(Calls({SplitCall(W(Out("window.dxf")), kBase, kLo, kHi)}), std::vector<int>{RTNORM}) << History();
+  EXPECT_TRUE(History().Contains(L"** Not written: the objects cannot be copied: eExcessiveItemCount")) << History();
+  EXPECT_FALSE(std::filesystem::exists(Out("window.dxf")));
 }
 
 TEST_F(WriteTest, ALongChainOfPointersIsCopiedWithoutRecursing) {

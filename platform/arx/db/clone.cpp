@@ -18,12 +18,31 @@ void stripReactors(AcDbObject* copy) {
   qor::dxf::translateKeptHandles(copy->keptData(), KeptHandles::Reactors, nullptr);
 }
 
-// How deep the copying follows dictionaries: the nesting below an
-// extension dictionary, and the path from a dictionary up to what owns it.
-// Drawings nest a few levels; a broken drawing whose ownership runs in a
-// circle (a dictionary held by one of its own entries) would otherwise
-// recurse until the stack overflows.
+// How many levels of dictionaries a copy follows: an object's extension
+// dictionary is one level below the object, a dictionary in it one more,
+// and the objects a dictionary holds are at its level; looking for the
+// copy of a dictionary's owner counts each owner on the way up as a level
+// too. Drawings nest a few levels. Deeper nesting, or a broken drawing
+// whose ownership runs in a circle (a dictionary held by one of its own
+// entries), fails the copy with kNestedTooDeep instead of recursing until
+// the stack overflows or leaving the deeper levels out unsaid.
 constexpr int kDeepestDictionary = 8;
+constexpr Acad::ErrorStatus kNestedTooDeep = Acad::eExcessiveItemCount;
+
+// The one check of a copier's depth against kDeepestDictionary; remembers
+// when a level was refused, so that the copy reports it.
+class DepthLimit {
+ public:
+  bool allows(int depth) {
+    if (depth <= kDeepestDictionary) return true;
+    m_exceeded = true;
+    return false;
+  }
+  Acad::ErrorStatus status() const { return m_exceeded ? kNestedTooDeep : Acad::eOk; }
+
+ private:
+  bool m_exceeded = false;
+};
 
 // An empty dictionary that treats its entries as the one given does.
 AcDbDictionary* newDictionaryLike(const AcDbDictionary* dict) {
@@ -37,6 +56,18 @@ AcDbDictionary* newDictionaryLike(const AcDbDictionary* dict) {
 AcDbObjectId liveExtensionDictionary(const AcDbObject* object) {
   const AcDbObjectId id = object->extensionDictionary();
   return id.isErased() ? AcDbObjectId() : id;
+}
+
+// A new, empty extension dictionary of the object (which has none), like
+// the one given; open for writing. Null when it cannot join the database.
+AcDbDictionary* newExtensionDictionary(AcDbDatabase* db, AcDbObject* object, const AcDbDictionary* like) {
+  auto* fresh = newDictionaryLike(like);
+  if (db->impl()->addObject(fresh, object->objectId(), true) != Acad::eOk) {
+    delete fresh;
+    return nullptr;
+  }
+  AcDbOpenAccess::setXDictionary(object, fresh->objectId());
+  return fresh;
 }
 
 // Calls take(name, object) for each entry of the dictionary that a copy of
@@ -61,6 +92,21 @@ std::vector<std::pair<AcDbObjectId, AcDbObjectId>> subEntityPairs(const AcDbEnti
   for (AcDbObjectId id : from->subEntityIds())
     if (!id.isErased() && pairs.size() < copies.size()) pairs.emplace_back(id, copies[pairs.size()]);
   return pairs;
+}
+
+// Erases what a copy that failed made, so that the drawing holds what it
+// held before.
+void eraseCopies(const std::vector<AcDbObjectId>& ids) {
+  for (AcDbObjectId id : ids)
+    if (AcDbStub* stub = id) stub->erased = true;
+}
+
+// The copies an id map records.
+std::vector<AcDbObjectId> clonesOf(const AcDbIdMapping& map) {
+  std::vector<AcDbObjectId> ids;
+  for (const AcDbIdPair& pair : map.pairs())
+    if (pair.isCloned()) ids.push_back(pair.value());
+  return ids;
 }
 
 // Copies of objects from one drawing into another: records are matched by
@@ -105,7 +151,28 @@ class CrossCopier {
                                const AcGeMatrix3d* xform = nullptr) {
     const Acad::ErrorStatus es = copyOne(sourceId, targetBlock, primary, xform);
     finishPending();
-    return es;
+    return es != Acad::eOk ? es : failure();
+  }
+
+  // kNestedTooDeep once a copy met dictionaries nested deeper than it
+  // follows (what it copied lacks them); eOk otherwise.
+  Acad::ErrorStatus failure() const { return m_depth.status(); }
+
+  // Copies of the source's live model-space entities appended to into.
+  // When the copy fails for depth, everything it made is erased again.
+  Acad::ErrorStatus copyModelSpace(AcDbBlockTableRecord* into, const AcGeMatrix3d* xform = nullptr) {
+    if (auto* space = qorPeekAs<AcDbBlockTableRecord>(m_source->modelSpaceId()))
+      for (AcDbObjectId id : space->entityIds())
+        if (!id.isErased()) copyEntity(id, into, true, xform);
+    if (failure() != Acad::eOk) eraseMade();
+    return failure();
+  }
+
+  // Erases the copies and the records this copier made.
+  void eraseMade() {
+    std::vector<AcDbObjectId> made = clonesOf(m_map);
+    made.insert(made.end(), m_madeRecords.begin(), m_madeRecords.end());
+    eraseCopies(made);
   }
 
  private:
@@ -133,6 +200,7 @@ class CrossCopier {
   struct PendingCarry {
     const AcDbObject* source;
     AcDbObject* copy;
+    int depth;  // the level of dictionaries the source is at
   };
 
   void finishPending() {
@@ -142,7 +210,7 @@ class CrossCopier {
       if (!m_carries.empty()) {
         const PendingCarry carry = m_carries.front();
         m_carries.pop_front();
-        carryAlong(carry.source, carry.copy);
+        carryAlong(carry.source, carry.copy, carry.depth);
         continue;
       }
       const PendingBlock block = m_pending.front();
@@ -172,20 +240,21 @@ class CrossCopier {
     m_map.assign(AcDbIdPair(sourceId, copy->objectId(), true, primary));
     const auto subs = subEntityPairs(src, copy);
     for (const auto& [from, to] : subs) m_map.assign(AcDbIdPair(from, to, true, false));
-    carryAlong(src, copy);
+    carryAlong(src, copy, 0);
     // Attributes and vertices carry their own along as the entity does.
     for (const auto& [from, to] : subs) {
       AcDbObject* subCopy = qorPeek(to);
-      if (const AcDbObject* sub = qorPeek(from); sub && subCopy) carryAlong(sub, subCopy);
+      if (const AcDbObject* sub = qorPeek(from); sub && subCopy) carryAlong(sub, subCopy, 0);
     }
     return Acad::eOk;
   }
 
-  // What a copy takes along of the source object: what its kept hard
-  // pointers reach, and the source's extension dictionary.
-  void carryAlong(const AcDbObject* src, AcDbObject* copy) {
+  // What a copy takes along of the source object (at that level of
+  // dictionaries): what its kept hard pointers reach, and the source's
+  // extension dictionary.
+  void carryAlong(const AcDbObject* src, AcDbObject* copy, int depth) {
     followHardPointers(copy);
-    copyExtensionDictionary(src);
+    copyExtensionDictionary(src, depth);
   }
 
   // What a translated pointer may reach: only what was copied, records
@@ -229,8 +298,8 @@ class CrossCopier {
   // own entry of that key stays and is taken), one of an extension
   // dictionary to that of the owner's copy; one owned by an object already
   // copied (the reactor of an image) goes to that copy. What the copy
-  // takes along follows in finishPending. The depth counts the owners
-  // copied first on the way here.
+  // takes along follows in finishPending. The depth is the level of
+  // dictionaries the source is at (see kDeepestDictionary).
   AcDbObjectId copyObject(AcDbObject* src, int depth) {
     if (AcDbObjectId done = copied(src->objectId()); !done.isNull()) return done;
     AcDbObjectId owner;
@@ -260,26 +329,26 @@ class CrossCopier {
       return AcDbObjectId();
     }
     m_map.assign(AcDbIdPair(src->objectId(), copy->objectId(), true));
-    m_carries.push_back({src, copy});
+    m_carries.push_back({src, copy, depth});
     return copy->objectId();
   }
 
-  // The source object's extension dictionary made for its copy (which
-  // must be made already), and every entry copied into it.
-  void copyExtensionDictionary(const AcDbObject* src) {
+  // The source object's extension dictionary (one level below the
+  // source) made for its copy (which must be made already), and every
+  // entry copied into it.
+  void copyExtensionDictionary(const AcDbObject* src, int depth) {
     auto* xdict = qorPeekAs<AcDbDictionary>(liveExtensionDictionary(src));
-    if (xdict && !targetDictionary(xdict, 0).isNull()) copyEntries(xdict, 0);
+    if (xdict && !targetDictionary(xdict, depth + 1).isNull()) copyEntries(xdict, depth + 1);
   }
 
-  // The entries of a dictionary whose target is made: sub-dictionaries
-  // with theirs, other objects through copyObject.
+  // The entries of a dictionary at that level whose target is made:
+  // sub-dictionaries with theirs, other objects through copyObject.
   void copyEntries(const AcDbDictionary* dict, int depth) {
-    if (depth > kDeepestDictionary) return;
     forEachCopiedEntry(dict, [this, depth](const std::wstring&, AcDbObject* object) {
       if (auto* sub = AcDbDictionary::cast(object)) {
-        if (!targetDictionary(sub, 0).isNull()) copyEntries(sub, depth + 1);
+        if (!targetDictionary(sub, depth + 1).isNull()) copyEntries(sub, depth + 1);
       } else {
-        copyObject(object, 0);
+        copyObject(object, depth);
       }
     });
   }
@@ -300,22 +369,20 @@ class CrossCopier {
     AcDbObject* object = qorPeek(targetId);
     if (!object) return AcDbObjectId();
     if (AcDbObjectId own = liveExtensionDictionary(object); !own.isNull()) return own;
-    auto* fresh = newDictionaryLike(like);
-    if (m_target->impl()->addObject(fresh, targetId, false) != Acad::eOk) {
-      delete fresh;
-      return AcDbObjectId();
-    }
-    AcDbOpenAccess::setXDictionary(object, fresh->objectId());
+    AcDbDictionary* fresh = newExtensionDictionary(m_target, object, like);
+    if (!fresh) return AcDbObjectId();
+    fresh->close();
     return fresh->objectId();
   }
 
-  // The target's dictionary at the source dictionary's path from the named
-  // objects, made where missing; null when the source dictionary does not
-  // hang from the named objects (or hangs too deep to be sound).
+  // The target's dictionary (at that level) at the source dictionary's
+  // path from the named objects, made where missing; null when the source
+  // dictionary does not hang from the named objects, or lies deeper than a
+  // copy follows (the copy then fails).
   AcDbObjectId targetDictionary(AcDbDictionary* dict, int depth) {
     if (dict->objectId() == m_source->namedObjectsDictionaryId()) return m_target->namedObjectsDictionaryId();
     if (AcDbObjectId done = copied(dict->objectId()); !done.isNull()) return done;
-    if (depth > kDeepestDictionary) return AcDbObjectId();
+    if (!m_depth.allows(depth)) return AcDbObjectId();
     AcDbObject* owner = qorPeek(dict->ownerId());
     if (owner && owner->extensionDictionary() == dict->objectId()) {
       const AcDbObjectId ownerTarget = targetOwner(owner, depth);
@@ -393,8 +460,9 @@ class CrossCopier {
     m_target->impl()->addObject(copy, targetTable->objectId(), false);
     AcDbTableAccess::appendRecord(targetTable, copy->objectId());
     m_records[rec->objectId()] = copy->objectId();
+    m_madeRecords.push_back(copy->objectId());
     copy->mapReferences([this](AcDbObjectId& id) { id = target(id); });
-    m_carries.push_back({rec, copy});
+    m_carries.push_back({rec, copy, 0});
     if (block) {
       auto* targetBlock = static_cast<AcDbBlockTableRecord*>(copy);
       m_target->impl()->addBlockEnds(targetBlock);
@@ -437,6 +505,7 @@ class CrossCopier {
   AcDbDatabase* m_target;
   AcDbIdMapping& m_map;
   std::map<AcDbObjectId, AcDbObjectId> m_records;
+  std::vector<AcDbObjectId> m_madeRecords;  // records copied (not matched) into the target
   std::wstring m_recordPrefix;  // "NAME|" for the records of an external reference
   qor::db::RecordNamer m_namer;  // names the records of a bound reference
   std::deque<PendingBlock> m_pending;
@@ -446,6 +515,7 @@ class CrossCopier {
   // external reference (shown, never the drawing's own).
   bool m_followObjects;
   std::vector<AcDbObject*> m_copies;  // copies whose kept pointers are translated
+  DepthLimit m_depth;
 };
 
 // What a copy within one drawing takes of its own: the original's
@@ -456,7 +526,9 @@ class CrossCopier {
 // object the copy shares that has the original's reactor (the image's
 // definition) gets the copy's beside it. Everything else the copy points
 // at is shared. One copier serves an entity and its sub-entities, so that
-// pointers among them go to the copies too.
+// pointers among them go to the copies too. Dictionaries are followed as
+// deep as kDeepestDictionary allows; objects owned through a pointer are
+// taken one after the other (a chain of them never recurses).
 class OwnCopier {
  public:
   explicit OwnCopier(AcDbDatabase* db) : m_db(db) {}
@@ -481,6 +553,23 @@ class OwnCopier {
   void copyOwn(const AcDbObject* original, AcDbObject* copy) {
     stripReactors(copy);
     take(original, copy, 0);
+    while (!m_owned.empty()) {
+      const Pending next = m_owned.front();
+      m_owned.pop_front();
+      take(next.original, next.copy, next.depth);
+    }
+  }
+
+  // kNestedTooDeep once dictionaries nested deeper than a copy follows
+  // were met (the copy lacks them); eOk otherwise.
+  Acad::ErrorStatus failure() const { return m_depth.status(); }
+
+  // The ids of everything made here (the copies given to copyOwn too).
+  void madeIds(std::vector<AcDbObjectId>& ids) const {
+    for (const auto& [original, to] : m_copies) {
+      AcDbObjectId id;
+      if (m_db->getAcDbObjectId(id, false, AcDbHandle(to)) == Acad::eOk) ids.push_back(id);
+    }
   }
 
  private:
@@ -490,25 +579,23 @@ class OwnCopier {
     return it == m_copies.end() ? h : it->second;
   }
 
+  // The original (at that level of dictionaries) has the copy: a
+  // dictionary's entries, the extension dictionary, what it owns.
   void take(const AcDbObject* original, AcDbObject* copy, int depth) {
-    if (depth > kDeepestDictionary) return;
+    if (!m_depth.allows(depth)) return;
     m_copies[handleOf(original)] = handleOf(copy);
+    if (auto* dict = AcDbDictionary::cast(original)) takeEntries(dict, static_cast<AcDbDictionary*>(copy), depth);
     if (auto* xdict = qorPeekAs<AcDbDictionary>(liveExtensionDictionary(original))) {
-      auto* fresh = newDictionaryLike(xdict);
-      if (m_db->impl()->addObject(fresh, copy->objectId(), true) == Acad::eOk) {
-        AcDbOpenAccess::setXDictionary(copy, fresh->objectId());
-        m_copies[handleOf(xdict)] = handleOf(fresh);
-        takeEntries(xdict, fresh, depth);
+      if (AcDbDictionary* fresh = newExtensionDictionary(m_db, copy, xdict)) {
+        take(xdict, fresh, depth + 1);
         fresh->close();
-      } else {
-        delete fresh;
       }
     }
     takeOwned(original, copy, depth);
   }
 
+  // Copies of the entries of from (at that level) into to, open for writing.
   void takeEntries(const AcDbDictionary* from, AcDbDictionary* to, int depth) {
-    if (depth > kDeepestDictionary) return;
     forEachCopiedEntry(from, [this, to, depth](const std::wstring& name, AcDbObject* object) {
       auto* sub = AcDbDictionary::cast(object);
       AcDbObject* duplicate = sub ? newDictionaryLike(sub) : AcDbObject::cast(object->clone());
@@ -518,16 +605,11 @@ class OwnCopier {
         delete duplicate;
         return;
       }
-      // Added open for writing: a dictionary takes its entries first.
       m_made.push_back(duplicate);
-      if (sub) {
-        m_copies[handleOf(sub)] = handleOf(duplicate);
-        takeEntries(sub, static_cast<AcDbDictionary*>(duplicate), depth + 1);
-        duplicate->close();
-      } else {
-        duplicate->close();
-        take(object, duplicate, depth + 1);
-      }
+      // Added open for writing: a dictionary takes its entries first.
+      if (!sub) duplicate->close();
+      take(object, duplicate, sub ? depth + 1 : depth);
+      if (sub) duplicate->close();
     });
   }
 
@@ -554,11 +636,12 @@ class OwnCopier {
         return 0;
       }
       m_made.push_back(duplicate);
+      m_copies[h] = handleOf(duplicate);
       owned.push_back({h, object, duplicate});
       return handleOf(duplicate);
     });
     for (const Owned& o : owned) {
-      take(o.object, o.copy, depth + 1);
+      m_owned.push_back({o.object, o.copy, depth});
       for (AcDbObjectId id : shared) {
         AcDbObject* target = nullptr;
         if (acdbOpenObject(target, id, AcDb::kForWrite) != Acad::eOk) continue;
@@ -568,9 +651,17 @@ class OwnCopier {
     }
   }
 
+  struct Pending {
+    const AcDbObject* original;
+    AcDbObject* copy;
+    int depth;
+  };
+
   AcDbDatabase* m_db;
   std::map<Adesk::UInt64, Adesk::UInt64> m_copies;  // source handle → the copy's, of what was copied here
   std::vector<AcDbObject*> m_made;                  // copies whose other pointers are translated at the end
+  std::deque<Pending> m_owned;                      // objects owned through a pointer, still to take theirs
+  DepthLimit m_depth;
 };
 
 }  // namespace
@@ -584,6 +675,7 @@ Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& ids, c
   idMap.setDeepCloneContext(AcDb::kDcCopy);
   for (const auto& id : ids)
     if (id.database() != this) return Acad::eWrongDatabase;
+  std::vector<AcDbObjectId> made;
   for (const auto& id : ids) {
     auto* src = qorPeekAs<AcDbEntity>(id);
     if (!src || id.isErased()) continue;
@@ -603,6 +695,12 @@ Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& ids, c
       AcDbObject* subCopy = qorPeek(to);
       if (const AcDbObject* sub = qorPeek(from); sub && subCopy) own.copyOwn(sub, subCopy);
     }
+    own.madeIds(made);
+    // A copy lacking what lay too deep fails whole: what it made goes again.
+    if (const Acad::ErrorStatus es = own.failure(); es != Acad::eOk) {
+      eraseCopies(made);
+      return es;
+    }
   }
   return Acad::eOk;
 }
@@ -615,11 +713,15 @@ Acad::ErrorStatus AcDbDatabase::wblockCloneObjects(const AcDbObjectIdArray& ids,
   if (targetDb == this) return deepCloneObjects(ids, owner, idMap);
   idMap.setDeepCloneContext(AcDb::kDcWblkObjects);
   idMap.setDuplicateRecordCloning(drc);
+  for (const auto& id : ids)
+    if (id.database() != this) return Acad::eWrongDatabase;
   CrossCopier copier(this, targetDb, idMap);
   for (const auto& id : ids) {
-    if (id.database() != this) return Acad::eWrongDatabase;
     if (id.isErased()) continue;
-    if (auto es = copier.copyEntity(id, target, true); es != Acad::eOk && es != Acad::eNotApplicable) return es;
+    if (auto es = copier.copyEntity(id, target, true); es != Acad::eOk && es != Acad::eNotApplicable) {
+      if (es == copier.failure()) copier.eraseMade();
+      return es;
+    }
   }
   return Acad::eOk;
 }
@@ -679,13 +781,13 @@ Acad::ErrorStatus AcDbDatabase::insert(AcDbObjectId& blockId, const ACHAR* name,
   m_impl->addObject(block, table->objectId(), false);
   AcDbTableAccess::appendRecord(table, block->objectId());
   m_impl->addBlockEnds(block);
-  auto* sourceSpace = qorPeekAs<AcDbBlockTableRecord>(source->modelSpaceId());
   AcDbIdMapping map;
   map.setDeepCloneContext(AcDb::kDcInsert);
   CrossCopier copier(source, this, map);
-  if (sourceSpace)
-    for (AcDbObjectId id : sourceSpace->entityIds())
-      if (!id.isErased()) copier.copyEntity(id, block, true);
+  if (const Acad::ErrorStatus es = copier.copyModelSpace(block); es != Acad::eOk) {
+    eraseCopies({block->objectId()});
+    return es;
+  }
   blockId = block->objectId();
   return Acad::eOk;
 }
@@ -698,9 +800,7 @@ Acad::ErrorStatus AcDbDatabase::insert(const AcGeMatrix3d& xform, AcDbDatabase* 
   AcDbIdMapping map;
   map.setDeepCloneContext(AcDb::kDcInsert);
   CrossCopier copier(source, this, map);
-  for (AcDbObjectId id : sourceSpace->entityIds())
-    if (!id.isErased()) copier.copyEntity(id, targetSpace, true, &xform);
-  return Acad::eOk;
+  return copier.copyModelSpace(targetSpace, &xform);
 }
 
 Acad::ErrorStatus qorCopyXrefContents(AcDbDatabase* target, AcDbBlockTableRecord* block, AcDbDatabase* source,
@@ -713,10 +813,9 @@ Acad::ErrorStatus qorCopyXrefContents(AcDbDatabase* target, AcDbBlockTableRecord
   map.setDeepCloneContext(AcDb::kDcXrefInsert);
   map.setDuplicateRecordCloning(AcDb::kDrcXrefMangleName);
   CrossCopier copier(source, target, map, prefix);
-  for (AcDbObjectId id : sourceSpace->entityIds())
-    if (!id.isErased()) copier.copyEntity(id, block, true);
+  const Acad::ErrorStatus es = copier.copyModelSpace(block);
   --impl->xrefLoading;
-  return Acad::eOk;
+  return es;
 }
 
 Acad::ErrorStatus qorCopyBoundContents(AcDbDatabase* target, AcDbBlockTableRecord* block, AcDbDatabase* source,
@@ -727,7 +826,5 @@ Acad::ErrorStatus qorCopyBoundContents(AcDbDatabase* target, AcDbBlockTableRecor
   AcDbIdMapping map;
   map.setDeepCloneContext(AcDb::kDcXrefBind);
   CrossCopier copier(source, target, map, std::wstring(), namer);
-  for (AcDbObjectId id : sourceSpace->entityIds())
-    if (!id.isErased()) copier.copyEntity(id, block, true);
-  return Acad::eOk;
+  return copier.copyModelSpace(block);
 }

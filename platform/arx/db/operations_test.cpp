@@ -431,6 +431,118 @@ TEST(Operations, SideDatabaseAndInsertFromAFile) {
   EXPECT_NE(std::wstring(side.lastFileError()).find(L"unsupported format"), std::wstring::npos);
 }
 
+namespace {
+
+// A line in model space whose extension dictionary holds a dictionary "D"
+// holding one "D" …, levels dictionaries in all (the extension dictionary
+// the first); the deepest holds an extended record "X".
+AcDbObjectId lineWithNestedDictionaries(AcDbDatabase& db, int levels) {
+  const AcDbObjectId line = appendTo(db.modelSpaceId(), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
+  AcDbObject* owner = nullptr;
+  EXPECT_EQ(acdbOpenObject(owner, line, AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(owner->createExtensionDictionary(), Acad::eOk);
+  AcDbObjectId dictId = owner->extensionDictionary();
+  owner->close();
+  for (int level = 1; level <= levels; ++level) {
+    AcDbDictionary* dict = nullptr;
+    EXPECT_EQ(acdbOpenObject(dict, dictId, AcDb::kForWrite), Acad::eOk);
+    AcDbObject* entry = level < levels ? static_cast<AcDbObject*>(new AcDbDictionary) : new AcDbXrecord;
+    EXPECT_EQ(dict->setAt(level < levels ? L"D" : L"X", entry, dictId), Acad::eOk);
+    entry->close();
+    dict->close();
+  }
+  return line;
+}
+
+// The levels of dictionaries from the entity down to the one holding the
+// extended record "X"; 0 when there is none.
+int levelsDownToTheRecord(AcDbObjectId entity) {
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, entity, AcDb::kForRead) != Acad::eOk) return 0;
+  AcDbObjectId dictId = object->extensionDictionary();
+  object->close();
+  for (int level = 1;; ++level) {
+    AcDbDictionary* dict = nullptr;
+    if (acdbOpenObject(dict, dictId, AcDb::kForRead) != Acad::eOk) return 0;
+    AcDbObjectId record, deeper;
+    dict->getAt(L"X", record);
+    dict->getAt(L"D", deeper);
+    dict->close();
+    AcDbObject* found = nullptr;
+    if (!record.isNull() && acdbOpenObject(found, record, AcDb::kForRead) == Acad::eOk) {
+      const bool isRecord = AcDbXrecord::cast(found) != nullptr;
+      found->close();
+      return isRecord ? level : 0;
+    }
+    if (deeper.isNull()) return 0;
+    dictId = deeper;
+  }
+}
+
+// The live entities of the block record.
+std::vector<AcDbObjectId> liveEntities(AcDbObjectId blockId) {
+  std::vector<AcDbObjectId> live;
+  AcDbBlockTableRecord* btr = nullptr;
+  if (acdbOpenObject(btr, blockId, AcDb::kForRead) != Acad::eOk) return live;
+  for (AcDbObjectId id : btr->entityIds())
+    if (!id.isErased()) live.push_back(id);
+  btr->close();
+  return live;
+}
+
+}  // namespace
+
+// A copy follows eight levels of dictionaries below what it copies. A
+// drawing nesting deeper fails every kind of copy with a clear status, and
+// the copy leaves nothing behind; up to eight levels, the copy has them all.
+TEST(Operations, DictionariesNestedDeeperThanACopyFollowsFailTheCopy) {
+  struct Case {
+    int levels;
+    Acad::ErrorStatus expected;
+  };
+  for (const Case& c : {Case{1, Acad::eOk}, Case{8, Acad::eOk}, Case{9, Acad::eExcessiveItemCount}}) {
+    SCOPED_TRACE("levels " + std::to_string(c.levels));
+    const bool copies = c.expected == Acad::eOk;
+    AcDbDatabase db;
+    AcDbObjectIdArray ids;
+    ids.append(lineWithNestedDictionaries(db, c.levels));
+    ASSERT_EQ(levelsDownToTheRecord(ids[0]), c.levels);
+
+    // Within the drawing.
+    AcDbIdMapping map;
+    EXPECT_EQ(db.deepCloneObjects(ids, db.modelSpaceId(), map), c.expected);
+    const std::vector<AcDbObjectId> live = liveEntities(db.modelSpaceId());
+    ASSERT_EQ(live.size(), copies ? 2u : 1u);
+    if (copies) {
+      EXPECT_EQ(levelsDownToTheRecord(live[1]), c.levels);
+    }
+
+    // Into a new drawing.
+    AcDbDatabase* out = nullptr;
+    EXPECT_EQ(db.wblock(out, ids, AcGePoint3d::kOrigin), c.expected);
+    std::unique_ptr<AcDbDatabase> written(out);
+    EXPECT_EQ(written != nullptr, copies);
+    if (written) {
+      const std::vector<AcDbObjectId> copied = liveEntities(written->modelSpaceId());
+      ASSERT_EQ(copied.size(), 1u);
+      EXPECT_EQ(levelsDownToTheRecord(copied[0]), c.levels);
+    }
+
+    // Inserted into another drawing: as its entities and as a block.
+    AcDbDatabase target;
+    EXPECT_EQ(target.insert(AcGeMatrix3d::kIdentity, &db), c.expected);
+    const std::vector<AcDbObjectId> inserted = liveEntities(target.modelSpaceId());
+    EXPECT_EQ(inserted.size(), copies ? live.size() : 0u);
+    for (AcDbObjectId id : inserted) EXPECT_EQ(levelsDownToTheRecord(id), c.levels);
+    AcDbObjectId block;
+    EXPECT_EQ(target.insert(block, L"NESTED", &db), c.expected);
+    AcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(target.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(blocks->has(L"NESTED"), copies);
+    blocks->close();
+  }
+}
+
 TEST(Operations, PurgeKeepsWhatIsUsed) {
   FrameDrawing d;
   const AcDbObjectId unused = newBlock(d.db, L"UNUSED");
