@@ -570,6 +570,8 @@ class OwnCopier {
       AcDbObjectId id;
       if (m_db->getAcDbObjectId(id, false, AcDbHandle(to)) == Acad::eOk) ids.push_back(id);
     }
+    // Those made but refused for depth as well.
+    for (const AcDbObject* made : m_made) ids.push_back(made->objectId());
   }
 
  private:
