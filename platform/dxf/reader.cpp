@@ -860,19 +860,15 @@ class Source {
   static void groupBinaryPart(std::string_view part, size_t begin, GroupsAhead& out) {
     out.first = GroupsAhead::kNone;
     out.groups.clear();
-    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(part.data());
-    std::string error;
-    std::deque<std::string> arena;
-    auto binarySource = [&](size_t pos) {
-      Source s(part, pos);
-      s.m_binary = true;
-      return s;
-    };
+    const char* const data = part.data();
+    const char* const end = data + part.size();
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(data);
     auto readsFrom = [&](size_t pos) {
-      Source s = binarySource(pos);
+      const char* p = data + pos;
       Tag t;
+      Kind kind;
       int n = 0;
-      while (n < kGroupsTried && s.nextBinary(t, error, arena) && kindOfCode(t.code) != Kind::Binary) ++n;
+      while (n < kGroupsTried && (p = plainBinaryGroup(p, end, t, kind))) ++n;
       return n == kGroupsTried;
     };
     auto startsObject = [&](size_t p) {
@@ -888,25 +884,28 @@ class Source {
         break;
       }
     if (start == GroupsAhead::kNone) return;
-    Source s = binarySource(start);
+    // Groups take three bytes at least, about ten as writers put them.
+    out.groups.reserve(part.size() / 8);
+    const char* at = data + start;
     Tag t;
-    out.groups.reserve(part.size() / 12);
-    size_t at = start;
-    while (s.nextBinary(t, error, arena)) {
-      const Kind kind = kKindOfCode[static_cast<size_t>(t.code)];
-      if (kind == Kind::Binary) break;
+    Kind kind;
+    while (const char* next = plainBinaryGroup(at, end, t, kind)) {
       GroupAhead& g = out.groups.emplace_back();
-      const bool text = kind == Kind::String || kind == Kind::Handle;
       // A text's group starts two bytes before it; a number's is kept.
-      g.offset = static_cast<std::uint32_t>(text ? static_cast<size_t>(t.text.data() - part.data()) : at);
-      g.lengthAndCode = static_cast<std::uint32_t>(text ? t.text.size() : 0) |
-                        (static_cast<std::uint32_t>(t.code) << GroupAhead::kLengthBits);
+      if (kind == Kind::String || kind == Kind::Handle) {
+        g.offset = static_cast<std::uint32_t>(t.text.data() - data);
+        g.lengthAndCode = static_cast<std::uint32_t>(t.text.size()) |
+                          (static_cast<std::uint32_t>(t.code) << GroupAhead::kLengthBits);
+      } else {
+        g.offset = static_cast<std::uint32_t>(at - data);
+        g.lengthAndCode = static_cast<std::uint32_t>(t.code) << GroupAhead::kLengthBits;
+      }
       if (kind == Kind::Double) g.d = t.d;
       else g.i = t.i;
-      at = s.m_pos;
+      at = next;
     }
     out.first = begin + start;
-    out.end = begin + at;
+    out.end = begin + static_cast<size_t>(at - data);
   }
 
   bool binary() const { return m_binary; }
@@ -1160,21 +1159,25 @@ class Source {
   }();
 
   // Where the line that starts at p ends (its '\n', or the end of the
-  // data). Lines are short: eight bytes are looked at a time, without a
-  // library call.
-  static const char* lineEnd(const char* p, const char* end) {
+  // data).
+  static const char* lineEnd(const char* p, const char* end) { return firstByte<'\n'>(p, end); }
+
+  // The first byte c from p on, or end. Lines and texts are short: eight
+  // bytes are looked at a time, without a library call.
+  template <char c>
+  [[gnu::always_inline]] static const char* firstByte(const char* p, const char* end) {
     static_assert(std::endian::native == std::endian::little);
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     while (end - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
-      w ^= kOnes * '\n';
-      // The lowest byte that was '\n' is the lowest with its high bit set.
+      w ^= kOnes * static_cast<unsigned char>(c);
+      // The lowest byte that was c is the lowest with its high bit set.
       if (const std::uint64_t found = (w - kOnes) & ~w & (kOnes << 7))
         return p + (std::countr_zero(found) >> 3);
       p += 8;
     }
-    while (p < end && *p != '\n') ++p;
+    while (p < end && *p != c) ++p;
     return p;
   }
 
@@ -1513,8 +1516,71 @@ class Source {
     return v;
   }
 
+  // A group of a binary file with codes of two bytes whose bytes all lie
+  // before end, read with local pointers only: its code and kind, then its
+  // number, or its text (strings and handles, which stand in the data).
+  // Where the group after it starts; nullptr, with nothing read, for
+  // anything else (a code out of range, a binary chunk, whose hex is made
+  // in an arena, a real that is not finite, a group that does not end
+  // before end): the general way reads it and words the errors.
+  [[gnu::always_inline]] static const char* plainBinaryGroup(const char* p, const char* end, Tag& t, Kind& kind) {
+    if (end - p < 3) return nullptr;  // a code and a value of one byte at least
+    std::int16_t code;
+    std::memcpy(&code, p, 2);
+    if (static_cast<std::uint16_t>(code) > kLastGroupCode) return nullptr;
+    kind = kKindOfCode[static_cast<size_t>(code)];
+    t.code = code;
+    p += 2;
+    const auto room = static_cast<size_t>(end - p);
+    auto fixed = [&](auto v) -> const char* {
+      if (room < sizeof v) return nullptr;
+      std::memcpy(&v, p, sizeof v);
+      t.i = v;
+      return p + sizeof v;
+    };
+    switch (kind) {
+      case Kind::String:
+      case Kind::Handle: {
+        const char* z = firstByte<'\0'>(p, end);
+        if (z == end) return nullptr;
+        t.text = std::string_view(p, static_cast<size_t>(z - p));
+        return z + 1;
+      }
+      case Kind::Double: {
+        std::uint64_t bits;
+        if (room < sizeof bits) return nullptr;
+        std::memcpy(&bits, p, sizeof bits);
+        constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;  // all ones: infinite or not a number
+        if ((bits & kExponent) == kExponent) return nullptr;
+        t.d = std::bit_cast<double>(bits);
+        t.text = {};
+        return p + sizeof bits;
+      }
+      case Kind::Int16: return fixed(std::int16_t());
+      case Kind::Int32: return fixed(std::int32_t());
+      case Kind::Int64: return fixed(std::int64_t());
+      case Kind::Bool: return fixed(std::uint8_t());
+      case Kind::Binary: return nullptr;
+    }
+    return nullptr;
+  }
+
   [[gnu::always_inline]] bool nextBinary(Tag& t, std::string& error, std::deque<std::string>& arena) {
     if (!arena.empty()) arena.clear();  // the hex of the group before
+    if (!m_shortCodes) {
+      const char* const at = m_data.data() + m_pos;
+      Kind kind;
+      if (const char* next = plainBinaryGroup(at, m_data.data() + m_data.size(), t, kind)) {
+        t.line = static_cast<unsigned>(std::min<size_t>(m_pos, 0xFFFFFFFFu));
+        m_pos = static_cast<size_t>(next - m_data.data());
+        return true;
+      }
+    }
+    return nextBinaryGeneral(t, error, arena);
+  }
+
+  // Any group of a binary file, reading on where it needs more of the file.
+  [[gnu::noinline]] bool nextBinaryGeneral(Tag& t, std::string& error, std::deque<std::string>& arena) {
     if (m_pos >= m_data.size() && !more()) return false;
     t.line = static_cast<unsigned>(std::min<size_t>(m_pos, 0xFFFFFFFFu));
     if (m_shortCodes) {
