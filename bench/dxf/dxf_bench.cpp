@@ -45,8 +45,8 @@
 #include "afx/filename.h"
 #include "afx/terminal.h"
 #include "arx/db/db.h"
+#include "binarycopy.h"
 #include "dxf/dxfformat.h"
-#include "dxffiler.h"
 
 namespace {
 
@@ -157,46 +157,6 @@ bool writeFramesDrawing(const std::string& path, int lines) {
   if (std::system(cmd.c_str()) == 0) return true;
   afx::PrintLine(stderr, "dxf_bench: cannot write the frames drawing (needs /usr/bin/python3 with ezdxf)");
   return false;
-}
-
-// ---- a binary copy ---------------------------------------------------------------------
-
-// The groups of an ASCII drawing written as binary DXF (two-byte codes, the
-// values by the kind of their code), for timing the binary reader on the
-// same drawing.
-bool writeBinaryCopy(const std::string& ascii, const std::string& binary) {
-  std::ifstream in(ascii, std::ios::binary);
-  std::ofstream out(binary, std::ios::binary | std::ios::trunc);
-  if (!in || !out) return false;
-  out.write("AutoCAD Binary DXF\r\n\x1a\0", 22);
-  std::string codeLine, value;
-  auto trimmed = [](std::string& s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
-    s.erase(0, s.find_first_not_of(' '));
-  };
-  while (std::getline(in, codeLine) && std::getline(in, value)) {
-    trimmed(codeLine);
-    if (!value.empty() && value.back() == '\r') value.pop_back();
-    const int code = std::atoi(codeLine.c_str());
-    const auto code16 = static_cast<std::int16_t>(code);
-    out.write(reinterpret_cast<const char*>(&code16), 2);
-    auto put = [&out](auto v) { out.write(reinterpret_cast<const char*>(&v), sizeof v); };
-    switch (qor::dxf::kindOfCode(code)) {
-      case qor::dxf::Kind::Double: put(std::strtod(value.c_str(), nullptr)); break;
-      case qor::dxf::Kind::Int16: put(static_cast<std::int16_t>(std::atol(value.c_str()))); break;
-      case qor::dxf::Kind::Int32: put(static_cast<std::int32_t>(std::atol(value.c_str()))); break;
-      case qor::dxf::Kind::Int64: put(static_cast<std::int64_t>(std::atoll(value.c_str()))); break;
-      case qor::dxf::Kind::Bool: put(static_cast<std::uint8_t>(std::atoi(value.c_str()))); break;
-      case qor::dxf::Kind::Binary: {
-        put(static_cast<std::uint8_t>(value.size() / 2));
-        for (size_t k = 0; k + 1 < value.size(); k += 2)
-          put(static_cast<std::uint8_t>(std::stoi(value.substr(k, 2), nullptr, 16)));
-        break;
-      }
-      default: out.write(value.c_str(), static_cast<std::streamsize>(value.size() + 1));
-    }
-  }
-  return static_cast<bool>(out);
 }
 
 // ---- measured in fresh processes -------------------------------------------------------
@@ -400,8 +360,8 @@ bool measure(const char* self, const Drawing& d, const std::string& dir, int run
   const std::string binary = dir + "/dxf_bench_" + d.name + "_binary.dxf";
   const std::string copy = dir + "/dxf_bench_" + d.name + "_copy.dxf";
   if (!d.write(path)) return false;
-  if (!writeBinaryCopy(path, binary)) {
-    afx::PrintLine(stderr, "dxf_bench: cannot write " + binary);
+  if (std::string why; !qor::dxf::writeBinaryCopy(path, binary, why)) {
+    afx::PrintLine(stderr, "dxf_bench: no binary copy: " + why);
     return false;
   }
   const double mib = static_cast<double>(fileSize(path)) / kMiB;

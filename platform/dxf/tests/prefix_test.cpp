@@ -19,6 +19,7 @@
 
 #include "../dxfio.h"
 #include "arx/db/db.h"
+#include "binarycopy.h"
 #include "dxf/dxfformat.h"
 #include "dxffiler.h"
 #include "testsupport/testenv.h"
@@ -189,33 +190,11 @@ TEST_P(EveryFixture, CutAtAStride) {
   }
 }
 
-// The groups of an ASCII drawing (one line a code, one a value) as a
-// binary one writes them; where each group starts, when asked.
+// The binary copy of a drawing made here (one the converter holds).
 std::string binaryCopy(const std::string& ascii, std::vector<size_t>* groupStarts = nullptr) {
-  std::string out("AutoCAD Binary DXF\r\n\x1a\0", 22);
-  auto put = [&out](auto v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
-  size_t at = 0;
-  auto line = [&] {
-    const size_t end = ascii.find('\n', at);
-    std::string l = ascii.substr(at, end - at);
-    at = end + 1;
-    return l;
-  };
-  while (at < ascii.size()) {
-    const int code = std::stoi(line());
-    const std::string value = line();
-    if (groupStarts) groupStarts->push_back(out.size());
-    put(static_cast<std::int16_t>(code));
-    switch (qor::dxf::kindOfCode(code)) {
-      case qor::dxf::Kind::Double: put(std::stod(value)); break;
-      case qor::dxf::Kind::Int16: put(static_cast<std::int16_t>(std::stoi(value))); break;
-      case qor::dxf::Kind::Int32: put(static_cast<std::int32_t>(std::stol(value))); break;
-      case qor::dxf::Kind::Int64: put(static_cast<std::int64_t>(std::stoll(value))); break;
-      case qor::dxf::Kind::Bool: put(static_cast<std::uint8_t>(std::stoi(value))); break;
-      default: out += value, out += '\0';
-    }
-  }
-  return out;
+  std::string binary, why;
+  EXPECT_TRUE(qor::dxf::binaryCopy(ascii, binary, why, groupStarts)) << why;
+  return binary;
 }
 
 // Entities helpers built in the readings of these tests.
@@ -248,20 +227,25 @@ std::string readingOf(const std::string& bytes, const std::string& file, size_t 
 // small parts, so that part ends fall everywhere in a line, a file gives
 // what it gives read from memory at once, the same drawing or the same
 // error at the same line.
+// Where two readings differ, not the whole of both (a drawing is long).
+std::string differenceOf(const std::string& got, const std::string& expected) {
+  const size_t differ = static_cast<size_t>(
+      std::mismatch(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), expected.size())),
+                    expected.begin())
+          .first -
+      got.begin());
+  return "from byte " + std::to_string(differ) + ": " + got.substr(differ, 80) + " | expected: " +
+         expected.substr(differ, 80);
+}
+
 void expectSameInParts(const std::string& name, const std::string& bytes, const std::string& dir) {
   const std::string file = qortest::WriteFile(dir + "/parts.dxf", bytes);
   const std::string whole = readingOf(bytes, file, 0);
   for (const size_t partSize : {size_t(8192), size_t(8192 + 4099), size_t(65536 - 7)}) {
     if (bytes.size() <= partSize) continue;
-    // Where they differ, not the whole of both (a drawing is long).
     const std::string inParts = readingOf(bytes, file, partSize);
-    const size_t differ = static_cast<size_t>(
-        std::mismatch(inParts.begin(), inParts.begin() + static_cast<std::ptrdiff_t>(std::min(inParts.size(), whole.size())),
-                      whole.begin())
-            .first -
-        inParts.begin());
-    EXPECT_TRUE(inParts == whole) << name << " in parts of " << partSize << " differs from byte " << differ << ": "
-                                  << inParts.substr(differ, 80) << " | at once: " << whole.substr(differ, 80);
+    EXPECT_TRUE(inParts == whole) << name << " in parts of " << partSize << " differs from the reading at once "
+                                  << differenceOf(inParts, whole);
   }
   unlink(file.c_str());
 }
@@ -271,6 +255,37 @@ TEST_P(EveryFixture, ReadInSmallPartsAsAtOnce) {
   const std::vector<std::string> files = fixturesOf(GetParam());
   EXPECT_FALSE(files.empty());
   for (const std::string& path : files) expectSameInParts(path, qortest::ReadFile(path), dir);
+}
+
+// The binary copy of every fixture that reads gives the drawing its text
+// gives, read at once and in parts (whose groups helpers decode ahead):
+// every kind of value, as the binary form holds it, reads as its text.
+TEST_P(EveryFixture, ABinaryCopyReadsAsItsText) {
+  const std::string dir = qortest::MakeTempSubdir("binarycopy");
+  size_t compared = 0;
+  for (const std::string& path : fixturesOf(GetParam())) {
+    const std::string text = qortest::ReadFile(path);
+    // Binary already, or a text with a zero byte (which ends a text in
+    // the binary form).
+    if (text.starts_with("AutoCAD Binary DXF") || text.find('\0') != std::string::npos) continue;
+    const std::string asText = readingOf(text, path, 0);
+    // A broken drawing says where in lines, its copy in bytes.
+    if (asText.starts_with("error: ")) continue;
+    std::string binary, why;
+    if (!qor::dxf::binaryCopy(text, binary, why)) {
+      ADD_FAILURE() << path << ": no binary copy: " << why;
+      continue;
+    }
+    const std::string file = qortest::WriteFile(dir + "/copy.dxf", binary);
+    for (const size_t partSize : {size_t(0), size_t(8192)}) {
+      const std::string asBinary = readingOf(binary, file, partSize);
+      EXPECT_TRUE(asBinary == asText) << path << ", its binary copy read in parts of " << partSize << " (0: at once), "
+                                      << differenceOf(asBinary, asText);
+    }
+    unlink(file.c_str());
+    ++compared;
+  }
+  EXPECT_GT(compared, 0u);
 }
 
 // The objects of a section are written in parts on helper threads and put
