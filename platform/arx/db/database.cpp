@@ -23,7 +23,7 @@ using qor::dxf::KeptWriter;
 AcDbDatabaseImpl::~AcDbDatabaseImpl() { clear(); }
 
 void AcDbDatabaseImpl::clear() {
-  pagesAhead.stop();
+  pagesAhead.stop();  // the room it makes ready is for objects that will not come
   // Objects first (they may look at each other while going), then stubs.
   for (auto& s : stubs) {
     delete s.object;
@@ -91,7 +91,6 @@ AcDbStub* AcDbDatabaseImpl::stubForHandle(Adesk::UInt64 handle) {
 
 void AcDbDatabaseImpl::prepareObjects(Adesk::UInt64 handleLimit, size_t count) {
   if (count == 0) return;
-  pagesAhead.stop();
   stubs.reserve(count);
   byHandle.reserve(byHandle.size() + count);
   order.reserve(order.size() + count);
@@ -106,10 +105,7 @@ void AcDbDatabaseImpl::prepareObjects(Adesk::UInt64 handleLimit, size_t count) {
 void AcDbDatabaseImpl::prepareEntities(AcDbBlockTableRecord* block, size_t count) {
   if (!block || count == 0) return;
   std::vector<AcDbObjectId>& list = AcDbBlockAccess::entities(block);
-  if (list.capacity() - list.size() < count) {
-    pagesAhead.stopIfWithin(list.data(), list.capacity() * sizeof(AcDbObjectId));
-    list.reserve(list.size() + count);
-  }
+  list.reserve(list.size() + count);
   pagesAhead.add({{list.data() + list.size(), count * sizeof(AcDbObjectId)}});
 }
 
@@ -129,11 +125,28 @@ bool populatePages(std::uintptr_t p, size_t n) {
 
 }  // namespace
 
+bool AcDbPagesAhead::available() {
+  static const bool can = [] {
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* p = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    const bool ok = populatePages(reinterpret_cast<std::uintptr_t>(p), page);
+    munmap(p, page);
+    return ok;
+  }();
+  return can;
+}
+
 void AcDbPagesAhead::add(const std::vector<Range>& ranges) {
+  if (!available()) return;
   std::unique_lock lock(m_mutex);
+  size_t bytes = 0;
+  for (const Range& r : ranges)
+    if (r.first && r.second) bytes += r.second;
+  if (m_idle && bytes < kLeastForAThread) return;
   for (const Range& r : ranges)
     if (r.first && r.second) m_queue.push_back(r);
-  if (!m_idle || m_queue.empty()) return;  // the thread at work takes them
+  if (!m_idle) return;  // the thread at work takes them
   m_idle = false;
   lock.unlock();
   if (m_thread.joinable()) m_thread.join();  // one that ended with nothing left
@@ -153,18 +166,16 @@ void AcDbPagesAhead::run() {
   constexpr std::uintptr_t kStep = std::uintptr_t(256) << 10;
   std::unique_lock lock(m_mutex);
   while (!m_queue.empty() && !m_stop.load(std::memory_order_relaxed)) {
-    m_current = m_queue.front();
+    const Range r = m_queue.front();
     m_queue.pop_front();
     lock.unlock();
     // Whole pages around the range: a page part of which is given is
     // mapped, and its contents stay as they are.
-    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(m_current.first) & ~(page - 1);
-    const std::uintptr_t end =
-        (reinterpret_cast<std::uintptr_t>(m_current.first) + m_current.second + page - 1) & ~(page - 1);
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(r.first) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(r.first) + r.second + page - 1) & ~(page - 1);
     for (; at < end && !m_stop.load(std::memory_order_relaxed); at += kStep)
       if (!populatePages(at, std::min(kStep, end - at))) break;
     lock.lock();
-    m_current = {nullptr, 0};
   }
   m_idle = true;
 }
@@ -175,19 +186,6 @@ void AcDbPagesAhead::stop() {
   std::lock_guard lock(m_mutex);
   m_queue.clear();
   m_idle = true;
-}
-
-void AcDbPagesAhead::stopIfWithin(const void* p, size_t n) {
-  const auto* begin = static_cast<const char*>(p);
-  const auto within = [&](const Range& r) {
-    const auto* first = static_cast<const char*>(r.first);
-    return first < begin + n && begin < first + r.second;
-  };
-  {
-    std::lock_guard lock(m_mutex);
-    if (!within(m_current) && std::none_of(m_queue.begin(), m_queue.end(), within)) return;
-  }
-  stop();
 }
 
 void AcDbPagesAhead::finish() {
@@ -208,7 +206,6 @@ Acad::ErrorStatus AcDbDatabaseImpl::attachObject(AcDbObject* obj, AcDbObjectId o
   }
   if (!s) s = newStub(handle);
   s->object = obj;
-  if (order.size() == order.capacity()) pagesAhead.stop();  // its pages may be in the part that moves
   order.push_back(s);
   qorPrefetchForWrite(order.data() + order.size(), 16 * sizeof(AcDbStub*));  // written in sequence: two lines on
   // A drawing being read is seen by no one before the read ends, which

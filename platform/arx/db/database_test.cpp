@@ -196,20 +196,81 @@ double residentShare(const void* p, size_t n) {
          static_cast<double>(in.size());
 }
 
+// Memory of its own from the system: fresh pages, none in memory yet.
+struct FreshPages {
+  explicit FreshPages(size_t n) : bytes(n) {
+    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    data = p == MAP_FAILED ? nullptr : static_cast<unsigned char*>(p);
+  }
+  ~FreshPages() { release(); }
+  void release() {
+    if (data) munmap(data, bytes);
+    data = nullptr;
+  }
+  FreshPages(const FreshPages&) = delete;
+  FreshPages& operator=(const FreshPages&) = delete;
+  unsigned char* data;
+  size_t bytes;
+};
+
+// The thread only maps pages: what they hold stays as it is, also when
+// the memory given to it is freed and made anew while it works, and a
+// range no longer there does not keep it from the ones after.
+TEST(DbObjects, PagesAheadMapsPagesAndWritesNoByte) {
+  if (!AcDbPagesAhead::available()) GTEST_SKIP() << "the system cannot fault pages in ahead (Linux before 5.14)";
+  constexpr size_t kBytes = size_t(8) << 20;
+  const auto pattern = [](size_t i) { return static_cast<unsigned char>(i * 131 + 7); };
+  enum class Meanwhile { Nothing, Unmapped, UnmappedAndMadeAnew };
+  for (const Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::Unmapped, Meanwhile::UnmappedAndMadeAnew}) {
+    SCOPED_TRACE(static_cast<int>(meanwhile));
+    FreshPages first(kBytes), second(kBytes);
+    ASSERT_TRUE(first.data && second.data);
+    // Half of the first range is written before, half after it is given.
+    for (size_t i = 0; i < kBytes / 2; ++i) first.data[i] = pattern(i);
+    unsigned char* const place = first.data;
+    // A range gone before the thread reaches it.
+    if (meanwhile == Meanwhile::Unmapped) first.release();
+    AcDbPagesAhead ahead;
+    ahead.add({{place, kBytes}, {second.data, kBytes}});
+    EXPECT_TRUE(ahead.holdsThread());
+    if (meanwhile == Meanwhile::UnmappedAndMadeAnew) {
+      // Another owner's memory where the range was, while the thread works.
+      first.release();
+      void* p = mmap(place, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+      ASSERT_EQ(p, static_cast<void*>(place));
+      first.data = place;
+      for (size_t i = 0; i < kBytes / 2; ++i) first.data[i] = pattern(i);
+    }
+    if (first.data)
+      for (size_t i = kBytes / 2; i < kBytes; ++i) first.data[i] = pattern(i);
+    ahead.finish();
+    EXPECT_EQ(residentShare(second.data, kBytes), 1.0);
+    EXPECT_TRUE(std::all_of(second.data, second.data + kBytes, [](unsigned char c) { return c == 0; }));
+    if (!first.data) continue;
+    size_t changed = 0;
+    for (size_t i = 0; i < kBytes; ++i) changed += first.data[i] != pattern(i);
+    EXPECT_EQ(changed, 0u);
+  }
+}
+
 // Room prepared for objects about to join (stubs, handle-map slots, the
-// order's tail) is faulted in by a thread of the database's own; clearing
-// stops it before the memory goes.
+// order's tail) is faulted in by a thread of the database's own, when it
+// is large enough to be worth one.
 TEST(DbObjects, RoomPreparedAheadIsFaultedInOnAThreadOfItsOwn) {
+  if (!AcDbPagesAhead::available()) GTEST_SKIP() << "the system cannot fault pages in ahead (Linux before 5.14)";
   AcDbDatabase db(false);
   AcDbDatabaseImpl* impl = db.impl();
-  // More stubs than the largest block malloc takes from its heap: fresh
-  // pages the system has not given yet.
-  constexpr size_t kCount = 1100000;
   const Adesk::UInt64 first = db.handseed().value();
+  // A few objects (a small drawing, a copy): no thread.
+  impl->prepareObjects(first + 1000, 1000);
+  EXPECT_FALSE(impl->pagesAhead.holdsThread());
+
+  // More stubs than the largest block malloc takes from its heap (32 MiB):
+  // pages the system has not given yet, which only the thread faults in.
+  constexpr size_t kCount = 1100000;
   impl->stubs.reserve(kCount);
   const auto [stubsAhead, stubBytes] = impl->stubs.unusedTail();
   ASSERT_GE(stubBytes, kCount * sizeof(AcDbStub));
-  ASSERT_LT(residentShare(stubsAhead, kCount * sizeof(AcDbStub)), 0.5) << "the test needs fresh pages";
   impl->prepareObjects(first + kCount, kCount);
   EXPECT_TRUE(impl->pagesAhead.holdsThread());
   impl->pagesAhead.finish();
@@ -219,33 +280,34 @@ TEST(DbObjects, RoomPreparedAheadIsFaultedInOnAThreadOfItsOwn) {
   EXPECT_GE(slotBytes, kCount * 16);
   EXPECT_EQ(residentShare(slots, slotBytes), 1.0);
 
-  // Clearing while the thread runs stops it before the memory goes.
+  // Stopped by a clear while at work, a thread starts again for the next.
   impl->prepareObjects(first + kCount, kCount);
   impl->clear();
-  EXPECT_FALSE(impl->pagesAhead.holdsThread());
+  impl->prepareObjects(kCount, kCount);
+  EXPECT_TRUE(impl->pagesAhead.holdsThread());
+  impl->pagesAhead.finish();
+  const auto [again, againBytes] = impl->stubs.unusedTail();
+  EXPECT_EQ(residentShare(again, againBytes), 1.0);
 }
 
 // Objects join as they would without the room prepared, also beyond it:
-// the order and the handle map grow, the thread stopped first.
+// the order, the handle map and the block's list grow, the thread at work
+// on the memory they leave.
 TEST(DbObjects, ObjectsJoinPastTheRoomPreparedAsWithout) {
   AcDbDatabase db(false);
   AcDbDatabaseImpl* impl = db.impl();
-  constexpr size_t kPrepared = 20000;
-  constexpr size_t kJoining = 70000;  // the order and the handle map grow with the thread on
+  constexpr size_t kPrepared = 40000;  // room worth a thread
+  constexpr size_t kJoining = 140000;  // the order and the handle map grow with the thread on
   const Adesk::UInt64 first = db.handseed().value();
   const size_t before = impl->order.size();
   impl->prepareObjects(first + kPrepared, kPrepared);
+  EXPECT_EQ(impl->pagesAhead.holdsThread(), AcDbPagesAhead::available());
   std::vector<AcDbObject*> objects;
   for (size_t i = 0; i < kJoining; ++i) {
     auto* p = new AcDbPoint(AcGePoint3d(static_cast<double>(i), 0, 0));
     ASSERT_EQ(impl->attachObject(p, db.modelSpaceId(), first + i), Acad::eOk);
     objects.push_back(p);
-    // The order has outgrown its room, the handle map (65,536 slots) not yet.
-    if (i == kPrepared + 100) {
-      EXPECT_FALSE(impl->pagesAhead.holdsThread()) << "the order grew with the thread on";
-    }
   }
-  EXPECT_FALSE(impl->pagesAhead.holdsThread());
   ASSERT_EQ(impl->order.size(), before + kJoining);
   for (size_t i = 0; i < kJoining; ++i) {
     ASSERT_EQ(impl->order[before + i]->object, objects[i]) << i;

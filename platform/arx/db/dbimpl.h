@@ -257,24 +257,30 @@ class AcDbHandleMap {
 
 // Faults pages in on a thread of its own, so that the thread that writes
 // them later does not stop at each first touch (a fault costs several
-// microseconds on a virtual machine). The pages' contents do not change:
-// the system only maps them. Whoever frees or moves memory given to it
-// stops it first.
+// microseconds on a virtual machine). The system only maps the pages
+// (madvise MADV_POPULATE_WRITE): it writes no byte, so memory given to it
+// may be freed, moved or given back to the system while the thread works
+// (a range no longer mapped ends with an error, one mapped anew for
+// something else is only mapped too, its contents as they were). No one
+// stops it for memory they free or move.
 class AcDbPagesAhead {
  public:
   using Range = std::pair<void*, size_t>;
+  // Ranges of fewer bytes in all than this are not worth a thread when
+  // none is at work: they fault where they are first written.
+  static constexpr size_t kLeastForAThread = size_t(1) << 20;
   AcDbPagesAhead() = default;
   AcDbPagesAhead(const AcDbPagesAhead&) = delete;
   AcDbPagesAhead& operator=(const AcDbPagesAhead&) = delete;
   ~AcDbPagesAhead() { stop(); }
+  // Whether the system can fault pages in this way (Linux 5.14 on).
+  static bool available();
   // Queues these ranges behind the ones given before (a thread is started
-  // when none is at work).
+  // when none is at work and they are worth it).
   void add(const std::vector<Range>& ranges);
   // Returns once the thread has ended, at the latest after the step it is
   // in (a quarter of a MiB); the ranges not done are dropped.
   void stop();
-  // The same when a range given and not done lies in [p, p + n).
-  void stopIfWithin(const void* p, size_t n);
   // Waits until every range is done (tests).
   void finish();
   // Whether a thread was started and not stopped or waited for (tests).
@@ -284,7 +290,6 @@ class AcDbPagesAhead {
   void run();
   std::mutex m_mutex;
   std::deque<Range> m_queue;  // not begun
-  Range m_current{nullptr, 0};  // in progress
   bool m_idle = true;  // no thread at work (none started, or it has nothing left)
   std::atomic<bool> m_stop{false};
   std::thread m_thread;
@@ -393,12 +398,8 @@ struct AcDbDatabaseImpl {
   void prepareEntities(AcDbBlockTableRecord* block, size_t count);
   AcDbPagesAhead pagesAhead;
   AcDbStub* newStub(Adesk::UInt64 handle);
-  // Maps handle to stub (the handle map grown when full, after the pages
-  // ahead, which may be in the old one, are stopped).
-  void setHandle(Adesk::UInt64 handle, AcDbStub* stub) {
-    if (byHandle.full()) pagesAhead.stop();
-    byHandle.set(handle, stub);
-  }
+  // Maps handle to stub.
+  void setHandle(Adesk::UInt64 handle, AcDbStub* stub) { byHandle.set(handle, stub); }
   // The stub of a handle, made (without object) when missing.
   AcDbStub* stubForHandle(Adesk::UInt64 handle);
   // Gives obj an id and handle (a new one above the seed when handle is 0)
@@ -557,15 +558,7 @@ class AcDbBlockEnd : public AcDbEntity {
 class AcDbBlockAccess {
  public:
   static std::vector<AcDbObjectId>& entities(AcDbBlockTableRecord* r) { return r->m_entities; }
-  // Appends to the list (pages faulted in ahead, which may be in the list's
-  // room, are stopped before the list moves).
-  static void appendEntity(AcDbBlockTableRecord* r, AcDbObjectId id) {
-    std::vector<AcDbObjectId>& list = r->m_entities;
-    const AcDbStub* stub = AcDbOpenAccess::stub(r);
-    if (list.size() == list.capacity() && stub && stub->db)
-      stub->db->impl()->pagesAhead.stopIfWithin(list.data(), list.capacity() * sizeof(AcDbObjectId));
-    list.push_back(id);
-  }
+  static void appendEntity(AcDbBlockTableRecord* r, AcDbObjectId id) { r->m_entities.push_back(id); }
   static void setBegin(AcDbBlockTableRecord* r, AcDbObjectId id) { r->m_blockBegin = id; }
   static void setEnd(AcDbBlockTableRecord* r, AcDbObjectId id) { r->m_blockEnd = id; }
   static void setPath(AcDbBlockTableRecord* r, const std::wstring& p) { r->m_path = p; }
