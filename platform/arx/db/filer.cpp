@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dxffiler.h"
+#include "shortestreal.h"
 
 using qor::dxf::KeptReader;
 using qor::dxf::KeptRecord;
@@ -162,22 +163,11 @@ void Writer::text(int code, std::string_view utf8) {
 void Writer::number(int code, double v) {
   if (!std::isfinite(v)) v = 0.0;
   if (v == 0.0) v = 0.0;  // no negative zero
-  char buf[40];
-  char* p;
-  // A whole number whose last digit is not 0 is shortest in fixed form:
-  // written as an integer, as std::to_chars would, with ".0".
-  const double whole = std::trunc(v);
-  if (whole == v && std::fabs(v) < 9007199254740992.0 &&
-      (v == 0 || static_cast<std::int64_t>(v) % 10 != 0)) {
-    p = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(v)).ptr;
-    *p++ = '.';
-    *p++ = '0';
-    put(code, std::string_view(buf, static_cast<size_t>(p - buf)));
-    return;
-  }
-  p = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  char buf[kShortestRealRoom + 2];
+  bool whole = false;
+  char* p = writeShortestReal(buf, v, &whole);
   // A real is written with a point or an exponent.
-  if (std::none_of(buf, p, [](char c) { return c == '.' || c == 'e'; })) {
+  if (whole) {
     *p++ = '.';
     *p++ = '0';
   }

@@ -24,6 +24,7 @@ list(APPEND QOR_ARX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/references.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resbuf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rxobject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shortestreal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/status.cpp
   ${CMAKE_CURRENT_LIST_DIR}/symtab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xref.cpp

@@ -5,5 +5,6 @@ qor_add_test(NAME arx_db_test
     ${CMAKE_CURRENT_LIST_DIR}/handles_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/operations_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/paperlimits_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shortestreal_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/xref_test.cpp
   LIBS qor_arx qor_dxf)
