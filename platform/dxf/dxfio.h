@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,20 @@ inline size_t writeHelperThreadCount() { return helperThreadCount(7); }
 // reading only adds them to the database, so the helpers are the slower
 // side up to about eight of them.
 inline size_t readHelperThreadCount() { return helperThreadCount(8); }
+
+// The C library's heap step (how much a heap grows by at least) for the
+// whole process while a file of fileSize bytes is read, and after it.
+class HeapStepWhileReading {
+ public:
+  explicit HeapStepWhileReading(size_t fileSize);
+  ~HeapStepWhileReading();
+  HeapStepWhileReading(const HeapStepWhileReading&) = delete;
+  HeapStepWhileReading& operator=(const HeapStepWhileReading&) = delete;
+
+  // For tests: the step reads have set (0: the C library's own).
+  static size_t current();
+
+};
 
 // Writes db as ASCII DXF of the release, atomically.
 Acad::ErrorStatus writeDrawing(AcDbDatabase& db, const std::string& path, AcDb::AcDbDwgVersion version,

@@ -197,6 +197,9 @@ Type typeNamed(std::string_view name) {
 // others. Tags stand in segment order: each segment starts where its
 // marker stands, extended data where its first group stands.
 struct ObjectGroups {
+  // The name of the extended data's segment (no marker has it).
+  static constexpr std::string_view kExtendedData{"\x02XDATA"};
+
   std::vector<Tag> tags;
   std::vector<std::string_view> segments;
   std::vector<unsigned> segmentStarts;
@@ -230,7 +233,7 @@ struct ObjectGroups {
     t.segment = m_segment;
   }
   void end() {
-    if (m_xdata) segments.push_back(std::string_view("\x02XDATA"));
+    if (m_xdata) segments.push_back(kExtendedData);
     segmentStarts.push_back(static_cast<unsigned>(tags.size()));
   }
 
@@ -242,19 +245,7 @@ struct ObjectGroups {
     return nullptr;
   }
   // The owner group (330) of the object's head; nullptr when it has none.
-  const Tag* ownerGroup() const {
-    for (const Tag& t : tags)
-      if (t.code == 330 && (t.segment == 0 || !markers)) return &t;
-    return nullptr;
-  }
-  bool hasTag(int code, std::int64_t value) const {
-    for (const auto& t : tags)
-      if (t.code == code && t.i == value && t.segment != 0 && segments[t.segment] != "\x02XDATA") return true;
-    if (!markers)
-      for (const auto& t : tags)
-        if (t.code == code && t.i == value) return true;
-    return false;
-  }
+  bool inExtendedData(const Tag& t) const { return segments[t.segment] == kExtendedData; }
   bool hasMarker(std::string_view marker) const {
     return std::find(segments.begin(), segments.end(), marker) != segments.end();
   }
@@ -268,14 +259,9 @@ struct ObjectGroups {
   int polylineFlags() const {
     for (const auto& t : tags)
       if (t.code == 70 && (!markers || (t.segment != 0 && segments[t.segment] != "AcDbEntity" &&
-                                        segments[t.segment] != "\x02XDATA")))
+                                        segments[t.segment] != kExtendedData)))
         return static_cast<int>(t.i);
     return 0;
-  }
-  bool paperSpaceFlag() const {
-    for (const auto& t : tags)
-      if (t.code == 67 && t.i != 0) return true;
-    return false;
   }
 
  private:
@@ -400,14 +386,29 @@ struct EntityPlacement {
   bool attributesFollow = false;
 };
 
+// In one pass over the groups: the owner group is the first 330 of the
+// head (of any segment in a file without subclass markers), the paper-space
+// flag any 67 but 0, and "attributes follow" a 66 of 1 outside the head and
+// the extended data (anywhere without markers).
 EntityPlacement placementOf(const ObjectGroups& g, Type type) {
   EntityPlacement p;
-  if (const Tag* owner = g.ownerGroup()) {
-    p.hasOwnerGroup = true;
-    qorParseHandle(owner->text, p.ownerHandle);
+  const bool insert = type == Type::Insert;
+  for (const Tag& t : g.tags) {
+    switch (t.code) {
+      case 330:
+        if (!p.hasOwnerGroup && (t.segment == 0 || !g.markers)) {
+          p.hasOwnerGroup = true;
+          qorParseHandle(t.text, p.ownerHandle);
+        }
+        break;
+      case 67: p.paperSpace = p.paperSpace || t.i != 0; break;
+      case 66:
+        if (insert && t.i == 1 && (!g.markers || (t.segment != 0 && !g.inExtendedData(t))))
+          p.attributesFollow = true;
+        break;
+      default: break;
+    }
   }
-  p.paperSpace = g.paperSpaceFlag();
-  p.attributesFollow = type == Type::Insert && g.hasTag(66, 1);
   return p;
 }
 
@@ -2371,17 +2372,17 @@ class Reader {
     m_type = m_cur.text;
     m_typeId = built.type;
     m_objLine = m_cur.line;
-    const BuiltObject b = built;
     AcDbEntity* e = m_src.takeBuilt(built);
-    // Its names stay where the helper put them until the reading leaves
-    // the part, after the group after the entity (read ahead too: this
-    // cannot fail).
-    m_names = m_src.namesOf(b, m_nameCount);
+    // The record and its names stay where the helper put them until the
+    // reading leaves the part: a helper builds an entity only when the
+    // "0 TYPE" after it is among the part's groups, which the advance
+    // takes (read ahead too: this cannot fail).
+    m_names = m_src.namesOf(built, m_nameCount);
     if (!advance()) {
       delete e;
       return false;
     }
-    return readEntity(inBlocks, e, b.placement, &b);
+    return readEntity(inBlocks, e, built.placement, &built);
   }
 
   // Places an entity made for the current "0 TYPE" (built: by a helper,
@@ -2611,29 +2612,56 @@ Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes
 // the entities in heaps of their own, which otherwise grow a page at a
 // time, each step a system call that stops every thread of the process
 // and flushes their address translations. Memory is used only where it is
-// touched. A setting the process was started with is left alone.
-// A helper's heap is given the step once, when it is made, and grows by
-// what each allocation needs after that: the step is what one helper
-// builds, the objects of a file taking up to about four times its size
-// (three measured for a binary file, the densest) shared among the helpers.
-class HeapsGrowInLargeSteps {
- public:
-  explicit HeapsGrowInLargeSteps(size_t fileSize) {
-    if (std::getenv("MALLOC_TOP_PAD_")) return;
-    const size_t helpers = std::max<size_t>(1, readHelperThreadCount());
-    const size_t step = std::clamp<size_t>(fileSize * 4 / helpers, kUsual, size_t(32) << 20);
-    m_set = mallopt(M_TOP_PAD, static_cast<int>(step)) == 1;
-  }
-  ~HeapsGrowInLargeSteps() {
-    if (m_set) mallopt(M_TOP_PAD, static_cast<int>(kUsual));
-  }
-  HeapsGrowInLargeSteps(const HeapsGrowInLargeSteps&) = delete;
-  HeapsGrowInLargeSteps& operator=(const HeapsGrowInLargeSteps&) = delete;
-
- private:
+// touched. A helper's heap is given the step once, when it is made, and
+// grows by what each allocation needs after that: the step is what one
+// helper builds, the objects of a file taking up to about four times its
+// size (three measured for a binary file, the densest) shared among the
+// helpers.
+// The step is the C library's setting for the whole process, and drawings
+// may be read on several threads at once: the first read sets it, one that
+// needs more raises it, and the last to end puts back the library's own.
+// The library gives no way to read the setting back: a step the process
+// chose through its environment is left alone altogether (a program that
+// calls mallopt itself would have to do so after its reads).
+namespace {
+struct HeapStep {
   static constexpr size_t kUsual = 128 * 1024;  // the C library's own
-  bool m_set = false;
+  std::mutex mutex;
+  size_t reads = 0;
+  size_t step = 0;  // set by reads; 0: the library's own
+  bool chosenByProcess = false;
 };
+HeapStep g_heapStep;
+
+bool heapStepChosenByProcess() {
+  if (std::getenv("MALLOC_TOP_PAD_")) return true;
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  return tunables && std::strstr(tunables, "glibc.malloc.top_pad");
+}
+}  // namespace
+
+HeapStepWhileReading::HeapStepWhileReading(size_t fileSize) {
+  const size_t helpers = std::max<size_t>(1, readHelperThreadCount());
+  const size_t step = std::clamp<size_t>(fileSize * 4 / helpers, HeapStep::kUsual, size_t(32) << 20);
+  HeapStep& h = g_heapStep;
+  std::lock_guard lock(h.mutex);
+  if (h.reads++ == 0) h.chosenByProcess = heapStepChosenByProcess();
+  if (h.chosenByProcess || step <= h.step) return;
+  if (mallopt(M_TOP_PAD, static_cast<int>(step)) == 1) h.step = step;
+}
+
+HeapStepWhileReading::~HeapStepWhileReading() {
+  HeapStep& h = g_heapStep;
+  std::lock_guard lock(h.mutex);
+  if (--h.reads > 0 || h.step == 0) return;
+  mallopt(M_TOP_PAD, static_cast<int>(HeapStep::kUsual));
+  h.step = 0;
+}
+
+size_t HeapStepWhileReading::current() {
+  std::lock_guard lock(g_heapStep.mutex);
+  return g_heapStep.step;
+}
 
 Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::string& why) {
   // Only a regular file is a drawing: a FIFO would block the open, a
@@ -2665,7 +2693,7 @@ Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::st
     close(fd);
     return readSource(db, Source(std::string_view()), why);
   }
-  const HeapsGrowInLargeSteps heaps(size);
+  const HeapStepWhileReading heaps(size);
   FileWindow file;
   if (!file.open(fd, size, why)) {
     if (const std::string cut = file.cutShort(size); !cut.empty()) why = cut;

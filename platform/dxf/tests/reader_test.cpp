@@ -12,10 +12,14 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <random>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <random>
+#include <thread>
 
 #include "../dxfio.h"
 #include "afx/atomicfile.h"
@@ -368,6 +372,52 @@ TEST(Reader, R12WithoutHandlesGetsHandlesAndIsWrittenAs2000) {
   EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 " + sp + " " + out + " 2>&1", &report), 0) << report;
 }
 
+// Where an entity goes and whether attributes follow an insert, as its
+// groups say: a 66 of 1 counts in the insert's own subclass (anywhere in a
+// file without subclass markers), not in the head nor in extended data;
+// any 67 but 0 puts an entity in paper space.
+TEST(Reader, AttributesFollowAndPaperSpaceByWhereTheGroupsStand) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> insert;  // groups after "0 INSERT"
+    bool attributesFollow;
+    bool paperSpace;
+  };
+  const Case cases[] = {
+      {"66 in the insert's subclass", {"5", "A0", "100", "AcDbEntity", "8", "0", "100", "AcDbBlockReference", "66", "1",
+                                        "2", "B", "10", "0", "20", "0"}, true, false},
+      {"66 in the head", {"5", "A0", "66", "1", "100", "AcDbEntity", "8", "0", "100", "AcDbBlockReference", "2", "B",
+                          "10", "0", "20", "0"}, false, false},
+      {"66 of 0", {"5", "A0", "100", "AcDbEntity", "8", "0", "100", "AcDbBlockReference", "66", "0", "2", "B", "10", "0",
+                   "20", "0"}, false, false},
+      {"66 after extended data began", {"5", "A0", "100", "AcDbEntity", "8", "0", "100", "AcDbBlockReference", "2", "B",
+                                        "10", "0", "20", "0", "1001", "APP", "66", "1"}, false, false},
+      {"no markers", {"5", "A0", "8", "0", "66", "1", "2", "B", "10", "0", "20", "0"}, true, false},
+      {"67 after 66", {"5", "A0", "100", "AcDbEntity", "8", "0", "100", "AcDbBlockReference", "66", "1", "2", "B", "10",
+                       "0", "20", "0", "67", "1"}, true, true},
+      {"67 in the head", {"5", "A0", "67", "1", "100", "AcDbEntity", "8", "0", "100", "AcDbBlockReference", "2", "B",
+                          "10", "0", "20", "0"}, false, true},
+      {"67 of 0", {"5", "A0", "100", "AcDbEntity", "67", "0", "8", "0", "100", "AcDbBlockReference", "2", "B", "10", "0",
+                   "20", "0"}, false, false},
+  };
+  for (const Case& c : cases) {
+    std::string body = "0\nINSERT\n";
+    for (const char* line : c.insert) body += std::string(line) + "\n";
+    body += dxf({"0", "ATTRIB", "5", "A1", "8", "0", "10", "0", "20", "0", "40", "1", "1", "value", "2", "TAG", "0",
+                 "SEQEND", "5", "A2", "8", "0"});
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(writeTemp("placed.dxf", kHeader2000 + entities(body))).c_str()), Acad::eOk)
+        << c.what << ": " << CString(db.lastFileError());
+    AcDbObjectId insertId;
+    ASSERT_EQ(db.getAcDbObjectId(insertId, false, AcDbHandle(0xA0)), Acad::eOk) << c.what;
+    AcDbBlockReference* insert = nullptr;
+    ASSERT_EQ(acdbOpenObject(insert, insertId, AcDb::kForRead), Acad::eOk) << c.what;
+    EXPECT_EQ(insert->subEntityIds().size(), c.attributesFollow ? 1u : 0u) << c.what;
+    EXPECT_EQ(insert->ownerId(), c.paperSpace ? db.paperSpaceId() : db.modelSpaceId()) << c.what;
+    insert->close();
+  }
+}
+
 // What the fuzz target is given and what it found: the hand-made seeds,
 // the corpus kept from its runs (files named as libFuzzer names them) and
 // its findings. Each reads or gives a clear error, and what reads is
@@ -401,23 +451,32 @@ TEST_P(FuzzInputs, ReadOrSayWhyAndWhatReadsIsWrittenAndReadsAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, FuzzInputs, ::testing::Values("seeds", "corpus", "regressions"));
 
-// A file that another program cuts short while it is being read ends the
-// reading with an error that says so, never with a signal; the database
-// is left empty.
-TEST(Reader, AFileCutShortWhileItIsReadGivesAnError) {
-  AcDbDatabase big;
+// n lines in the model space of db.
+void addLines(AcDbDatabase& db, int n) {
   AcDbBlockTableRecord* ms = nullptr;
-  ASSERT_EQ(acdbOpenObject(ms, big.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-  for (int i = 0; i < 40000; ++i) {
-    auto* line = new AcDbLine(AcGePoint3d(i, 0, 0), AcGePoint3d(i, 1, 0));
+  ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  for (int i = 0; i < n; ++i) {
+    auto* line = new AcDbLine(AcGePoint3d(i, 0.25, 0), AcGePoint3d(i, 1.5, 0));
     ms->appendAcDbEntity(line);
     line->close();
   }
   ms->close();
+}
+
+// A drawing of n lines saved to path (about 90 bytes a line); path.
+std::string savedDrawingOfLines(int n, const std::string& path) {
+  AcDbDatabase db;
+  addLines(db, n);
+  EXPECT_EQ(db.saveAs(wide(path).c_str()), Acad::eOk);
+  return path;
+}
+
+// A file that another program cuts short while it is being read ends the
+// reading with an error that says so, never with a signal; the database
+// is left empty.
+TEST(Reader, AFileCutShortWhileItIsReadGivesAnError) {
   const std::string dir = qortest::MakeTempSubdir("cut");
-  const std::string whole = dir + "/whole.dxf";
-  ASSERT_EQ(big.saveAs(wide(whole).c_str()), Acad::eOk);
-  const std::string bytes = qortest::ReadFile(whole);
+  const std::string bytes = qortest::ReadFile(savedDrawingOfLines(40000, dir + "/whole.dxf"));
   ASSERT_GT(bytes.size(), 3u << 20);  // read in several parts
   // Cut after the first part is read: to less than was read, or inside the
   // part that comes next, or just before the end mark.
@@ -440,6 +499,58 @@ TEST(Reader, AFileCutShortWhileItIsReadGivesAnError) {
     ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
     EXPECT_TRUE(space->entityIds().empty()) << cut;
     space->close();
+  }
+}
+
+// The heaps' step is one setting for the whole process: while a read goes
+// on, another read that starts and ends beside it leaves it at least as the
+// first set it, whichever file is larger; it goes back when the last read
+// ends.
+TEST(Reader, TheHeapStepStaysWhileAnyReadGoesOn) {
+  if (std::getenv("MALLOC_TOP_PAD_") || std::getenv("GLIBC_TUNABLES")) GTEST_SKIP() << "the environment sets it";
+  const std::string dir = qortest::MakeTempSubdir("step");
+  const std::string large = savedDrawingOfLines(40000, dir + "/large.dxf");
+  const std::string small = savedDrawingOfLines(10, dir + "/small.dxf");
+  for (const bool largeFirst : {true, false}) {
+    const std::string& first = largeFirst ? large : small;
+    const std::string& beside = largeFirst ? small : large;
+    // The first read stops after its first part until the other has ended.
+    std::mutex m;
+    std::condition_variable changed;
+    bool stopped = false, goOn = false;
+    thread_local bool stopHere = false;
+    qor::dxf::setPartReadHook([&](size_t) {
+      if (!stopHere) return;
+      stopHere = false;
+      std::unique_lock lock(m);
+      stopped = true;
+      changed.notify_all();
+      changed.wait(lock, [&] { return goOn; });
+    });
+    Acad::ErrorStatus firstRead = Acad::eInvalidInput;
+    std::thread reading([&] {
+      stopHere = true;
+      AcDbDatabase db(false);
+      firstRead = db.readDwgFile(wide(first).c_str());
+    });
+    {
+      std::unique_lock lock(m);
+      changed.wait(lock, [&] { return stopped; });
+    }
+    const size_t step = qor::dxf::HeapStepWhileReading::current();
+    EXPECT_GT(step, 0u) << largeFirst;
+    AcDbDatabase db(false);
+    EXPECT_EQ(db.readDwgFile(wide(beside).c_str()), Acad::eOk);
+    EXPECT_GE(qor::dxf::HeapStepWhileReading::current(), step) << largeFirst;
+    {
+      std::lock_guard lock(m);
+      goOn = true;
+    }
+    changed.notify_all();
+    reading.join();
+    qor::dxf::setPartReadHook(nullptr);
+    EXPECT_EQ(firstRead, Acad::eOk) << largeFirst;
+    EXPECT_EQ(qor::dxf::HeapStepWhileReading::current(), 0u) << largeFirst;
   }
 }
 
@@ -469,14 +580,7 @@ TEST(Writer, SavingIsAtomic) {
 // with a nameless or a named temporary file.
 TEST(Writer, AWriteThatFailsIsAnErrorAndTheOldFileStays) {
   AcDbDatabase db;
-  AcDbBlockTableRecord* ms = nullptr;
-  ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-  for (int i = 0; i < 5000; ++i) {
-    auto* line = new AcDbLine(AcGePoint3d(i, 0.25, 0), AcGePoint3d(i, 1.5, 0));
-    ms->appendAcDbEntity(line);
-    line->close();
-  }
-  ms->close();
+  addLines(db, 5000);
   const std::string dir = qortest::MakeTempSubdir("full");
   const std::string path = dir + "/drawing.dxf";
   for (const size_t partSize : {size_t(7), size_t(0), SIZE_MAX}) {
