@@ -566,6 +566,7 @@ class FileWindow {
         // Not reached by the helpers (or there are none): read here.
         p.state = Part::kBeingRead;
         m_nextToRead = std::max(m_nextToRead, part + 1);
+        m_claimedUpTo.store(m_begins[m_nextToRead], std::memory_order_relaxed);
         readHere = true;
       } else {
         waitFor(part, lock);
@@ -668,6 +669,7 @@ class FileWindow {
     Part& p = m_parts[part];
     const size_t begin = partBegin(part);
     const size_t want = partEnd(part) - begin;
+    reusePages(begin, begin + want);
     while (p.got < want) {
       const ssize_t n = pread(m_fd.get(), m_base + begin + p.got, want - p.got, static_cast<off_t>(begin + p.got));
       if (n < 0 && errno == EINTR) continue;
@@ -679,10 +681,59 @@ class FileWindow {
     }
   }
 
+  // The pages of bytes the reading is past are kept for the parts still to
+  // be read (a few parts' worth at most, never more than those parts need;
+  // the others go back to the system): a fresh page costs a fault, a page
+  // taken from the system and cleared, and giving it back later; a page
+  // moved costs an entry of the page table.
   void giveBack(size_t upTo) {
     size_t released = m_released.load(std::memory_order_relaxed);
     if (upTo <= released || !m_released.compare_exchange_strong(released, upTo)) return;
+    {
+      std::lock_guard lock(m_pagesMutex);
+      if (m_movePages && m_pagesKept + (upTo - released) <= std::min(kPagesKept, bytesToCome())) {
+        m_pagesKept += upTo - released;
+        m_freePages.push_back({released, upTo});
+        return;
+      }
+    }
     madvise(m_base + released, upTo - released, MADV_DONTNEED);
+  }
+  // The bytes of the parts nobody reads yet.
+  size_t bytesToCome() const { return m_reserved - m_claimedUpTo.load(std::memory_order_relaxed); }
+
+  // Moves pages kept to the whole pages of the bytes [begin, end), which
+  // nothing has touched yet. The place they leave stays reserved, without
+  // pages, as after giving them back.
+  void reusePages(size_t begin, size_t end) {
+    const size_t pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t to = (begin + pageSize - 1) & ~(pageSize - 1);
+    const size_t toEnd = end & ~(pageSize - 1);
+    std::lock_guard lock(m_pagesMutex);
+    while (to < toEnd && m_movePages && !m_freePages.empty()) {
+      auto& [from, fromEnd] = m_freePages.back();
+      const size_t n = std::min(fromEnd - from, toEnd - to);
+      const size_t moved = fromEnd - n;  // from the end of the range: the rest stays where it is
+      if (mremap(m_base + moved, n, n, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, m_base + to) == MAP_FAILED) {
+        // The system does not move pages so (before Linux 5.7): given back.
+        m_movePages = false;
+        for (const auto& [a, b] : m_freePages) madvise(m_base + a, b - a, MADV_DONTNEED);
+        m_freePages.clear();
+        m_pagesKept = 0;
+        return;
+      }
+      fromEnd = moved;
+      if (from == fromEnd) m_freePages.pop_back();
+      m_pagesKept -= n;
+      to += n;
+    }
+    // Pages no part to come needs go back.
+    while (m_pagesKept > bytesToCome()) {
+      const auto [from, fromEnd] = m_freePages.back();
+      m_freePages.pop_back();
+      m_pagesKept -= fromEnd - from;
+      madvise(m_base + from, fromEnd - from, MADV_DONTNEED);
+    }
   }
 
   void help() {
@@ -699,6 +750,7 @@ class FileWindow {
         });
         if (m_stop || m_nextToRead >= m_parts.size()) return;
         part = m_nextToRead++;
+        m_claimedUpTo.store(m_begins[m_nextToRead], std::memory_order_relaxed);
         m_parts[part].state = Part::kBeingRead;
         m_parts[part].byHelper = true;
         if (!m_spare.empty()) {
@@ -762,6 +814,14 @@ class FileWindow {
   PartBuilder* m_builder = nullptr;
   std::atomic<size_t> m_releaseUpTo{0};  // the reading is past this
   std::atomic<size_t> m_released{0};     // pages before this are given back
+  // Pages given back and kept for parts to come: ranges of bytes whose pages
+  // are still there.
+  static constexpr size_t kPagesKept = size_t(4) << 20;
+  std::mutex m_pagesMutex;
+  std::vector<std::pair<size_t, size_t>> m_freePages;
+  std::atomic<size_t> m_claimedUpTo{0};  // parts before this are read or being read
+  size_t m_pagesKept = 0;
+  bool m_movePages = true;
   size_t m_building = 0;  // helpers building a part now
   size_t m_needed = 0;    // parts the reading has waited for
   std::vector<std::thread> m_helpers;
