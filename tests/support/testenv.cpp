@@ -45,16 +45,21 @@ std::map<std::string, std::string> Environment() {
 }
 
 // Every test starts on fresh folders (its own registry store, runtime and
-// temporary folder) and the environment ends as the test found it: a test
+// temporary folder) and the environment and the working folder end as the
+// test found them: a test
 // leaves the process as it found it, so it runs the same in a second
 // iteration of --gtest_repeat as in the first, and whatever runs before it.
 class FreshFoldersPerTest final : public ::testing::EmptyTestEventListener {
  public:
   void OnTestStart(const ::testing::TestInfo&) override {
     saved_ = Environment();
+    std::error_code ec;
+    savedFolder_ = std::filesystem::current_path(ec);
     UseFreshFolders(MakeTempSubdir("t"));
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
+    std::error_code ec;
+    std::filesystem::current_path(savedFolder_, ec);
     for (const auto& [name, value] : Environment()) {
       if (saved_.count(name) == 0) unsetenv(name.c_str());
     }
@@ -66,6 +71,7 @@ class FreshFoldersPerTest final : public ::testing::EmptyTestEventListener {
 
  private:
   std::map<std::string, std::string> saved_;
+  std::filesystem::path savedFolder_;  // the working folder
 };
 
 // The names of what a folder holds that the test takes, sorted.

@@ -1,5 +1,6 @@
 // The test main's promise: every test starts on fresh folders, and what a
-// test changes in the environment is undone after it. Checked by running
+// test changes in the environment or of the working folder is undone after
+// it. Checked by running
 // this binary's probes, which change everything they can, in a second
 // process, twice over (--gtest_repeat).
 #include <gtest/gtest-spi.h>
@@ -22,7 +23,7 @@ const char* const kFolders[] = {"QOR_TEMP_DIR", "QOR_RUNTIME_DIR", "QOR_REGISTRY
 bool Probing() { return getenv("QOR_SUPPORT_PROBE") != nullptr; }
 
 // A probe that leaves all it can behind: files in each folder, a variable
-// set, one changed and one removed.
+// set, one changed and one removed, the working folder changed.
 TEST(SupportProbe, LeavesThingsBehind) {
   if (!Probing()) GTEST_SKIP() << "run by EveryTestStartsAfresh";
   for (const char* name : kFolders) {
@@ -33,6 +34,7 @@ TEST(SupportProbe, LeavesThingsBehind) {
   setenv("QOR_PROBE_LEFT", "1", 1);
   setenv("QOR_SUPPORT_PROBE", "changed", 1);
   unsetenv("HOME");
+  ASSERT_EQ(chdir(getenv("QOR_TEMP_DIR")), 0);
 }
 
 // A probe that finds nothing of the one before it.
@@ -47,6 +49,9 @@ TEST(SupportProbe, FindsNothingOfTheTestBefore) {
   EXPECT_EQ(getenv("QOR_PROBE_LEFT"), nullptr);
   EXPECT_STREQ(getenv("QOR_SUPPORT_PROBE"), "1");
   EXPECT_NE(getenv("HOME"), nullptr);
+  static std::set<std::filesystem::path> folders;
+  folders.insert(fs::current_path());
+  EXPECT_EQ(folders.size(), 1u) << "the working folder of an earlier test: " << fs::current_path();
 }
 
 TEST(TestSupport, EveryTestStartsAfreshAndLeavesTheEnvironmentAsItFoundIt) {

@@ -1,7 +1,6 @@
 #include "maincore/autocadinfo.h"
 
-#include <filesystem>
-
+#include "afx/filename.h"
 #include "maincore/automationids.h"
 #include "registry/winreg.h"
 
@@ -140,8 +139,7 @@ void CGetAutoCADVerInfo::ScanView(DWORD viewFlag, int bitness) {
         if (!ReadText(productKey, L"AcadLocation", location)) continue;
       }
       const CString exe = GetExecutablePath(location);
-      std::error_code ec;
-      if (!std::filesystem::is_regular_file(std::filesystem::path(exe.ToUtf8String()), ec)) continue;
+      if (!afx::IsFile(exe)) continue;
       m_arrRelease.Add(release);
       m_arrProduct.Add(product);
       m_arrAcadPath.Add(exe);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "afx/filename.h"
 #include "fakeacadsupport.h"
 #include "registry/winreg.h"
 #include "testsupport/testenv.h"
@@ -94,6 +95,16 @@ TEST_F(AutoCADScan, BothViewsAllLocationFormsSortedAndCheckedForTheExecutable) {
   EXPECT_FALSE(info.IsInstalledR18_0());
   EXPECT_EQ(CGetAutoCADVerInfo::GetPlugInFileName(14), CString(L"KVTools2017N.arx"));
   EXPECT_EQ(CGetAutoCADVerInfo::GetPlugInFileName(6), CString(L"KVTools2007X.arx"));
+}
+
+TEST_F(AutoCADScan, AnInstallationInAFolderNamedInGbkIsFound) {
+  // Copied from Windows: the folder's name is GBK, not UTF-8.
+  const std::string folder = dir + "/\xD6\xD0\xCE\xC4";
+  MakeExe(folder);
+  AddProduct(L"R21.0", L"ACAD-1001:804", CString(afx::FileNameToText(folder)), KEY_WOW64_64KEY);
+  const CGetAutoCADVerInfo info;
+  ASSERT_TRUE(info.IsInstalledR21_0());
+  EXPECT_EQ(afx::FileNameToBytes(info.GetLocationR21_0()), folder + "/acad.exe");
 }
 
 TEST_F(AutoCADScan, TheRegisteredHostIsFoundAs64Bit) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "afx/cmdline.h"
+#include "afx/filename.h"
 #include "afx/folders.h"
 #include "maincore/installfolders.h"
 #include "registry/winreg.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   const CString commonData = GetDefaultCommonDataFolder();
   for (const CString& folder : {commonFile, commonData}) {
     std::string why;
-    if (!afx::EnsureFolder(folder.ToUtf8String(), &why)) {
+    if (!afx::EnsureFolder(afx::FileNameToBytes(folder), &why)) {
       std::fprintf(stderr, "qorsetup: cannot create %s: %s\n", folder.ToUtf8String().c_str(), why.c_str());
       return 1;
     }
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   const struct {
     const wchar_t* name;
     CString value;
-  } values[] = {{L"Location", CString(location)}, {L"CommonFile", commonFile}, {L"CommonData", commonData}};
+  } values[] = {{L"Location", CString(afx::FileNameToText(location))}, {L"CommonFile", commonFile}, {L"CommonData", commonData}};
   for (const auto& v : values) {
     const LONG rc = qreg::WriteString(HKEY_LOCAL_MACHINE, kQorProductKey, v.name, v.value);
     if (rc != ERROR_SUCCESS) {

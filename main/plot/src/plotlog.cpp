@@ -1,10 +1,11 @@
 #include "mainplot/plotlog.h"
 
 #include "afx/encoding.h"
+#include "afx/filename.h"
 
 BOOL CPlotLog::Open(const CString& path, const std::tm& now) {
   Close();
-  m_file.reset(std::fopen(path.ToUtf8String().c_str(), "wb"));
+  m_file.reset(std::fopen(afx::FileNameToBytes(path).c_str(), "wb"));
   if (!m_file) return FALSE;
   m_strPath = path;
   CString header;

@@ -68,7 +68,7 @@ BOOL PrepareUpdater(CString& program, CString& config, CString& message, CString
   if (!folder.EndsWith(L"/")) folder += L"/";
   program = folder + product::kUpdaterProgram;
   config = folder + product::kUpdaterConfig;
-  if (::access(program.ToUtf8String().c_str(), X_OK) != 0) {
+  if (::access(afx::FileNameToBytes(program).c_str(), X_OK) != 0) {
     message.Format(L"找不到在线升级程序，无法进行在线升级！\n%s", program);
     caption = L"找不到升级程序";
     return FALSE;

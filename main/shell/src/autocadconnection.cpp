@@ -1,8 +1,8 @@
 #include "mainshell/autocadconnection.h"
 
-#include <filesystem>
 #include <memory>
 
+#include "afx/filename.h"
 #include "maincore/autocadcombase.h"
 #include "maincore/autocadinfo.h"
 #include "maincore/comcmdbase.h"
@@ -22,8 +22,7 @@ BOOL CheckPlugInFile(int index, CString& path) {
   CKWTComCmdBase::FindInstallLocation(folder);
   if (!folder.EndsWith(L"/")) folder += L"/";
   path = folder + CGetAutoCADVerInfo::GetPlugInFileName(index);
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(std::filesystem::path(path.ToUtf8String()), ec)) return TRUE;
+  if (afx::IsFile(path)) return TRUE;
   CString text;
   text.Format(L"安装目录下找不到程序运行所需要的文件，无法继续运行！\n%s", path);
   qorui::MessageBox(text, L"缺少文件", MB_OK | MB_ICONINFORMATION);

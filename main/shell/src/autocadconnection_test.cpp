@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "afx/filename.h"
 #include "fakeacadsupport.h"
 #include "maincore/autocadinfo.h"
 #include "maincore/systemvariable.h"
@@ -301,6 +302,15 @@ TEST_F(Connection, PlugInFileCheck) {
   EXPECT_EQ(path, CString(bin) + L"/KVTools2015N.arx");
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONINFORMATION);
+  // Installed in a folder named in GBK (copied from Windows): found by its bytes.
+  const std::string gbkBin = dir + "/\xB0\xB2\xD7\xB0";
+  std::filesystem::create_directories(gbkBin);
+  qortest::WriteFile(gbkBin + "/KVTools2017X.arx", "module");
+  qreg::WriteString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QOR工作室\\QOR批量处理系统", L"Location",
+                    CString(afx::FileNameToText(gbkBin)), KEY_WOW64_64KEY);
+  EXPECT_TRUE(CheckPlugInFile(14, path));
+  EXPECT_EQ(afx::FileNameToBytes(path), gbkBin + "/KVTools2017X.arx");
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 
 }  // namespace

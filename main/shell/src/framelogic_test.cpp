@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "afx/filename.h"
 #include "maincore/autocadinfo.h"
 #include "maincore/systemvariable.h"
 #include "mainshell/appfolders.h"
@@ -289,21 +290,26 @@ TEST(AppFolders, FoldersAndUpdater) {
   EXPECT_FALSE(PrepareUpdater(program, config, message, caption));
   EXPECT_EQ(caption, CString(L"找不到系统目录"));
 
-  for (const char* sub : {"/bin", "/share", "/data"}) std::filesystem::create_directories(root + sub);
-  qreg::WriteString(HKEY_LOCAL_MACHINE, QOR_PRODUCT_KEY, L"Location", CString(root + "/bin"), KEY_WOW64_64KEY);
-  qreg::WriteString(HKEY_LOCAL_MACHINE, QOR_PRODUCT_KEY, L"CommonFile", CString(root + "/share"), KEY_WOW64_64KEY);
-  qreg::WriteString(HKEY_LOCAL_MACHINE, QOR_PRODUCT_KEY, L"CommonData", CString(root + "/data"), KEY_WOW64_64KEY);
-  EXPECT_EQ(ResolveOpenFolder(0).m_strFolder, CString(root + "/bin"));
-  EXPECT_EQ(ResolveOpenFolder(1).m_strFolder, CString(root + "/share"));
-  EXPECT_EQ(ResolveOpenFolder(2).m_strFolder, CString(root + "/data"));
-  // The common folder without the updater: said so, not a silent success.
-  EXPECT_FALSE(PrepareUpdater(program, config, message, caption));
-  EXPECT_EQ(caption, CString(L"找不到升级程序"));
-  qortest::WriteFile(root + "/share/QORControlUpdate", "#!/bin/sh\n");
-  std::filesystem::permissions(root + "/share/QORControlUpdate", std::filesystem::perms::owner_all);
-  ASSERT_TRUE(PrepareUpdater(program, config, message, caption));
-  EXPECT_EQ(program, CString(root + "/share/QORControlUpdate"));
-  EXPECT_EQ(config, CString(root + "/share/QORBatchUpdate.cfg"));
+  // Installed in a folder named in UTF-8, then in one named in GBK (copied
+  // from Windows): each name reaches the file system as its bytes.
+  for (const std::string& folder : {root + "/安装", root + "/\xB0\xB2\xD7\xB0"}) {
+    const auto text = [&](const char* sub) { return CString(afx::FileNameToText(folder + sub)); };
+    for (const char* sub : {"/bin", "/share", "/data"}) std::filesystem::create_directories(folder + sub);
+    qreg::WriteString(HKEY_LOCAL_MACHINE, QOR_PRODUCT_KEY, L"Location", text("/bin"), KEY_WOW64_64KEY);
+    qreg::WriteString(HKEY_LOCAL_MACHINE, QOR_PRODUCT_KEY, L"CommonFile", text("/share"), KEY_WOW64_64KEY);
+    qreg::WriteString(HKEY_LOCAL_MACHINE, QOR_PRODUCT_KEY, L"CommonData", text("/data"), KEY_WOW64_64KEY);
+    EXPECT_EQ(ResolveOpenFolder(0).m_strFolder, text("/bin"));
+    EXPECT_EQ(ResolveOpenFolder(1).m_strFolder, text("/share"));
+    EXPECT_EQ(ResolveOpenFolder(2).m_strFolder, text("/data"));
+    // The common folder without the updater: said so, not a silent success.
+    EXPECT_FALSE(PrepareUpdater(program, config, message, caption));
+    EXPECT_EQ(caption, CString(L"找不到升级程序"));
+    qortest::WriteFile(folder + "/share/QORControlUpdate", "#!/bin/sh\n");
+    std::filesystem::permissions(folder + "/share/QORControlUpdate", std::filesystem::perms::owner_all);
+    ASSERT_TRUE(PrepareUpdater(program, config, message, caption)) << message;
+    EXPECT_EQ(program, text("/share/QORControlUpdate"));
+    EXPECT_EQ(config, text("/share/QORBatchUpdate.cfg"));
+  }
   SetProcessBitness(ProcessBitness::Native64);
 }
 

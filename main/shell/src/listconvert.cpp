@@ -1,15 +1,11 @@
 #include "mainshell/listconvert.h"
 
-#include <filesystem>
-
 #include "afx/encoding.h"
 #include "afx/textfile.h"
 #include "mainshell/listfile.h"
 
 BOOL ConvertListFile(const CString& pathIn, BOOL relative, CString* error) {
-  std::error_code ec;
-  const std::filesystem::path abs = std::filesystem::absolute(std::filesystem::path(pathIn.ToUtf8String()), ec);
-  const CString path = ec ? pathIn : CString(abs.lexically_normal().string());
+  const CString path = AbsoluteListPath(pathIn);
   CStringArray lines;
   afx::TextEncoding encoding = afx::TextEncoding::Gbk;
   if (!afx::ReadTextFileLines(path, lines, error, &encoding)) return FALSE;

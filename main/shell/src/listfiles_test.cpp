@@ -2,6 +2,7 @@
 // settings, workspace files, the tips of the day and the command-line
 // conversion of a list.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -17,7 +18,7 @@ namespace {
 
 std::string Gbk(const std::string& utf8) {
   std::string out;
-  EXPECT_EQ(qortest::RunCommand("printf '%s' '" + utf8 + "' | iconv -f UTF-8 -t CP936", &out), 0);
+  EXPECT_EQ(qortest::RunCommand("printf '%s' " + qortest::ShellQuoted(utf8) + " | iconv -f UTF-8 -t CP936", &out), 0);
   return out;
 }
 
@@ -245,6 +246,13 @@ TEST(ListConversion, RelativeAndAbsolute) {
   EXPECT_FALSE(ConvertListFile(CString(bad), TRUE, &error));
   EXPECT_FALSE(error.IsEmpty());
   EXPECT_EQ(qortest::ReadFile(bad), "0*/a.dwg\r\n\x81\r\n");
+  // Named relative to a working folder whose name is GBK (copied from Windows).
+  const std::string gbk = dir + "/\xC1\xD0\xB1\xED";
+  std::filesystem::create_directories(gbk);
+  qortest::WriteFile(gbk + "/l.kwp", "0*" + dir + "/a.dwg\r\n");
+  ASSERT_EQ(chdir(gbk.c_str()), 0);  // the test main takes the process back
+  ASSERT_TRUE(ConvertListFile(L"l.kwp", TRUE, &error)) << error;
+  EXPECT_EQ(qortest::ReadFile(gbk + "/l.kwp"), "0*../a.dwg\r\n");
 }
 
 }  // namespace

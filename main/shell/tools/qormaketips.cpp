@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "afx/filename.h"
 #include "afx/textfile.h"
 #include "mainshell/tipfile.h"
 
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
   if (argc != 3) return afx::UsageError("qormaketips", "two files are needed", kUsage);
   CStringArray lines;
   CString error;
-  if (!afx::ReadUserTextFileLines(CString(argv[1]), lines, &error)) {
+  if (!afx::ReadUserTextFileLines(CString(afx::FileNameToText(argv[1])), lines, &error)) {
     std::fprintf(stderr, "qormaketips: %s\n", error.ToUtf8String().c_str());
     return 1;
   }
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     line.Trim();
     if (!line.IsEmpty() && !line.StartsWith(L"#")) tips.push_back(line);
   }
-  if (!CTipFile::Write(CString(argv[2]), tips, &error)) {
+  if (!CTipFile::Write(CString(afx::FileNameToText(argv[2])), tips, &error)) {
     std::fprintf(stderr, "qormaketips: %s\n", error.ToUtf8String().c_str());
     return 1;
   }

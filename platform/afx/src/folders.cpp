@@ -11,6 +11,8 @@
 #include <mutex>
 #include <set>
 
+#include "afx/filename.h"
+
 namespace afx {
 
 std::string GetHomeFolder() {
@@ -128,7 +130,7 @@ CString GetTempFolder() {
     dir = runtime.empty() ? XdgFolder("XDG_CACHE_HOME", ".cache") + "/qor-batch/tmp" : runtime + "/qor-batch-tmp";
   }
   dir = PrivateOrRefused(StripTrailingSlash(dir), "QOR_TEMP_DIR");
-  return dir.empty() ? CString() : CString(dir + "/");
+  return dir.empty() ? CString() : CString(FileNameToText(dir + "/"));
 }
 
 std::string GetRuntimeFolder() {

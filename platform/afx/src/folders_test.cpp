@@ -6,18 +6,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "afx/filename.h"
 #include "testsupport/testenv.h"
 
 namespace {
 
+// Also in a folder named in GBK (a home folder copied from Windows): the
+// name comes back as its bytes.
 TEST(Folders, TempFolderComesFromTheEnvironmentWithOneTrailingSlash) {
-  const std::string dir = qortest::MakeTempSubdir("t") + "/x//";
-  setenv("QOR_TEMP_DIR", dir.c_str(), 1);
-  const CString temp = afx::GetTempFolder();
-  EXPECT_EQ(temp.ToUtf8String(), dir.substr(0, dir.size() - 2) + "/");
-  struct stat st {};
-  ASSERT_EQ(stat(temp.ToUtf8String().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  for (const char* name : {"/x//", "/\xD6\xD0\xCE\xC4//"}) {
+    const std::string dir = qortest::MakeTempSubdir("t") + name;
+    setenv("QOR_TEMP_DIR", dir.c_str(), 1);
+    const CString temp = afx::GetTempFolder();
+    EXPECT_EQ(afx::FileNameToBytes(temp), dir.substr(0, dir.size() - 2) + "/");
+    struct stat st {};
+    ASSERT_EQ(stat(afx::FileNameToBytes(temp).c_str(), &st), 0) << dir;
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
 }
 
 TEST(Folders, FallsBackToXdgRuntimeDirThenCache) {

@@ -20,8 +20,8 @@ CString CanonicalFolder(const CString& folder) {
   char resolved[PATH_MAX];
   CString slashes = folder;
   slashes.Replace(L'\\', L'/');
-  if (::realpath(slashes.utf8_str().data(), resolved) == nullptr) return slashes;
-  return CString::FromUTF8(resolved);
+  if (::realpath(afx::FileNameToBytes(slashes).c_str(), resolved) == nullptr) return slashes;
+  return afx::FileNameToText(resolved);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ CStringArray LoadedModulePaths() {
   ::dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
         if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
-          static_cast<CStringArray*>(data)->Add(CString::FromUTF8(info->dlpi_name));
+          static_cast<CStringArray*>(data)->Add(CString(afx::FileNameToText(info->dlpi_name)));
         return 0;
       },
       &paths);
@@ -58,7 +58,7 @@ HMODULE GetModuleHandle(const wchar_t* moduleName) {
     if (withFolder && CanonicalFolder(path.Left(std::max(at, 0))) != wantedFolder) continue;
     // RTLD_NOLOAD answers the module only when it is mapped already; the
     // reference that takes is given back at once.
-    void* handle = ::dlopen(path.utf8_str().data(), RTLD_NOW | RTLD_NOLOAD);
+    void* handle = ::dlopen(afx::FileNameToBytes(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle == nullptr) continue;
     ::dlclose(handle);
     return static_cast<HMODULE>(handle);

@@ -2,9 +2,13 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
+
+#include "afx/filename.h"
+#include "testsupport/testenv.h"
 
 namespace {
 
@@ -67,6 +71,23 @@ TEST(Module, FindsAMappedLibraryByItsFileNameWithoutLoadingIt) {
   ::dlclose(own);
   EXPECT_FALSE(IsMapped(name));
   EXPECT_EQ(GetModuleHandle(name.wc_str()), nullptr);
+}
+
+// A module installed in a folder named in GBK (copied from Windows): listed
+// and found by its name's bytes.
+TEST(Module, AModuleInAFolderNamedInGbkIsFoundByItsBytes) {
+  const std::string folder = qortest::MakeTempSubdir("modules") + "/\xD6\xD0\xCE\xC4";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string copy = qortest::WriteFile(folder + "/\xB2\xE5\xBC\xFE.so", qortest::ReadFile(QOR_PROBE_LIBRARY));
+  void* own = ::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(own, nullptr) << ::dlerror();
+  const CString path = afx::FileNameToText(copy);
+  const CStringArray paths = afx::LoadedModulePaths();
+  bool listed = false;
+  for (int i = 0; i < paths.GetSize(); ++i) listed = listed || paths[i] == path;
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(GetModuleHandle(path.wc_str()), own);
+  ::dlclose(own);
 }
 
 TEST(Module, FindsTheRunTimeLibraryThatTheProgramUses) {

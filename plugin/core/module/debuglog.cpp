@@ -9,6 +9,7 @@
 #include <string>
 
 #include "afx/encoding.h"
+#include "afx/filename.h"
 #include "afx/folders.h"
 #include "arx/db/db.h"
 #include "kwtcmdbase.h"
@@ -80,7 +81,7 @@ int OpenDebugLog(int newFile, const CString& commandName) {
   g_log.reset();
   const CString path = GetDebugLogPath();
   if (path.IsEmpty()) return 0;
-  LogFile file(std::fopen(path.utf8_str().data(), newFile ? "wb" : "ab"));
+  LogFile file(std::fopen(afx::FileNameToBytes(path).c_str(), newFile ? "wb" : "ab"));
   if (!file) return 0;
   g_log = std::move(file);
   const LocalTime t = Now();

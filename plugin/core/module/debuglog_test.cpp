@@ -154,6 +154,18 @@ TEST_F(DebugLogTest, UnwritableFolderAnswersZeroAndWritesNothing) {
   ::rmdir(path.c_str());
 }
 
+// The temporary folder below a home folder named in GBK (copied from
+// Windows): the log is written there, by the folder's bytes.
+TEST_F(DebugLogTest, ATemporaryFolderNamedInGbkTakesTheLog) {
+  const std::string temp = qortest::MakeTempSubdir("home") + "/\xD6\xD0\xCE\xC4";
+  setenv("QOR_TEMP_DIR", temp.c_str(), 1);  // the test main puts it back
+  CCommandControl().SetCmdDebug(1);
+  ASSERT_EQ(OpenDebugLog(1, L"批量打印"), 1);
+  WriteDebugLog(L"图框 1", 0);
+  CloseDebugLog(0);
+  EXPECT_NE(FromGbk(qortest::ReadFile(temp + "/KVTDebug.txt")).Find(L"图框 1"), -1);
+}
+
 TEST_F(DebugLogTest, PathIsInTheTemporaryFolder) {
   const char* temp = std::getenv("QOR_TEMP_DIR");
   ASSERT_NE(temp, nullptr);

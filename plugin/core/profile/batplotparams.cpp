@@ -1,6 +1,7 @@
 #include "profile/batplotparams.h"
 
 #include "afx/crt.h"
+#include "afx/filename.h"
 #include "afx/folders.h"
 #include "profile/paramvisitor.h"
 
@@ -73,7 +74,7 @@ void CBatPlotParams::WritePageIndex(const CQORCommandProfile& profile, int index
 
 bool CBatPlotParams::ScalesToFit() const { return _wtof(m_strMM.wc_str()) == 0 || _wtof(m_strPicUnit.wc_str()) == 0; }
 
-CString CBatPlotParams::DefaultPlotFolder() { return CString(afx::GetHomeFolder() + "/QORPlot"); }
+CString CBatPlotParams::DefaultPlotFolder() { return CString(afx::FileNameToText(afx::GetHomeFolder() + "/QORPlot")); }
 
 bool IsNoPlotDevice(const CString& device) {
   return device.IsEmpty() || device == L"无" || device.CmpNoCase(L"none") == 0;

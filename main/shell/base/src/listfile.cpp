@@ -1,22 +1,11 @@
 #include "mainshell/listfile.h"
 
-#include <filesystem>
-
 #include "afx/crt.h"
 #include "afx/encoding.h"
+#include "afx/filename.h"
 #include "afx/folders.h"
 
-namespace {
-
-// List files are named by the user or the command line; a relative name is
-// taken from the working folder so that the list's own folder is known.
-CString AbsoluteListPath(const CString& path) {
-  std::error_code ec;
-  const std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path.ToUtf8String()), ec);
-  return ec ? path : CString(p.lexically_normal().string());
-}
-
-}  // namespace
+CString AbsoluteListPath(const CString& path) { return afx::AbsoluteFileName(path.ToStdWstring()); }
 
 CString FormatListLine(const CDwgFileInfo& entry, const CString& listFolder, BOOL bRelative) {
   CString line;

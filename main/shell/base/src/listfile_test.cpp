@@ -1,10 +1,12 @@
 #include "mainshell/listfile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "afx/encoding.h"
+#include "afx/filename.h"
 #include "afx/folders.h"
 #include "testsupport/testenv.h"
 
@@ -133,6 +135,28 @@ TEST(ListFile, NamesGbkCannotHoldAreWrittenAsUtf8WithAByteOrderMark) {
   files.RemoveAt(1);
   ASSERT_TRUE(WriteListFile(listPath, files, TRUE));
   EXPECT_EQ(DecodeWithPython(listPath.ToUtf8String(), "gbk"), "0*图纸.dwg\r\n");
+}
+
+// A list named relative to a working folder whose name is GBK (copied from
+// Windows): written, read and its entries found by the folder's bytes, and
+// "." and ".." in the name taken out by the text alone.
+TEST(ListFile, ARelativeNameInAFolderNamedInGbk) {
+  const std::string dir = qortest::MakeTempSubdir("gbkcwd") + "/\xC1\xD0\xB1\xED";
+  std::filesystem::create_directories(dir + "/sub");
+  const CString folder = afx::FileNameToText(dir);
+  CDwgFileArray files;
+  files.Add(CDwgFileInfo(folder, L"A-01.dwg", 0));
+  files.Add(CDwgFileInfo(folder + L"/sub", L"b.dxf", 1));
+  ASSERT_EQ(chdir((dir + "/sub").c_str()), 0);  // the test main takes the process back
+  CString error;
+  ASSERT_TRUE(WriteListFile(L"./../list.kwp", files, TRUE, &error)) << error;
+  EXPECT_EQ(qortest::ReadFile(dir + "/list.kwp"), "0*A-01.dwg\r\n1*sub/b.dxf\r\n");
+  CDwgFileArray back;
+  CListFileReadResult result;
+  ASSERT_TRUE(ReadListFile(L"../list.kwp", back, &result)) << result.m_strError;
+  ASSERT_EQ(back.GetSize(), 2);
+  EXPECT_EQ(afx::FileNameToBytes(back[0].GetFullPath()), dir + "/A-01.dwg");
+  EXPECT_EQ(afx::FileNameToBytes(back[1].GetFullPath()), dir + "/sub/b.dxf");
 }
 
 TEST(ListFile, AnUnreadableListGivesAClearErrorAndAppendsNothing) {

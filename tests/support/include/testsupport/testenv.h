@@ -2,7 +2,8 @@
 // with its own registry store, runtime folder and temporary folder (the
 // QOR_* variables and the XDG user folders), so tests run in parallel, never
 // touch a user's settings and find nothing of the tests before them. What a
-// test changes in the environment is undone after it. The test main sets
+// test changes in the environment or of the working folder is undone after
+// it. The test main sets
 // this up.
 #pragma once
 

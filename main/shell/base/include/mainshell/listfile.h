@@ -23,6 +23,10 @@ struct CListFileReadResult {
   CString m_strError;                       // why the file could not be read at all
 };
 
+// List files are named by the user or the command line; a relative name is
+// taken from the working folder so that the list's own folder is known.
+CString AbsoluteListPath(const CString& path);
+
 // The line of one entry: relative to listFolder (GetPathFolder of the list
 // file) or absolute.
 CString FormatListLine(const CDwgFileInfo& entry, const CString& listFolder, BOOL bRelative);
