@@ -277,7 +277,7 @@ TEST(DbObjects, RoomPreparedAheadIsFaultedInOnAThreadOfItsOwn) {
   EXPECT_EQ(residentShare(stubsAhead, kCount * sizeof(AcDbStub)), 1.0);
   EXPECT_EQ(residentShare(impl->order.data() + impl->order.size(), kCount * sizeof(AcDbStub*)), 1.0);
   const auto [slots, slotBytes] = impl->byHandle.slotsOfHandles(first + kCount);
-  EXPECT_GE(slotBytes, kCount * 16);
+  EXPECT_GE(slotBytes, kCount * sizeof(AcDbStub*));
   EXPECT_EQ(residentShare(slots, slotBytes), 1.0);
 
   // Stopped by a clear while at work, a thread starts again for the next.

@@ -150,16 +150,18 @@ class AcDbStubStore {
 };
 
 // Handles to stubs: open addressing, no allocation per object (a drawing
-// holds hundreds of thousands). Handle 0 is never a key. The slots come
-// zeroed from calloc: a large table is fresh pages the system gives as
-// zeros, so that only the pages handles fall on are ever touched.
+// holds hundreds of thousands). A slot is the stub alone, which knows its
+// handle (a stub's handle never changes while it is in the map); handle 0
+// is never a key. The slots come zeroed from calloc: a large table is
+// fresh pages the system gives as zeros, so that only the pages handles
+// fall on are ever touched.
 class AcDbHandleMap {
  public:
   AcDbStub* find(Adesk::UInt64 handle) const {
     if (m_capacity == 0) return nullptr;
     for (size_t i = slot(handle);; i = (i + 1) & m_mask) {
-      if (m_slots[i].handle == handle) return m_slots[i].stub;
-      if (m_slots[i].handle == 0) return nullptr;
+      AcDbStub* s = m_slots[i];
+      if (!s || s->handle == handle) return s;
     }
   }
   // As find, for a handle about to be added: a page of the table the walk
@@ -173,23 +175,21 @@ class AcDbHandleMap {
     __builtin_prefetch(&m_slots[(slot(handle) + kSlotsAhead) & m_mask], 1);
     for (size_t i = slot(handle);; i = (i + 1) & m_mask) {
       touch(i);
-      if (m_slots[i].handle == handle) return m_slots[i].stub;
-      if (m_slots[i].handle == 0) return nullptr;
+      AcDbStub* s = m_slots[i];
+      if (!s || s->handle == handle) return s;
     }
   }
   void set(Adesk::UInt64 handle, AcDbStub* stub) {
     if ((m_count + 1) * 2 > m_capacity) grow(m_capacity == 0 ? 1024 : m_capacity * 2);
     size_t i = slot(handle);
     touch(i);
-    while (m_slots[i].handle != 0 && m_slots[i].handle != handle) {
+    while (m_slots[i] && m_slots[i]->handle != handle) {
       i = (i + 1) & m_mask;
       touch(i);
     }
-    if (m_slots[i].handle == 0) ++m_count;
-    m_slots[i] = {handle, stub};
+    if (!m_slots[i]) ++m_count;
+    m_slots[i] = stub;
   }
-  // Whether the next set of a new handle makes the table anew.
-  bool full() const { return (m_count + 1) * 2 > m_capacity; }
   // The slots handles [1, limit) fall on (all slots when they do not lie
   // in one run): their first byte and their length.
   std::pair<void*, size_t> slotsOfHandles(Adesk::UInt64 limit) const {
@@ -213,11 +213,8 @@ class AcDbHandleMap {
   size_t size() const { return m_count; }
 
  private:
-  struct Slot {
-    Adesk::UInt64 handle;
-    AcDbStub* stub;
-  };
-  static constexpr size_t kSlotsAhead = 8;  // two cache lines
+  using Slot = AcDbStub*;
+  static constexpr size_t kSlotsAhead = 16;  // two cache lines
   struct Free {
     void operator()(Slot* p) const { std::free(p); }
   };
@@ -234,7 +231,7 @@ class AcDbHandleMap {
     const std::uint64_t bit = std::uint64_t(1) << (page % 64);
     if (word & bit) return;
     word |= bit;
-    static_cast<volatile Adesk::UInt64&>(m_slots[i].handle) = 0;
+    static_cast<Slot volatile&>(m_slots[i]) = nullptr;
   }
   void grow(size_t n) {
     std::unique_ptr<Slot[], Free> fresh(static_cast<Slot*>(std::calloc(n, sizeof(Slot))));
@@ -246,7 +243,7 @@ class AcDbHandleMap {
     m_mask = n - 1;
     m_count = 0;
     for (size_t i = 0; i < oldCapacity; ++i)
-      if (old[i].handle) set(old[i].handle, old[i].stub);
+      if (old[i]) set(old[i]->handle, old[i]);
   }
   std::unique_ptr<Slot[], Free> m_slots;
   std::vector<std::uint64_t> m_touched;  // a bit for each page of m_slots written since calloc
