@@ -106,7 +106,6 @@ void AcDbDatabaseImpl::prepareEntities(AcDbBlockTableRecord* block, size_t count
   if (!block || count == 0) return;
   std::vector<AcDbObjectId>& list = AcDbBlockAccess::entities(block);
   list.reserve(list.size() + count);
-  pagesAhead.add({{list.data() + list.size(), count * sizeof(AcDbObjectId)}});
 }
 
 namespace {

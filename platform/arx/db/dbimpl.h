@@ -154,7 +154,8 @@ class AcDbStubStore {
 // handle (a stub's handle never changes while it is in the map); handle 0
 // is never a key. The slots come zeroed from calloc: a large table is
 // fresh pages the system gives as zeros, so that only the pages handles
-// fall on are ever touched.
+// fall on are ever touched (a drawing being read has those faulted in
+// ahead: AcDbDatabaseImpl::prepareObjects).
 class AcDbHandleMap {
  public:
   AcDbStub* find(Adesk::UInt64 handle) const {
@@ -164,29 +165,18 @@ class AcDbHandleMap {
       if (!s || s->handle == handle) return s;
     }
   }
-  // As find, for a handle about to be added: a page of the table the walk
-  // reaches the first time is written before it is read. A first read
-  // would map the system's zero page, and the write after it fault again,
-  // copy the page and flush it from every processor the process runs on.
-  AcDbStub* findToAdd(Adesk::UInt64 handle) {
+  // As find, for a handle about to be added (the reading of a drawing
+  // adds them mostly in sequence, and neighbouring handles have
+  // neighbouring slots: the slots a few handles on are brought near).
+  AcDbStub* findToAdd(Adesk::UInt64 handle) const {
     if (m_capacity == 0) return nullptr;
-    // Handles are added mostly in sequence, and neighbouring handles have
-    // neighbouring slots: the slots a few handles on are brought near.
     __builtin_prefetch(&m_slots[(slot(handle) + kSlotsAhead) & m_mask], 1);
-    for (size_t i = slot(handle);; i = (i + 1) & m_mask) {
-      touch(i);
-      AcDbStub* s = m_slots[i];
-      if (!s || s->handle == handle) return s;
-    }
+    return find(handle);
   }
   void set(Adesk::UInt64 handle, AcDbStub* stub) {
     if ((m_count + 1) * 2 > m_capacity) grow(m_capacity == 0 ? 1024 : m_capacity * 2);
     size_t i = slot(handle);
-    touch(i);
-    while (m_slots[i] && m_slots[i]->handle != handle) {
-      i = (i + 1) & m_mask;
-      touch(i);
-    }
+    while (m_slots[i] && m_slots[i]->handle != handle) i = (i + 1) & m_mask;
     if (!m_slots[i]) ++m_count;
     m_slots[i] = stub;
   }
@@ -204,7 +194,6 @@ class AcDbHandleMap {
     if (want > m_capacity) grow(want);
   }
   void clear() {
-    m_touched.clear();
     m_slots.reset();
     m_capacity = 0;
     m_mask = 0;
@@ -221,22 +210,9 @@ class AcDbHandleMap {
   // Handles of a drawing are mostly consecutive: neighbouring slots keep
   // the table's walk through memory short.
   size_t slot(Adesk::UInt64 h) const { return static_cast<size_t>(h ^ (h >> 23)) & m_mask; }
-  // Writes the slot's page the first time (a page never written is still
-  // calloc's zeros: the write changes nothing but the fault).
-  void touch(size_t i) {
-    // Pages of memory, not of the table: calloc's block starts inside one.
-    const size_t page = (reinterpret_cast<std::uintptr_t>(&m_slots[i]) >> 12) -
-                        (reinterpret_cast<std::uintptr_t>(m_slots.get()) >> 12);
-    std::uint64_t& word = m_touched[page / 64];
-    const std::uint64_t bit = std::uint64_t(1) << (page % 64);
-    if (word & bit) return;
-    word |= bit;
-    static_cast<Slot volatile&>(m_slots[i]) = nullptr;
-  }
   void grow(size_t n) {
     std::unique_ptr<Slot[], Free> fresh(static_cast<Slot*>(std::calloc(n, sizeof(Slot))));
     if (!fresh) throw std::bad_alloc();
-    m_touched.assign((n * sizeof(Slot) / 4096 + 1) / 64 + 1, 0);
     std::unique_ptr<Slot[], Free> old = std::exchange(m_slots, std::move(fresh));
     const size_t oldCapacity = m_capacity;
     m_capacity = n;
@@ -246,7 +222,6 @@ class AcDbHandleMap {
       if (old[i]) set(old[i]->handle, old[i]);
   }
   std::unique_ptr<Slot[], Free> m_slots;
-  std::vector<std::uint64_t> m_touched;  // a bit for each page of m_slots written since calloc
   size_t m_capacity = 0;
   size_t m_mask = 0;
   size_t m_count = 0;
@@ -390,8 +365,11 @@ struct AcDbDatabaseImpl {
   // the stubs, the handle map and the order, and the pages of that room
   // are faulted in on a thread of its own while they join.
   void prepareObjects(Adesk::UInt64 handleLimit, size_t count);
-  // The same for about count entities to be appended to the block
-  // (AcDbBlockAccess::appendEntity): room in its list, faulted in.
+  // About count entities are to be appended to the block
+  // (AcDbBlockAccess::appendEntity): room in its list. Its pages are left
+  // to fault where they are written: how many of a file's entities go to
+  // one block is not known (attributes and vertices go to their owners),
+  // and a list's pages are few beside the objects'.
   void prepareEntities(AcDbBlockTableRecord* block, size_t count);
   AcDbPagesAhead pagesAhead;
   AcDbStub* newStub(Adesk::UInt64 handle);
