@@ -26,6 +26,12 @@ void setPartReadHook(std::function<void(size_t)> hook);
 // from 8 KiB to 2 MiB. Small parts make a small file meet many part ends.
 void setReadPartSize(size_t bytes);
 
+// For tests: whether the reading waits for a helper to read each part
+// after the first instead of reading a part no helper has taken yet itself,
+// so that what the helpers read and build does not depend on the load of
+// the machine.
+void setReadingWaitsForHelpers(bool wait);
+
 // For tests: how many entities of the last drawing read on this thread
 // helper threads built ahead of the reading.
 size_t entitiesBuiltAhead();

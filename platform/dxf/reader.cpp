@@ -356,6 +356,7 @@ std::function<void(size_t)> g_partReadHook;
 constexpr size_t kUsualPartSize = size_t(1) << 19;
 constexpr size_t kFirstPartSize = size_t(32) << 10;
 size_t g_partSize = kUsualPartSize;
+std::atomic<bool> g_readingWaitsForHelpers{false};
 
 // A group of a part read ahead: its value's text within the part, its
 // code, its number. Small, so that parts in waiting take little memory.
@@ -445,6 +446,10 @@ struct GroupsAhead {
   size_t first = kNone;  // where in the file the first group starts; kNone: no groups
   size_t end = 0;        // where the group after the last one starts
   std::vector<GroupAhead> groups;
+  // The texts of the binary chunks of a binary file's part, two hex digits
+  // a byte as the text form writes them: a chunk's group holds where its
+  // text starts here as its number.
+  std::string hex;
   // The entities built from these groups, in file order, with the
   // settings of the reading they were built with.
   std::vector<BuiltObject> built;
@@ -461,13 +466,23 @@ struct GroupsAhead {
   void moveRoomTo(GroupsAhead& other) {
     dropBuilt();
     groups.clear();
+    hex.clear();
     other.groups = std::move(groups);
+    other.hex = std::move(hex);
     other.built = std::move(built);
     other.names = std::move(names);
     groups = {};
+    hex = {};
     built = {};
     names = {};
   }
+};
+
+// Where the texts of a part's groups stand: the part's bytes, and the hex
+// of its binary chunks.
+struct PartTexts {
+  const char* bytes;
+  const char* hex;
 };
 
 // Builds entities from the groups of a part, on a helper's thread.
@@ -562,7 +577,7 @@ class FileWindow {
     bool readHere = false;
     {
       std::unique_lock lock(m_mutex);
-      if (p.state == Part::kWaiting) {
+      if (p.state == Part::kWaiting && (m_helpers.empty() || !g_readingWaitsForHelpers.load())) {
         // Not reached by the helpers (or there are none): read here.
         p.state = Part::kBeingRead;
         m_nextToRead = std::max(m_nextToRead, part + 1);
@@ -915,12 +930,13 @@ class Source {
   // two capitals or more, a zero byte) from which a run of groups reads.
   // A name of one letter is no object's, and the bytes of a number that
   // ends in two zeros followed by a group code of 65 to 90 (flags,
-  // "attributes follow") look like one. Binary chunks
-  // (their hex is made in an arena) and anything that does not read end
-  // the part's groups: the reading reads on from there.
+  // "attributes follow") look like one. The hex of binary chunks is made
+  // in the part's own room. Anything that does not read ends the part's
+  // groups: the reading reads on from there.
   static void groupBinaryPart(std::string_view part, size_t begin, GroupsAhead& out) {
     out.first = GroupsAhead::kNone;
     out.groups.clear();
+    out.hex.clear();
     const char* const data = part.data();
     const char* const end = data + part.size();
     const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(data);
@@ -952,17 +968,27 @@ class Source {
     Kind kind;
     while (const char* next = plainBinaryGroup(at, end, t, kind)) {
       GroupAhead& g = out.groups.emplace_back();
-      // A text's group starts two bytes before it; a number's is kept.
+      // A text's group starts two bytes before it; a number's is kept, and
+      // so is a binary chunk's, whose number says where its hex starts.
+      const std::uint32_t code = static_cast<std::uint32_t>(t.code) << GroupAhead::kLengthBits;
       if (kind == Kind::String || kind == Kind::Handle) {
         g.offset = static_cast<std::uint32_t>(t.text.data() - data);
-        g.lengthAndCode = static_cast<std::uint32_t>(t.text.size()) |
-                          (static_cast<std::uint32_t>(t.code) << GroupAhead::kLengthBits);
+        g.lengthAndCode = static_cast<std::uint32_t>(t.text.size()) | code;
       } else {
         g.offset = static_cast<std::uint32_t>(at - data);
-        g.lengthAndCode = static_cast<std::uint32_t>(t.code) << GroupAhead::kLengthBits;
+        g.lengthAndCode = code;
+        if (kind == Kind::Double) {
+          g.d = t.d;
+        } else if (kind == Kind::Binary) {
+          const size_t hexAt = out.hex.size();
+          out.hex.resize(hexAt + 2 * t.text.size());
+          afx::PutHex(out.hex.data() + hexAt, t.text.data(), t.text.size());
+          g.i = static_cast<std::int64_t>(hexAt);
+          g.lengthAndCode |= static_cast<std::uint32_t>(2 * t.text.size());
+        } else {
+          g.i = t.i;
+        }
       }
-      if (kind == Kind::Double) g.d = t.d;
-      else g.i = t.i;
       at = next;
     }
     out.first = begin + start;
@@ -1021,7 +1047,7 @@ class Source {
   // The next of the groups read ahead.
   [[gnu::always_inline]] void takeAhead(Tag& t) {
     const GroupAhead& g = *m_runNext++;
-    valueOf(g, m_runBase, m_binary, t);
+    valueOf(g, {m_runBase, m_runGroups->hex.data()}, m_binary, t);
     if (!m_binary) {
       t.line = m_runLine;
       m_runLine += 2;
@@ -1035,21 +1061,21 @@ class Source {
   }
 
  public:
-  // The code and value of a group read ahead in a part whose bytes start
-  // at base, as the file's own reading gives them (binary: a number leaves
-  // the text as it was).
-  [[gnu::always_inline]] static void valueOf(const GroupAhead& g, const char* base, bool binary, Tag& t) {
+  // The code and value of a group read ahead in a part, as the file's own
+  // reading gives them (binary: a number leaves the text as it was).
+  [[gnu::always_inline]] static void valueOf(const GroupAhead& g, PartTexts texts, bool binary, Tag& t) {
     t.code = g.code();
     const Kind kind = kKindOfCode[static_cast<size_t>(t.code)];
     if (!binary) {
-      t.text = std::string_view(base + g.offset, g.length());
+      t.text = std::string_view(texts.bytes + g.offset, g.length());
       if (kind == Kind::Double) t.d = g.d;
       else if (isNumber(kind)) t.i = g.i;
       return;
     }
     switch (kind) {
       case Kind::String:
-      case Kind::Handle: t.text = std::string_view(base + g.offset, g.length()); return;
+      case Kind::Handle: t.text = std::string_view(texts.bytes + g.offset, g.length()); return;
+      case Kind::Binary: t.text = std::string_view(texts.hex + g.i, g.length()); return;
       case Kind::Double:
         t.d = g.d;
         t.text = {};
@@ -1579,11 +1605,12 @@ class Source {
 
   // A group of a binary file with codes of two bytes whose bytes all lie
   // before end, read with local pointers only: its code and kind, then its
-  // number, or its text (strings and handles, which stand in the data).
+  // number, or its text (strings and handles, which stand in the data), or
+  // the bytes of a binary chunk as its text (the caller makes their hex).
   // Where the group after it starts; nullptr, with nothing read, for
-  // anything else (a code out of range, a binary chunk, whose hex is made
-  // in an arena, a real that is not finite, a group that does not end
-  // before end): the general way reads it and words the errors.
+  // anything else (a code out of range, a real that is not finite, a group
+  // that does not end before end): the general way reads it and words the
+  // errors. Texts come first and reals next, as they come in drawings.
   [[gnu::always_inline]] static const char* plainBinaryGroup(const char* p, const char* end, Tag& t, Kind& kind) {
     if (end - p < 3) return nullptr;  // a code and a value of one byte at least
     std::int16_t code;
@@ -1592,7 +1619,23 @@ class Source {
     kind = kKindOfCode[static_cast<size_t>(code)];
     t.code = code;
     p += 2;
+    if (kind == Kind::String || kind == Kind::Handle) {
+      const char* z = firstByte<'\0'>(p, end);
+      if (z == end) return nullptr;
+      t.text = std::string_view(p, static_cast<size_t>(z - p));
+      return z + 1;
+    }
     const auto room = static_cast<size_t>(end - p);
+    if (kind == Kind::Double) {
+      std::uint64_t bits;
+      if (room < sizeof bits) return nullptr;
+      std::memcpy(&bits, p, sizeof bits);
+      constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;  // all ones: infinite or not a number
+      if ((bits & kExponent) == kExponent) return nullptr;
+      t.d = std::bit_cast<double>(bits);
+      t.text = {};
+      return p + sizeof bits;
+    }
     auto fixed = [&](auto v) -> const char* {
       if (room < sizeof v) return nullptr;
       std::memcpy(&v, p, sizeof v);
@@ -1600,30 +1643,18 @@ class Source {
       return p + sizeof v;
     };
     switch (kind) {
-      case Kind::String:
-      case Kind::Handle: {
-        const char* z = firstByte<'\0'>(p, end);
-        if (z == end) return nullptr;
-        t.text = std::string_view(p, static_cast<size_t>(z - p));
-        return z + 1;
-      }
-      case Kind::Double: {
-        std::uint64_t bits;
-        if (room < sizeof bits) return nullptr;
-        std::memcpy(&bits, p, sizeof bits);
-        constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;  // all ones: infinite or not a number
-        if ((bits & kExponent) == kExponent) return nullptr;
-        t.d = std::bit_cast<double>(bits);
-        t.text = {};
-        return p + sizeof bits;
-      }
       case Kind::Int16: return fixed(std::int16_t());
       case Kind::Int32: return fixed(std::int32_t());
       case Kind::Int64: return fixed(std::int64_t());
       case Kind::Bool: return fixed(std::uint8_t());
-      case Kind::Binary: return nullptr;
+      case Kind::Binary: {
+        const size_t length = static_cast<unsigned char>(*p);
+        if (room <= length) return nullptr;
+        t.text = std::string_view(p + 1, length);
+        return p + 1 + length;
+      }
+      default: return nullptr;
     }
-    return nullptr;
   }
 
   [[gnu::always_inline]] bool nextBinary(Tag& t, std::string& error, std::deque<std::string>& arena) {
@@ -1634,10 +1665,18 @@ class Source {
       if (const char* next = plainBinaryGroup(at, m_data.data() + m_data.size(), t, kind)) {
         t.line = static_cast<unsigned>(std::min<size_t>(m_pos, 0xFFFFFFFFu));
         m_pos = static_cast<size_t>(next - m_data.data());
+        if (kind == Kind::Binary) t.text = arena.emplace_back(hexOf(t.text));
         return true;
       }
     }
     return nextBinaryGeneral(t, error, arena);
+  }
+
+  // A binary chunk as the text form writes it: two hex digits a byte.
+  static std::string hexOf(std::string_view bytes) {
+    std::string hex(2 * bytes.size(), '\0');
+    afx::PutHex(hex.data(), bytes.data(), bytes.size());
+    return hex;
   }
 
   // Any group of a binary file, reading on where it needs more of the file.
@@ -1677,12 +1716,8 @@ class Source {
         if (!need(1, error)) return false;
         const size_t len = static_cast<unsigned char>(m_data[m_pos++]);
         if (!need(len, error)) return false;
-        // The chunk as the text form writes it: two hex digits a byte.
-        std::string hex(2 * len, '\0');
-        afx::PutHex(hex.data(), m_data.data() + m_pos, len);
+        t.text = arena.emplace_back(hexOf(m_data.substr(m_pos, len)));
         m_pos += len;
-        arena.push_back(std::move(hex));
-        t.text = arena.back();
         break;
       }
       case Kind::Double:
@@ -1797,6 +1832,7 @@ class EntityBuilder final : public PartBuilder {
     out.dropBuilt();
     out.generation = m_generation;
     const std::vector<GroupAhead>& groups = out.groups;
+    const PartTexts texts{part.data(), out.hex.data()};
     thread_local ObjectGroups g;
     Work work(m_blocks, m_tables, out.names);
     size_t i = 0;
@@ -1809,11 +1845,11 @@ class EntityBuilder final : public PartBuilder {
       while (next < groups.size() && groups[next].code() != 0) ++next;
       if (next == groups.size()) break;  // the rest of the object is in the next part
       Tag head;
-      Source::valueOf(groups[i], part.data(), m_binary, head);
+      Source::valueOf(groups[i], texts, m_binary, head);
       const Type type = typeNamed(head.text);
       const bool built = builds(type) && (type != Type::Vertex || vertex != VertexKind::Unknown);
-      if (built) buildOne(type, head.text, part.data(), groups, i, next, vertex, g, work, out);
-      vertex = vertexKindNext(type, vertex, part.data(), groups, i, next, built, g);
+      if (built) buildOne(type, head.text, texts, groups, i, next, vertex, g, work, out);
+      vertex = vertexKindNext(type, vertex, texts, groups, i, next, built, g);
       i = next;
     }
   }
@@ -1923,29 +1959,29 @@ class EntityBuilder final : public PartBuilder {
   // and vertices keep it, anything else makes it a 2D one (no polyline).
   // g holds the object's groups when it was built (collected), else they
   // are collected into it here.
-  VertexKind vertexKindNext(Type type, VertexKind now, const char* base, const std::vector<GroupAhead>& groups,
+  VertexKind vertexKindNext(Type type, VertexKind now, PartTexts texts, const std::vector<GroupAhead>& groups,
                             size_t first, size_t next, bool collected, ObjectGroups& g) const {
     if (type == Type::Attribute || type == Type::Vertex) return now;
     if (type != Type::Polyline) return VertexKind::TwoD;
-    if (!collected) collect(base, groups, first, next, g);
+    if (!collected) collect(texts, groups, first, next, g);
     return vertexKindOfPolyline(g.polylineFlags());
   }
 
   // The groups of the object from groups[first] ("0 TYPE") to the next.
-  void collect(const char* base, const std::vector<GroupAhead>& groups, size_t first, size_t next,
+  void collect(PartTexts texts, const std::vector<GroupAhead>& groups, size_t first, size_t next,
                ObjectGroups& g) const {
     g.begin();
     for (size_t k = first + 1; k < next; ++k) {
-      Source::valueOf(groups[k], base, m_binary, g.tags.emplace_back());
+      Source::valueOf(groups[k], texts, m_binary, g.tags.emplace_back());
       g.placeLast();
     }
     g.end();
   }
 
   // Collects the object's groups into g first.
-  void buildOne(Type type, std::string_view typeName, const char* base, const std::vector<GroupAhead>& groups,
+  void buildOne(Type type, std::string_view typeName, PartTexts texts, const std::vector<GroupAhead>& groups,
                 size_t first, size_t next, VertexKind vertex, ObjectGroups& g, Work& work, GroupsAhead& out) {
-    collect(base, groups, first, next, g);
+    collect(texts, groups, first, next, g);
     Adesk::UInt64 handle = 0;
     if (Tag* h = g.handleGroup()) {
       if (!qorParseHandle(h->text, handle)) return;
@@ -2658,6 +2694,8 @@ Acad::ErrorStatus readSource(AcDbDatabase& db, const Source& source, std::string
 void setPartReadHook(std::function<void(size_t)> hook) { g_partReadHook = std::move(hook); }
 
 size_t entitiesBuiltAhead() { return g_builtAhead; }
+
+void setReadingWaitsForHelpers(bool wait) { g_readingWaitsForHelpers = wait; }
 
 
 void setReadPartSize(size_t bytes) {

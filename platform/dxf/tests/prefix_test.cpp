@@ -521,6 +521,20 @@ TEST(Parts, BinaryFilesFromTheMiddleOfAPart) {
   };
   expectSameInParts("binary", drawing(3000, false), dir);
   expectSameInParts("binary with a real that is not finite", drawing(3000, true), dir);
+  // Helpers read binary chunks too, and build the entities after them
+  // (the reading read a part on from its first chunk itself, and built
+  // nearly every entity). The reading waits for the helpers to read every
+  // part, so that what they do does not depend on the machine's load.
+  if (qor::dxf::readHelperThreadCount() > 0) {
+    const std::string bytes = drawing(3000, false);
+    const std::string file = qortest::WriteFile(dir + "/chunks.dxf", bytes);
+    const size_t builtBefore = g_builtAhead;
+    qor::dxf::setReadingWaitsForHelpers(true);
+    readingOf(bytes, file, 8192);
+    qor::dxf::setReadingWaitsForHelpers(false);
+    EXPECT_GT(g_builtAhead - builtBefore, 3000u * 9 / 10);
+    unlink(file.c_str());
+  }
 }
 
 // A drawing cut short reads in parts, with helpers building its entities
