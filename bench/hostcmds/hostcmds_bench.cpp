@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "benchhost.h"
-#include "benchsupport.h"
 #include "afx/cmdline.h"
 #include "arx/db/db.h"
+#include "benchhost.h"
+#include "benchsupport.h"
 #include "com/afxdisp.h"
-#include "maincore/automationids.h"
 #include "dxf/dxfformat.h"
+#include "maincore/automationids.h"
 
 namespace {
 

@@ -100,7 +100,9 @@ struct Options {
 
 int Run(const Options& o) {
   const std::string stage = QOR_STAGE_DIR;
-  if (std::system(("'" + stage + "/bin/qorsetup' --register '" + stage + "' >/dev/null").c_str()) != 0) {
+  if (std::system((qorshell::ShellQuoted(stage + "/bin/qorsetup") + " --register " + qorshell::ShellQuoted(stage) +
+                   " >/dev/null")
+                      .c_str()) != 0) {
     std::fprintf(stderr, "mainwindow_bench: the install could not be registered\n");
     return 1;
   }

@@ -39,14 +39,14 @@
 #include <string>
 #include <vector>
 
-#include "benchhost.h"
-#include "benchsupport.h"
 #include "afx/cmdline.h"
 #include "arx/db/db.h"
 #include "arx/db/dbgroups.h"
+#include "benchhost.h"
+#include "benchsupport.h"
 #include "com/afxdisp.h"
-#include "maincore/automationids.h"
 #include "dxf/dxfformat.h"
+#include "maincore/automationids.h"
 #include "pdfmerge/pdfmerge.h"
 #include "registry/winreg.h"
 

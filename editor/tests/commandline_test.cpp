@@ -393,21 +393,27 @@ TEST(ScriptProgram, RunsTheScriptOnEachDrawingAndAnswersFailures) {
   qortest::WriteFile(dir + "/good.scr", "; saves a changed scale\nSETVAR PDSIZE 3\nQSAVE\n");
   qortest::WriteFile(dir + "/bad.scr", "NOSUCH\nSETVAR PDSIZE 5\nQSAVE\n");
   const std::string program = QOR_DRAWEDITOR;
+  // The script and the drawings, each a word of its own.
+  const auto run = [&](const std::vector<std::string>& args, std::string* output) {
+    std::string command = program + " --headless --script";
+    for (const std::string& arg : args) command += " " + qortest::ShellQuoted(arg);
+    return qortest::RunCommand(command, output);
+  };
   const struct {
-    std::string args;
+    std::vector<std::string> args;
     int status;
     const char* scale;  // of "a b.dxf" afterwards
   } cases[] = {
-      {"'" + dir + "/good.scr' '" + a + "' '" + b + "'", 0, "3.0"},
-      {"'" + dir + "/bad' '" + a + "'", 1, "5.0"},
-      {"'" + dir + "/missing.scr' '" + a + "'", 1, "5.0"},
-      {"'" + dir + "/good.scr' '" + dir + "/missing.dxf'", 1, "5.0"},
+      {{dir + "/good.scr", a, b}, 0, "3.0"},
+      {{dir + "/bad", a}, 1, "5.0"},
+      {{dir + "/missing.scr", a}, 1, "5.0"},
+      {{dir + "/good.scr", dir + "/missing.dxf"}, 1, "5.0"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
     std::string output;
-    int status = qortest::RunCommand(program + " --headless --script " + c.args, &output);
-    EXPECT_EQ(status, c.status) << c.args << "\n" << output;
-    EXPECT_EQ(qortest::Ezdxf(a, "d.header[chr(36) + 'PDSIZE']"), c.scale) << c.args;
+    EXPECT_EQ(run(c.args, &output), c.status) << output;
+    EXPECT_EQ(qortest::Ezdxf(a, "d.header[chr(36) + 'PDSIZE']"), c.scale);
   }
   EXPECT_EQ(qortest::Ezdxf(b, "d.header[chr(36) + 'PDSIZE']"), "3.0");
 
@@ -417,11 +423,7 @@ TEST(ScriptProgram, RunsTheScriptOnEachDrawingAndAnswersFailures) {
   const std::string gbk = qortest::WriteFile(dir + "/\xB9\xA4.dxf", fixture);
   qortest::WriteFile(dir + "/\xD6\xD0.scr", "SETVAR PDSIZE 4\nQSAVE\n");
   std::string output;
-  EXPECT_EQ(qortest::RunCommand(program + " --headless --script '" + dir + "/\xD6\xD0' '" + gbk + "' '" + dir +
-                                    "/\xCE\xC4.dxf'",
-                                &output),
-            1)
-      << output;
+  EXPECT_EQ(run({dir + "/\xD6\xD0", gbk, dir + "/\xCE\xC4.dxf"}, &output), 1) << output;
   EXPECT_EQ(qortest::Ezdxf(gbk, "d.header[chr(36) + 'PDSIZE']"), "4.0") << output;
   EXPECT_NE(output.find(dir + "/\\xCE\\xC4.dxf: No such file or directory\n"), std::string::npos) << output;
 }

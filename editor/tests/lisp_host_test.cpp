@@ -9,6 +9,7 @@
 // error changed the drawing. Drawings are read back with ezdxf.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "afx/encoding.h"
@@ -29,7 +30,7 @@ class LispHostTest : public qortest::HostSessionTest {
         qortest::MakeFixtures(qortest::SourceDir() + "/editor/tests/make_lisp_fixtures.py");
     // A folder with a blank and Chinese in its name, as users have them.
     m_folder = qortest::MakeTempSubdir("lisp host") + "/图纸 1";
-    ASSERT_EQ(qortest::RunCommand("mkdir -p '" + m_folder + "'"), 0);
+    ASSERT_TRUE(std::filesystem::create_directories(m_folder));
     m_drawing = m_folder + "/lisp.dxf";
     qortest::WriteFile(m_drawing, qortest::ReadFile(fixtures + "/lisp.dxf"));
   }

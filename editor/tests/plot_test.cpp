@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "com/afxdisp.h"
@@ -23,7 +24,7 @@ bool Exists(const std::string& path) {
 
 std::string PdfInfo(const std::string& file) {
   std::string out;
-  qortest::RunCommand("pdfinfo '" + file + "' 2>&1", &out);
+  qortest::RunCommand("pdfinfo " + qortest::ShellQuoted(file) + " 2>&1", &out);
   return out;
 }
 
@@ -32,12 +33,11 @@ class PlotHostTest : public qortest::HostSessionTest {
   void SetUp() override {
     HostSessionTest::SetUp();
     m_folder = qortest::MakeTempSubdir("plots") + "/plot files 图纸";
-    ASSERT_EQ(qortest::RunCommand("mkdir -p '" + m_folder + "'"), 0);
+    ASSERT_TRUE(std::filesystem::create_directories(m_folder));
     // The drawing in a folder with a blank in its name too.
     const std::string dir = qortest::MakeTempSubdir("drawings") + "/my drawings";
-    ASSERT_EQ(qortest::RunCommand("mkdir -p '" + dir + "' && cp '" + std::string(QOR_PLOT_FIXTURES) +
-                                  "/geometry.dxf' '" + dir + "/geometry.dxf'"),
-              0);
+    ASSERT_TRUE(std::filesystem::create_directories(dir));
+    std::filesystem::copy_file(std::string(QOR_PLOT_FIXTURES) + "/geometry.dxf", dir + "/geometry.dxf");
     m_doc.AttachDispatch(Open(dir + "/geometry.dxf"));
     ASSERT_NE(m_doc.m_lpDispatch, nullptr);
   }

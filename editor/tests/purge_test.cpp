@@ -41,8 +41,8 @@ for path in sys.argv[1:]:
     print('\n'.join(sorted(names)))
     print('--')
 )");
-  std::string command = "/usr/bin/python3 '" + script + "'";
-  for (const std::string& p : paths) command += " '" + p + "'";
+  std::string command = "/usr/bin/python3 " + qortest::ShellQuoted(script);
+  for (const std::string& p : paths) command += " " + qortest::ShellQuoted(p);
   std::string out;
   EXPECT_EQ(qortest::RunCommand(command, &out), 0) << out;
   std::vector<Names> all(1);

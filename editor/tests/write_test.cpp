@@ -82,11 +82,14 @@ class WriteTest : public ::testing::Test {
   // NAME.wmf read by wmf2svg and compared with NAME.bmp (wmf_vs_bmp.py).
   std::string WmfAgainstBmp(const std::string& name) {
     std::string out;
-    if (qortest::RunCommand("wmf2svg -o '" + Out(name + ".svg") + "' '" + Out(name + ".wmf") + "' 2>&1", &out) != 0)
+    if (qortest::RunCommand("wmf2svg -o " + qortest::ShellQuoted(Out(name + ".svg")) + " " +
+                                qortest::ShellQuoted(Out(name + ".wmf")) + " 2>&1",
+                            &out) != 0)
       return "wmf2svg: " + out;
-    qortest::RunCommand("/usr/bin/python3 '" + qortest::SourceDir() + "/editor/tests/wmf_vs_bmp.py' '" +
-                            Out(name + ".svg") + "' '" + Out(name + ".bmp") + "' 2>&1",
-                        &out);
+    qortest::RunCommand(
+        "/usr/bin/python3 " + qortest::ShellQuoted(qortest::SourceDir() + "/editor/tests/wmf_vs_bmp.py") + " " +
+            qortest::ShellQuoted(Out(name + ".svg")) + " " + qortest::ShellQuoted(Out(name + ".bmp")) + " 2>&1",
+        &out);
     return out;
   }
 
@@ -383,18 +386,22 @@ TEST_F(WriteTest, ExportByTypeReadIndependently) {
             "[('INSERT', 'TB')]");
   // EPS: Ghostscript finds something drawn.
   std::string bbox;
-  ASSERT_EQ(qortest::RunCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=bbox '" + Out("page.eps") + "' 2>&1", &bbox), 0)
+  ASSERT_EQ(qortest::RunCommand(
+                "gs -q -dNOPAUSE -dBATCH -sDEVICE=bbox " + qortest::ShellQuoted(Out("page.eps")) + " 2>&1", &bbox),
+            0)
       << bbox;
   EXPECT_NE(bbox.find("%%BoundingBox:"), std::string::npos) << bbox;
   EXPECT_EQ(bbox.find("%%BoundingBox: 0 0 0 0"), std::string::npos) << bbox;
   // BMP: 24-bit, the screen's size, drawn on white; the text "A1" (colour
   // 7, the only grey there) is drawn too, in grey at that size.
   std::string bmp;
-  ASSERT_EQ(qortest::RunCommand("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + Out("page.bmp") +
-                                    "'); print(im.format, im.mode, im.size, len(set(im.getdata())) > 1, "
-                                    "any(p[0] == p[1] == p[2] < 200 for p in im.getdata()))\"",
-                                &bmp),
-            0)
+  ASSERT_EQ(
+      qortest::RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                          "print(im.format, im.mode, im.size, len(set(im.getdata())) > 1, "
+                          "any(p[0] == p[1] == p[2] < 200 for p in im.getdata()))\" " +
+                              qortest::ShellQuoted(Out("page.bmp")),
+                          &bmp),
+      0)
       << bmp;
   EXPECT_EQ(bmp, "BMP RGB (1600, 1000) True True\n");
   // WMF: libwmf reads it; the walls (red) and the block's line (green) are

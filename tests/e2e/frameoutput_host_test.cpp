@@ -432,7 +432,8 @@ class UserHostTest : public sheettest::SheetHostTest {
  protected:
   void SetUp() override {
     SheetHostTest::SetUp();
-    m_app.InvokeHelper(acad::kAppLoadArx, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_USER_EXTENSION).wc_str());
+    m_app.InvokeHelper(acad::kAppLoadArx, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR,
+                       CString(QOR_USER_EXTENSION).wc_str());
   }
   static std::string Record() {
     const std::string path = afx::GetTempFolder().ToUtf8String() + "usercmd.txt";

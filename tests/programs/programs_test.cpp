@@ -53,9 +53,11 @@ TEST(Programs, HelpPrintsTheUsageAndAnUnknownOptionIsRefused) {
   for (const std::string& program : programs) {
     SCOPED_TRACE(program);
     std::string out;
-    EXPECT_EQ(qortest::RunCommand(prefix + "'" + program + "' --help 2>/dev/null </dev/null", &out), 0) << out;
+    EXPECT_EQ(qortest::RunCommand(prefix + qortest::ShellQuoted(program) + " --help 2>/dev/null </dev/null", &out), 0)
+        << out;
     EXPECT_TRUE(MentionsUsage(out)) << out;
-    EXPECT_EQ(qortest::RunCommand(prefix + "'" + program + "' --no-such-option </dev/null", &out), 2) << out;
+    EXPECT_EQ(qortest::RunCommand(prefix + qortest::ShellQuoted(program) + " --no-such-option </dev/null", &out), 2)
+        << out;
     EXPECT_TRUE(MentionsUsage(out)) << out;
   }
   // scripts/test hands its other options to ctest (after a build): only

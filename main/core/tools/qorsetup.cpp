@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
   const struct {
     const wchar_t* name;
     CString value;
-  } values[] = {{L"Location", CString(afx::FileNameToText(location))}, {L"CommonFile", commonFile}, {L"CommonData", commonData}};
+  } values[] = {
+      {L"Location", CString(afx::FileNameToText(location))}, {L"CommonFile", commonFile}, {L"CommonData", commonData}};
   for (const auto& v : values) {
     const LONG rc = qreg::WriteString(HKEY_LOCAL_MACHINE, kQorProductKey, v.name, v.value);
     if (rc != ERROR_SUCCESS) {

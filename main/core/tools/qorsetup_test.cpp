@@ -29,7 +29,9 @@ TEST(QorSetup, RegistersTheStagedInstallOnceAndAgainWithoutChange) {
     const CString bin = CString(afx::FileNameToText(stage)) + L"/bin";
     std::string out;
     for (int run = 0; run < 2; ++run) {
-      ASSERT_EQ(qortest::RunCommand(std::string(QORSETUP_PATH) + " --register " + qortest::ShellQuoted(stage + "/bin/.."), &out), 0)
+      ASSERT_EQ(qortest::RunCommand(
+                    std::string(QORSETUP_PATH) + " --register " + qortest::ShellQuoted(stage + "/bin/.."), &out),
+                0)
           << out;
       EXPECT_EQ(Machine(L"Location"), bin);
       EXPECT_EQ(Machine(L"CommonFile"), data + L"/QorSoft Share");

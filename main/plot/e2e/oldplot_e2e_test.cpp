@@ -134,7 +134,8 @@ class OldPlotEndToEnd : public ::testing::Test {
                             COleVariant(static_cast<long>(value)));
     }
     COleVariant now;
-    document.InvokeHelper(acad::kDocGetVariable, DISPATCH_METHOD, VT_VARIANT, static_cast<VARIANT*>(&now), VTS_BSTR, L"FILEDIA");
+    document.InvokeHelper(acad::kDocGetVariable, DISPATCH_METHOD, VT_VARIANT, static_cast<VARIANT*>(&now), VTS_BSTR,
+                          L"FILEDIA");
     CAutoCADComBase::CloseDrawing(document, FALSE, L"");
     now.ChangeType(VT_I4);
     return now.lVal;

@@ -31,7 +31,6 @@ const wchar_t kLayerNotice[] =
 
 std::filesystem::path FsPath(const CString& path) { return std::filesystem::path(afx::FileNameToBytes(path)); }
 
-
 void RemoveFile(const CString& path) {
   std::error_code ec;
   std::filesystem::remove(FsPath(path), ec);

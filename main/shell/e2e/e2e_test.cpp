@@ -35,7 +35,8 @@ using e2e::Reap;
 using qortest::RunOrFail;
 
 std::string Texts(const std::string& dxf) {
-  return RunOrFail("/usr/bin/python3 " + std::string(QOR_E2E_DIR) + "/dxftool.py texts '" + dxf + "'");
+  return RunOrFail("/usr/bin/python3 " + qortest::ShellQuoted(std::string(QOR_E2E_DIR) + "/dxftool.py") + " texts " +
+                   qortest::ShellQuoted(dxf));
 }
 
 struct EndToEnd : ::testing::Test {
@@ -43,8 +44,8 @@ struct EndToEnd : ::testing::Test {
     // The main program is a 32-bit program under WOW64.
     SetProcessBitness(ProcessBitness::Wow64Process32);
     const std::string stage = qortest::StageDir();
-    RunOrFail("'" + stage + "/bin/qorsetup' --register '" + stage + "'");
-    RunOrFail("'" + std::string(QOR_DRAWEDITOR) + "' --register");
+    RunOrFail(qortest::ShellQuoted(stage + "/bin/qorsetup") + " --register " + qortest::ShellQuoted(stage));
+    RunOrFail(qortest::ShellQuoted(QOR_DRAWEDITOR) + " --register");
     // The plug-in module when it is built; until then the test module
     // stands in for it, so that the load and unload still run.
     hasPlugIn = CheckPlugInFile(14, plugIn);
@@ -58,7 +59,8 @@ struct EndToEnd : ::testing::Test {
     CSystemVariable().SetIValue(L"CompatOfAcad", 0);
     CSystemVariable().SetIValue(L"TryAgain", 1);
     dir = qortest::MakeTempSubdir("e2e");
-    RunOrFail("/usr/bin/python3 " + std::string(QOR_E2E_DIR) + "/dxftool.py make '" + dir + "'");
+    RunOrFail("/usr/bin/python3 " + qortest::ShellQuoted(std::string(QOR_E2E_DIR) + "/dxftool.py") + " make " +
+              qortest::ShellQuoted(dir));
     for (const char* name : {"a.dxf", "b.dxf", "c.dxf", "missing.dxf", "broken.dxf"}) {
       originals[name] = qortest::ReadFile(dir + "/" + name);
     }

@@ -39,12 +39,17 @@ class QorStart : public ::testing::Test {
     unsetenv("WAYLAND_DISPLAY");
     const std::string stage = qortest::StageDir();
     std::string out;
-    ASSERT_EQ(qortest::RunCommand("'" + stage + "/bin/qorsetup' --register '" + stage + "'", &out), 0) << out;
-    ASSERT_EQ(qortest::RunCommand("'" + stage + "/editor/draweditor' --register", &out), 0) << out;
+    ASSERT_EQ(qortest::RunCommand(
+                  qortest::ShellQuoted(stage + "/bin/qorsetup") + " --register " + qortest::ShellQuoted(stage), &out),
+              0)
+        << out;
+    ASSERT_EQ(qortest::RunCommand(qortest::ShellQuoted(stage + "/editor/draweditor") + " --register", &out), 0) << out;
     // The sample script makes the folder it is given.
     const std::string samples = qortest::MakeTempSubdir("samples") + "/first run";
-    ASSERT_EQ(qortest::RunCommand(
-                  "/usr/bin/python3 '" + qortest::SourceDir() + "/samples/make_samples.py' '" + samples + "'", &out),
+    ASSERT_EQ(qortest::RunCommand("/usr/bin/python3 " +
+                                      qortest::ShellQuoted(qortest::SourceDir() + "/samples/make_samples.py") + " " +
+                                      qortest::ShellQuoted(samples),
+                                  &out),
               0)
         << out;
     // The sample by its UTF-8 name, and a copy named in GBK (copied from

@@ -1,10 +1,11 @@
 #include "afx/folders.h"
 
 #include <gtest/gtest.h>
-#include <functional>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "afx/filename.h"
 #include "testsupport/testenv.h"

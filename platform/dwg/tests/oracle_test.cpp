@@ -196,8 +196,10 @@ bool oracleInstalled() {
 // One process a file: the readers do not read two files in one process.
 std::string runOracle(const char* script, const std::string& file) {
   std::string printed;
-  const int status = qortest::RunCommand(
-      "node '" + std::string(script) + "' '" + toolsDir() + "' '" + fixturePath(file) + "' 2>/dev/null", &printed);
+  const int status =
+      qortest::RunCommand("node " + qortest::ShellQuoted(script) + " " + qortest::ShellQuoted(toolsDir()) + " " +
+                              qortest::ShellQuoted(fixturePath(file)) + " 2>/dev/null",
+                          &printed);
   EXPECT_EQ(status, 0) << printed.substr(0, 400);
   return printed;
 }

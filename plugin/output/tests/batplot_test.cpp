@@ -5,6 +5,7 @@
 // leaves in the profile.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "afx/folders.h"
@@ -25,7 +26,10 @@ class BatPlotHostTest : public qortest::HostSessionTest {
     HostSessionTest::SetUp();
     LoadModule(QOR_PLOT_TEST_MODULE);
     m_dir = qortest::MakeTempSubdir("oldplot");
-    ASSERT_EQ(qortest::RunCommand("/usr/bin/python3 '" QOR_OLDPLOT_TESTS "/make_oldplot_fixtures.py' '" + m_dir + "'"), 0);
+    ASSERT_EQ(
+        qortest::RunCommand("/usr/bin/python3 " + qortest::ShellQuoted(QOR_OLDPLOT_TESTS "/make_oldplot_fixtures.py") +
+                            " " + qortest::ShellQuoted(m_dir)),
+        0);
     m_archive = afx::GetTempFolder().utf8_string() + "KVTPlot.tmp";
     Text(L"FilePath", L"/plots");
   }
@@ -58,7 +62,10 @@ class BatPlotHostTest : public qortest::HostSessionTest {
     SendCommand(m_doc, L"kvt_dytxwj ");
     EXPECT_EQ(ReadInt(kProduct, L"CommandWorking"), 0u);
     std::string out;
-    EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 '" QOR_OLDPLOT_TESTS "/oldplot_archive.py' '" + m_archive + "'", &out), 0)
+    EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 " + qortest::ShellQuoted(QOR_OLDPLOT_TESTS "/oldplot_archive.py") +
+                                      " " + qortest::ShellQuoted(m_archive),
+                                  &out),
+              0)
         << out << History();
     return out;
   }
@@ -166,7 +173,7 @@ TEST_F(BatPlotHostTest, WholeLayoutsAreNumberedByTabOrderInEveryListOrder) {
 // IndexType 1: the drawing's path without ".dxf" or ".dwg" in any case,
 // "-00" on.
 TEST_F(BatPlotHostTest, NamesBesideTheDrawing) {
-  ASSERT_EQ(qortest::RunCommand("cp '" + m_dir + "/frames.dxf' '" + m_dir + "/Plan A.DXF'"), 0);
+  std::filesystem::copy_file(m_dir + "/frames.dxf", m_dir + "/Plan A.DXF");
   OpenDrawing("Plan A.DXF");
   Int(L"IndexType", 1);
   Int(L"PageType", 0);

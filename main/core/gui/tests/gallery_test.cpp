@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::string> GalleryNames() {
   std::string out;
-  qortest::RunCommand("'" + qortest::StageDir() + "/bin/qorgallery' --list", &out);
+  qortest::RunCommand(qortest::ShellQuoted(qortest::StageDir() + "/bin/qorgallery") + " --list", &out);
   std::vector<std::string> names;
   std::istringstream lines(out);
   std::string line;
@@ -34,8 +34,9 @@ TEST_P(Gallery, OpensLooksRightAndCloses) {
   const Case& c = GetParam();
   const std::string shot = qortest::MakeTempSubdir("shot") + "/" + c.name + ".png";
   std::string out;
-  const int rc = qortest::RunCommand("GDK_SCALE=" + std::to_string(c.scale) + " '" + qortest::StageDir() +
-                                         "/bin/qorgallery' " + c.name + " --check --screenshot '" + shot + "'",
+  const int rc = qortest::RunCommand("GDK_SCALE=" + std::to_string(c.scale) + " " +
+                                         qortest::ShellQuoted(qortest::StageDir() + "/bin/qorgallery") + " " + c.name +
+                                         " --check --screenshot " + qortest::ShellQuoted(shot),
                                      &out);
   EXPECT_EQ(rc, 0) << out;
   for (const char* warning : {"Gtk-CRITICAL", "Gtk-WARNING", "GLib-CRITICAL", "GLib-GObject-CRITICAL", "too small", "cut off"})

@@ -155,7 +155,8 @@ wxWindow* Find(wxWindow* root, int id) {
 
 std::string QorregQueryText() {
   std::string out;
-  qortest::RunCommand("'" + qortest::StageDir() + "/bin/qorreg' query 'HKCU\\SOFTWARE\\QOR工作室' /s", &out);
+  qortest::RunCommand(
+      qortest::ShellQuoted(qortest::StageDir() + "/bin/qorreg") + " query 'HKCU\\SOFTWARE\\QOR工作室' /s", &out);
   return out;
 }
 

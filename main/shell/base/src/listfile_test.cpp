@@ -20,7 +20,8 @@ std::string DecodeWithPython(const std::string& path, const char* codec) {
   std::string out;
   const int rc = qortest::RunCommand(
       "/usr/bin/python3 -c \"import sys; d=open(sys.argv[1],'rb').read(); "
-      "sys.stdout.buffer.write(d.decode('" + std::string(codec) + "').encode('utf-8'))\" '" + path + "'",
+      "sys.stdout.buffer.write(d.decode(sys.argv[2]).encode('utf-8'))\" " +
+          qortest::ShellQuoted(path) + " " + qortest::ShellQuoted(codec),
       &out);
   EXPECT_EQ(rc, 0) << out;
   return out;

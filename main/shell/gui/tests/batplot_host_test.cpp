@@ -45,9 +45,11 @@ class BatPlotSheetWithHost : public MainWindowTest {
     CCommandControl().SetIValue(L"PlotVerType", 0);
     InstallBatPlotWindows();
     std::string out;
-    ASSERT_EQ(qortest::RunCommand("/usr/bin/python3 '" + qortest::SourceDir() +
-                                      "/plugin/output/tests/make_oldplot_fixtures.py' '" + m_dir + "' 2>&1",
-                                  &out),
+    ASSERT_EQ(qortest::RunCommand(
+                  "/usr/bin/python3 " +
+                      qortest::ShellQuoted(qortest::SourceDir() + "/plugin/output/tests/make_oldplot_fixtures.py") +
+                      " " + qortest::ShellQuoted(m_dir) + " 2>&1",
+                  &out),
               0)
         << out;
     m_boxes.AnswerCaption(L"确认继续", IDYES);

@@ -588,14 +588,24 @@ TEST_F(MainWindowTest, ListConversionAndASecondProgramRefused) {
   const std::string list = m_dir + "/图纸/列表.kwp";
   qortest::WriteFile(list, Gbk("1*" + m_dir + "/图纸/一号.dwg\r\n0*" + m_dir + "/其他/二号.dxf\r\n2*子目录/三号.dwg\r\n"));
   std::string out;
-  ASSERT_EQ(qortest::RunCommand("env -u DISPLAY '" + plenar + "' '" + list + "' PR 2>&1", &out), 0) << out;
+  ASSERT_EQ(qortest::RunCommand(
+                "env -u DISPLAY " + qortest::ShellQuoted(plenar) + " " + qortest::ShellQuoted(list) + " PR 2>&1", &out),
+            0)
+      << out;
   EXPECT_EQ(PythonReadGbk(list), "1*一号.dwg\r\n0*../其他/二号.dxf\r\n2*子目录/三号.dwg\r\n");
-  ASSERT_EQ(qortest::RunCommand("env -u DISPLAY '" + plenar + "' '" + list + "' pa 2>&1", &out), 0) << out;
+  ASSERT_EQ(qortest::RunCommand(
+                "env -u DISPLAY " + qortest::ShellQuoted(plenar) + " " + qortest::ShellQuoted(list) + " pa 2>&1", &out),
+            0)
+      << out;
   EXPECT_EQ(PythonReadGbk(list), "1*" + m_dir + "/图纸/一号.dwg\r\n0*" + m_dir + "/其他/二号.dxf\r\n2*" + m_dir +
                                      "/图纸/子目录/三号.dwg\r\n");
   // A list whose own name is GBK (copied from Windows), not UTF-8.
   const std::string gbkList = qortest::WriteFile(m_dir + "/图纸/\xC1\xD0\xB1\xED.kwp", qortest::ReadFile(list));
-  ASSERT_EQ(qortest::RunCommand("env -u DISPLAY '" + plenar + "' '" + gbkList + "' PR 2>&1", &out), 0) << out;
+  ASSERT_EQ(
+      qortest::RunCommand(
+          "env -u DISPLAY " + qortest::ShellQuoted(plenar) + " " + qortest::ShellQuoted(gbkList) + " PR 2>&1", &out),
+      0)
+      << out;
   EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
   EXPECT_EQ(PythonReadGbk(gbkList), "1*一号.dwg\r\n0*../其他/二号.dxf\r\n2*子目录/三号.dwg\r\n");
 
@@ -606,10 +616,13 @@ TEST_F(MainWindowTest, ListConversionAndASecondProgramRefused) {
   pid_t first = -1;
   ASSERT_EQ(posix_spawn(&first, plenar.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
   EXPECT_TRUE(guitest::WaitFor([&] { return std::filesystem::exists(lock); }, 20000));
-  EXPECT_EQ(qortest::RunCommand("env -u DISPLAY '" + plenar + "' 2>&1", &out), 1);
+  EXPECT_EQ(qortest::RunCommand("env -u DISPLAY " + qortest::ShellQuoted(plenar) + " 2>&1", &out), 1);
   EXPECT_NE(out.find("只允许一个进程工作"), std::string::npos) << out;
   // A conversion is no second program.
-  EXPECT_EQ(qortest::RunCommand("env -u DISPLAY '" + plenar + "' '" + list + "' PR 2>&1", &out), 0) << out;
+  EXPECT_EQ(qortest::RunCommand(
+                "env -u DISPLAY " + qortest::ShellQuoted(plenar) + " " + qortest::ShellQuoted(list) + " PR 2>&1", &out),
+            0)
+      << out;
   kill(first, SIGTERM);
   int status = 0;
   waitpid(first, &status, 0);

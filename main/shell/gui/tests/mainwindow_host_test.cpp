@@ -38,8 +38,9 @@ CString RunE2E(CPlenar2010View& view) {
 
 std::string Texts(const std::string& dxf) {
   std::string out;
-  EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 '" + qortest::SourceDir() + "/main/shell/e2e/dxftool.py' texts '" +
-                                    dxf + "'",
+  EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 " +
+                                    qortest::ShellQuoted(qortest::SourceDir() + "/main/shell/e2e/dxftool.py") +
+                                    " texts " + qortest::ShellQuoted(dxf),
                                 &out),
             0)
       << out;

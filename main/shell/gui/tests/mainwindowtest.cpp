@@ -51,7 +51,10 @@ void MainWindowTest::SetUp() {
   SetProcessBitness(ProcessBitness::Wow64Process32);
   const std::string stage = qortest::StageDir();
   std::string out;
-  ASSERT_EQ(qortest::RunCommand("'" + stage + "/bin/qorsetup' --register '" + stage + "'", &out), 0) << out;
+  ASSERT_EQ(qortest::RunCommand(
+                qortest::ShellQuoted(stage + "/bin/qorsetup") + " --register " + qortest::ShellQuoted(stage), &out),
+            0)
+      << out;
   static bool installed = false;
   if (!installed) {
     InstallMainWindowSeams();
@@ -76,7 +79,9 @@ void MainWindowTest::TearDown() {
 
 void MainWindowTest::RegisterHost() {
   std::string out;
-  ASSERT_EQ(qortest::RunCommand("'" + qortest::StageDir() + "/editor/draweditor' --register", &out), 0) << out;
+  ASSERT_EQ(qortest::RunCommand(qortest::ShellQuoted(qortest::StageDir() + "/editor/draweditor") + " --register", &out),
+            0)
+      << out;
 }
 
 void MainWindowTest::SetOption(const wchar_t* name, int value) { CSystemVariable().SetIValue(name, value); }
@@ -178,8 +183,9 @@ std::vector<CString> MainWindowTest::OutputLines() const {
 
 std::string MakeDrawings(const std::string& dir) {
   std::string out;
-  EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 '" + qortest::SourceDir() + "/main/shell/e2e/dxftool.py' make '" +
-                                    dir + "'",
+  EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 " +
+                                    qortest::ShellQuoted(qortest::SourceDir() + "/main/shell/e2e/dxftool.py") +
+                                    " make " + qortest::ShellQuoted(dir),
                                 &out),
             0)
       << out;
@@ -189,14 +195,15 @@ std::string MakeDrawings(const std::string& dir) {
 std::string Gbk(const std::string& utf8) {
   std::string out;
   const std::string file = qortest::WriteFile(qortest::MakeTempSubdir("gbk") + "/text", utf8);
-  EXPECT_EQ(qortest::RunCommand("iconv -f UTF-8 -t CP936 '" + file + "'", &out), 0);
+  EXPECT_EQ(qortest::RunCommand("iconv -f UTF-8 -t CP936 " + qortest::ShellQuoted(file), &out), 0);
   return out;
 }
 
 std::string PythonReadGbk(const std::string& file) {
   std::string out;
   EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 -c \"import sys; sys.stdout.write(open(sys.argv[1], encoding='gbk', "
-                                "newline='').read())\" '" + file + "'",
+                                "newline='').read())\" " +
+                                    qortest::ShellQuoted(file),
                                 &out),
             0)
       << out;

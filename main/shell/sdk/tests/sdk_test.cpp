@@ -210,7 +210,9 @@ TEST_F(Sdk, CopyStringAndTheLibrarysValues) {
             "assigned=1:5;");
   // Directly in the parent key of the command profiles.
   std::string dump;
-  qortest::RunCommand("'" + qortest::StageDir() + "/bin/qorreg' query 'HKCU\\SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSoftProf'", &dump);
+  qortest::RunCommand(qortest::ShellQuoted(qortest::StageDir() + "/bin/qorreg") +
+                          " query 'HKCU\\SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSoftProf'",
+                      &dump);
   EXPECT_NE(dump.find("Count    REG_DWORD    0x5"), std::string::npos) << dump;
   EXPECT_NE(dump.find("Scale    REG_SZ    2.5"), std::string::npos) << dump;
   EXPECT_NE(dump.find("标题    REG_SZ    图纸目录"), std::string::npos) << dump;
@@ -218,7 +220,7 @@ TEST_F(Sdk, CopyStringAndTheLibrarysValues) {
 
 TEST(SdkLibrary, ExportsOnlyItsInterface) {
   std::string symbols;
-  ASSERT_EQ(qortest::RunCommand("nm -D --defined-only -C '" QOR_SDK_LIBRARY "'", &symbols), 0);
+  ASSERT_EQ(qortest::RunCommand("nm -D --defined-only -C " + qortest::ShellQuoted(QOR_SDK_LIBRARY), &symbols), 0);
   std::istringstream lines(symbols);
   std::string line;
   int interface = 0;
