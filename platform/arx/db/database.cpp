@@ -549,7 +549,7 @@ AcDbObjectId ensureDictionaryEntry(AcDbDatabaseImpl& impl, AcDbObjectId dictId, 
   if (dict->getAt(name, id) == Acad::eOk) return id;
   AcDbObject* obj = make();
   impl.addObject(obj, dictId, false);
-  AcDbTableAccess::entries(dict).push_back({name, obj->objectId()});
+  AcDbTableAccess::appendEntry(dict, name, obj->objectId());
   return obj->objectId();
 }
 
@@ -634,7 +634,7 @@ void AcDbDatabaseImpl::completeDrawing() {
     for (int n = 2; layoutDict->has(unique.c_str()); ++n) unique = std::wstring(name) + std::to_wstring(n);
     layout->setLayoutName(unique.c_str());
     addObject(layout, layouts, false);
-    AcDbTableAccess::entries(layoutDict).push_back({unique, layout->objectId()});
+    AcDbTableAccess::appendEntry(layoutDict, unique, layout->objectId());
     AcDbBlockAccess::setLayoutDirect(btr, layout->objectId());
   };
   ensureLayout(ms, L"Model", 0, true);

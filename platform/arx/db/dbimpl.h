@@ -578,7 +578,18 @@ class AcDbTableAccess {
     if (t->m_indexValid) t->indexRecord(id);
   }
   static const std::vector<AcDbObjectId>& records(const AcDbSymbolTable* t) { return t->m_records; }
-  static std::vector<AcDbDictionary::Entry>& entries(AcDbDictionary* d) { return d->m_entries; }
+  static void appendEntry(AcDbDictionary* d, std::wstring name, AcDbObjectId id) {
+    d->appendEntry(std::move(name), id);
+  }
+  // Every entry of the object goes, or takes the new name.
+  static void removeEntries(AcDbDictionary* d, AcDbObjectId id) {
+    for (size_t i = d->m_entries.size(); i-- > 0;)
+      if (d->m_entries[i].id == id) d->eraseEntry(i);
+  }
+  static void renameEntries(AcDbDictionary* d, AcDbObjectId id, const std::wstring& name) {
+    for (size_t i = 0; i < d->m_entries.size(); ++i)
+      if (d->m_entries[i].id == id) d->renameEntry(i, name);
+  }
   // A record changed its name behind the table's back.
   static void invalidate(AcDbSymbolTable* t) { t->m_indexValid = false; }
 };

@@ -1,6 +1,7 @@
 // Dictionaries, extended records, groups, plot settings, layouts, the
 // layout manager, id maps and objects kept whole.
 #include <algorithm>
+#include <numeric>
 
 #include "dxffiler.h"
 
@@ -13,10 +14,73 @@ AcDbDictionary::~AcDbDictionary() = default;
 
 int AcDbDictionary::find(const ACHAR* name) const {
   if (!name) return -1;
-  const std::wstring key = qorUpper(name);
-  for (size_t i = 0; i < m_entries.size(); ++i)
-    if (qorUpper(m_entries[i].name) == key) return static_cast<int>(i);
-  return -1;
+  if (!m_indexValid) rebuildIndex();
+  const auto it = m_index.find(qorUpper(name));
+  return it == m_index.end() ? -1 : static_cast<int>(positionOf(it->second.first));
+}
+
+size_t AcDbDictionary::positionOf(std::uint64_t serial) const {
+  return static_cast<size_t>(std::lower_bound(m_serials.begin(), m_serials.end(), serial) - m_serials.begin());
+}
+
+void AcDbDictionary::rebuildIndex() const {
+  m_index.clear();
+  m_index.reserve(m_entries.size());
+  m_serials.resize(m_entries.size());
+  std::iota(m_serials.begin(), m_serials.end(), std::uint64_t(0));
+  m_nextSerial = m_entries.size();
+  for (size_t i = 0; i < m_entries.size(); ++i) indexEntry(i, qorUpper(m_entries[i].name));
+  m_indexValid = true;
+}
+
+void AcDbDictionary::indexEntry(size_t pos, const std::wstring& key) const {
+  const auto [it, added] = m_index.try_emplace(key, NameSlot{m_serials[pos], 1});
+  if (added) return;
+  it->second.first = std::min(it->second.first, m_serials[pos]);
+  ++it->second.count;
+}
+
+// The entry at pos no longer carries key: the next entry that does (they
+// all stand after the first) becomes the first.
+void AcDbDictionary::unindexEntry(size_t pos, const std::wstring& key) {
+  const auto it = m_index.find(key);
+  if (it == m_index.end()) return;
+  NameSlot& slot = it->second;
+  if (--slot.count == 0) {
+    m_index.erase(it);
+    return;
+  }
+  if (slot.first != m_serials[pos]) return;
+  size_t next = pos + 1;
+  while (next < m_entries.size() && qorUpper(m_entries[next].name) != key) ++next;
+  if (next < m_entries.size()) slot.first = m_serials[next];
+}
+
+void AcDbDictionary::appendEntry(std::wstring name, AcDbObjectId id) {
+  m_entries.push_back({std::move(name), id});
+  if (!m_indexValid) return;
+  m_serials.push_back(m_nextSerial++);
+  indexEntry(m_entries.size() - 1, qorUpper(m_entries.back().name));
+}
+
+void AcDbDictionary::eraseEntry(size_t pos) {
+  if (m_indexValid) {
+    unindexEntry(pos, qorUpper(m_entries[pos].name));
+    m_serials.erase(m_serials.begin() + static_cast<std::ptrdiff_t>(pos));
+  }
+  m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(pos));
+}
+
+void AcDbDictionary::renameEntry(size_t pos, std::wstring name) {
+  if (m_indexValid) {
+    const std::wstring oldKey = qorUpper(m_entries[pos].name);
+    const std::wstring newKey = qorUpper(name);
+    if (newKey != oldKey) {
+      unindexEntry(pos, oldKey);
+      indexEntry(pos, newKey);
+    }
+  }
+  m_entries[pos].name = std::move(name);
 }
 
 Acad::ErrorStatus AcDbDictionary::getAt(const ACHAR* name, AcDbObjectId& id) const {
@@ -85,7 +149,7 @@ Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* name, AcDbObject* obj, AcDb
   }
   const int i = find(name);
   if (i >= 0) m_entries[static_cast<size_t>(i)].id = obj->objectId();
-  else m_entries.push_back({name, obj->objectId()});
+  else appendEntry(name, obj->objectId());
   id = obj->objectId();
   return Acad::eOk;
 }
@@ -100,7 +164,7 @@ Acad::ErrorStatus AcDbDictionary::remove(const ACHAR* name, AcDbObjectId& id) {
   const int i = find(name);
   if (i < 0) return Acad::eKeyNotFound;
   id = m_entries[static_cast<size_t>(i)].id;
-  m_entries.erase(m_entries.begin() + i);
+  eraseEntry(static_cast<size_t>(i));
   if (AcDbObject* o = qorPeek(id)) AcDbOpenAccess::setOwnerDirect(o, AcDbObjectId());
   return Acad::eOk;
 }
@@ -109,7 +173,7 @@ Acad::ErrorStatus AcDbDictionary::remove(AcDbObjectId id) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
   auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.id == id; });
   if (it == m_entries.end()) return Acad::eKeyNotFound;
-  m_entries.erase(it);
+  eraseEntry(static_cast<size_t>(it - m_entries.begin()));
   if (AcDbObject* o = qorPeek(id)) AcDbOpenAccess::setOwnerDirect(o, AcDbObjectId());
   return Acad::eOk;
 }
@@ -121,7 +185,7 @@ Acad::ErrorStatus AcDbDictionary::setName(const ACHAR* oldName, const ACHAR* new
   if (i < 0) return Acad::eKeyNotFound;
   const int j = find(newName);
   if (j >= 0 && j != i) return Acad::eDuplicateKey;
-  m_entries[static_cast<size_t>(i)].name = newName;
+  renameEntry(static_cast<size_t>(i), newName);
   return Acad::eOk;
 }
 
@@ -152,6 +216,8 @@ Acad::ErrorStatus AcDbDictionary::dxfInFields(AcDbDxfFiler* f) {
     }
     f->use(i);
   }
+  // Indexed at the first lookup.
+  m_indexValid = false;
   return Acad::eOk;
 }
 
@@ -548,8 +614,7 @@ Acad::ErrorStatus AcDbLayout::setLayoutName(const ACHAR* name) {
   if (auto* dict = qorPeekAs<AcDbDictionary>(ownerId())) {
     AcDbObjectId other;
     if (dict->getAt(name, other) == Acad::eOk && other != objectId()) return Acad::eDuplicateKey;
-    for (auto& e : AcDbTableAccess::entries(dict))
-      if (e.id == objectId()) e.name = name;
+    AcDbTableAccess::renameEntries(dict, objectId(), name);
   }
   m_layoutName = name;
   return Acad::eOk;

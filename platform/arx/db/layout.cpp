@@ -123,7 +123,7 @@ Acad::ErrorStatus AcDbLayoutManager::createLayout(const ACHAR* name, AcDbObjectI
   layout->setTabOrder(countLayouts(db));
   layout->setBlockTableRecordId(btr->objectId());
   impl->addObject(layout, dict->objectId(), false);
-  AcDbTableAccess::entries(dict).push_back({name, layout->objectId()});
+  AcDbTableAccess::appendEntry(dict, name, layout->objectId());
   AcDbBlockAccess::setLayoutDirect(btr, layout->objectId());
   layoutId = layout->objectId();
   blockId = btr->objectId();
@@ -148,10 +148,7 @@ Acad::ErrorStatus AcDbLayoutManager::deleteLayout(const ACHAR* name, AcDbDatabas
       }
   }
   auto* dict = qorPeekAs<AcDbDictionary>(db->layoutDictionaryId());
-  if (dict) {
-    auto& entries = AcDbTableAccess::entries(dict);
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const auto& e) { return e.id == id; }), entries.end());
-  }
+  if (dict) AcDbTableAccess::removeEntries(dict, id);
   if (AcDbStub* s = id) s->erased = true;
   if (AcDbStub* s = layout->getBlockTableRecordId()) {
     s->erased = true;

@@ -3,8 +3,10 @@
 // manager, and the id map of deep cloning.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "arx/db/dbmain.h"
@@ -63,8 +65,34 @@ class AcDbDictionary : public AcDbObject {
  private:
   friend struct AcDbDatabaseImpl;
   friend class AcDbTableAccess;
+  // The first entry of that name (erased ones too); -1 for none.
   int find(const ACHAR* name) const;
+  // Every change of the entries goes through these, so that the name
+  // index stays in step.
+  void appendEntry(std::wstring name, AcDbObjectId id);
+  void eraseEntry(size_t pos);
+  void renameEntry(size_t pos, std::wstring name);
+  void rebuildIndex() const;
+  void indexEntry(size_t pos, const std::wstring& key) const;
+  void unindexEntry(size_t pos, const std::wstring& key);
+
   std::vector<Entry> m_entries;
+  // The first entry of each name (upper case) and how many entries carry
+  // it: a lookup by name costs one upper-casing, a hash and a binary
+  // search, however many entries there are. Built at the first lookup and
+  // kept in step from then on (a drawing read but never searched pays
+  // nothing for it). An entry is known by its serial number, which rises
+  // along the entries and stays when entries before it go, so that
+  // removing an entry moves no slot.
+  struct NameSlot {
+    std::uint64_t first;  // serial number
+    size_t count;
+  };
+  size_t positionOf(std::uint64_t serial) const;
+  mutable std::unordered_map<std::wstring, NameSlot> m_index;
+  mutable std::vector<std::uint64_t> m_serials;  // one for each entry
+  mutable std::uint64_t m_nextSerial = 0;
+  mutable bool m_indexValid = false;
   Adesk::Int16 m_merge = AcDb::kDrcIgnore;
   bool m_hard = false;
 };
