@@ -1,13 +1,18 @@
 // Writing the database as ASCII DXF (releases 2000 to 2018).
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <thread>
+#include <type_traits>
 #include <typeinfo>
 
 #include "dxffiler.h"
@@ -32,21 +37,33 @@ class ClassFacts {
     bool complex = false;   // an AcDbComplexEntity
     bool polyline = false;  // an AcDbPolylineBase
     bool listed = false;    // written in the OBJECTS section: no entity, table or record
+    bool attributeDefinition = false;
   };
   const Facts& of(const AcDbObject* obj) {
     const std::type_info* type = &typeid(*obj);
+    // Most answers come from a slot by the class's address; two classes
+    // that share one take turns in it.
+    Slot& slot = m_slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) % m_slots.size()];
+    if (slot.type == type) return *slot.facts;
+    slot.type = type;
     for (const auto& [known, facts] : m_known)
-      if (known == type) return facts;
+      if (known == type) return *(slot.facts = &facts);
     Facts facts;
     facts.complex = dynamic_cast<const AcDbComplexEntity*>(obj) != nullptr;
     facts.polyline = dynamic_cast<const AcDbPolylineBase*>(obj) != nullptr;
     facts.listed = !AcDbEntity::cast(obj) && !AcDbSymbolTable::cast(obj) && !AcDbSymbolTableRecord::cast(obj);
+    facts.attributeDefinition = AcDbAttributeDefinition::cast(obj) != nullptr;
     m_known.emplace_back(type, facts);
-    return m_known.back().second;
+    return *(slot.facts = &m_known.back().second);
   }
 
  private:
+  struct Slot {
+    const std::type_info* type = nullptr;
+    const Facts* facts = nullptr;  // in m_known (a deque keeps its elements where they are)
+  };
   std::deque<std::pair<const std::type_info*, Facts>> m_known;  // a few dozen classes
+  std::array<Slot, 61> m_slots{};
 };
 
 // What a thread writes groups with: the text, and the filer the objects
@@ -57,6 +74,21 @@ struct Output {
   Writer writer;
   AcDbDxfFiler filer;
   ClassFacts classes;
+
+  // A type name as the file has it (UTF-8): the short ASCII names classes
+  // have are narrowed here, without a conversion and a new string each.
+  std::string_view fileTypeName(const ACHAR* name) {
+    for (size_t n = 0; n < sizeof m_shortName; ++n) {
+      if (name[n] == 0) return std::string_view(m_shortName, n);
+      if (static_cast<std::make_unsigned_t<ACHAR>>(name[n]) >= 0x80) break;
+      m_shortName[n] = static_cast<char>(name[n]);
+    }
+    return m_longName = qorUtf8(name);
+  }
+
+ private:
+  char m_shortName[32];
+  std::string m_longName;
 };
 
 // The helper threads of one save, each with its own output: started when
@@ -130,6 +162,7 @@ class HelperPool {
 struct Step {
   AcDbObjectId id;
   const char* type = nullptr;  // BLOCK or ENDBLK; an entity without
+  std::optional<bool> attributeDefinitions;  // of a BLOCK's record, when found out ahead
 };
 
 // A piece of the file, in its order: written by whichever thread takes it,
@@ -170,11 +203,16 @@ class DrawingWriter {
       writeTables(out);
       section(out.writer, "BLOCKS");
     });
-    const std::vector<Step> blocks = blockSteps();
+    const std::vector<Step> blocks = blockSteps(inParts);
     addParts(pieces, blocks.size(), [&blocks](Output& out, size_t i) {
       const Step& step = blocks[i];
-      if (!step.type) writeEntity(out, step.id);
-      else if (auto* obj = qorPeek(step.id)) writeObject(out, obj, step.type);
+      if (!step.type) {
+        writeEntity(out, step.id);
+      } else if (auto* obj = qorPeek(step.id)) {
+        out.filer.setBlockHasAttributeDefinitions(step.attributeDefinitions);
+        writeObject(out, obj, step.type);
+        out.filer.setBlockHasAttributeDefinitions(std::nullopt);
+      }
     });
     pieces.push_back([](Output& out) {
       endSection(out.writer);
@@ -212,18 +250,12 @@ class DrawingWriter {
     if (auto* table = qorPeekAs<AcDbBlockTable>(m_impl.blockTable))
       for (AcDbObjectId id : table->recordIds())
         if (!id.isErased() && !qorIsXrefContent(id)) m_impl.addBlockEnds(qorPeekAs<AcDbBlockTableRecord>(id));
-    // The stubs in chunks, in their order (the new end markers get their
-    // handles in that order).
-    constexpr size_t kChunk = 8192;
-    std::vector<AcDbStubStore::iterator> chunks;
-    size_t counted = 0;
-    for (auto it = m_impl.stubs.begin(); it != m_impl.stubs.end(); ++it, ++counted)
-      if (counted % kChunk == 0) chunks.push_back(it);
-    chunks.push_back(m_impl.stubs.end());
+    // The stubs by the runs of the store, in their order (the new end
+    // markers get their handles in that order).
+    const std::vector<std::span<AcDbStub>> runs = m_impl.stubs.runs();
     const std::vector<AcDbComplexEntity*> missing =
-        collect<AcDbComplexEntity*>(chunks.size() - 1, helpers, [&chunks](Output& out, size_t chunk, auto& found) {
-          for (auto it = chunks[chunk]; it != chunks[chunk + 1]; ++it) {
-            const AcDbStub& s = *it;
+        collect<AcDbComplexEntity*>(runs.size(), helpers, [&runs](Output& out, size_t run, auto& found) {
+          for (const AcDbStub& s : runs[run]) {
             if (!s.object || s.erased || s.xrefContent) continue;
             const ClassFacts::Facts& facts = out.classes.of(s.object);
             if (!facts.complex) continue;
@@ -397,7 +429,7 @@ class DrawingWriter {
     auto writePart = [&](Output& out, std::unique_lock<std::mutex>& lock) {
       const size_t part = next++;
       if (!spare.empty()) {
-        out.writer.buffer().swap(spare.back());
+        out.writer.swapFormatted(spare.back());
         spare.pop_back();
       }
       lock.unlock();
@@ -411,7 +443,7 @@ class DrawingWriter {
         return;
       }
       lock.lock();
-      done[part].text.swap(out.writer.buffer());
+      out.writer.swapFormatted(done[part].text);
       done[part].done = true;
       changed.notify_all();
     };
@@ -488,13 +520,13 @@ class DrawingWriter {
     if (id.isErased() || qorIsXrefContent(id)) return;
     auto* e = qorPeekAs<AcDbEntity>(id);
     if (!e) return;
-    writeObject(out, e, qorUtf8(e->dxfTypeName()));
+    writeObject(out, e, out.fileTypeName(e->dxfTypeName()));
     const ClassFacts::Facts& facts = out.classes.of(e);
     if (!facts.complex) return;
     auto* complex = static_cast<AcDbComplexEntity*>(e);
     for (AcDbObjectId sub : complex->subEntityIds()) {
       if (sub.isErased()) continue;
-      if (auto* s = qorPeekAs<AcDbEntity>(sub)) writeObject(out, s, qorUtf8(s->dxfTypeName()));
+      if (auto* s = qorPeekAs<AcDbEntity>(sub)) writeObject(out, s, out.fileTypeName(s->dxfTypeName()));
     }
     // References without attributes end without a SEQEND.
     if (complex->subEntityIds().empty() && !facts.polyline) return;
@@ -503,7 +535,7 @@ class DrawingWriter {
 
   // Each block record's BLOCK, its entities (the two spaces' entities
   // stand in the ENTITIES section) and its ENDBLK.
-  std::vector<Step> blockSteps() const {
+  std::vector<Step> blockSteps(size_t helpers) {
     std::vector<Step> steps;
     auto* table = qorPeekAs<AcDbBlockTable>(m_impl.blockTable);
     if (!table) return steps;
@@ -511,12 +543,34 @@ class DrawingWriter {
       if (id.isErased() || qorIsXrefContent(id)) continue;
       auto* btr = qorPeekAs<AcDbBlockTableRecord>(id);
       if (!btr) continue;
-      steps.push_back({btr->blockBeginId(), "BLOCK"});
-      if (id != m_impl.modelSpace && id != m_impl.paperSpace)
-        for (AcDbObjectId e : btr->entityIds()) steps.push_back({e});
-      steps.push_back({btr->blockEndId(), "ENDBLK"});
+      const bool space = id == m_impl.modelSpace || id == m_impl.paperSpace;
+      std::optional<bool> attributeDefinitions;
+      if (space) attributeDefinitions = holdsAttributeDefinitions(btr->entityIds(), helpers);
+      steps.push_back({btr->blockBeginId(), "BLOCK", attributeDefinitions});
+      if (!space)
+        for (AcDbObjectId e : btr->entityIds()) steps.push_back({e, nullptr, std::nullopt});
+      steps.push_back({btr->blockEndId(), "ENDBLK", std::nullopt});
     }
     return steps;
+  }
+
+  // Whether live attribute definitions are among the entities, as the
+  // block record answers it, looked at by the helpers and this thread in
+  // parts: a space holds most of a drawing's entities, and the pieces after
+  // its BLOCK would wait for one thread to look at all of them.
+  bool holdsAttributeDefinitions(const std::vector<AcDbObjectId>& ids, size_t helpers) {
+    constexpr size_t kPart = 8192;
+    const size_t parts = (ids.size() + kPart - 1) / kPart;
+    return !collect<bool>(parts, helpers, [&ids](Output& out, size_t part, auto& found) {
+              for (size_t i = part * kPart; i < std::min(ids.size(), (part + 1) * kPart); ++i) {
+                if (ids[i].isErased()) continue;
+                const AcDbObject* obj = qorPeek(ids[i]);
+                if (obj && out.classes.of(obj).attributeDefinition) {
+                  found.push_back(true);
+                  return;
+                }
+              }
+            }).empty();
   }
 
   // ---- objects ----
@@ -540,9 +594,8 @@ class DrawingWriter {
     const AcDbStub* named = m_impl.namedObjects;
     if (!obj || stub->erased || stub->xrefContent || stub == named || !out.classes.of(obj).listed) return;
     if (!ownedByLive(obj)) return;
-    std::string type;
-    if (auto* p = AcDbProxyObject::cast(obj)) type = qorUtf8(p->originalDxfName());
-    else type = qorUtf8(obj->isA()->dxfName());
+    const auto* proxy = AcDbProxyObject::cast(obj);
+    const std::string_view type = out.fileTypeName(proxy ? proxy->originalDxfName() : obj->isA()->dxfName());
     if (!type.empty()) writeObject(out, obj, type);
   }
 

@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,15 @@ class AcDbStubStore {
   // ends before it.
   iterator begin() { return iterator(&m_blocks, 0); }
   iterator end() { return iterator(&m_blocks, filledBlocks()); }
+  // The stubs in their order as the runs of their blocks (up to 8,192
+  // each), for walks shared out between threads.
+  std::vector<std::span<AcDbStub>> runs() const {
+    std::vector<std::span<AcDbStub>> runs;
+    runs.reserve(m_blocks.size());
+    for (const Block& b : m_blocks)
+      if (b.used > 0) runs.emplace_back(b.stubs, b.used);
+    return runs;
+  }
 
  private:
   size_t filledBlocks() const { return m_blocks.size() - (!m_blocks.empty() && m_blocks.back().used == 0); }

@@ -125,7 +125,11 @@ class Writer {
   void handle(int code, Adesk::UInt64 h);
   const Codec& codec() const { return m_codec; }
   AcDb::AcDbDwgVersion version() const { return m_version; }
-  std::string& buffer() { return m_out; }
+  // The text formatted and not yet given to the sink.
+  std::string_view formatted() const { return std::string_view(m_out.data(), m_size); }
+  // Gives that text to `text` (as its whole content) and takes the room of
+  // what `text` held for what is formatted next.
+  void swapFormatted(std::string& text);
   // Called with the buffer's bytes when it grows past a block; the sink
   // answers false when it cannot take them (the writing then fails).
   std::function<bool(std::string_view)> sink;
@@ -138,9 +142,18 @@ class Writer {
  private:
   // A group whose value is known to hold no line break.
   void put(int code, std::string_view value);
+  // Room for n more bytes after the formatted text, there.
+  char* room(size_t n) {
+    if (m_out.size() - m_size < n) grow(n);
+    return m_out.data() + m_size;
+  }
+  void grow(size_t n);
   const Codec& m_codec;
   AcDb::AcDbDwgVersion m_version;
+  // The formatted text is the first m_size bytes; the rest is room, written
+  // without growing the string group by group.
   std::string m_out;
+  size_t m_size = 0;
   std::string m_scratch;
   bool m_failed = false;
 };
@@ -306,6 +319,12 @@ class AcDbDxfFiler {
   // Handles written for ids are those of the target database unless
   // translated (wblock, insert): the mapping source→target handles.
   qor::dxf::Writer& writer() { return *m_writer; }
+  // Whether the block record of the BLOCK being written holds attribute
+  // definitions, when the writer of the drawing found it out ahead (for the
+  // two spaces, whose entities it looks at on all its threads); unknown, the
+  // record is asked.
+  void setBlockHasAttributeDefinitions(std::optional<bool> known) { m_blockHasAttributeDefinitions = known; }
+  std::optional<bool> blockHasAttributeDefinitions() const { return m_blockHasAttributeDefinitions; }
 
  private:
   void flushSegment();
@@ -331,6 +350,7 @@ class AcDbDxfFiler {
   const unsigned char* m_xdataBegin = nullptr;
   const unsigned char* m_xdataEnd = nullptr;
   int m_pending = -1;  // kept segment to put after the current subclass's fields
+  std::optional<bool> m_blockHasAttributeDefinitions;
 };
 
 // Group codes that many entity classes share (defined with the curves):

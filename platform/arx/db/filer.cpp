@@ -62,7 +62,7 @@ bool isPlainText(std::string_view s) {
 // The line of every group code as the writer puts it: right-aligned in
 // three places ("  0", " 10", "330", "1001"), with its line end.
 struct CodeLine {
-  char text[6] = {};
+  char text[8] = {};  // written as a whole, the bytes past size overwritten
   unsigned char size = 0;
 };
 constexpr std::array<CodeLine, kLastGroupCode + 1> kCodeLines = [] {
@@ -98,41 +98,50 @@ void Writer::tag(int code, std::string_view value) {
 }
 
 void Writer::put(int code, std::string_view value) {
-  if (code >= 0 && code <= kLastGroupCode && value.size() <= 120) {
-    // Most groups: both lines put together first, the buffer grown once.
-    const CodeLine& line = kCodeLines[static_cast<size_t>(code)];
-    char group[128];
-    std::memcpy(group, line.text, sizeof line.text);
-    std::memcpy(group + line.size, value.data(), value.size());
-    group[line.size + value.size()] = '\n';
-    m_out.append(group, line.size + value.size() + 1);
-    if (m_out.size() > (1u << 20)) flush();
-    return;
-  }
   if (code >= 0 && code <= kLastGroupCode) {
+    // Both lines written at once into the room after the text.
     const CodeLine& line = kCodeLines[static_cast<size_t>(code)];
-    m_out.append(line.text, line.size);
+    char* p = room(sizeof line.text + value.size() + 1);
+    std::memcpy(p, line.text, sizeof line.text);
+    p += line.size;
+    std::memcpy(p, value.data(), value.size());
+    p[value.size()] = '\n';
+    m_size += line.size + value.size() + 1;
   } else {
     char buf[16];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, code);
-    (void)ec;
-    m_out.append(buf, static_cast<size_t>(p - buf));
-    m_out.push_back('\n');
+    char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
+    *end++ = '\n';
+    const size_t codeSize = static_cast<size_t>(end - buf);
+    char* p = room(codeSize + value.size() + 1);
+    std::memcpy(p, buf, codeSize);
+    std::memcpy(p + codeSize, value.data(), value.size());
+    p[codeSize + value.size()] = '\n';
+    m_size += codeSize + value.size() + 1;
   }
-  m_out.append(value.data(), value.size());
-  m_out.push_back('\n');
-  if (m_out.size() > (1u << 20)) flush();
+  if (m_size > (1u << 20)) flush();
+}
+
+void Writer::grow(size_t n) {
+  // The string's own doubling; the bytes past the text need not be kept.
+  m_out.resize(std::max({m_size + n, 2 * m_out.size(), size_t(4096)}));
+}
+
+void Writer::swapFormatted(std::string& text) {
+  m_out.resize(m_size);
+  m_out.swap(text);
+  m_size = 0;
 }
 
 void Writer::flush() {
-  if (!sink || m_out.empty()) return;
-  if (!sink(m_out)) m_failed = true;
-  m_out.clear();
+  if (!sink || m_size == 0) return;
+  if (!sink(formatted())) m_failed = true;
+  m_size = 0;
 }
 
 void Writer::append(std::string_view formatted) {
   if (!sink) {
-    m_out.append(formatted);
+    std::memcpy(room(formatted.size()), formatted.data(), formatted.size());
+    m_size += formatted.size();
     return;
   }
   flush();
@@ -146,18 +155,24 @@ void Writer::text(int code, std::string_view utf8) {
   }
   m_codec.encode(utf8, m_scratch);
   // Control characters would break the line structure: they are written
-  // with the drawing format's caret escape (^J a line feed).
+  // with the drawing format's caret escape (^J a line feed), which leaves
+  // no line break.
+  auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
+  if (std::none_of(m_scratch.begin(), m_scratch.end(), control)) {
+    put(code, m_scratch);
+    return;
+  }
   std::string value;
-  value.reserve(m_scratch.size());
+  value.reserve(m_scratch.size() + 8);
   for (char c : m_scratch) {
-    if (static_cast<unsigned char>(c) < 0x20) {
+    if (control(c)) {
       value.push_back('^');
       value.push_back(static_cast<char>(c + '@'));
     } else {
       value.push_back(c);
     }
   }
-  tag(code, value);
+  put(code, value);
 }
 
 void Writer::number(int code, double v) {
@@ -477,7 +492,8 @@ Acad::ErrorStatus AcDbBlockBegin::dxfOutFields(AcDbDxfFiler* f) const {
   // The block's flags follow from the record.
   Adesk::Int16 bits = static_cast<Adesk::Int16>(btr->flagBits() & ~(1 | 2 | 4));
   if (btr->isAnonymous()) bits |= 1;
-  if (btr->hasAttributeDefinitions()) bits |= 2;
+  const std::optional<bool> attributeDefinitions = f->blockHasAttributeDefinitions();
+  if (attributeDefinitions ? *attributeDefinitions : btr->hasAttributeDefinitions()) bits |= 2;
   if (btr->isFromExternalReference()) bits |= 4;
   f->writeWide(2, btr->name());
   f->writeInt(70, bits);

@@ -73,13 +73,13 @@ std::vector<std::pair<int, std::string>> writtenFields(const AcDbObject* obj) {
   obj->dxfOutFields(&filer);
   filer.finishObject();
   std::vector<std::pair<int, std::string>> out;
-  const std::string& text = writer.buffer();
+  const std::string_view text = writer.formatted();
   size_t pos = 0;
   auto line = [&](std::string_view& l) {
     if (pos >= text.size()) return false;
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    l = std::string_view(text).substr(pos, end - pos);
+    l = text.substr(pos, end - pos);
     pos = end + 1;
     return true;
   };

@@ -17,8 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "../dxfio.h"
@@ -615,6 +617,75 @@ TEST(Writer, AWriteThatFailsIsAnErrorAndTheOldFileStays) {
   // Without the limit the same saves succeed.
   ASSERT_EQ(db.saveAs(wide(path).c_str()), Acad::eOk);
   EXPECT_GT(qortest::ReadFile(path).size(), size_t(64 << 10));
+}
+
+// The flags (70) of each BLOCK in a written file, by the block's name.
+std::map<std::string, int> blockFlags(const std::string& text) {
+  std::map<std::string, int> flags;
+  std::istringstream in(text);
+  std::string code, value, name;
+  bool inBlock = false;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    const int c = std::atoi(code.c_str());
+    if (c == 0) inBlock = value == "BLOCK";
+    else if (inBlock && c == 2) name = value;
+    else if (inBlock && c == 70) flags[name] = std::atoi(value.c_str());
+  }
+  return flags;
+}
+
+// A space's BLOCK says whether the space holds attribute definitions (the
+// writer looks at its entities in parts on its threads): one among many
+// lines, far into the space, counts; an erased one does not; written in
+// parts on the helpers, in the usual parts, and at once.
+TEST(Writer, ASpaceBlockSaysWhetherItHoldsAttributeDefinitions) {
+  const struct {
+    const char* what;
+    bool inModel;
+    bool erased;
+    bool expected;
+  } rows[] = {
+      {"none", false, false, false},
+      {"one in model space", true, false, true},
+      {"one erased in model space", true, true, false},
+      {"one in paper space", false, false, true},
+  };
+  const std::string dir = qortest::MakeTempSubdir("attdefs");
+  for (const auto& row : rows) {
+    AcDbDatabase db;
+    AcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    for (int i = 0; i < 9000; ++i) {  // two parts of the look at the space
+      auto* line = new AcDbLine(AcGePoint3d(i, 0, 0), AcGePoint3d(i, 1, 0));
+      ms->appendAcDbEntity(line);
+      line->close();
+    }
+    ms->close();
+    const bool anyDefinition = std::strcmp(row.what, "none") != 0;
+    if (anyDefinition) {
+      AcDbBlockTable* table = nullptr;
+      ASSERT_EQ(db.getBlockTable(table, AcDb::kForRead), Acad::eOk);
+      AcDbBlockTableRecord* space = nullptr;
+      table->getAt(row.inModel ? ACDB_MODEL_SPACE : ACDB_PAPER_SPACE, space, AcDb::kForWrite);
+      table->close();
+      ASSERT_NE(space, nullptr);
+      auto* def = new AcDbAttributeDefinition(AcGePoint3d(1, 2, 0), L"", L"TAG", L"TAG");
+      ASSERT_EQ(space->appendAcDbEntity(def), Acad::eOk);
+      if (row.erased) def->erase();
+      def->close();
+      space->close();
+    }
+    const std::string expectedName = row.inModel || !anyDefinition ? "*Model_Space" : "*Paper_Space";
+    for (const size_t partSize : {size_t(7), size_t(0), SIZE_MAX}) {
+      qor::dxf::setWritePartSize(partSize);
+      const std::string path = dir + "/drawing.dxf";
+      ASSERT_EQ(db.saveAs(wide(path).c_str()), Acad::eOk);
+      const std::map<std::string, int> flags = blockFlags(qortest::ReadFile(path));
+      ASSERT_TRUE(flags.count(expectedName)) << row.what;
+      EXPECT_EQ((flags.at(expectedName) & 2) != 0, row.expected) << row.what << ", parts of " << partSize;
+    }
+    qor::dxf::setWritePartSize(0);
+  }
 }
 
 }  // namespace
