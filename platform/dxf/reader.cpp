@@ -1047,7 +1047,7 @@ class Source {
   // The next of the groups read ahead.
   [[gnu::always_inline]] void takeAhead(Tag& t) {
     const GroupAhead& g = *m_runNext++;
-    valueOf(g, {m_runBase, m_runGroups->hex.data()}, m_binary, t);
+    valueOf(g, {m_runBase, m_runHex}, m_binary, t);
     if (!m_binary) {
       t.line = m_runLine;
       m_runLine += 2;
@@ -1177,6 +1177,7 @@ class Source {
         }
         if (m_file->filled() >= partEnd) {
           m_runBase = m_file->data() + m_file->partBegin(m_aheadPart);
+          m_runHex = ahead->hex.data();
           m_runNext = ahead->groups.data();
           m_runEnd = m_runNext + ahead->groups.size();
           m_runGroups = ahead;
@@ -1759,6 +1760,7 @@ class Source {
   const GroupAhead* m_runNext = nullptr;
   const GroupAhead* m_runEnd = nullptr;
   const char* m_runBase = nullptr;
+  const char* m_runHex = nullptr;  // the hex of its binary chunks
   GroupsAhead* m_runGroups = nullptr;  // the part whose groups are being taken
   size_t m_builtNext = 0;              // its first entity built ahead not passed yet
   unsigned m_runLine = 0;
