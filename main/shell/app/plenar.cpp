@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "plenar: the display %s cannot be opened\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
     return 1;
   }
+  // The file dialogs give a name named in GBK (copied from Windows) as the
+  // text the rest of the program opens by its bytes.
+  afx::UseFileNameBytesInWx();
   // Numbers that are stored or exchanged are read and written in the C
   // locale, whatever the desktop's locale is.
   std::setlocale(LC_NUMERIC, "C");

@@ -1,14 +1,15 @@
 #include "afx/filename.h"
 
-#include "afx/cstring.h"
-#include "afx/encoding.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/strconv.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
+
+#include "afx/cstring.h"
+#include "afx/encoding.h"
 
 namespace afx {
 
@@ -50,6 +51,12 @@ std::string FileNameToBytes(std::wstring_view text) {
 
 std::string FileNameToBytes(const wxString& text) {
   return FileNameToBytes(std::wstring_view(text.wc_str(), text.length()));
+}
+
+void UseFileNameBytesInWx() {
+  static wxMBConvUTF8 bytesAsCharacters(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+  static_assert(kFileNameByteBase == 0x100000, "wxWidgets maps a byte that is not UTF-8 to U+100000 + byte");
+  wxConvFileName = &bytesAsCharacters;
 }
 
 std::wstring AbsoluteFileName(std::wstring_view name) {

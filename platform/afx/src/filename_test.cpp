@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/filefn.h>
 
 #include <algorithm>
 
@@ -120,6 +121,19 @@ TEST(Terminal, ControlCharactersAndStrayBytesAreShownEscaped) {
   for (const Case& c : cases) EXPECT_EQ(afx::DisplayText(c.in, c.keepLineBreaks), c.shown) << c.in;
   // A file name that is not UTF-8 shows its bytes.
   EXPECT_EQ(afx::DisplayText(afx::FileNameToText("/x/\xD6\xD0.dxf")), "/x/\\xD6\\xD0.dxf");
+}
+
+// wxWidgets' file functions and dialogs, once told, take a name named in GBK
+// (copied from Windows) as the same text as the rest of the system.
+TEST(FileName, WxTakesNamesAsTheirBytesOnceTold) {
+  const std::string file = qortest::WriteFile(qortest::MakeTempSubdir("wx") + "/\xD6\xD0\xCE\xC4.dxf", "x");
+  const CString text = afx::FileNameToText(file);
+  wxMBConv* const before = wxConvFileName;
+  afx::UseFileNameBytesInWx();
+  EXPECT_TRUE(wxFileExists(text));
+  EXPECT_EQ(std::string(text.fn_str()), file);
+  EXPECT_EQ(wxString(file.c_str(), *wxConvFileName), text);
+  wxConvFileName = before;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <ctime>
 
+#include "afx/filename.h"
 #include "maincore/comcmdbase.h"
 #include "maincore/optionvalues.h"
 #include "maincore/systemvariable.h"
@@ -323,7 +324,7 @@ BOOL CMainFrame::OnFrameCommand(int id) {
       CString folder;
       CKWTComCmdBase::FindInstallLocation(folder);
       const CString help = SetPathBackslash(folder, TRUE) + product::kHelpFile;
-      if (!wxFileExists(help) || !qorui::ShellOpenFile(help)) {
+      if (!afx::IsFile(help) || !qorui::ShellOpenFile(help)) {
         qorui::MessageBox(L"无法打开帮助文件：\n" + help, L"帮助主题", MB_OK | MB_ICONINFORMATION);
       }
       return TRUE;

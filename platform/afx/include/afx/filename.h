@@ -31,6 +31,12 @@ std::string FileNameToBytes(const wxString& text);
 inline std::string FileNameToBytes(const std::wstring& text) { return FileNameToBytes(std::wstring_view(text)); }
 inline std::string FileNameToBytes(const wchar_t* text) { return FileNameToBytes(std::wstring_view(text)); }
 
+// Makes wxWidgets' own file functions and file dialogs take and give names
+// by the same convention (its converter for file names maps bytes that are
+// not UTF-8 to the same characters). Call it after the toolkit has started:
+// starting it sets a converter of its own.
+void UseFileNameBytesInWx();
+
 // The absolute form of a file name (the current folder before a relative
 // one, "." and ".." taken out, repeated "/" made one), by the text alone:
 // no link is followed, the file need not exist.
