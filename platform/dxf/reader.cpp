@@ -889,17 +889,40 @@ class Source {
     if (readsFrom(first)) start = first;
     else if (readsFrom(second)) start = second;
     else return;
+    std::vector<GroupAhead>& groups = out.groups;
+    groups.reserve(part.size() / 12);
+    auto add = [&](int code, const char* text, const char* textEnd, double d, std::int64_t i) {
+      GroupAhead g;
+      g.offset = static_cast<std::uint32_t>(text - data);
+      g.lengthAndCode = static_cast<std::uint32_t>(textEnd - text) |
+                        (static_cast<std::uint32_t>(code) << GroupAhead::kLengthBits);
+      if (kKindOfCode[static_cast<size_t>(code)] == Kind::Double) g.d = d;
+      else g.i = i;
+      groups.push_back(g);
+    };
+    // The quick way (as nextPlainAscii) with the position in a register;
+    // what it does not read goes the general way, within its two lines.
+    const char* const end = data + part.size();
+    const char* p = data + start;
     Source s(part, start);
     Tag t;
-    out.groups.reserve(part.size() / 12);
-    while (s.nextPlainAscii(t) || s.nextAsciiWithin(t)) {
-      GroupAhead& g = out.groups.emplace_back();
-      g.offset = static_cast<std::uint32_t>(t.text.data() - data);
-      g.lengthAndCode = static_cast<std::uint32_t>(t.text.size()) |
-                        (static_cast<std::uint32_t>(t.code) << GroupAhead::kLengthBits);
-      const Kind kind = kKindOfCode[static_cast<size_t>(t.code)];
-      if (kind == Kind::Double) g.d = t.d;
-      else g.i = t.i;
+    while (true) {
+      while (end - p >= static_cast<std::ptrdiff_t>(kAhead)) {
+        int code;
+        const char* const value = plainCode(p, end, code);
+        if (!value) break;
+        double d = 0;
+        std::int64_t i = 0;
+        const char* valueEnd;
+        const char* const next = plainValue(value, end, kKindOfCode[static_cast<size_t>(code)], d, i, valueEnd);
+        if (!next) break;
+        add(code, value, valueEnd, d, i);
+        p = next;
+      }
+      s.m_pos = static_cast<size_t>(p - data);
+      if (!s.nextAsciiWithin(t)) break;
+      add(t.code, t.text.data(), t.text.data() + t.text.size(), t.d, t.i);
+      p = data + s.m_pos;
     }
     out.first = begin + start;
     out.end = begin + s.m_pos;
@@ -1294,20 +1317,22 @@ class Source {
   // all, the file's last line) goes the general way, which words the
   // errors.
   [[gnu::always_inline]] bool readPlainCode(int& code) {
-    const char* p = m_data.data() + m_pos;
-    const char* end = m_data.data() + m_data.size();
-    if (end - p >= 4 && p[3] == '\n' && readThreeCharacterCode(p, code)) {
-      m_pos += 4;
-      ++m_line;
-      return true;
-    }
+    const char* next = plainCode(m_data.data() + m_pos, m_data.data() + m_data.size(), code);
+    if (!next) return false;
+    m_pos = static_cast<size_t>(next - m_data.data());
+    ++m_line;
+    return true;
+  }
+  // The same on the bytes from p: where the next line starts, or nullptr.
+  [[gnu::always_inline]] static const char* plainCode(const char* p, const char* end, int& code) {
+    if (end - p >= 4 && p[3] == '\n' && readThreeCharacterCode(p, code)) return p + 4;
     while (p < end && *p == ' ') ++p;
     std::uint64_t v = 0;
     const char* digitsEnd = scanDigits(p, end, v);
-    if (digitsEnd == p || digitsEnd - p > 4 || v > kLastGroupCode) return false;
-    if (!endLine(digitsEnd, end)) return false;
-    code = static_cast<int>(v);
-    return true;
+    if (digitsEnd == p || digitsEnd - p > 4 || v > kLastGroupCode) return nullptr;
+    const char* next = afterLineEnd(digitsEnd, end);
+    if (next) code = static_cast<int>(v);
+    return next;
   }
 
   // The code of a line of three characters, as nearly every writer puts
@@ -1331,29 +1356,35 @@ class Source {
   // False, with nothing read, for anything else.
   [[gnu::always_inline]] bool readPlainValue(Tag& t, Kind kind) {
     const char* start = m_data.data() + m_pos;
-    const char* end = m_data.data() + m_data.size();
     const char* valueEnd;
-    if (kind == Kind::Double) {
-      valueEnd = scanPlainDecimal(start, end, t.d);
-    } else if (isNumber(kind)) {
-      valueEnd = scanPlainInteger(start, end, t.i);
-    } else {
-      valueEnd = lineEnd(start, end);
-      if (valueEnd == end) return false;
-      if (valueEnd > start && valueEnd[-1] == '\r') --valueEnd;
-    }
-    if (!valueEnd || !endLine(valueEnd, end)) return false;
+    const char* next = plainValue(start, m_data.data() + m_data.size(), kind, t.d, t.i, valueEnd);
+    if (!next) return false;
     t.text = std::string_view(start, static_cast<size_t>(valueEnd - start));
-    return true;
-  }
-
-  // When p is the end of the line ("\n" or "\r\n"), moves past it.
-  [[gnu::always_inline]] bool endLine(const char* p, const char* end) {
-    if (p < end && *p == '\r') ++p;
-    if (p == end || *p != '\n') return false;
-    m_pos = static_cast<size_t>(p + 1 - m_data.data());
+    m_pos = static_cast<size_t>(next - m_data.data());
     ++m_line;
     return true;
+  }
+  // The same on the bytes from start: where the next line starts (nullptr:
+  // not read), with the end of the value's text.
+  [[gnu::always_inline]] static const char* plainValue(const char* start, const char* end, Kind kind, double& d,
+                                                       std::int64_t& i, const char*& valueEnd) {
+    if (kind == Kind::Double) {
+      valueEnd = scanPlainDecimal(start, end, d);
+    } else if (isNumber(kind)) {
+      valueEnd = scanPlainInteger(start, end, i);
+    } else {
+      valueEnd = lineEnd(start, end);
+      if (valueEnd == end) return nullptr;
+      if (valueEnd > start && valueEnd[-1] == '\r') --valueEnd;
+    }
+    return valueEnd ? afterLineEnd(valueEnd, end) : nullptr;
+  }
+
+  // When p is the end of the line ("\n" or "\r\n"), where the next one
+  // starts; nullptr otherwise.
+  [[gnu::always_inline]] static const char* afterLineEnd(const char* p, const char* end) {
+    if (p < end && *p == '\r') ++p;
+    return p < end && *p == '\n' ? p + 1 : nullptr;
   }
 
   // The digits at p added to v; where they end. Eight bytes are looked at
