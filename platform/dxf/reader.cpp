@@ -216,21 +216,11 @@ struct ObjectGroups {
     m_xdata = false;
   }
   // Places the group just added (the last of tags) in its segment.
-  [[gnu::always_inline]] void placeLast() {
-    Tag& t = tags.back();
-    const auto index = static_cast<unsigned>(tags.size() - 1);
-    if (t.code >= 1000 && !m_xdata) {
-      m_xdata = true;
-      ++m_segment;
-      segmentStarts.push_back(index);
-    }
-    if (!m_xdata && (t.code == 100 || t.code == 101)) {
-      segments.push_back(t.text);
-      ++m_segment;
-      segmentStarts.push_back(index);
-      markers = true;
-    }
-    t.segment = m_segment;
+  [[gnu::always_inline]] void placeLast() { place(tags.back(), static_cast<unsigned>(tags.size() - 1)); }
+  // Adds a group, placed in its segment.
+  [[gnu::always_inline]] void add(Tag t) {
+    place(t, static_cast<unsigned>(tags.size()));
+    tags.push_back(t);
   }
   void end() {
     if (m_xdata) segments.push_back(kExtendedData);
@@ -244,7 +234,7 @@ struct ObjectGroups {
       if ((t.code == 5 || t.code == 105) && (t.segment == 0 || !markers)) return &t;
     return nullptr;
   }
-  // The owner group (330) of the object's head; nullptr when it has none.
+  // Whether a group stands in the extended data.
   bool inExtendedData(const Tag& t) const { return segments[t.segment] == kExtendedData; }
   bool hasMarker(std::string_view marker) const {
     return std::find(segments.begin(), segments.end(), marker) != segments.end();
@@ -265,6 +255,22 @@ struct ObjectGroups {
   }
 
  private:
+  // Places the group with this index in its segment.
+  [[gnu::always_inline]] void place(Tag& t, unsigned index) {
+    if (t.code >= 1000 && !m_xdata) {
+      m_xdata = true;
+      ++m_segment;
+      segmentStarts.push_back(index);
+    }
+    if (!m_xdata && (t.code == 100 || t.code == 101)) {
+      segments.push_back(t.text);
+      ++m_segment;
+      segmentStarts.push_back(index);
+      markers = true;
+    }
+    t.segment = m_segment;
+  }
+
   unsigned m_segment = 0;
   bool m_xdata = false;
 };
@@ -2004,9 +2010,11 @@ class EntityBuilder final : public PartBuilder {
   void collect(PartTexts texts, const std::vector<GroupAhead>& groups, size_t first, size_t next,
                ObjectGroups& g) const {
     g.begin();
+    g.tags.reserve(next - first);
     for (size_t k = first + 1; k < next; ++k) {
-      Source::valueOf(groups[k], texts, m_binary, g.tags.emplace_back());
-      g.placeLast();
+      Tag t;
+      Source::valueOf(groups[k], texts, m_binary, t);
+      g.add(t);
     }
     g.end();
   }
