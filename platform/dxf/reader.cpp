@@ -2031,6 +2031,7 @@ class EntityBuilder final : public PartBuilder {
     const size_t namesBegin = out.names.size();
     work.start();
     AcDbEntity* e = makeEntity(type, typeName, g, vertex);
+    m_heapAhead.after(e);
     AcDbDxfFiler filer(&m_db, m_codec, m_version);
     filer.reset(&g.tags, &g.segments, g.markers, &g.segmentStarts);
     bool ok = false;
@@ -2059,6 +2060,32 @@ class EntityBuilder final : public PartBuilder {
     b.namesBegin = static_cast<unsigned>(namesBegin);
     b.namesEnd = static_cast<unsigned>(out.names.size());
   }
+
+  // The pages of a helper's heap are faulted in ahead of its entities, a
+  // step at a time in one system call (a fault per page costs an entry
+  // into the system each). The heap grows upwards from where the last
+  // entity was made; a step never leaves the block of 64 MiB the entity
+  // is in (the C library's heap of a thread is such a block, reserved
+  // whole) and stops where the heap's usable part ends. Faulting in
+  // changes no byte, and costs at most a step of memory more.
+  struct HeapAhead {
+    static constexpr std::uintptr_t kStep = std::uintptr_t(256) << 10;
+    static constexpr std::uintptr_t kBlock = std::uintptr_t(64) << 20;
+    static constexpr std::uintptr_t kPage = 4096;
+    static inline thread_local std::uintptr_t t_ready = 0;  // pages from the last step's start to this are in
+    static void after(const void* made) {
+      const auto at = reinterpret_cast<std::uintptr_t>(made);
+      const bool sameBlock = (at & ~(kBlock - 1)) == ((t_ready - 1) & ~(kBlock - 1));
+      if (sameBlock && at + kStep / 4 < t_ready) return;
+      const std::uintptr_t from = (sameBlock && at < t_ready ? t_ready : at) & ~(kPage - 1);
+      const std::uintptr_t to = std::min(from + kStep, (at | (kBlock - 1)) + 1);
+#ifdef MADV_POPULATE_WRITE
+      madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+      t_ready = to;
+    }
+  };
+  HeapAhead m_heapAhead;
 
   AcDbDatabase& m_db;
   Blocks m_blocks;  // the block records by handle
