@@ -2568,7 +2568,11 @@ class Reader {
     }
     if (sub && m_complex) {
       if (!put(m_complex->objectId())) return false;
-      AcDbComplexAccess::subs(m_complex).push_back(e->objectId());
+      std::vector<AcDbObjectId>& subs = AcDbComplexAccess::subs(m_complex);
+      // Inserts mostly hold a few attributes: room for three takes the
+      // heap's smallest block, as room for one does, and spares the moves.
+      if (subs.empty()) subs.reserve(3);
+      subs.push_back(e->objectId());
       return true;
     }
     const AcDbObjectId owner = ownerBlockOf(inBlocks, placement);
