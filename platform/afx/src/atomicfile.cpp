@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -134,88 +133,74 @@ std::string SaveTarget(const std::string& path, std::string* why) {
   return "";
 }
 
-// Removes the names old versions kept through their replacement, one
-// after the other on a thread of its own, so that a save does not wait for
-// the old file to be freed. Names not yet removed when the process exits
-// are removed then; a process that dies first leaves them to the next save
-// into the folder (they are temporary names of a process that is gone).
+// Removes the names old versions kept through their replacement, each on
+// a thread of its own, so that a save does not wait for the old file to be
+// freed. The process waits at exit for the removals under way; a process
+// that dies first leaves the names to the next save into the folder (they
+// are temporary names of a process that is gone).
 class ReplacedVersions {
  public:
-  void remove(int dirFd, std::string name) {
-    // A process forked from one whose thread runs has no such thread (and
-    // its lock may have been held at the fork): it removes the name itself.
-    const pid_t serving = m_process.load();
-    if (serving != ::getpid() && (serving != 0 || !start())) {
-      ::unlinkat(dirFd, name.c_str(), 0);
-      ::close(dirFd);
-      return;
+  static void remove(int dirFd, std::string name) {
+    State& s = state();
+    // A process forked from one that counts its removals has the count and
+    // the lock as they were at the fork, not its own: it removes the name
+    // itself.
+    pid_t counting = s.process.load();
+    if (counting == 0 && s.process.compare_exchange_strong(counting, ::getpid())) {
+      std::atexit([] { waitUntilRemoved(); });
+      counting = ::getpid();
     }
+    if (counting != ::getpid()) return removeNow(dirFd, name);
     {
-      std::lock_guard lock(m_mutex);
-      m_waiting.push_back({dirFd, std::move(name)});
+      std::lock_guard lock(s.mutex);
+      ++s.pending;
     }
-    m_wake.notify_one();
+    try {
+      std::thread([dirFd, name] {
+        removeNow(dirFd, name);
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        if (--s.pending == 0) s.idle.notify_all();
+      }).detach();
+    } catch (const std::system_error&) {
+      {
+        std::lock_guard lock(s.mutex);
+        --s.pending;
+      }
+      removeNow(dirFd, name);
+    }
   }
 
-  void waitUntilRemoved() {
-    if (m_process.load() != ::getpid()) return;
-    std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [&] { return m_waiting.empty() && !m_busy; });
-  }
-
-  static ReplacedVersions& instance() {
-    // Never destroyed: the names left at exit are removed by an exit handler.
-    static ReplacedVersions* const versions = new ReplacedVersions;
-    return *versions;
+  static void waitUntilRemoved() {
+    State& s = state();
+    if (s.process.load() != ::getpid()) return;
+    std::unique_lock lock(s.mutex);
+    s.idle.wait(lock, [&] { return s.pending == 0; });
   }
 
  private:
-  struct Name {
-    int dirFd;
-    std::string name;
+  struct State {
+    std::atomic<pid_t> process{0};  // the process whose removals are counted
+    std::mutex mutex;
+    std::condition_variable idle;  // the last removal under way is done
+    size_t pending = 0;
   };
 
-  // Starts the thread; false when none can run.
-  bool start() {
-    std::lock_guard lock(m_mutex);
-    if (m_process.load() == ::getpid()) return true;
-    try {
-      std::thread(&ReplacedVersions::serve, this).detach();
-    } catch (const std::system_error&) {
-      return false;
-    }
-    m_process = ::getpid();
-    std::atexit([] { instance().waitUntilRemoved(); });
-    return true;
+  static State& state() {
+    // Never destroyed: the exit handler and the last removals use it.
+    static State* const s = new State;
+    return *s;
   }
 
-  void serve() {
-    std::unique_lock lock(m_mutex);
-    while (true) {
-      m_wake.wait(lock, [&] { return !m_waiting.empty(); });
-      Name next = std::move(m_waiting.front());
-      m_waiting.pop_front();
-      m_busy = true;
-      lock.unlock();
-      ::unlinkat(next.dirFd, next.name.c_str(), 0);
-      ::close(next.dirFd);
-      lock.lock();
-      m_busy = false;
-      if (m_waiting.empty()) m_idle.notify_all();
-    }
+  static void removeNow(int dirFd, const std::string& name) {
+    ::unlinkat(dirFd, name.c_str(), 0);
+    ::close(dirFd);
   }
-
-  std::atomic<pid_t> m_process{0};  // the process whose thread serves
-  std::mutex m_mutex;
-  std::condition_variable m_wake;
-  std::condition_variable m_idle;
-  std::deque<Name> m_waiting;
-  bool m_busy = false;
 };
 
 }  // namespace
 
-void WaitUntilReplacedVersionsAreRemoved() { ReplacedVersions::instance().waitUntilRemoved(); }
+void WaitUntilReplacedVersionsAreRemoved() { ReplacedVersions::waitUntilRemoved(); }
 
 void CAtomicFile::UseNamedTemporaryFilesOnly(bool on) { g_namedOnly = on; }
 
@@ -346,7 +331,7 @@ bool CAtomicFile::Commit(std::string* why) {
   ::fsync(m_dirFd);
   if (!oldName.empty()) {
     const int dirFd = ::fcntl(m_dirFd, F_DUPFD_CLOEXEC, 0);
-    if (dirFd >= 0) ReplacedVersions::instance().remove(dirFd, std::move(oldName));
+    if (dirFd >= 0) ReplacedVersions::remove(dirFd, std::move(oldName));
     else ::unlinkat(m_dirFd, oldName.c_str(), 0);
   }
   Abort();
