@@ -12,11 +12,37 @@ using qor::dxf::Tag;
 AcDbDictionary::AcDbDictionary() = default;
 AcDbDictionary::~AcDbDictionary() = default;
 
+namespace {
+
+// The entry at pos no longer has key in index; when it was the first that
+// did, the next entry that has it (all of them stand after the first, so
+// the walk is short but for keys far apart) becomes the first.
+template <class Index, class Key, class Entries, class Has>
+void dropKey(Index& index, const Key& key, size_t pos, const Entries& entries, const std::vector<std::uint64_t>& serials,
+             Has has) {
+  auto* slot = index.drop(key, serials[pos]);
+  if (!slot) return;
+  size_t next = pos + 1;
+  while (next < entries.size() && !has(entries[next], key)) ++next;
+  if (next < entries.size()) slot->first = serials[next];
+}
+
+bool hasName(const AcDbDictionary::Entry& e, const std::wstring& key) { return qorUpper(e.name) == key; }
+bool hasObject(const AcDbDictionary::Entry& e, AcDbObjectId id) { return e.id == id; }
+
+}  // namespace
+
 int AcDbDictionary::find(const ACHAR* name) const {
   if (!name) return -1;
   if (!m_indexValid) rebuildIndex();
-  const auto it = m_index.find(qorUpper(name));
-  return it == m_index.end() ? -1 : static_cast<int>(positionOf(it->second.first));
+  const auto it = m_byName.slots.find(qorUpper(name));
+  return it == m_byName.slots.end() ? -1 : static_cast<int>(positionOf(it->second.first));
+}
+
+int AcDbDictionary::findObject(AcDbObjectId id) const {
+  if (!m_indexValid) rebuildIndex();
+  const auto it = m_byObject.slots.find(id);
+  return it == m_byObject.slots.end() ? -1 : static_cast<int>(positionOf(it->second.first));
 }
 
 size_t AcDbDictionary::positionOf(std::uint64_t serial) const {
@@ -24,48 +50,32 @@ size_t AcDbDictionary::positionOf(std::uint64_t serial) const {
 }
 
 void AcDbDictionary::rebuildIndex() const {
-  m_index.clear();
-  m_index.reserve(m_entries.size());
+  m_byName.slots.clear();
+  m_byObject.slots.clear();
+  m_byName.slots.reserve(m_entries.size());
+  m_byObject.slots.reserve(m_entries.size());
   m_serials.resize(m_entries.size());
   std::iota(m_serials.begin(), m_serials.end(), std::uint64_t(0));
   m_nextSerial = m_entries.size();
-  for (size_t i = 0; i < m_entries.size(); ++i) indexEntry(i, qorUpper(m_entries[i].name));
-  m_indexValid = true;
-}
-
-void AcDbDictionary::indexEntry(size_t pos, const std::wstring& key) const {
-  const auto [it, added] = m_index.try_emplace(key, NameSlot{m_serials[pos], 1});
-  if (added) return;
-  it->second.first = std::min(it->second.first, m_serials[pos]);
-  ++it->second.count;
-}
-
-// The entry at pos no longer carries key: the next entry that does (they
-// all stand after the first) becomes the first.
-void AcDbDictionary::unindexEntry(size_t pos, const std::wstring& key) {
-  const auto it = m_index.find(key);
-  if (it == m_index.end()) return;
-  NameSlot& slot = it->second;
-  if (--slot.count == 0) {
-    m_index.erase(it);
-    return;
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    m_byName.add(qorUpper(m_entries[i].name), m_serials[i]);
+    m_byObject.add(m_entries[i].id, m_serials[i]);
   }
-  if (slot.first != m_serials[pos]) return;
-  size_t next = pos + 1;
-  while (next < m_entries.size() && qorUpper(m_entries[next].name) != key) ++next;
-  if (next < m_entries.size()) slot.first = m_serials[next];
+  m_indexValid = true;
 }
 
 void AcDbDictionary::appendEntry(std::wstring name, AcDbObjectId id) {
   m_entries.push_back({std::move(name), id});
   if (!m_indexValid) return;
   m_serials.push_back(m_nextSerial++);
-  indexEntry(m_entries.size() - 1, qorUpper(m_entries.back().name));
+  m_byName.add(qorUpper(m_entries.back().name), m_serials.back());
+  m_byObject.add(id, m_serials.back());
 }
 
 void AcDbDictionary::eraseEntry(size_t pos) {
   if (m_indexValid) {
-    unindexEntry(pos, qorUpper(m_entries[pos].name));
+    dropKey(m_byName, qorUpper(m_entries[pos].name), pos, m_entries, m_serials, hasName);
+    dropKey(m_byObject, m_entries[pos].id, pos, m_entries, m_serials, hasObject);
     m_serials.erase(m_serials.begin() + static_cast<std::ptrdiff_t>(pos));
   }
   m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(pos));
@@ -74,13 +84,21 @@ void AcDbDictionary::eraseEntry(size_t pos) {
 void AcDbDictionary::renameEntry(size_t pos, std::wstring name) {
   if (m_indexValid) {
     const std::wstring oldKey = qorUpper(m_entries[pos].name);
-    const std::wstring newKey = qorUpper(name);
+    std::wstring newKey = qorUpper(name);
     if (newKey != oldKey) {
-      unindexEntry(pos, oldKey);
-      indexEntry(pos, newKey);
+      dropKey(m_byName, oldKey, pos, m_entries, m_serials, hasName);
+      m_byName.add(newKey, m_serials[pos]);
     }
   }
   m_entries[pos].name = std::move(name);
+}
+
+void AcDbDictionary::setEntryObject(size_t pos, AcDbObjectId id) {
+  if (m_indexValid && id != m_entries[pos].id) {
+    dropKey(m_byObject, m_entries[pos].id, pos, m_entries, m_serials, hasObject);
+    m_byObject.add(id, m_serials[pos]);
+  }
+  m_entries[pos].id = id;
 }
 
 Acad::ErrorStatus AcDbDictionary::getAt(const ACHAR* name, AcDbObjectId& id) const {
@@ -104,21 +122,17 @@ Acad::ErrorStatus AcDbDictionary::getAt(const ACHAR* name, AcDbObject*& obj, AcD
 
 Acad::ErrorStatus AcDbDictionary::nameAt(AcDbObjectId id, ACHAR*& name) const {
   name = nullptr;
-  for (const auto& e : m_entries)
-    if (e.id == id) {
-      name = qorNewString(e.name);
-      return Acad::eOk;
-    }
-  return Acad::eKeyNotFound;
+  const int i = findObject(id);
+  if (i < 0) return Acad::eKeyNotFound;
+  name = qorNewString(m_entries[static_cast<size_t>(i)].name);
+  return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbDictionary::nameAt(AcDbObjectId id, AcString& name) const {
-  for (const auto& e : m_entries)
-    if (e.id == id) {
-      name = AcString(e.name);
-      return Acad::eOk;
-    }
-  return Acad::eKeyNotFound;
+  const int i = findObject(id);
+  if (i < 0) return Acad::eKeyNotFound;
+  name = AcString(m_entries[static_cast<size_t>(i)].name);
+  return Acad::eOk;
 }
 
 bool AcDbDictionary::has(const ACHAR* name) const {
@@ -127,7 +141,7 @@ bool AcDbDictionary::has(const ACHAR* name) const {
 }
 
 bool AcDbDictionary::has(AcDbObjectId id) const {
-  return !id.isErased() && std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.id == id; });
+  return !id.isErased() && findObject(id) >= 0;
 }
 
 Adesk::UInt32 AcDbDictionary::numEntries() const {
@@ -148,7 +162,7 @@ Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* name, AcDbObject* obj, AcDb
     AcDbOpenAccess::setOwnerDirect(obj, objectId());
   }
   const int i = find(name);
-  if (i >= 0) m_entries[static_cast<size_t>(i)].id = obj->objectId();
+  if (i >= 0) setEntryObject(static_cast<size_t>(i), obj->objectId());
   else appendEntry(name, obj->objectId());
   id = obj->objectId();
   return Acad::eOk;
@@ -171,9 +185,9 @@ Acad::ErrorStatus AcDbDictionary::remove(const ACHAR* name, AcDbObjectId& id) {
 
 Acad::ErrorStatus AcDbDictionary::remove(AcDbObjectId id) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.id == id; });
-  if (it == m_entries.end()) return Acad::eKeyNotFound;
-  eraseEntry(static_cast<size_t>(it - m_entries.begin()));
+  const int i = findObject(id);
+  if (i < 0) return Acad::eKeyNotFound;
+  eraseEntry(static_cast<size_t>(i));
   if (AcDbObject* o = qorPeek(id)) AcDbOpenAccess::setOwnerDirect(o, AcDbObjectId());
   return Acad::eOk;
 }

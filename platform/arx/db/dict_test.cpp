@@ -77,6 +77,12 @@ class LinearModel {
       }
     return Acad::eKeyNotFound;
   }
+  // The name of the first entry of the object; null for none.
+  const std::wstring* nameAt(AcDbObjectId id) const {
+    for (const Entry& e : entries)
+      if (e.id == id) return &e.name;
+    return nullptr;
+  }
   Acad::ErrorStatus setName(const std::wstring& from, const std::wstring& to) {
     const int i = find(from);
     if (i < 0) return Acad::eKeyNotFound;
@@ -102,6 +108,12 @@ void expectSame(const AcDbDictionary* dict, const LinearModel& model, const std:
     EXPECT_EQ(dict->getAt(name.c_str(), found), model.getAt(name, expected)) << qorUtf8(name);
     EXPECT_EQ(found, expected) << qorUtf8(name);
   }
+  for (const LinearModel::Entry& e : model.entries) {
+    AcString name;
+    ASSERT_EQ(dict->nameAt(e.id, name), Acad::eOk);
+    EXPECT_EQ(std::wstring(name.kwszPtr()), *model.nameAt(e.id));
+    EXPECT_EQ(dict->has(e.id), !e.id.isErased());
+  }
 }
 
 }  // namespace
@@ -120,7 +132,7 @@ TEST(Dictionary, AnswersAndKeepsItsOrderAsTheLinearDictionaryDid) {
   auto any = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
   auto name = [&] { return pool[any(pool.size())]; };
   for (int step = 0; step < 3000; ++step) {
-    const size_t what = any(7);
+    const size_t what = any(8);
     std::string did;
     if (what == 0 || model.entries.empty()) {
       const std::wstring n = name();
@@ -159,6 +171,15 @@ TEST(Dictionary, AnswersAndKeepsItsOrderAsTheLinearDictionaryDid) {
         object->close();
       }
       did = "erase";
+    } else if (what == 6) {
+      // The object of one entry mapped to another's, as a copy maps the
+      // entries to the copies: the same object then stands in two entries.
+      const AcDbObjectId from = model.entries[any(model.entries.size())].id;
+      const AcDbObjectId to = model.entries[any(model.entries.size())].id;
+      auto map = [&](AcDbObjectId& id) { id = id == from ? to : id; };
+      dict->mapReferences(map);
+      for (auto& e : model.entries) map(e.id);
+      did = "object mapped";
     } else {
       // Renamed behind the dictionary's back, as a layout renames its entry.
       const size_t i = any(model.entries.size());
@@ -218,8 +239,9 @@ TEST(Dictionary, EntriesOfOneNameAndTheirOrderSurviveTheFile) {
 }
 
 // Fifty thousand entries filled one by one and each looked up in another
-// case, some removed and renamed: each lookup costs the same however many
-// entries there are (the walk that upper-cased every name took minutes).
+// case, some removed and renamed, each found by its object: each lookup
+// costs the same however many entries there are (the walk that upper-cased
+// every name took minutes).
 TEST(Dictionary, FiftyThousandEntriesFillAndAnswerQuickly) {
   constexpr int kEntries = 50000;
   AcDbDatabase db;
@@ -243,6 +265,12 @@ TEST(Dictionary, FiftyThousandEntriesFillAndAnswerQuickly) {
   ASSERT_EQ(dict->getAt(L"LAST", last), Acad::eOk);
   EXPECT_EQ(last, ids[kEntries - 1]);
   for (int i = 100; i < kEntries - 1; i += 997) EXPECT_TRUE(dict->has(nameOf(i).c_str())) << i;
+  // And each found by its object.
+  for (int i = 100; i < kEntries - 1; ++i) {
+    AcString name;
+    ASSERT_EQ(dict->nameAt(ids[i], name), Acad::eOk) << i;
+    ASSERT_EQ(std::wstring(name.kwszPtr()), nameOf(i));
+  }
   EXPECT_EQ(dict->entries().front().name, nameOf(100));
   EXPECT_EQ(dict->entries().back().name, L"last");
   dict->close();

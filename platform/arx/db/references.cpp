@@ -59,6 +59,7 @@ void AcDbLinetypeTableRecord::mapReferences(const std::function<void(AcDbObjectI
 void AcDbDictionary::mapReferences(const std::function<void(AcDbObjectId&)>& fn) {
   AcDbObject::mapReferences(fn);
   for (auto& e : m_entries) fn(e.id);
+  m_indexValid = false;  // indexed again by the new objects at the next lookup
 }
 
 void AcDbGroup::mapReferences(const std::function<void(AcDbObjectId&)>& fn) {

@@ -67,29 +67,53 @@ class AcDbDictionary : public AcDbObject {
   friend class AcDbTableAccess;
   // The first entry of that name (erased ones too); -1 for none.
   int find(const ACHAR* name) const;
-  // Every change of the entries goes through these, so that the name
-  // index stays in step.
+  // The first entry with that object; -1 for none.
+  int findObject(AcDbObjectId id) const;
+  // Every change of the entries goes through these, so that the indexes
+  // stay in step.
   void appendEntry(std::wstring name, AcDbObjectId id);
   void eraseEntry(size_t pos);
   void renameEntry(size_t pos, std::wstring name);
+  void setEntryObject(size_t pos, AcDbObjectId id);
   void rebuildIndex() const;
-  void indexEntry(size_t pos, const std::wstring& key) const;
-  void unindexEntry(size_t pos, const std::wstring& key);
+  size_t positionOf(std::uint64_t serial) const;
 
   std::vector<Entry> m_entries;
-  // The first entry of each name (upper case) and how many entries carry
-  // it: a lookup by name costs one upper-casing, a hash and a binary
-  // search, however many entries there are. Built at the first lookup and
-  // kept in step from then on (a drawing read but never searched pays
-  // nothing for it). An entry is known by its serial number, which rises
-  // along the entries and stays when entries before it go, so that
-  // removing an entry moves no slot.
-  struct NameSlot {
-    std::uint64_t first;  // serial number
-    size_t count;
+
+  // The entries by name (upper case) and by object: a lookup costs a hash
+  // and a binary search (and for a name one upper-casing), however many
+  // entries there are. Built at the first lookup and kept in step from
+  // then on (a drawing read but never searched pays nothing for it). An
+  // entry is known by its serial number, which rises along the entries and
+  // stays when entries before it go, so that a removal moves no slot; each
+  // slot holds the first entry of its key and how many entries have it.
+  template <class Key>
+  struct FirstOfKey {
+    struct Slot {
+      std::uint64_t first;
+      size_t count;
+    };
+    std::unordered_map<Key, Slot> slots;
+    void add(const Key& key, std::uint64_t serial) {
+      const auto [it, added] = slots.try_emplace(key, Slot{serial, 1});
+      if (added) return;
+      if (serial < it->second.first) it->second.first = serial;
+      ++it->second.count;
+    }
+    // The entry of that serial no longer has key; answers the slot when
+    // it was the first of others that do (the caller names the next).
+    Slot* drop(const Key& key, std::uint64_t serial) {
+      const auto it = slots.find(key);
+      if (it == slots.end()) return nullptr;
+      if (--it->second.count == 0) {
+        slots.erase(it);
+        return nullptr;
+      }
+      return it->second.first == serial ? &it->second : nullptr;
+    }
   };
-  size_t positionOf(std::uint64_t serial) const;
-  mutable std::unordered_map<std::wstring, NameSlot> m_index;
+  mutable FirstOfKey<std::wstring> m_byName;
+  mutable FirstOfKey<AcDbObjectId> m_byObject;
   mutable std::vector<std::uint64_t> m_serials;  // one for each entry
   mutable std::uint64_t m_nextSerial = 0;
   mutable bool m_indexValid = false;
