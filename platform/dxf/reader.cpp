@@ -996,13 +996,15 @@ class Source {
     Tag t;
     Kind kind;
     while (const char* next = plainBinaryGroup(at, end, t, kind)) {
-      GroupAhead& g = out.groups.emplace_back();
       // A text's group starts two bytes before it; a number's is kept, and
       // so is a binary chunk's, whose number says where its hex starts.
+      // Made whole, then stored at once.
+      GroupAhead g;
       const std::uint32_t code = static_cast<std::uint32_t>(t.code) << GroupAhead::kLengthBits;
       if (kind == Kind::String || kind == Kind::Handle) {
         g.offset = static_cast<std::uint32_t>(t.text.data() - data);
         g.lengthAndCode = static_cast<std::uint32_t>(t.text.size()) | code;
+        g.i = 0;
       } else {
         g.offset = static_cast<std::uint32_t>(at - data);
         g.lengthAndCode = code;
@@ -1018,6 +1020,7 @@ class Source {
           g.i = t.i;
         }
       }
+      out.groups.push_back(g);
       at = next;
     }
     out.first = begin + start;
