@@ -185,9 +185,18 @@ constexpr TypeName kTypeNames[] = {
     {"PLOTSETTINGS", Type::PlotSettings},
 };
 
+// Whether two short texts (names of types, layers) are the same, compared
+// in place: a call of the library's comparison costs more than the bytes.
+inline bool sameShortText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 Type typeNamed(std::string_view name) {
   for (const TypeName& t : kTypeNames)
-    if (t.name == name) return t.type;
+    if (sameShortText(t.name, name)) return t.type;
   return Type::Other;
 }
 
@@ -1939,7 +1948,7 @@ class EntityBuilder final : public PartBuilder {
         if (m_tables[k].table != table) continue;
         // Entities mostly name what the entity before named.
         Last& last = m_last[k];
-        if (!last.id.isNull() && t.text == last.text) {
+        if (!last.id.isNull() && sameShortText(t.text, last.text)) {
           *target = last.id;
           return;
         }

@@ -48,6 +48,8 @@ bool readPlanar(const Tag& t, AcDbPlanarData& p) {
 }
 
 void fixNormal(AcGeVector3d& n) {
+  // Nearly every entity read has the world's Z: no length to take.
+  if (n.x == 0.0 && n.y == 0.0 && n.z == 1.0) return;
   if (n.isZeroLength()) n = AcGeVector3d::kZAxis;
   else if (!n.isUnitLength(AcGeTol(1e-10, 1e-9))) n.normalize();
 }
