@@ -4,6 +4,10 @@
 
 using qor::dxf::Tag;
 
+// A drawing holds hundreds of thousands of entities: the entity's own
+// fields take the end of AcDbObject's room (see the order of its fields).
+static_assert(sizeof(AcDbEntity) <= sizeof(AcDbObject) + 4 * sizeof(double), "the entity's fields grew");
+
 AcDbEntity::AcDbEntity() = default;
 AcDbEntity::AcDbEntity(const AcDbEntity& other) = default;
 AcDbEntity::~AcDbEntity() = default;

@@ -334,14 +334,16 @@ class AcDbEntity : public AcDbObject {
   virtual void subViewportDraw(AcGiViewportDraw* mode);
 
  private:
+  // The small fields first: they fill the end of AcDbObject's room (the
+  // compiler places them there), 8 bytes less for every entity.
+  Adesk::Int16 m_colorIndex = 256;
+  Adesk::Int16 m_lineWeight = AcDb::kLnWtByLayer;
+  Adesk::UInt32 m_trueColor = 0;  // 0: none; else 0x01RRGGBB
+  bool m_invisible = false;
+  bool m_paperSpace = false;
   AcDbObjectId m_layer;
   AcDbObjectId m_linetype;
   double m_linetypeScale = 1.0;
-  Adesk::UInt32 m_trueColor = 0;  // 0: none; else 0x01RRGGBB
-  Adesk::Int16 m_colorIndex = 256;
-  Adesk::Int16 m_lineWeight = AcDb::kLnWtByLayer;
-  bool m_invisible = false;
-  bool m_paperSpace = false;
 };
 
 // Opens an object by id. The template form also checks the class and
