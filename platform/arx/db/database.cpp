@@ -23,7 +23,7 @@ using qor::dxf::KeptWriter;
 AcDbDatabaseImpl::~AcDbDatabaseImpl() { clear(); }
 
 void AcDbDatabaseImpl::clear() {
-  pagesAhead.stop();  // the room it makes ready is for objects that will not come
+  dropRoom();
   // Objects first (they may look at each other while going), then stubs.
   for (auto& s : stubs) {
     delete s.object;
@@ -68,6 +68,7 @@ AcDbStub* AcDbDatabaseImpl::newStub(Adesk::UInt64 handle) {
 
 void AcDbDatabaseImpl::assignDeferredHandles() {
   deferHandles = false;
+  dropRoom();  // the file is read: no more objects are coming
   changeStamp = nextChangeStamp();
   for (AcDbStub* s : unhandled) {
     s->handle = handseed++;
@@ -94,12 +95,28 @@ void AcDbDatabaseImpl::prepareObjects(Adesk::UInt64 handleLimit, size_t count) {
   stubs.reserve(count);
   byHandle.reserve(byHandle.size() + count);
   order.reserve(order.size() + count);
-  std::vector<std::pair<void*, size_t>> ranges;
-  const auto [stubsAhead, stubBytes] = stubs.unusedTail();
-  ranges.emplace_back(stubsAhead, std::min(stubBytes, count * sizeof(AcDbStub)));
-  ranges.push_back(byHandle.slotsOfHandles(handleLimit));
-  ranges.emplace_back(order.data() + order.size(), count * sizeof(AcDbStub*));
+  const auto [stubsTail, stubBytes] = stubs.unusedTail();
+  stubsAhead.reset(stubsTail, std::min(stubBytes, count * sizeof(AcDbStub)));
+  stubsBeforeRoom = stubs.size();
+  orderAhead.reset(order.data() + order.size(), count * sizeof(AcDbStub*));
+  giveMoreRoom({byHandle.slotsOfHandles(handleLimit)});  // with the first part of the room
+}
+
+void AcDbDatabaseImpl::giveMoreRoom(std::vector<AcDbPagesAhead::Range> ranges) {
+  stubsAhead.giveUpTo(stubsAhead.begin + (stubs.size() - stubsBeforeRoom) * sizeof(AcDbStub) + kRoomLead, ranges);
+  // The order moved (grown past its room): its room is no more.
+  char* const orderEnd = reinterpret_cast<char*>(order.data() + order.size());
+  if (orderEnd < orderAhead.begin || orderEnd > orderAhead.end) orderAhead.reset(nullptr, 0);
+  orderAhead.giveUpTo(orderEnd + kRoomLead, ranges);
+  paceAt = stubsAhead.done() && orderAhead.done() ? SIZE_MAX : order.size() + kPaceEvery;
   pagesAhead.add(ranges);
+}
+
+void AcDbDatabaseImpl::dropRoom() {
+  pagesAhead.stop();
+  stubsAhead.reset(nullptr, 0);
+  orderAhead.reset(nullptr, 0);
+  paceAt = SIZE_MAX;
 }
 
 void AcDbDatabaseImpl::prepareEntities(AcDbBlockTableRecord* block, size_t count) {
@@ -142,21 +159,18 @@ void AcDbPagesAhead::add(const std::vector<Range>& ranges) {
   size_t bytes = 0;
   for (const Range& r : ranges)
     if (r.first && r.second) bytes += r.second;
-  if (m_idle && bytes < kLeastForAThread) return;
+  if (bytes == 0 || (!m_thread.joinable() && bytes < kLeastForAThread)) return;
   for (const Range& r : ranges)
     if (r.first && r.second) m_queue.push_back(r);
-  if (!m_idle) return;  // the thread at work takes them
-  m_idle = false;
-  lock.unlock();
-  if (m_thread.joinable()) m_thread.join();  // one that ended with nothing left
-  m_stop.store(false, std::memory_order_relaxed);
+  if (m_thread.joinable()) {
+    lock.unlock();
+    m_changed.notify_all();
+    return;
+  }
   try {
     m_thread = std::thread([this] { run(); });
   } catch (const std::system_error&) {
-    // No thread: the pages fault where they are first written, as always.
-    lock.lock();
-    m_queue.clear();
-    m_idle = true;
+    m_queue.clear();  // no thread: the pages fault where they are first written, as always
   }
 }
 
@@ -164,9 +178,12 @@ void AcDbPagesAhead::run() {
   static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   constexpr std::uintptr_t kStep = std::uintptr_t(256) << 10;
   std::unique_lock lock(m_mutex);
-  while (!m_queue.empty() && !m_stop.load(std::memory_order_relaxed)) {
+  while (true) {
+    m_changed.wait(lock, [&] { return m_stop.load(std::memory_order_relaxed) || !m_queue.empty(); });
+    if (m_stop.load(std::memory_order_relaxed)) return;
     const Range r = m_queue.front();
     m_queue.pop_front();
+    m_working = true;
     lock.unlock();
     // Whole pages around the range: a page part of which is given is
     // mapped, and its contents stay as they are.
@@ -175,22 +192,26 @@ void AcDbPagesAhead::run() {
     for (; at < end && !m_stop.load(std::memory_order_relaxed); at += kStep)
       if (!populatePages(at, std::min(kStep, end - at))) break;
     lock.lock();
+    m_working = false;
+    if (m_queue.empty()) m_changed.notify_all();  // for finish
   }
-  m_idle = true;
 }
 
 void AcDbPagesAhead::stop() {
-  m_stop.store(true, std::memory_order_relaxed);
-  if (m_thread.joinable()) m_thread.join();
-  std::lock_guard lock(m_mutex);
-  m_queue.clear();
-  m_idle = true;
+  if (!m_thread.joinable()) return;
+  {
+    std::lock_guard lock(m_mutex);
+    m_stop.store(true, std::memory_order_relaxed);
+    m_queue.clear();
+  }
+  m_changed.notify_all();
+  m_thread.join();
+  m_stop.store(false, std::memory_order_relaxed);
 }
 
 void AcDbPagesAhead::finish() {
-  if (!m_thread.joinable()) return;
-  // The thread ends when nothing is left.
-  m_thread.join();
+  std::unique_lock lock(m_mutex);
+  m_changed.wait(lock, [&] { return !m_thread.joinable() || (m_queue.empty() && !m_working); });
 }
 
 Acad::ErrorStatus AcDbDatabaseImpl::attachObject(AcDbObject* obj, AcDbObjectId owner, Adesk::UInt64 handle) {
@@ -207,6 +228,7 @@ Acad::ErrorStatus AcDbDatabaseImpl::attachObject(AcDbObject* obj, AcDbObjectId o
   s->object = obj;
   order.push_back(s);
   qorPrefetchForWrite(order.data() + order.size(), 16 * sizeof(AcDbStub*));  // written in sequence: two lines on
+  if (order.size() >= paceAt) giveMoreRoom();
   // A drawing being read is seen by no one before the read ends, which
   // takes one stamp for all its objects (assignDeferredHandles).
   if (!deferHandles) changeStamp = nextChangeStamp();

@@ -253,9 +253,11 @@ TEST(DbObjects, PagesAheadMapsPagesAndWritesNoByte) {
   }
 }
 
-// Room prepared for objects about to join (stubs, handle-map slots, the
-// order's tail) is faulted in by a thread of the database's own, when it
-// is large enough to be worth one.
+// Room prepared for objects about to join is faulted in by a thread of the
+// database's own, when it is large enough to be worth one: the handle
+// map's slots at once, the stubs and the order a little ahead of the
+// objects joined, so that room for objects that never come stays out of
+// memory.
 TEST(DbObjects, RoomPreparedAheadIsFaultedInOnAThreadOfItsOwn) {
   if (!AcDbPagesAhead::available()) GTEST_SKIP() << "the system cannot fault pages in ahead (Linux before 5.14)";
   AcDbDatabase db(false);
@@ -268,17 +270,35 @@ TEST(DbObjects, RoomPreparedAheadIsFaultedInOnAThreadOfItsOwn) {
   // More stubs than the largest block malloc takes from its heap (32 MiB):
   // pages the system has not given yet, which only the thread faults in.
   constexpr size_t kCount = 1100000;
+  constexpr size_t kLead = AcDbDatabaseImpl::kRoomLead;
+  constexpr size_t kFar = kLead + (size_t(4) << 20);  // past the lead and the huge page it may fall in
   impl->stubs.reserve(kCount);
-  const auto [stubsAhead, stubBytes] = impl->stubs.unusedTail();
+  const auto [stubsTail, stubBytes] = impl->stubs.unusedTail();
   ASSERT_GE(stubBytes, kCount * sizeof(AcDbStub));
+  auto* const room = static_cast<char*>(stubsTail);
+  const size_t roomBytes = kCount * sizeof(AcDbStub);
   impl->prepareObjects(first + kCount, kCount);
   EXPECT_TRUE(impl->pagesAhead.holdsThread());
   impl->pagesAhead.finish();
-  EXPECT_EQ(residentShare(stubsAhead, kCount * sizeof(AcDbStub)), 1.0);
-  EXPECT_EQ(residentShare(impl->order.data() + impl->order.size(), kCount * sizeof(AcDbStub*)), 1.0);
   const auto [slots, slotBytes] = impl->byHandle.slotsOfHandles(first + kCount);
   EXPECT_GE(slotBytes, kCount * sizeof(AcDbStub*));
   EXPECT_EQ(residentShare(slots, slotBytes), 1.0);
+  EXPECT_EQ(residentShare(room, kLead), 1.0);
+  EXPECT_EQ(residentShare(impl->order.data() + impl->order.size(), kLead), 1.0);
+  EXPECT_EQ(residentShare(room + kFar, roomBytes - kFar), 0.0) << "room given all at once";
+
+  // Objects join: the room ahead of them follows.
+  constexpr size_t kJoined = 100000;
+  for (size_t i = 0; i < kJoined; ++i)
+    ASSERT_EQ(impl->attachObject(new AcDbPoint, db.modelSpaceId(), first + i), Acad::eOk);
+  impl->pagesAhead.finish();
+  const size_t written = kJoined * sizeof(AcDbStub);
+  EXPECT_EQ(residentShare(room + written, kLead / 2), 1.0) << "the room ahead did not follow";
+  EXPECT_EQ(residentShare(room + written + kFar, roomBytes - written - kFar), 0.0);
+
+  // The read ends: the thread goes.
+  impl->assignDeferredHandles();
+  EXPECT_FALSE(impl->pagesAhead.holdsThread());
 
   // Stopped by a clear while at work, a thread starts again for the next.
   impl->prepareObjects(first + kCount, kCount);
@@ -287,7 +307,7 @@ TEST(DbObjects, RoomPreparedAheadIsFaultedInOnAThreadOfItsOwn) {
   EXPECT_TRUE(impl->pagesAhead.holdsThread());
   impl->pagesAhead.finish();
   const auto [again, againBytes] = impl->stubs.unusedTail();
-  EXPECT_EQ(residentShare(again, againBytes), 1.0);
+  EXPECT_EQ(residentShare(again, std::min(againBytes, kLead)), 1.0);
 }
 
 // Objects join as they would without the room prepared, also beyond it:

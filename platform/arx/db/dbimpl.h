@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -249,7 +250,7 @@ class AcDbPagesAhead {
  public:
   using Range = std::pair<void*, size_t>;
   // Ranges of fewer bytes in all than this are not worth a thread when
-  // none is at work: they fault where they are first written.
+  // none is there: they fault where they are first written.
   static constexpr size_t kLeastForAThread = size_t(1) << 20;
   AcDbPagesAhead() = default;
   AcDbPagesAhead(const AcDbPagesAhead&) = delete;
@@ -257,24 +258,47 @@ class AcDbPagesAhead {
   ~AcDbPagesAhead() { stop(); }
   // Whether the system can fault pages in this way (Linux 5.14 on).
   static bool available();
-  // Queues these ranges behind the ones given before (a thread is started
-  // when none is at work and they are worth it).
+  // Queues these ranges behind the ones given before. A thread is started
+  // when none is there and they are worth it; it waits for more until
+  // stopped.
   void add(const std::vector<Range>& ranges);
   // Returns once the thread has ended, at the latest after the step it is
   // in (a quarter of a MiB); the ranges not done are dropped.
   void stop();
-  // Waits until every range is done (tests).
+  // Waits until every range given is done (tests).
   void finish();
-  // Whether a thread was started and not stopped or waited for (tests).
+  // Whether a thread was started and not stopped (tests).
   bool holdsThread() const { return m_thread.joinable(); }
 
  private:
   void run();
   std::mutex m_mutex;
+  std::condition_variable m_changed;
   std::deque<Range> m_queue;  // not begun
-  bool m_idle = true;  // no thread at work (none started, or it has nothing left)
+  bool m_working = false;     // on a range taken from the queue
   std::atomic<bool> m_stop{false};
   std::thread m_thread;
+};
+
+// Room about to be written in sequence from its start, given to the pages
+// ahead a part at a time, so that room prepared for more than comes is
+// never brought into memory.
+struct AcDbRoomAhead {
+  char* begin = nullptr;
+  char* end = nullptr;
+  char* given = nullptr;  // [begin, given) is given to the pages ahead
+  void reset(void* at, size_t bytes) {
+    begin = given = static_cast<char*>(at);
+    end = begin ? begin + bytes : nullptr;
+  }
+  // Gives [given, upTo) (within the room) to ranges.
+  void giveUpTo(char* upTo, std::vector<AcDbPagesAhead::Range>& ranges) {
+    char* const last = std::min(upTo, end);
+    if (last <= given) return;
+    ranges.emplace_back(given, static_cast<size_t>(last - given));
+    given = last;
+  }
+  bool done() const { return given == end; }
 };
 
 // Open-state bits of AcDbObject::m_state.
@@ -375,6 +399,18 @@ struct AcDbDatabaseImpl {
   // the stubs, the handle map and the order, and the pages of that room
   // are faulted in on a thread of its own while they join.
   void prepareObjects(Adesk::UInt64 handleLimit, size_t count);
+  // The room of the stubs and of the order is given to the thread
+  // kRoomLead bytes ahead of the objects joined, so that room prepared for
+  // more objects than come (a handle seed far above the handles used)
+  // stays out of memory; the handle map's slots are given at once (the
+  // handles of a file fall on all of them).
+  static constexpr size_t kRoomLead = size_t(1) << 20;
+  static constexpr size_t kPaceEvery = 16384;  // objects joined
+  AcDbRoomAhead stubsAhead, orderAhead;
+  size_t stubsBeforeRoom = 0;  // stubs made before the room was prepared
+  size_t paceAt = SIZE_MAX;    // the order's size at which more room is given
+  void giveMoreRoom(std::vector<AcDbPagesAhead::Range> ranges = {});
+  void dropRoom();
   // About count entities are to be appended to the block
   // (AcDbBlockAccess::appendEntity): room in its list. Its pages are left
   // to fault where they are written: how many of a file's entities go to
