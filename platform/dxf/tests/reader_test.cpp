@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -510,6 +511,8 @@ TEST(Reader, AFileCutShortWhileItIsReadGivesAnError) {
 // ends.
 TEST(Reader, TheHeapStepStaysWhileAnyReadGoesOn) {
   if (std::getenv("MALLOC_TOP_PAD_") || std::getenv("GLIBC_TUNABLES")) GTEST_SKIP() << "the environment sets it";
+  // A sanitizer's allocator takes no heap step; 128 KiB is the C library's own.
+  if (mallopt(M_TOP_PAD, 128 * 1024) != 1) GTEST_SKIP() << "this allocator takes no heap step";
   const std::string dir = qortest::MakeTempSubdir("step");
   const std::string large = savedDrawingOfLines(40000, dir + "/large.dxf");
   const std::string small = savedDrawingOfLines(10, dir + "/small.dxf");
