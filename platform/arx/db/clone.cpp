@@ -589,6 +589,7 @@ class OwnCopier {
     if (auto* dict = AcDbDictionary::cast(original)) takeEntries(dict, static_cast<AcDbDictionary*>(copy), depth);
     if (auto* xdict = qorPeekAs<AcDbDictionary>(liveExtensionDictionary(original))) {
       if (AcDbDictionary* fresh = newExtensionDictionary(m_db, copy, xdict)) {
+        m_made.push_back(fresh);  // made, even when its level is refused
         take(xdict, fresh, depth + 1);
         fresh->close();
       }

@@ -435,8 +435,9 @@ namespace {
 
 // A line in model space whose extension dictionary holds a dictionary "D"
 // holding one "D" …, levels dictionaries in all (the extension dictionary
-// the first); the deepest holds an extended record "X".
-AcDbObjectId lineWithNestedDictionaries(AcDbDatabase& db, int levels) {
+// the first); the deepest holds an extended record "X", which has an
+// (empty) extension dictionary of its own, one level deeper, when asked.
+AcDbObjectId lineWithNestedDictionaries(AcDbDatabase& db, int levels, bool recordHasItsOwn = false) {
   const AcDbObjectId line = appendTo(db.modelSpaceId(), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
   AcDbObject* owner = nullptr;
   EXPECT_EQ(acdbOpenObject(owner, line, AcDb::kForWrite), Acad::eOk);
@@ -448,6 +449,9 @@ AcDbObjectId lineWithNestedDictionaries(AcDbDatabase& db, int levels) {
     EXPECT_EQ(acdbOpenObject(dict, dictId, AcDb::kForWrite), Acad::eOk);
     AcDbObject* entry = level < levels ? static_cast<AcDbObject*>(new AcDbDictionary) : new AcDbXrecord;
     EXPECT_EQ(dict->setAt(level < levels ? L"D" : L"X", entry, dictId), Acad::eOk);
+    if (level == levels && recordHasItsOwn) {
+      EXPECT_EQ(entry->createExtensionDictionary(), Acad::eOk);
+    }
     entry->close();
     dict->close();
   }
@@ -490,6 +494,17 @@ std::vector<AcDbObjectId> liveEntities(AcDbObjectId blockId) {
   return live;
 }
 
+// How many objects of the drawing are not erased.
+int liveObjects(AcDbDatabase& db) {
+  int live = 0;
+  const Adesk::UInt64 seed = db.handseed();
+  for (Adesk::UInt64 h = 1; h < seed; ++h) {
+    AcDbObjectId id;
+    if (db.getAcDbObjectId(id, false, AcDbHandle(h)) == Acad::eOk && !id.isErased()) ++live;
+  }
+  return live;
+}
+
 }  // namespace
 
 // A copy follows eight levels of dictionaries below what it copies. A
@@ -498,19 +513,25 @@ std::vector<AcDbObjectId> liveEntities(AcDbObjectId blockId) {
 TEST(Operations, DictionariesNestedDeeperThanACopyFollowsFailTheCopy) {
   struct Case {
     int levels;
+    bool recordHasItsOwn;  // an extension dictionary one level below the record
     Acad::ErrorStatus expected;
   };
-  for (const Case& c : {Case{1, Acad::eOk}, Case{8, Acad::eOk}, Case{9, Acad::eExcessiveItemCount}}) {
-    SCOPED_TRACE("levels " + std::to_string(c.levels));
+  for (const Case& c : {Case{1, false, Acad::eOk}, Case{8, false, Acad::eOk},
+                        Case{9, false, Acad::eExcessiveItemCount}, Case{8, true, Acad::eExcessiveItemCount}}) {
+    SCOPED_TRACE("levels " + std::to_string(c.levels) + (c.recordHasItsOwn ? " and one below the record" : ""));
     const bool copies = c.expected == Acad::eOk;
     AcDbDatabase db;
     AcDbObjectIdArray ids;
-    ids.append(lineWithNestedDictionaries(db, c.levels));
+    ids.append(lineWithNestedDictionaries(db, c.levels, c.recordHasItsOwn));
     ASSERT_EQ(levelsDownToTheRecord(ids[0]), c.levels);
+    const int objectsBefore = liveObjects(db);
 
     // Within the drawing.
     AcDbIdMapping map;
     EXPECT_EQ(db.deepCloneObjects(ids, db.modelSpaceId(), map), c.expected);
+    if (!copies) {
+      EXPECT_EQ(liveObjects(db), objectsBefore);
+    }
     const std::vector<AcDbObjectId> live = liveEntities(db.modelSpaceId());
     ASSERT_EQ(live.size(), copies ? 2u : 1u);
     if (copies) {
