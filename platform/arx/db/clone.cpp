@@ -95,10 +95,18 @@ std::vector<std::pair<AcDbObjectId, AcDbObjectId>> subEntityPairs(const AcDbEnti
 }
 
 // Erases what a copy that failed made, so that the drawing holds what it
-// held before.
+// held before: a block record with its BLOCK and ENDBLK.
 void eraseCopies(const std::vector<AcDbObjectId>& ids) {
-  for (AcDbObjectId id : ids)
+  auto erase = [](AcDbObjectId id) {
     if (AcDbStub* stub = id) stub->erased = true;
+  };
+  for (AcDbObjectId id : ids) {
+    if (auto* block = qorPeekAs<AcDbBlockTableRecord>(id)) {
+      erase(block->blockBeginId());
+      erase(block->blockEndId());
+    }
+    erase(id);
+  }
 }
 
 // The copies an id map records.

@@ -551,12 +551,19 @@ TEST(Operations, DictionariesNestedDeeperThanACopyFollowsFailTheCopy) {
 
     // Inserted into another drawing: as its entities and as a block.
     AcDbDatabase target;
+    const int targetObjectsBefore = liveObjects(target);
     EXPECT_EQ(target.insert(AcGeMatrix3d::kIdentity, &db), c.expected);
+    if (!copies) {
+      EXPECT_EQ(liveObjects(target), targetObjectsBefore);
+    }
     const std::vector<AcDbObjectId> inserted = liveEntities(target.modelSpaceId());
     EXPECT_EQ(inserted.size(), copies ? live.size() : 0u);
     for (AcDbObjectId id : inserted) EXPECT_EQ(levelsDownToTheRecord(id), c.levels);
     AcDbObjectId block;
     EXPECT_EQ(target.insert(block, L"NESTED", &db), c.expected);
+    if (!copies) {
+      EXPECT_EQ(liveObjects(target), targetObjectsBefore);
+    }
     AcDbBlockTable* blocks = nullptr;
     ASSERT_EQ(target.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
     EXPECT_EQ(blocks->has(L"NESTED"), copies);
