@@ -182,6 +182,17 @@ TEST(DbObjects, StubsStayWhereTheyWereMadeInTheirOrder) {
       ++i;
     }
     EXPECT_EQ(i, made.size()) << "case " << c;
+    // The same in runs to share out, none longer than a run may be.
+    i = 0;
+    for (std::span<AcDbStub> run : store.runs()) {
+      EXPECT_LE(run.size(), AcDbStubStore::kRunSize) << "case " << c;
+      for (AcDbStub& s : run) {
+        ASSERT_LT(i, made.size()) << "case " << c;
+        EXPECT_EQ(&s, made[i]) << "case " << c << ", stub " << i;
+        ++i;
+      }
+    }
+    EXPECT_EQ(i, made.size()) << "case " << c;
   }
 }
 

@@ -126,13 +126,15 @@ class AcDbStubStore {
   // ends before it.
   iterator begin() { return iterator(&m_blocks, 0); }
   iterator end() { return iterator(&m_blocks, filledBlocks()); }
-  // The stubs in their order as the runs of their blocks (up to 8,192
-  // each), for walks shared out between threads.
+  // The stubs in their order in runs of up to kRunSize, for walks shared
+  // out between threads (a block reserved for a drawing being read holds
+  // all its stubs).
+  static constexpr size_t kRunSize = 8192;
   std::vector<std::span<AcDbStub>> runs() const {
     std::vector<std::span<AcDbStub>> runs;
-    runs.reserve(m_blocks.size());
+    runs.reserve(m_blocks.size() + m_size / kRunSize);
     for (const Block& b : m_blocks)
-      if (b.used > 0) runs.emplace_back(b.stubs, b.used);
+      for (size_t at = 0; at < b.used; at += kRunSize) runs.emplace_back(b.stubs + at, std::min(kRunSize, b.used - at));
     return runs;
   }
 
