@@ -372,14 +372,17 @@ class CrossCopier {
     return AcDbObjectId();
   }
 
-  // The extension dictionary of the target object, made when it has none.
-  AcDbObjectId extensionDictionaryOf(AcDbObjectId targetId, const AcDbDictionary* like) {
+  // The extension dictionary of the target object, made (made set) when
+  // it has none; the target's own one stays its own.
+  AcDbObjectId extensionDictionaryOf(AcDbObjectId targetId, const AcDbDictionary* like, bool& made) {
+    made = false;
     AcDbObject* object = qorPeek(targetId);
     if (!object) return AcDbObjectId();
     if (AcDbObjectId own = liveExtensionDictionary(object); !own.isNull()) return own;
     AcDbDictionary* fresh = newExtensionDictionary(m_target, object, like);
     if (!fresh) return AcDbObjectId();
     fresh->close();
+    made = true;
     return fresh->objectId();
   }
 
@@ -396,8 +399,9 @@ class CrossCopier {
       const AcDbObjectId ownerTarget = targetOwner(owner, depth);
       // Copying the owner may have made this one already.
       if (AcDbObjectId done = copied(dict->objectId()); !done.isNull()) return done;
-      const AcDbObjectId result = ownerTarget.isNull() ? AcDbObjectId() : extensionDictionaryOf(ownerTarget, dict);
-      if (!result.isNull()) m_map.assign(AcDbIdPair(dict->objectId(), result, true));
+      bool made = false;
+      const AcDbObjectId result = ownerTarget.isNull() ? AcDbObjectId() : extensionDictionaryOf(ownerTarget, dict, made);
+      if (!result.isNull()) m_map.assign(AcDbIdPair(dict->objectId(), result, made));
       return result;
     }
     auto* parent = AcDbDictionary::cast(owner);

@@ -571,6 +571,67 @@ TEST(Operations, DictionariesNestedDeeperThanACopyFollowsFailTheCopy) {
   }
 }
 
+// An object a copy takes along may hang from the extension dictionary of a
+// record the target has already (layer 0 here, whose dictionary in the
+// target holds an entry of its own): the copy goes into the target's
+// dictionary, which the id map names as matched, not made, so that a copy
+// failing later erases what it made and not the target's dictionary.
+TEST(Operations, ACopyIntoTheExtensionDictionaryOfATargetsRecordLeavesTheDictionaryItsOwn) {
+  const std::string dir = qortest::MakeTempSubdir("xdictcopy");
+  // Layer 0's extension dictionary holds "MINE", an object of a class the
+  // database does not know, which the line points at with a hard pointer.
+  const std::string drawing =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\nFFF\n0\nENDSEC\n"
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n5\n2\n330\n0\n100\nAcDbSymbolTable\n70\n1\n"
+      "0\nLAYER\n5\n10\n102\n{ACAD_XDICTIONARY\n360\nA1\n102\n}\n330\n2\n100\nAcDbSymbolTableRecord\n"
+      "100\nAcDbLayerTableRecord\n2\n0\n70\n0\n62\n7\n6\nContinuous\n0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n20\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n"
+      "10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n1.0\n31\n0.0\n100\nAcDbMine\n340\nA2\n0\nENDSEC\n"
+      "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n281\n1\n"
+      "0\nDICTIONARY\n5\nA1\n330\n10\n100\nAcDbDictionary\n280\n1\n281\n1\n3\nMINE\n360\nA2\n"
+      "0\nMINEOBJ\n5\nA2\n330\nA1\n100\nAcDbMine\n1\nhello\n0\nENDSEC\n0\nEOF\n";
+  const std::string path = qortest::WriteFile(dir + "/mine.dxf", drawing);
+  for (const bool failLater : {false, true}) {
+    SCOPED_TRACE(failLater ? "a copy failing later" : "the copy alone");
+    AcDbDatabase source(false);
+    ASSERT_EQ(source.readDwgFile(CString(path).wc_str()), Acad::eOk) << source.lastFileError();
+    AcDbObjectIdArray ids;
+    for (AcDbObjectId id : liveEntities(source.modelSpaceId())) ids.append(id);
+    ASSERT_EQ(ids.length(), 1);
+    if (failLater) ids.append(lineWithNestedDictionaries(source, 9));
+
+    AcDbDatabase target;
+    AcDbLayerTableRecord* layer = nullptr;
+    ASSERT_EQ(acdbOpenObject(layer, target.layerZero(), AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(layer->createExtensionDictionary(), Acad::eOk);
+    const AcDbObjectId own = layer->extensionDictionary();
+    layer->close();
+    AcDbDictionary* dict = nullptr;
+    ASSERT_EQ(acdbOpenObject(dict, own, AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId ownEntry;
+    auto* record = new AcDbXrecord;
+    ASSERT_EQ(dict->setAt(L"OWN", record, ownEntry), Acad::eOk);
+    record->close();
+    dict->close();
+
+    AcDbIdMapping map;
+    EXPECT_EQ(source.wblockCloneObjects(ids, target.modelSpaceId(), map, AcDb::kDrcIgnore),
+              failLater ? Acad::eExcessiveItemCount : Acad::eOk);
+    EXPECT_FALSE(own.isErased());
+    EXPECT_FALSE(ownEntry.isErased());
+    ASSERT_EQ(acdbOpenObject(dict, own, AcDb::kForRead), Acad::eOk);
+    AcDbObjectId mine;
+    EXPECT_EQ(dict->getAt(L"MINE", mine), failLater ? Acad::eKeyNotFound : Acad::eOk);
+    dict->close();
+    if (failLater) continue;
+    for (const AcDbIdPair& pair : map.pairs()) {
+      if (pair.value() == own) {
+        EXPECT_FALSE(pair.isCloned()) << "the target's own dictionary named as made";
+      }
+    }
+  }
+}
+
 TEST(Operations, PurgeKeepsWhatIsUsed) {
   FrameDrawing d;
   const AcDbObjectId unused = newBlock(d.db, L"UNUSED");
