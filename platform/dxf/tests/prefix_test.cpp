@@ -484,10 +484,11 @@ TEST(Parts, EntitiesBuiltAheadAsReadInOrder) {
 }
 
 // The same for a binary file: objects found in the middle of a part, texts
-// and reals, a binary chunk, a real that is not finite far into the file.
+// and reals, a binary chunk, texts longer than a part (read on past what is
+// read so far), a real that is not finite far into the file.
 TEST(Parts, BinaryFilesFromTheMiddleOfAPart) {
   const std::string dir = qortest::MakeTempSubdir("parts");
-  auto drawing = [](size_t texts, bool late) {
+  auto drawing = [](size_t texts, bool late, bool longTexts) {
     std::string out("AutoCAD Binary DXF\r\n\x1a\0", 22);
     auto code = [&](int c) {
       out += static_cast<char>(c & 0xFF);
@@ -508,6 +509,7 @@ TEST(Parts, BinaryFilesFromTheMiddleOfAPart) {
       real(10, static_cast<double>(i) + 0.5), real(20, -1.25), real(30, 0.0);
       real(40, i == texts - 5 && late ? std::nan("") : 2.5);
       text(1, i % 2 ? "LINE" : "TEXT");
+      if (longTexts && i % 97 == 0) text(1, std::string(20000 + i, 'x'));
       if (i % 7 == 0) {
         // Bytes that look like an object's start inside a binary chunk.
         code(310);
@@ -519,14 +521,15 @@ TEST(Parts, BinaryFilesFromTheMiddleOfAPart) {
     text(0, "ENDSEC"), text(0, "EOF");
     return out;
   };
-  expectSameInParts("binary", drawing(3000, false), dir);
-  expectSameInParts("binary with a real that is not finite", drawing(3000, true), dir);
+  expectSameInParts("binary", drawing(3000, false, false), dir);
+  expectSameInParts("binary with texts longer than a part", drawing(3000, false, true), dir);
+  expectSameInParts("binary with a real that is not finite", drawing(3000, true, false), dir);
   // Helpers read binary chunks too, and build the entities after them
   // (the reading read a part on from its first chunk itself, and built
   // nearly every entity). The reading waits for the helpers to read every
   // part, so that what they do does not depend on the machine's load.
   if (qor::dxf::readHelperThreadCount() > 0) {
-    const std::string bytes = drawing(3000, false);
+    const std::string bytes = drawing(3000, false, false);
     const std::string file = qortest::WriteFile(dir + "/chunks.dxf", bytes);
     const size_t builtBefore = g_builtAhead;
     qor::dxf::setReadingWaitsForHelpers(true);
