@@ -463,17 +463,21 @@ std::string builtAheadDrawing(size_t rounds, const std::string& late) {
 // Helpers build the entities of the parts they read ahead, and the reading
 // adds them to the database in the file's order: such a drawing reads in
 // parts as it reads at once, also with errors late in the file (a handle
-// used twice by an entity a helper built, a bad number) and in a binary
-// copy.
+// used twice by an entity a helper built, a bad number), and in a binary
+// copy, also with errors late.
 TEST(Parts, EntitiesBuiltAheadAsReadInOrder) {
   const std::string dir = qortest::MakeTempSubdir("parts");
   const auto drawing = builtAheadDrawing;
   const size_t builtBefore = g_builtAhead;
+  const std::string handleUsedTwice = "0\nLINE\n5\n100\n330\n1F\n100\nAcDbEntity\n8\n0\n";
   expectSameInParts("entities", drawing(700, ""), dir);
-  expectSameInParts("a handle used twice late", drawing(700, "0\nLINE\n5\n100\n330\n1F\n100\nAcDbEntity\n8\n0\n"), dir);
+  expectSameInParts("a handle used twice late", drawing(700, handleUsedTwice), dir);
   expectSameInParts("a bad number late", drawing(700, "0\nLINE\n5\nFFFF0\n10\n1.5x\n"), dir);
-  const std::string binary = binaryCopy(drawing(700, ""));
-  expectSameInParts("a binary copy", binary, dir);
+  expectSameInParts("a binary copy", binaryCopy(drawing(700, "")), dir);
+  // Binary errors say the offset of the group: the same whether the
+  // group was read ahead or by the reading.
+  expectSameInParts("a binary copy, a handle used twice late", binaryCopy(drawing(700, handleUsedTwice)), dir);
+  expectSameInParts("a binary copy, a bad handle late", binaryCopy(drawing(700, "0\nLINE\n5\nXYZ\n")), dir);
   // Helpers have built entities in these readings (they build every
   // part they read once the reading has reached the entities); a machine
   // of one processor has no helpers and reads everything itself.
