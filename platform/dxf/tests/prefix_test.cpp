@@ -547,7 +547,10 @@ TEST(Parts, BinaryFilesFromTheMiddleOfAPart) {
 // A drawing cut short reads in parts, with helpers building its entities
 // ahead, as it reads at once: the same drawing or the same error. Cut at
 // every group boundary, and around every part end, of a drawing of a few
-// parts, ASCII and binary; a reading that never ends stops the test.
+// parts, ASCII and binary; a reading that never ends stops the test. The
+// reading waits for the helpers to read every part after the first, so
+// that each cut meets their reading whatever the machine's load (else
+// only a tenth of the cuts did under load).
 TEST(Parts, ACutDrawingReadsInPartsAsAtOnce) {
   constexpr size_t kPart = 8192;
   const std::string dir = qortest::MakeTempSubdir("cutparts");
@@ -568,6 +571,7 @@ TEST(Parts, ACutDrawingReadsInPartsAsAtOnce) {
     for (size_t end = kPart; end < d.bytes.size(); end += kPart)
       for (const size_t n : {end - 1, end, end + 1}) d.cuts.push_back(n);
     const size_t builtBefore = g_builtAhead;
+    qor::dxf::setReadingWaitsForHelpers(true);
     for (const size_t n : d.cuts) {
       if (n <= kPart) continue;  // one part: read at once anyway
       dog.step(std::string(d.name) + " cut after " + std::to_string(n) + " bytes");
@@ -578,6 +582,7 @@ TEST(Parts, ACutDrawingReadsInPartsAsAtOnce) {
                                      << ": in parts " << inParts.substr(0, 160) << " | at once " << atOnce.substr(0, 160);
       unlink(file.c_str());
     }
+    qor::dxf::setReadingWaitsForHelpers(false);
     if (qor::dxf::readHelperThreadCount() > 0) {
       EXPECT_GT(g_builtAhead - builtBefore, 0u) << d.name;
     }
