@@ -1545,9 +1545,10 @@ class Source {
     if (s.empty()) return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec == std::errc() && p == s.data() + s.size()) return true;
-    // Some writers put integers as reals ("1.0").
+    // Some writers put integers as reals ("1.0"). The range first: a real
+    // an integer cannot hold has no conversion.
     double d = 0;
-    if (parseDouble(s, d) && d == static_cast<double>(static_cast<std::int64_t>(d)) && std::fabs(d) < 9e18) {
+    if (parseDouble(s, d) && std::fabs(d) < 9e18 && d == std::trunc(d)) {
       v = static_cast<std::int64_t>(d);
       return true;
     }
