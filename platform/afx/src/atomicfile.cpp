@@ -22,8 +22,8 @@ namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
 // Written data is handed to the disk in steps of this much while the
-// writing goes on (without waiting for it): the flush at the end then
-// waits only for the last step, not for the whole file.
+// writing goes on (without waiting for it), and from the first step on
+// made durable behind the writing (see CAtomicFile::Flusher).
 constexpr size_t kWritebackStep = size_t(2) << 20;
 constexpr int kMaxSymbolicLinks = 40;
 // An old version this large is not freed by the rename that replaces it
@@ -33,6 +33,7 @@ constexpr int kMaxSymbolicLinks = 40;
 constexpr off_t kOldVersionRemovedAsideFrom = off_t(1) << 20;
 
 std::atomic<bool> g_namedOnly{false};
+std::atomic<int (*)(int)> g_flushBehind{::fdatasync};
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -202,8 +203,76 @@ class ReplacedVersions {
 
 void WaitUntilReplacedVersionsAreRemoved() { ReplacedVersions::waitUntilRemoved(); }
 
+// Makes the file durable while it is written, one flush after the other,
+// each for what was handed to the disk before it started. A disk with a
+// write cache (a virtual machine's, most of all) takes written data at once
+// but stores it only when flushed, and a flush takes as long as the data
+// written since the last: flushed only by Commit, a save would wait after
+// its last byte for the whole file to be stored; so it waits for the last
+// steps. A flush that fails fails the save: an error is told to one flush
+// of the file only.
+class CAtomicFile::Flusher {
+ public:
+  explicit Flusher(int fd) : m_fd(fd), m_thread([this] { run(); }) {}
+  Flusher(const Flusher&) = delete;
+  Flusher& operator=(const Flusher&) = delete;
+  ~Flusher() { finish(); }
+
+  // More was handed to the disk: flushed once the flush under way is done.
+  void more() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_more = true;
+    }
+    m_wake.notify_one();
+  }
+
+  // Starts no other flush; the one under way goes on (the final one runs
+  // beside it).
+  void stop() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_end = true;
+    }
+    m_wake.notify_one();
+  }
+
+  // Stops and returns when the flush under way is done: the errno of the
+  // first flush that failed, else 0.
+  int finish() {
+    stop();
+    if (m_thread.joinable()) m_thread.join();
+    return m_error;
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+      m_wake.wait(lock, [&] { return m_more || m_end; });
+      if (m_end) return;
+      m_more = false;
+      lock.unlock();
+      const int error = g_flushBehind.load()(m_fd) == 0 ? 0 : errno;
+      lock.lock();
+      if (error != 0 && m_error == 0) m_error = error;
+    }
+  }
+
+  const int m_fd;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_more = false;
+  bool m_end = false;
+  int m_error = 0;
+  std::thread m_thread;  // last: started when the rest is ready
+};
+
 void CAtomicFile::UseNamedTemporaryFilesOnly(bool on) { g_namedOnly = on; }
 
+void CAtomicFile::UseFlushBehindTheWriting(int (*flush)(int fd)) { g_flushBehind = flush ? flush : ::fdatasync; }
+
+CAtomicFile::CAtomicFile() = default;
 CAtomicFile::~CAtomicFile() { Abort(); }
 
 bool CAtomicFile::Open(const std::string& path, std::string* why) {
@@ -261,6 +330,14 @@ bool CAtomicFile::WriteOut(const char* data, size_t size) {
     ::sync_file_range(m_fd, static_cast<off_t>(m_writebackFrom), static_cast<off_t>(m_written - m_writebackFrom),
                       SYNC_FILE_RANGE_WRITE);
     m_writebackFrom = m_written;
+    if (!m_flusher) {
+      try {
+        m_flusher = std::make_unique<Flusher>(m_fd);
+      } catch (const std::system_error&) {
+        // Without a thread, Commit flushes it all.
+      }
+    }
+    if (m_flusher) m_flusher->more();
   }
   return true;
 }
@@ -304,7 +381,13 @@ bool CAtomicFile::Commit(std::string* why) {
     return false;
   }
   Flush();
+  if (m_flusher) m_flusher->stop();
   if (!m_failed && ::fsync(m_fd) != 0) m_failed = true, m_errno = errno;
+  if (m_flusher) {
+    const int error = m_flusher->finish();
+    m_flusher.reset();
+    if (error != 0 && !m_failed) m_failed = true, m_errno = error;
+  }
   if (!m_failed && m_nameless && !NameTemporaryFile()) m_failed = true;
   if (::close(m_fd) != 0 && !m_failed) m_failed = true, m_errno = errno;
   m_fd = -1;
@@ -350,6 +433,7 @@ std::string CAtomicFile::NameOldVersion() {
 }
 
 void CAtomicFile::Abort() {
+  m_flusher.reset();  // before the file it flushes is closed
   if (m_fd >= 0) {
     ::close(m_fd);
     m_fd = -1;

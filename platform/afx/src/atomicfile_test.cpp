@@ -10,7 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "testsupport/testenv.h"
@@ -34,6 +37,40 @@ class NamedTemporaryFiles {
  public:
   explicit NamedTemporaryFiles(bool on) { afx::CAtomicFile::UseNamedTemporaryFilesOnly(on); }
   ~NamedTemporaryFiles() { afx::CAtomicFile::UseNamedTemporaryFilesOnly(false); }
+};
+
+// Stands in for the flushes behind the writing while it lives: counts
+// them, and lets them fail (as a disk that cannot store the data) or do
+// their work.
+class FlushesBehind {
+ public:
+  explicit FlushesBehind(bool failing) {
+    s_failing = failing;
+    s_count = 0;
+    afx::CAtomicFile::UseFlushBehindTheWriting(&flush);
+  }
+  ~FlushesBehind() { afx::CAtomicFile::UseFlushBehindTheWriting(nullptr); }
+  // Whether one began (the time only keeps a broken save from hanging).
+  bool waitForOne() {
+    std::unique_lock lock(s_mutex);
+    return s_changed.wait_for(lock, std::chrono::seconds(30), [] { return s_count > 0; });
+  }
+
+ private:
+  static int flush(int fd) {
+    {
+      std::lock_guard lock(s_mutex);
+      ++s_count;
+    }
+    s_changed.notify_all();
+    if (!s_failing) return fdatasync(fd);
+    errno = EIO;
+    return -1;
+  }
+  static inline std::mutex s_mutex;
+  static inline std::condition_variable s_changed;
+  static inline int s_count = 0;
+  static inline bool s_failing = false;
 };
 
 // What is not a regular file is never replaced: saving over it is refused
@@ -137,6 +174,41 @@ TEST(AtomicFile, TheNewVersionIsInvisibleUntilComplete) {
     EXPECT_EQ(namesIn(dir), std::vector<std::string>{"d.dxf"});
     EXPECT_EQ(qortest::ReadFile(dir + "/d.dxf").size(), 200000u);
   }
+}
+
+// A large file is made durable while it is written, before the commit. A
+// flush that fails there fails the save, though the flush of the commit
+// succeeds (an error is told to one flush of a file only): the old file
+// stays and nothing is left. A save abandoned while a flush goes on leaves
+// nothing either.
+TEST(AtomicFile, ALargeFileIsFlushedWhileItIsWritten) {
+  std::string large;
+  for (int i = 0; large.size() < (6u << 20); ++i) large += "  0\nLINE\n  5\n" + std::to_string(i) + "\n";
+  enum class End { Commit, FailedFlush, Abort };
+  for (const bool named : {false, true})
+    for (const End end : {End::Commit, End::FailedFlush, End::Abort}) {
+      const std::string what = std::string(named ? "named, " : "nameless, ") +
+                               (end == End::Commit ? "commit" : end == End::FailedFlush ? "failed flush" : "abort");
+      NamedTemporaryFiles mode(named);
+      FlushesBehind flushes(end == End::FailedFlush);
+      const std::string dir = qortest::MakeTempSubdir("flushed");
+      qortest::WriteFile(dir + "/d.dxf", "old");
+      afx::CAtomicFile f;
+      ASSERT_TRUE(f.Open(dir + "/d.dxf")) << what;
+      // Small pieces through the buffer and large ones past it.
+      for (size_t at = 0, piece = 1000; at < large.size(); at += piece, piece = piece == 1000 ? 100000 : 1000)
+        ASSERT_TRUE(f.Write(std::string_view(large).substr(at, piece))) << what;
+      ASSERT_TRUE(flushes.waitForOne()) << what;
+      if (end == End::Abort) {
+        f.Abort();
+      } else {
+        std::string why;
+        EXPECT_EQ(f.Commit(&why), end == End::Commit) << what;
+        EXPECT_EQ(why, end == End::Commit ? "" : std::strerror(EIO)) << what;
+      }
+      EXPECT_TRUE(qortest::ReadFile(dir + "/d.dxf") == (end == End::Commit ? large : "old")) << what;
+      EXPECT_EQ(namesIn(dir), std::vector<std::string>{"d.dxf"}) << what;
+    }
 }
 
 // A save killed while it writes leaves the old file whole. A nameless new

@@ -9,6 +9,9 @@
 // (the writing process and its start time): a later save into that folder
 // removes such files whose process is gone.
 //
+// A large file is made durable while it is written, on a thread of its
+// own, so that Commit waits only for what was written last.
+//
 // A large old version is not freed by the rename (freeing takes a while on
 // some file systems): it keeps a temporary name through the rename, which
 // a thread of its own removes after the save.
@@ -22,6 +25,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,7 +33,7 @@ namespace afx {
 
 class CAtomicFile {
  public:
-  CAtomicFile() = default;
+  CAtomicFile();
   ~CAtomicFile();  // abandons an uncommitted file
   CAtomicFile(const CAtomicFile&) = delete;
   CAtomicFile& operator=(const CAtomicFile&) = delete;
@@ -50,8 +54,12 @@ class CAtomicFile {
   // For tests: writes with a named temporary file even where the file
   // system offers nameless ones.
   static void UseNamedTemporaryFilesOnly(bool on);
+  // For tests: what makes the file durable behind the writing, in place of
+  // fdatasync (nullptr: fdatasync again).
+  static void UseFlushBehindTheWriting(int (*flush)(int fd));
 
  private:
+  class Flusher;
   bool Flush();
   bool WriteOut(const char* data, size_t size);
   bool NameTemporaryFile();
@@ -67,6 +75,7 @@ class CAtomicFile {
   std::string m_buffer;
   size_t m_written = 0;        // bytes written to the file
   size_t m_writebackFrom = 0;  // bytes handed to the disk before this
+  std::unique_ptr<Flusher> m_flusher;  // from the first step handed to the disk
 };
 
 // The prefix of temporary files of saves in progress (or cut short).
