@@ -62,7 +62,7 @@ AcDbStub* AcDbDatabaseImpl::newStub(Adesk::UInt64 handle) {
   s->db = self;
   s->handle = handle;
   s->xrefContent = xref;
-  setHandle(handle, s);
+  byHandle.set(handle, s);
   return s;
 }
 
@@ -72,7 +72,7 @@ void AcDbDatabaseImpl::assignDeferredHandles() {
   changeStamp = nextChangeStamp();
   for (AcDbStub* s : unhandled) {
     s->handle = handseed++;
-    setHandle(s->handle, s);
+    byHandle.set(s->handle, s);
   }
   unhandled.clear();
 }
@@ -85,7 +85,7 @@ AcDbStub* AcDbDatabaseImpl::stubForHandle(Adesk::UInt64 handle) {
   AcDbStub* s = &stubs.add();
   s->db = self;
   s->handle = handle;
-  setHandle(handle, s);
+  byHandle.set(handle, s);
   if (handle >= handseed) handseed = handle + 1;
   return s;
 }

@@ -421,8 +421,6 @@ struct AcDbDatabaseImpl {
   void prepareEntities(AcDbBlockTableRecord* block, size_t count);
   AcDbPagesAhead pagesAhead;
   AcDbStub* newStub(Adesk::UInt64 handle);
-  // Maps handle to stub.
-  void setHandle(Adesk::UInt64 handle, AcDbStub* stub) { byHandle.set(handle, stub); }
   // The stub of a handle, made (without object) when missing.
   AcDbStub* stubForHandle(Adesk::UInt64 handle);
   // Gives obj an id and handle (a new one above the seed when handle is 0)
