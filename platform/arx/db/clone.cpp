@@ -109,6 +109,24 @@ void eraseCopies(const std::vector<AcDbObjectId>& ids) {
   }
 }
 
+// A reactor a copy gave an object it shares (the copy of the original's
+// reactor, beside it).
+struct GivenReactor {
+  AcDbObjectId object;
+  Adesk::UInt64 reactor;
+};
+
+// Takes back the reactors a copy that failed gave.
+void takeBackReactors(const std::vector<GivenReactor>& given) {
+  for (const GivenReactor& g : given) {
+    AcDbObject* object = nullptr;
+    if (acdbOpenObject(object, g.object, AcDb::kForWrite) != Acad::eOk) continue;
+    qor::dxf::translateKeptHandles(object->keptData(), KeptHandles::Reactors,
+                                   [&g](Adesk::UInt64 h) { return h == g.reactor ? 0 : h; });
+    object->close();
+  }
+}
+
 // The copies an id map records.
 std::vector<AcDbObjectId> clonesOf(const AcDbIdMapping& map) {
   std::vector<AcDbObjectId> ids;
@@ -585,6 +603,8 @@ class OwnCopier {
     // Those made but refused for depth as well.
     for (const AcDbObject* made : m_made) ids.push_back(made->objectId());
   }
+  // The reactors given to objects the copies share.
+  const std::vector<GivenReactor>& givenReactors() const { return m_givenReactors; }
 
  private:
   static Adesk::UInt64 handleOf(const AcDbObject* o) { return Adesk::UInt64(o->objectId().handle()); }
@@ -660,7 +680,8 @@ class OwnCopier {
       for (AcDbObjectId id : shared) {
         AcDbObject* target = nullptr;
         if (acdbOpenObject(target, id, AcDb::kForWrite) != Acad::eOk) continue;
-        qor::dxf::addKeptReactorBeside(target->keptData(), o.source, handleOf(o.copy));
+        if (qor::dxf::addKeptReactorBeside(target->keptData(), o.source, handleOf(o.copy)))
+          m_givenReactors.push_back({id, handleOf(o.copy)});
         target->close();
       }
     }
@@ -676,6 +697,7 @@ class OwnCopier {
   std::map<Adesk::UInt64, Adesk::UInt64> m_copies;  // source handle → the copy's, of what was copied here
   std::vector<AcDbObject*> m_made;                  // copies whose other pointers are translated at the end
   std::deque<Pending> m_owned;                      // objects owned through a pointer, still to take theirs
+  std::vector<GivenReactor> m_givenReactors;
   DepthLimit m_depth;
 };
 
@@ -691,6 +713,7 @@ Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& ids, c
   for (const auto& id : ids)
     if (id.database() != this) return Acad::eWrongDatabase;
   std::vector<AcDbObjectId> made;
+  std::vector<GivenReactor> givenReactors;
   for (const auto& id : ids) {
     auto* src = qorPeekAs<AcDbEntity>(id);
     if (!src || id.isErased()) continue;
@@ -711,8 +734,10 @@ Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& ids, c
       if (const AcDbObject* sub = qorPeek(from); sub && subCopy) own.copyOwn(sub, subCopy);
     }
     own.madeIds(made);
+    givenReactors.insert(givenReactors.end(), own.givenReactors().begin(), own.givenReactors().end());
     // A copy lacking what lay too deep fails whole: what it made goes again.
     if (const Acad::ErrorStatus es = own.failure(); es != Acad::eOk) {
+      takeBackReactors(givenReactors);
       eraseCopies(made);
       return es;
     }

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
+#include <sstream>
 
 #include "arx/db/db.h"
 #include "db_testutil.h"
@@ -629,6 +631,73 @@ TEST(Operations, ACopyIntoTheExtensionDictionaryOfATargetsRecordLeavesTheDiction
         EXPECT_FALSE(pair.isCloned()) << "the target's own dictionary named as made";
       }
     }
+  }
+}
+
+// The reactors of the objects of a saved drawing that name no object in
+// it, as "owner handle -> reactor handle"; and how many reactors there are.
+std::vector<std::string> reactorsToNothing(const std::string& dxf, size_t& reactors) {
+  std::vector<std::pair<std::string, std::string>> groups;
+  std::istringstream in(dxf);
+  for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
+    auto trim = [](std::string& t) {
+      t.erase(0, t.find_first_not_of(' '));
+      if (!t.empty() && t.back() == '\r') t.pop_back();
+    };
+    trim(code), trim(value);
+    groups.emplace_back(code, value);
+  }
+  std::set<std::string> defined;
+  for (const auto& [code, value] : groups)
+    if (code == "5" || code == "105") defined.insert(value);
+  std::vector<std::string> dangling;
+  reactors = 0;
+  std::string owner;
+  bool inReactors = false;
+  for (const auto& [code, value] : groups) {
+    if (code == "5" || code == "105") owner = value;
+    if (code == "102") inReactors = value == "{ACAD_REACTORS";
+    if (inReactors && code == "330") {
+      ++reactors;
+      if (!defined.count(value)) dangling.push_back(owner + " -> " + value);
+    }
+  }
+  return dangling;
+}
+
+// A copy within the drawing that fails takes back the reactor it gave an
+// object the copy shares (a definition that lists the reactor of each of
+// its users): the saved drawing names no reactor that is not in it.
+TEST(Operations, AFailedCopyTakesBackTheReactorsItGaveSharedObjects) {
+  const std::string dir = qortest::MakeTempSubdir("reactorcopy");
+  // The line points at its own reactor object (owned by it) and at a
+  // definition it shares, which lists that reactor.
+  const std::string drawing =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\nFFF\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n20\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n"
+      "10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n1.0\n31\n0.0\n100\nAcDbMine\n340\nA2\n340\nA3\n0\nENDSEC\n"
+      "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n281\n1\n3\nMINEDEF\n350\nA3\n"
+      "0\nMINEREACTOR\n5\nA2\n330\n20\n100\nAcDbMineReactor\n"
+      "0\nMINEDEF\n5\nA3\n102\n{ACAD_REACTORS\n330\nC\n330\nA2\n102\n}\n330\nC\n100\nAcDbMineDef\n"
+      "0\nENDSEC\n0\nEOF\n";
+  const std::string path = qortest::WriteFile(dir + "/mine.dxf", drawing);
+  for (const bool failLater : {false, true}) {
+    SCOPED_TRACE(failLater ? "a copy failing later" : "the copy alone");
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(CString(path).wc_str()), Acad::eOk) << db.lastFileError();
+    AcDbObjectIdArray ids;
+    for (AcDbObjectId id : liveEntities(db.modelSpaceId())) ids.append(id);
+    ASSERT_EQ(ids.length(), 1);
+    if (failLater) ids.append(lineWithNestedDictionaries(db, 9));
+    AcDbIdMapping map;
+    EXPECT_EQ(db.deepCloneObjects(ids, db.modelSpaceId(), map), failLater ? Acad::eExcessiveItemCount : Acad::eOk);
+    const std::string saved = dir + "/saved.dxf";
+    ASSERT_EQ(db.saveAs(CString(saved).wc_str()), Acad::eOk);
+    size_t reactors = 0;
+    EXPECT_EQ(reactorsToNothing(qortest::ReadFile(saved), reactors), std::vector<std::string>());
+    // The definition's reactors: the dictionary and the line's; the copy's
+    // beside them when the copy stays.
+    EXPECT_EQ(reactors, failLater ? 2u : 3u);
   }
 }
 
