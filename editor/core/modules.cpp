@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "afx/filename.h"
 #include "arx/services/arxapp.h"
 #include "session.h"
 
@@ -21,10 +22,12 @@ struct ModuleLoader::Module {
 
 namespace {
 
+// By the name's own bytes (afx/filename.h): the main program's install
+// folder, where its plug-in lies, may be named in GBK.
 wxString CanonicalPath(const wxString& path) {
   char resolved[PATH_MAX];
-  if (::realpath(path.utf8_str().data(), resolved) == nullptr) return wxString();
-  return wxString::FromUTF8(resolved);
+  if (::realpath(afx::FileNameToBytes(path).c_str(), resolved) == nullptr) return wxString();
+  return wxString(afx::FileNameToText(resolved));
 }
 
 // A message to a module; an exception thrown out of it counts as a refusal.
@@ -69,7 +72,7 @@ bool ModuleLoader::Load(const wxString& path, wxString* why) {
     return false;
   }
   if (IsLoaded(canonical)) return true;
-  void* handle = ::dlopen(canonical.utf8_str().data(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = ::dlopen(afx::FileNameToBytes(canonical).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* err = ::dlerror();
     if (why) *why = canonical + L": cannot be loaded: " + wxString::FromUTF8(err ? err : "unknown error");

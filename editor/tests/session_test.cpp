@@ -2,6 +2,8 @@
 // selection sets, coordinates, jigs, message boxes, documents and modules,
 // on drawings written by ezdxf.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -889,6 +891,26 @@ TEST_F(EditorTest, ModulesLoadRegisterAndReallyUnload) {
   ASSERT_TRUE(modules.Load(module, &why)) << why;
   ASSERT_TRUE(modules.Unload(module, &why)) << why;
   EXPECT_FALSE(modules.Load(L"/no/such/module.arx", &why));
+}
+
+// The main program's plug-in lies in its install folder, which may be named
+// in GBK (copied from Windows): the module is found and loaded by the bytes.
+TEST_F(EditorTest, AModuleInAFolderNamedInGbkLoads) {
+  const std::string folder = qortest::MakeTempSubdir("module") + "/\xB0\xB2\xD7\xB0";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string file = qortest::WriteFile(folder + "/QorTestModule.arx", qortest::ReadFile(QOR_TEST_MODULE));
+  const wxString module(afx::FileNameToText(file));
+  editor::ModuleLoader& modules = m_session->Modules();
+  wxString why;
+  ASSERT_TRUE(modules.Load(module, &why)) << why;
+  EXPECT_TRUE(modules.IsLoaded(module));
+  ASSERT_EQ(modules.LoadedPaths().size(), 1u);
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(file.c_str(), real), nullptr);
+  EXPECT_EQ(afx::FileNameToBytes(modules.LoadedPaths()[0]), real);
+  m_session->Execute(L"QTHELLO ");
+  EXPECT_TRUE(History().Contains(L"Hello from the test module")) << History();
+  ASSERT_TRUE(modules.Unload(module, &why)) << why;
 }
 
 }  // namespace
