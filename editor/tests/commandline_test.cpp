@@ -395,7 +395,7 @@ TEST(ScriptProgram, RunsTheScriptOnEachDrawingAndAnswersFailures) {
   const std::string program = QOR_DRAWEDITOR;
   // The script and the drawings, each a word of its own.
   const auto run = [&](const std::vector<std::string>& args, std::string* output) {
-    std::string command = program + " --headless --script";
+    std::string command = qortest::ShellQuoted(program) + " --headless --script";
     for (const std::string& arg : args) command += " " + qortest::ShellQuoted(arg);
     return qortest::RunCommand(command, output);
   };

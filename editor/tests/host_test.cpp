@@ -372,7 +372,7 @@ TEST_F(HostTest, CallsDuringALongCommandAreRejectedAndRetriedThroughTheFilter) {
 TEST(HostWindowTest, ServesCallsFromItsWindowAndShowsItWhenMadeVisible) {
   if (qortest::RunCommand("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   std::string out;
-  ASSERT_EQ(qortest::RunCommand(std::string(QOR_DRAWEDITOR) + " --register", &out), 0) << out;
+  ASSERT_EQ(qortest::RunCommand(qortest::ShellQuoted(QOR_DRAWEDITOR) + " --register", &out), 0) << out;
   std::string log = qortest::MakeTempSubdir("xvfb") + "/xvfb.log";
   // Started by a user on a drawing named in GBK (copied from Windows), which
   // is not UTF-8: the window opens it (the toolkit stopped on such a name

@@ -731,7 +731,7 @@ TEST(LispFiles, FileFunctionsCanBeSwitchedOff) {
 TEST(LispFuzzFindings, EachEvaluatesOrEndsWithAMessage) {
   const std::string dir = qortest::SourceDir() + "/platform/lisp/fuzz/regressions";
   std::string list;
-  ASSERT_EQ(qortest::RunCommand("ls " + dir, &list), 0);
+  ASSERT_EQ(qortest::RunCommand("ls " + qortest::ShellQuoted(dir), &list), 0);
   int files = 0;
   size_t at = 0;
   while (at < list.size()) {

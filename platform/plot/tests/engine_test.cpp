@@ -240,7 +240,9 @@ constexpr double kPxPerMm = kDpi / 25.4;
 // The page as pdftoppm draws it.
 cairo_surface_t* Rasterize(const std::string& pdf) {
   const std::string png = pdf + "-page";
-  EXPECT_EQ(qortest::RunCommand("pdftoppm -r 100 -png -singlefile '" + pdf + "' '" + png + "'"), 0);
+  EXPECT_EQ(qortest::RunCommand("pdftoppm -r 100 -png -singlefile " + qortest::ShellQuoted(pdf) + " " +
+                                qortest::ShellQuoted(png)),
+            0);
   return cairo_image_surface_create_from_png((png + ".png").c_str());
 }
 
@@ -351,7 +353,7 @@ TEST_F(Engine, APlotAreaLandsWhereItsSettingsPutIt) {
 
 std::string PdfInfo(const std::string& file) {
   std::string out;
-  qortest::RunCommand("pdfinfo '" + file + "'", &out);
+  qortest::RunCommand("pdfinfo " + qortest::ShellQuoted(file), &out);
   return out;
 }
 
@@ -365,7 +367,7 @@ TEST_F(Engine, ADocumentHoldsSeveralPagesAndImagesTheirPixels) {
   const std::string info = PdfInfo(pdf);
   EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
   std::string sizes;
-  qortest::RunCommand("pdfinfo -f 1 -l 2 '" + pdf + "' | grep 'size'", &sizes);
+  qortest::RunCommand("pdfinfo -f 1 -l 2 " + qortest::ShellQuoted(pdf) + " | grep 'size'", &sizes);
   EXPECT_NE(sizes.find("1190.55 x 841.89"), std::string::npos) << sizes;
   EXPECT_NE(sizes.find("841.89 x 1190.55"), std::string::npos) << sizes;
 
@@ -622,7 +624,7 @@ TEST_F(Engine, PrintersComeFromTheCupsServerAndTakeTheirJobsAsPdf) {
   EXPECT_EQ(job.at("media"), "iso_a4_210x297mm");
   EXPECT_EQ(job.at("document-format-supplied"), "application/pdf");
   std::string info;
-  qortest::RunCommand("pdfinfo -f 2 -l 2 '" + cupsd.output() + "'", &info);
+  qortest::RunCommand("pdfinfo -f 2 -l 2 " + qortest::ShellQuoted(cupsd.output()), &info);
   EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
   double w = 0, h = 0;
   const size_t size = info.find("Page    2 size:");
@@ -636,7 +638,11 @@ TEST_F(Engine, PrintersComeFromTheCupsServerAndTakeTheirJobsAsPdf) {
   ASSERT_EQ(Plot(model, {s.get()}, plt, true), Acad::eOk);
   ASSERT_EQ(qortest::ReadFile(plt).rfind("%PDF-", 0), 0u);
   std::string said;
-  ASSERT_EQ(qortest::RunCommand("CUPS_SERVER='" + cupsd.socket() + "' lp -d plotq '" + plt + "'", &said), 0) << said;
+  ASSERT_EQ(
+      qortest::RunCommand(
+          "CUPS_SERVER=" + qortest::ShellQuoted(cupsd.socket()) + " lp -d plotq " + qortest::ShellQuoted(plt), &said),
+      0)
+      << said;
   ASSERT_EQ(cupsd.CompletedJob(2).at("job-state"), "completed");
   EXPECT_EQ(qortest::ReadFile(cupsd.output()), qortest::ReadFile(plt));
 

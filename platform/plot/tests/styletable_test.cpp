@@ -8,10 +8,14 @@
 
 namespace {
 
-std::string Python(const std::string& script) {
+// Runs a Python script with the folder it works in as its argument.
+std::string Python(const std::string& script, const std::string& dir) {
   const std::string file = qortest::WriteFile(qortest::MakeTempSubdir("py") + "/s.py", script);
   std::string out;
-  EXPECT_EQ(qortest::RunCommand("/usr/bin/python3 '" + file + "' 2>&1", &out), 0) << out;
+  EXPECT_EQ(qortest::RunCommand(
+                "/usr/bin/python3 " + qortest::ShellQuoted(file) + " " + qortest::ShellQuoted(dir) + " 2>&1", &out),
+            0)
+      << out;
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
@@ -49,14 +53,16 @@ TEST(StyleTable, EzdxfReadsOurStockTables) {
   }
   // Colour 1 and the first named style, as ezdxf reads them.
   const std::string out = Python(
+      "import sys\n"
       "from ezdxf.addons import acadctb\n"
-      "d='" + dir + "/'\n"
+      "d=sys.argv[1]+'/'\n"
       "for f in ['acad.ctb','monochrome.ctb','Grayscale.ctb','Screening 25%.ctb','DWF Virtual Pens.ctb']:\n"
       "    s=acadctb.load(d+f)[1]\n"
       "    print(f, s.color, s.grayscale, s.screen, s.virtual_pen_number)\n"
       "for f in ['acad.stb','monochrome.stb']:\n"
       "    t=acadctb.load(d+f)\n"
-      "    print(f, list(t), t['Normal'].color)\n");
+      "    print(f, list(t), t['Normal'].color)\n",
+      dir);
   EXPECT_EQ(out,
             "acad.ctb None False 100 0\n"
             "monochrome.ctb (0, 0, 0) False 100 0\n"
@@ -70,15 +76,17 @@ TEST(StyleTable, EzdxfReadsOurStockTables) {
 TEST(StyleTable, WeReadATableEzdxfWrote) {
   const std::string dir = qortest::MakeTempSubdir("ezdxf");
   Python(
+      "import sys\n"
       "from ezdxf.addons import acadctb\n"
       "t=acadctb.new_ctb()\n"
       "t[1].color=(10,20,30)\n"
       "t[2].screen=40\n"
       "t[3].grayscale=True\n"
-      "t.save('" + dir + "/e.ctb')\n"
+      "t.save(sys.argv[1]+'/e.ctb')\n"
       "n=acadctb.new_stb()\n"
       "n.new_style('Thick', data={'screen': 60})\n"
-      "n.save('" + dir + "/e.stb')\n");
+      "n.save(sys.argv[1]+'/e.stb')\n",
+      dir);
   std::string error;
   std::optional<plot::PlotStyleTable> ctb = plot::PlotStyleTable::Read(dir + "/e.ctb", &error);
   ASSERT_TRUE(ctb) << error;

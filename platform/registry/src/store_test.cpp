@@ -157,7 +157,7 @@ TEST_F(StoreRecovery, NoFileIsAFreshStore) {
 // A process that ends leaves every value in the store's file itself: a copy
 // of that file alone, without its log, holds them.
 TEST_F(StoreRecovery, AProcessThatEndsLeavesItsValuesInTheStoreFile) {
-  const std::string qorreg = std::string(QOR_QORREG) + " ";
+  const std::string qorreg = qortest::ShellQuoted(QOR_QORREG) + " ";
   std::string out;
   ASSERT_EQ(qortest::RunCommand(qorreg + "add 'HKCU\\SOFTWARE\\Mark' /v v /t REG_DWORD /d 4 /f", &out), 0) << out;
   // This process closing its last connection does the same.
@@ -187,7 +187,10 @@ TEST_F(StoreRecovery, AProcessThatEndsLeavesItsValuesInTheStoreFile) {
 
   const std::string copy = qortest::MakeTempSubdir("copy");
   fs::copy_file(StorePath(), copy + "/HKCU.db");
-  ASSERT_EQ(qortest::RunCommand("QOR_REGISTRY_DIR=" + copy + " " + qorreg + "query 'HKCU\\SOFTWARE' /s", &out), 0) << out;
+  ASSERT_EQ(qortest::RunCommand(
+                "QOR_REGISTRY_DIR=" + qortest::ShellQuoted(copy) + " " + qorreg + "query 'HKCU\\SOFTWARE' /s", &out),
+            0)
+      << out;
   EXPECT_NE(out.find("v    REG_DWORD    0x4"), std::string::npos) << out;
   EXPECT_NE(out.find("v    REG_DWORD    0x5"), std::string::npos) << out;
 
@@ -207,7 +210,7 @@ TEST_F(StoreRecovery, OtherProcessRecoversWhileThisOneHasAConnection) {
   for (const char* ext : {"", "-wal", "-shm"}) fs::rename(StorePath() + ext, StorePath() + ".lost" + ext);
   qortest::WriteFile(StorePath(), std::string(8192, '#'));
 
-  const std::string qorreg = std::string(QOR_QORREG) + " ";
+  const std::string qorreg = qortest::ShellQuoted(QOR_QORREG) + " ";
   std::string out;
   EXPECT_EQ(qortest::RunCommand(qorreg + "query 'HKCU\\SOFTWARE\\Mark' /v v", &out), 1);
   EXPECT_EQ(CountLines(out, "qor: the registry store"), 1) << out;

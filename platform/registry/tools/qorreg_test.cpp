@@ -15,7 +15,7 @@ struct ToolRun {
 
 ToolRun Qorreg(const std::string& args, const std::string& input = "</dev/null") {
   ToolRun r;
-  r.status = qortest::RunCommand(std::string(QOR_QORREG) + " " + args + " " + input, &r.out);
+  r.status = qortest::RunCommand(qortest::ShellQuoted(QOR_QORREG) + " " + args + " " + input, &r.out);
   return r;
 }
 
@@ -159,7 +159,8 @@ TEST(Qorreg, ArgumentsThatAreNotUtf8AreRefused) {
     SCOPED_TRACE(args);
     // $'…' is bash's quoting.
     std::string out;
-    const int status = qortest::RunCommand("bash -c \"" + std::string(QOR_QORREG) + " " + args + "\"", &out);
+    const int status =
+        qortest::RunCommand("bash -c " + qortest::ShellQuoted(qortest::ShellQuoted(QOR_QORREG) + " " + args), &out);
     EXPECT_EQ(status, 2);
     EXPECT_TRUE(out.find("is not valid UTF-8 text; nothing was changed.") != std::string::npos) << out;
   }

@@ -50,8 +50,8 @@ void RunTable(const std::string& table, const std::string& options) {
   for (const Case& c : cases) text += c.input + "\n";
   qortest::WriteFile(input, text);
   const std::string output = input + ".out";
-  const std::string command =
-      "TZ=UTC " + qortest::StageDir() + "/bin/qorcalc " + options + " < " + input + " > " + output;
+  const std::string command = "TZ=UTC " + qortest::ShellQuoted(qortest::StageDir() + "/bin/qorcalc") + " " + options +
+                              " < " + qortest::ShellQuoted(input) + " > " + qortest::ShellQuoted(output);
   ASSERT_EQ(qortest::RunCommand(command), 0) << command;
   const std::vector<std::string> results = SplitLines(qortest::ReadFile(output));
   ASSERT_EQ(results.size(), cases.size());
