@@ -146,6 +146,17 @@ std::string Ezdxf(const std::string& file, const std::string& expression) {
   return out;
 }
 
+std::tm LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return t;
+}
+
 bool StatShowsEnded(const std::string& stat) {
   // The command name may hold blanks and parentheses: the state follows
   // the last ")".

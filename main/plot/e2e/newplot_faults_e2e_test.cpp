@@ -405,13 +405,7 @@ TEST_F(NewPlotFaults, AFailedDrawingMergeFailsItsRowAndCountsNothing) {
 // pane gives the merge's message instead of "输出文件：" and a name.
 TEST_F(NewPlotFaults, AFailedRunMergeReportsItsMessageInsteadOfAFile) {
   CScopedNewPlotUi scopedUi(&ui);
-  std::tm now{};
-  now.tm_year = 126;
-  now.tm_mon = 11;
-  now.tm_mday = 17;
-  now.tm_hour = 9;
-  now.tm_min = 5;
-  now.tm_sec = 7;
+  const std::tm now = qortest::LocalTime(2026, 12, 17, 9, 5, 7);
   const std::string target = out + "/12-17-9-5-7.pdf";
   BlockWithFolder(target);
   CDwgFileArray files = List({"a.dxf", "b.dxf"});

@@ -18,15 +18,8 @@ TEST(PlotLog, HeadersLinesAndEncoding) {
     const std::string file = folder + "/plotlog.txt";
     const CString path = afx::FileNameToText(file);
     qortest::WriteFile(file, "old content that must go");
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 7;
-    t.tm_hour = 9;
-    t.tm_min = 5;
-    t.tm_sec = 3;
     CPlotLog log;
-    ASSERT_TRUE(log.Open(path, t)) << file;
+    ASSERT_TRUE(log.Open(path, qortest::LocalTime(2026, 12, 7, 9, 5, 3))) << file;
     log.Write(L"\n文件：/图纸/A-01.dxf\n");
     log.Write(L"布局：Model\n");
     log.Write(L"图幅1：420×297（0,0 - 420,297）;A3;自适应;居中;\n");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/testenv.h"
+
 namespace {
 
 CPlotNameInfo Context() {
@@ -100,13 +102,7 @@ TEST(PlotNaming, ExtensionAndRunPdf) {
   EXPECT_EQ(info.m_strExtension, CString(L".png"));
   info.SetExtension(L"");
   EXPECT_EQ(info.m_strExtension, CString(L""));
-  std::tm t{};
-  t.tm_mon = 11;
-  t.tm_mday = 16;
-  t.tm_hour = 9;
-  t.tm_min = 5;
-  t.tm_sec = 7;
-  EXPECT_EQ(RunPdfName(L"/out/", t), CString(L"/out/12-16-9-5-7.pdf"));
+  EXPECT_EQ(RunPdfName(L"/out/", qortest::LocalTime(2026, 12, 16, 9, 5, 7)), CString(L"/out/12-16-9-5-7.pdf"));
 }
 
 }  // namespace

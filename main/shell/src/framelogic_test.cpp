@@ -20,10 +20,7 @@
 namespace {
 
 TEST(FrameLogic, Clock) {
-  std::tm now{};
-  now.tm_hour = 9;
-  now.tm_min = 5;
-  now.tm_sec = 7;
+  const std::tm now = qortest::LocalTime(2026, 12, 18, 9, 5, 7);
   const std::pair<long long, const wchar_t*> cases[] = {
       {0, L"启动时间：00:00:00"}, {3661, L"启动时间：01:01:01"}, {59, L"启动时间：00:00:59"},
       {36000, L"启动时间：10:00:00"}, {360000, L"启动时间：100:00:00"}, {360000 + 3599, L"启动时间：100:59:59"}};

@@ -15,17 +15,6 @@
 
 namespace {
 
-std::tm Time(int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return t;
-}
-
 TEST(PlotFileNames, NamesFromDrawingsCannotLeaveTheirFolder) {
   const struct {
     const wchar_t* in;
@@ -42,7 +31,7 @@ TEST(PlotFileNames, NamesFromDrawingsCannotLeaveTheirFolder) {
 }
 
 TEST(PlotFileNames, StampGoesBeforeTheExtension) {
-  const std::tm t = Time(12, 16, 9, 5, 7);
+  const std::tm t = qortest::LocalTime(2026, 12, 16, 9, 5, 7);
   EXPECT_EQ(FormatPlotTimeStamp(t), CString(L"(12-16-9-5-7)"));
   const std::string dir = qortest::MakeTempSubdir("stamp");
   const CString folder = CString(dir) + L"/";

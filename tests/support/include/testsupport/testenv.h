@@ -7,6 +7,7 @@
 // this up.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ bool ProcessGone(int pid);
 // one whose stat could not be read, because its reaper (the test's own
 // reaper thread) took it in between.
 bool StatShowsEnded(const std::string& stat);
+
+// A fixed clock reading as a calendar time: the year in full, the month from 1.
+std::tm LocalTime(int year, int month, int day, int hour, int minute, int second);
 
 using qorshell::PdfPages;
 using qorshell::ShellQuoted;
