@@ -418,7 +418,8 @@ class CrossCopier {
       // Copying the owner may have made this one already.
       if (AcDbObjectId done = copied(dict->objectId()); !done.isNull()) return done;
       bool made = false;
-      const AcDbObjectId result = ownerTarget.isNull() ? AcDbObjectId() : extensionDictionaryOf(ownerTarget, dict, made);
+      const AcDbObjectId result =
+          ownerTarget.isNull() ? AcDbObjectId() : extensionDictionaryOf(ownerTarget, dict, made);
       if (!result.isNull()) m_map.assign(AcDbIdPair(dict->objectId(), result, made));
       return result;
     }

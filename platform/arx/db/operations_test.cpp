@@ -518,8 +518,8 @@ TEST(Operations, DictionariesNestedDeeperThanACopyFollowsFailTheCopy) {
     bool recordHasItsOwn;  // an extension dictionary one level below the record
     Acad::ErrorStatus expected;
   };
-  for (const Case& c : {Case{1, false, Acad::eOk}, Case{8, false, Acad::eOk},
-                        Case{9, false, Acad::eExcessiveItemCount}, Case{8, true, Acad::eExcessiveItemCount}}) {
+  for (const Case& c : {Case{1, false, Acad::eOk}, Case{8, false, Acad::eOk}, Case{9, false, Acad::eExcessiveItemCount},
+                        Case{8, true, Acad::eExcessiveItemCount}}) {
     SCOPED_TRACE("levels " + std::to_string(c.levels) + (c.recordHasItsOwn ? " and one below the record" : ""));
     const bool copies = c.expected == Acad::eOk;
     AcDbDatabase db;
