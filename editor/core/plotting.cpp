@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "afx/filename.h"
 #include "arx/plot/acplot.h"
 #include "arx/services/aced.h"
 #include "plot/devices.h"
@@ -266,7 +267,10 @@ void RunPlotCommand(EditorSession& session) {
   if (*toFile) {
     wxFileName dwg(doc->Path().empty() ? wxString(doc->docTitle()) : doc->Path());
     const wxString ext = device ? wxString(device->extension) : wxString(L"plt");
-    wxFileName suggested(doc->Path().empty() ? wxGetCwd() : dwg.GetPath(), dwg.GetName() + L"-" + layoutName, ext);
+    // A drawing not saved yet: the working folder, by its own bytes (its
+    // name may be GBK; wxGetCwd would read it in the locale's encoding).
+    const wxString folder = doc->Path().empty() ? wxString(afx::AbsoluteFileName(L".")) : dwg.GetPath();
+    wxFileName suggested(folder, dwg.GetName() + L"-" + layoutName, ext);
     const std::optional<wxString> answer =
         AskText(session, L"Enter file name <" + suggested.GetFullPath() + L">: ", ReadMode::Line);
     if (!answer) return;

@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -856,6 +857,17 @@ TEST_F(EditorTest, BlocksNestedAHundredThousandLevelsOpenSaveAndClose) {
   EditorDocument* again = docs.Open(wxString::FromUTF8(copy.c_str()), false, &why);
   ASSERT_NE(again, nullptr) << why;
   docs.Close(again);
+}
+
+// A drawing not saved yet is plotted beside the working folder's files by
+// default; that folder's name may be GBK (copied from Windows).
+TEST_F(EditorTest, AnUnsavedDrawingPlotsIntoAWorkingFolderNamedInGbk) {
+  const std::string folder = qortest::MakeTempSubdir("cwd") + "/\xD6\xD0\xCE\xC4";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(chdir(folder.c_str()), 0);  // the test main takes the process back
+  ASSERT_NE(m_session->Docs().New(), nullptr);
+  m_session->Execute(L"-PLOT\nN\n\n\nDWG To PDF.pc3\nY\n\nN\nY\n");
+  EXPECT_EQ(qortest::RegularFileNames(folder).size(), 1u) << History();
 }
 
 // ------------------------------------------------------------ modules
