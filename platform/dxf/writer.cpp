@@ -231,13 +231,14 @@ class DrawingWriter {
       section(out.writer, "OBJECTS");
       if (auto* obj = qorPeek(m_impl.namedObjects)) writeObject(out, obj, "DICTIONARY");
     });
-    addParts(pieces, m_impl.order.size(), [this](Output& out, size_t i) { writeListedObject(out, m_impl.order[i]); });
+    const std::vector<const AcDbStub*> objects = listedInOrder(inParts);
+    addParts(pieces, objects.size(), [this, &objects](Output& out, size_t i) { writeListedObject(out, objects[i]); });
     pieces.push_back([this](Output& out) {
       endSection(out.writer);
       writeKeptSections(out.writer);
       out.writer.tag(0, "EOF");
     });
-    const size_t most = std::max({blocks.size(), model.size() + paper.size(), m_impl.order.size()});
+    const size_t most = std::max({blocks.size(), model.size() + paper.size(), objects.size()});
     writePieces(pieces, most > partSize ? inParts : 0);
     m_writer.flush();
   }
@@ -245,7 +246,9 @@ class DrawingWriter {
  private:
   // Block records without their BLOCK and ENDBLK, and complex entities
   // that need an end marker, get them before writing (the header then
-  // names the next handle). The objects are looked at by the helpers.
+  // names the next handle). The objects are looked at by the helpers, and
+  // the few the writing asks about later are noted on the way: looking at
+  // an object again is a miss of the processor's cache each.
   void prepare(size_t helpers) {
     if (auto* table = qorPeekAs<AcDbBlockTable>(m_impl.blockTable))
       for (AcDbObjectId id : table->recordIds())
@@ -253,22 +256,37 @@ class DrawingWriter {
     // The stubs by the runs of the store, in their order (the new end
     // markers get their handles in that order).
     const std::vector<std::span<AcDbStub>> runs = m_impl.stubs.runs();
-    const std::vector<AcDbComplexEntity*> missing =
-        collect<AcDbComplexEntity*>(runs.size(), helpers, [&runs](Output& out, size_t run, auto& found) {
+    enum class Noted { WithoutEnd, Listed, AttributeDefinition };
+    const std::vector<std::pair<Noted, const AcDbStub*>> noted = collect<std::pair<Noted, const AcDbStub*>>(
+        runs.size(), helpers, [&runs](Output& out, size_t run, auto& found) {
           for (const AcDbStub& s : runs[run]) {
-            if (!s.object || s.erased || s.xrefContent) continue;
+            if (!s.object || s.erased) continue;
             const ClassFacts::Facts& facts = out.classes.of(s.object);
+            if (facts.attributeDefinition) found.emplace_back(Noted::AttributeDefinition, &s);
+            if (s.xrefContent) continue;
+            if (facts.listed) found.emplace_back(Noted::Listed, &s);
             if (!facts.complex) continue;
             auto* c = static_cast<AcDbComplexEntity*>(static_cast<AcDbEntity*>(s.object));
-            if (c->sequenceEndId().isNull() && (facts.polyline || !c->subEntityIds().empty())) found.push_back(c);
+            if (c->sequenceEndId().isNull() && (facts.polyline || !c->subEntityIds().empty()))
+              found.emplace_back(Noted::WithoutEnd, &s);
           }
         });
-    for (AcDbComplexEntity* c : missing) {
+    for (const auto& [what, stub] : noted) {
+      if (what == Noted::Listed) m_listed.push_back(stub);
+      if (what == Noted::AttributeDefinition) m_attributeDefinitions.push_back(stub);
+      if (what != Noted::WithoutEnd) continue;
+      auto* c = static_cast<AcDbComplexEntity*>(static_cast<AcDbEntity*>(stub->object));
       auto* end = new AcDbSequenceEnd;
       end->setPropertiesFrom(c);
       m_impl.addObject(end, c->objectId(), false);
       AcDbComplexAccess::setSeqend(c, end->objectId());
     }
+    std::sort(m_listed.begin(), m_listed.end(), std::less<>());
+    std::sort(m_attributeDefinitions.begin(), m_attributeDefinitions.end(), std::less<>());
+  }
+
+  static bool among(const std::vector<const AcDbStub*>& sorted, const AcDbStub* stub) {
+    return std::binary_search(sorted.begin(), sorted.end(), stub, std::less<>());
   }
 
   // What scan(out, chunk, found) finds in every chunk below chunks, in
@@ -555,22 +573,33 @@ class DrawingWriter {
   }
 
   // Whether live attribute definitions are among the entities, as the
-  // block record answers it, looked at by the helpers and this thread in
-  // parts: a space holds most of a drawing's entities, and the pieces after
-  // its BLOCK would wait for one thread to look at all of them.
+  // block record answers it: the entities looked up among those prepare
+  // found, by the helpers and this thread in parts (a space holds most of a
+  // drawing's entities).
   bool holdsAttributeDefinitions(const std::vector<AcDbObjectId>& ids, size_t helpers) {
+    if (m_attributeDefinitions.empty()) return false;
     constexpr size_t kPart = 8192;
     const size_t parts = (ids.size() + kPart - 1) / kPart;
-    return !collect<bool>(parts, helpers, [&ids](Output& out, size_t part, auto& found) {
-              for (size_t i = part * kPart; i < std::min(ids.size(), (part + 1) * kPart); ++i) {
-                if (ids[i].isErased()) continue;
-                const AcDbObject* obj = qorPeek(ids[i]);
-                if (obj && out.classes.of(obj).attributeDefinition) {
+    return !collect<bool>(parts, helpers, [this, &ids](Output&, size_t part, auto& found) {
+              for (size_t i = part * kPart; i < std::min(ids.size(), (part + 1) * kPart); ++i)
+                if (among(m_attributeDefinitions, ids[i])) {
                   found.push_back(true);
                   return;
                 }
-              }
             }).empty();
+  }
+
+  // The objects of the OBJECTS section (see writeListedObject) in the
+  // order of the drawing, found by the helpers and this thread in parts.
+  std::vector<const AcDbStub*> listedInOrder(size_t helpers) {
+    if (m_listed.empty()) return {};
+    constexpr size_t kPart = 8192;
+    const std::vector<AcDbStub*>& order = m_impl.order;
+    const size_t parts = (order.size() + kPart - 1) / kPart;
+    return collect<const AcDbStub*>(parts, helpers, [this, &order](Output&, size_t part, auto& found) {
+      for (size_t i = part * kPart; i < std::min(order.size(), (part + 1) * kPart); ++i)
+        if (among(m_listed, order[i])) found.push_back(order[i]);
+    });
   }
 
   // ---- objects ----
@@ -614,6 +643,11 @@ class DrawingWriter {
   Codec m_codec;
   Output m_main;  // what this thread writes
   Writer& m_writer;
+  // Live objects prepare found, by address: those of the OBJECTS section
+  // but the external references' (no entity, table or record), and the
+  // attribute definitions.
+  std::vector<const AcDbStub*> m_listed;
+  std::vector<const AcDbStub*> m_attributeDefinitions;
   HelperPool m_helpers;  // last: ended before the rest goes
 };
 
