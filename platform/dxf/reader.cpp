@@ -349,6 +349,15 @@ AcDbEntity* makeEntity(Type type, std::string_view typeName, const ObjectGroups&
   }
 }
 
+// The room of the entities that follow a complex entity (attributes,
+// vertices), made before the first: inserts mostly hold a few attributes,
+// and room for three takes the heap's smallest block, as room for one
+// does, and spares the moves.
+void makeRoomForSubs(AcDbComplexEntity* complex) {
+  std::vector<AcDbObjectId>& subs = AcDbComplexAccess::subs(complex);
+  if (subs.empty()) subs.reserve(3);
+}
+
 // The bytes of a drawing file, read into memory as the reading reaches
 // them. The file is not mapped: a file cut short by another program while
 // it is mapped ends the reading process (SIGBUS). One region of the file's
@@ -1147,13 +1156,16 @@ class Source {
       return &built[m_builtNext];
     return nullptr;
   }
-  // Takes that entity: its groups after "0 TYPE" are passed over, the next
-  // group read is the one after them.
-  AcDbEntity* takeBuilt(BuiltObject& b) {
+  // Takes that entity: its groups after "0 TYPE" are passed over, and the
+  // group after them (the next object's "0 TYPE", which a helper builds an
+  // entity only with) is read into next.
+  AcDbEntity* takeBuilt(BuiltObject& b, Tag& next) {
     const unsigned rest = b.count - 1;
     m_runNext += rest;
     m_runLine += 2 * rest;
     fetchAhead();
+    takeAhead(next);
+    ++m_builtNext;  // passed
     return std::exchange(b.entity, nullptr);
   }
   // The entities were made on other processors, and every miss on what
@@ -2070,6 +2082,8 @@ class EntityBuilder final : public PartBuilder {
     b.vertex = vertex;
     b.placement = placementOf(g, type);
     if (b.placement.hasOwnerGroup) b.placement.ownerRecord = work.blockRecord(b.placement.ownerHandle);
+    // Made here, so that the reading allocates nothing for them.
+    if (type == Type::Polyline || b.placement.attributesFollow) makeRoomForSubs(static_cast<AcDbComplexEntity*>(e));
     b.namesBegin = static_cast<unsigned>(namesBegin);
     b.namesEnd = static_cast<unsigned>(out.names.size());
   }
@@ -2326,9 +2340,12 @@ class Reader {
   }
 
   // Gives obj to the database (deleted when it cannot join).
-  bool attach(AcDbObject* obj, AcDbObjectId owner, Adesk::UInt64 handle) {
+  // Inline: every object passes here, and seldom fails.
+  [[gnu::always_inline]] bool attach(AcDbObject* obj, AcDbObjectId owner, Adesk::UInt64 handle) {
     const Acad::ErrorStatus es = m_impl.attachObject(obj, owner, handle);
-    if (es == Acad::eOk) return true;
+    return es == Acad::eOk || notAttached(obj, handle, es);
+  }
+  [[gnu::noinline]] bool notAttached(AcDbObject* obj, Adesk::UInt64 handle, Acad::ErrorStatus es) {
     delete obj;
     if (es != Acad::eHandleInUse) return failAt(m_objLine, "the object cannot be added");
     char buf[17];
@@ -2515,8 +2532,9 @@ class Reader {
       Source& src;
       ~StopBuilding() { src.stopBuilding(); }
     } stop{m_src};
-    while (m_cur.code == 0 && !isZero("ENDSEC")) {
-      if (sectionNotClosed()) return false;
+    while (true) {
+      // An entity built ahead starts with an entity's type: no end of the
+      // section, looked at first.
       BuiltObject* built = m_src.builtHere(m_codecGeneration);
       // A vertex built as another kind than the polyline here makes is
       // read again.
@@ -2524,6 +2542,8 @@ class Reader {
         if (!readBuiltEntity(inBlocks, *built)) return false;
         continue;
       }
+      if (m_cur.code != 0 || isZero("ENDSEC")) break;
+      if (sectionNotClosed()) return false;
       if (!collectObject()) return false;
       if (inBlocks && m_typeId == Type::Block) {
         if (!readBlockBegin()) return false;
@@ -2549,16 +2569,10 @@ class Reader {
     m_type = m_cur.text;
     m_typeId = built.type;
     m_objLine = m_cur.line;
-    AcDbEntity* e = m_src.takeBuilt(built);
+    AcDbEntity* e = m_src.takeBuilt(built, m_cur);
     // The record and its names stay where the helper put them until the
-    // reading leaves the part: a helper builds an entity only when the
-    // "0 TYPE" after it is among the part's groups, which the advance
-    // takes (read ahead too: this cannot fail).
+    // reading leaves the part.
     m_names = m_src.namesOf(built, m_nameCount);
-    if (!advance()) {
-      delete e;
-      return false;
-    }
     return readEntity(inBlocks, e, built.placement, &built);
   }
 
@@ -2581,11 +2595,8 @@ class Reader {
     }
     if (sub && m_complex) {
       if (!put(m_complex->objectId())) return false;
-      std::vector<AcDbObjectId>& subs = AcDbComplexAccess::subs(m_complex);
-      // Inserts mostly hold a few attributes: room for three takes the
-      // heap's smallest block, as room for one does, and spares the moves.
-      if (subs.empty()) subs.reserve(3);
-      subs.push_back(e->objectId());
+      makeRoomForSubs(m_complex);
+      AcDbComplexAccess::subs(m_complex).push_back(e->objectId());
       return true;
     }
     const AcDbObjectId owner = ownerBlockOf(inBlocks, placement);
@@ -2596,7 +2607,9 @@ class Reader {
       m_lastOwnerRecord = qorPeekAs<AcDbBlockTableRecord>(owner);
     }
     if (m_lastOwnerRecord) AcDbBlockAccess::appendEntity(m_lastOwnerRecord, e->objectId());
-    if (m_typeId == Type::Polyline || placement.attributesFollow) m_complex = dynamic_cast<AcDbComplexEntity*>(e);
+    // Polylines and inserts are made as complex entities (makeEntity), and
+    // only an insert has attributes follow.
+    if (m_typeId == Type::Polyline || placement.attributesFollow) m_complex = static_cast<AcDbComplexEntity*>(e);
     return true;
   }
 
