@@ -2586,21 +2586,21 @@ class Reader {
       delete e;  // a stray SEQEND: nothing to end
       return true;
     }
-    auto put = [&](AcDbObjectId owner) { return built ? placeBuilt(e, owner, *built) : place(e, owner); };
+    // Attributes, vertices and the SEQEND belong to the complex entity
+    // before them, anything else to a block.
+    const bool ofComplex = (sub || seqend) && m_complex;
+    const AcDbObjectId owner = ofComplex ? m_complex->objectId() : ownerBlockOf(inBlocks, placement);
+    if (!(built ? placeBuilt(e, owner, *built) : place(e, owner))) return false;
     if (seqend) {
-      if (!put(m_complex->objectId())) return false;
       AcDbComplexAccess::setSeqend(m_complex, e->objectId());
       m_complex = nullptr;
       return true;
     }
-    if (sub && m_complex) {
-      if (!put(m_complex->objectId())) return false;
+    if (ofComplex) {
       makeRoomForSubs(m_complex);
       AcDbComplexAccess::subs(m_complex).push_back(e->objectId());
       return true;
     }
-    const AcDbObjectId owner = ownerBlockOf(inBlocks, placement);
-    if (!put(owner)) return false;
     // Entities follow one another in the same few blocks.
     if (owner != m_lastOwner) {
       m_lastOwner = owner;
