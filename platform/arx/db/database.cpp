@@ -47,7 +47,9 @@ void AcDbDatabaseImpl::clear() {
           standardStyle = standardDimStyle = AcDbObjectId();
 }
 
-AcDbStub* AcDbDatabaseImpl::newStub(Adesk::UInt64 handle) {
+// Inline: every object joining the database passes here once, through
+// its one caller (attachObject).
+inline AcDbStub* AcDbDatabaseImpl::newStub(Adesk::UInt64 handle) {
   if (handle == 0 && deferHandles) {
     AcDbStub* s = &stubs.add();
     s->db = self;

@@ -223,7 +223,9 @@ class AcDbHandleMap {
   // Handles of a drawing are mostly consecutive: neighbouring slots keep
   // the table's walk through memory short.
   size_t slot(Adesk::UInt64 h) const { return static_cast<size_t>(h ^ (h >> 23)) & m_mask; }
-  void grow(size_t n) {
+  // Out of line: set, which every object passes, stays small enough to be
+  // inlined.
+  [[gnu::noinline]] void grow(size_t n) {
     std::unique_ptr<Slot[], Free> fresh(static_cast<Slot*>(std::calloc(n, sizeof(Slot))));
     if (!fresh) throw std::bad_alloc();
     std::unique_ptr<Slot[], Free> old = std::exchange(m_slots, std::move(fresh));
