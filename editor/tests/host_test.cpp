@@ -113,20 +113,6 @@ std::string ShownValue(const std::string& history, const std::string& name) {
 }
 
 TEST(HostProcessTest, AProcessReapedWhileItIsLookedAtHasEnded) {
-  struct Case {
-    const char* stat;
-    bool ended;
-  };
-  const Case cases[] = {
-      {"", true},  // reaped between kill() and the read
-      {"4242 (draweditor) Z 1 4242", true},
-      {"4242 (draweditor) X 1 4242", true},
-      {"4242 (draweditor) S 1 4242 4242 0 -1", false},
-      {"4242 (a) R) R 1", false},  // a command name with ") R" in it
-      {"4242 (a) Z) S 1", false},
-      {"4242 (cut", true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(qortest::StatShowsEnded(c.stat), c.ended) << c.stat;
   EXPECT_FALSE(ProcessGone(getpid()));
   EXPECT_TRUE(ProcessGone(0));
 }

@@ -13,6 +13,8 @@
 #include <map>
 #include <sstream>
 
+#include "afx/process.h"
+
 namespace qortest {
 namespace {
 
@@ -157,18 +159,9 @@ std::tm LocalTime(int year, int month, int day, int hour, int minute, int second
   return t;
 }
 
-bool StatShowsEnded(const std::string& stat) {
-  // The command name may hold blanks and parentheses: the state follows
-  // the last ")".
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size()) return true;
-  const char state = stat[close + 2];
-  return state == 'Z' || state == 'X';
-}
-
 bool ProcessGone(int pid) {
   if (pid <= 0 || kill(pid, 0) != 0) return true;
-  return StatShowsEnded(ReadFile("/proc/" + std::to_string(pid) + "/stat"));
+  return afx::ReadProcessState(pid).ended;
 }
 
 }  // namespace qortest

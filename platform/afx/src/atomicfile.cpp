@@ -17,6 +17,8 @@
 #include <system_error>
 #include <thread>
 
+#include "afx/process.h"
+
 namespace afx {
 namespace {
 
@@ -50,35 +52,10 @@ void SetWhy(std::string* why, const std::string& text) {
   if (why) *why = text;
 }
 
-// The start time of a process (clock ticks after boot, field 22 of its
-// stat file); 0 when it cannot be read. With the process id it names one
-// process: an id used again belongs to a process that started later.
-unsigned long long ProcessStartTime(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char buf[1024];
-  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-  ::close(fd);
-  if (n <= 0) return 0;
-  const std::string_view stat(buf, static_cast<size_t>(n));
-  // The name in parentheses may hold anything; the fields follow the last ')'.
-  size_t at = stat.rfind(')');
-  if (at == std::string_view::npos) return 0;
-  // Fields 3 (state) to 21 come before the start time.
-  for (int field = 3; field <= 22; ++field) {
-    at = stat.find(' ', at + 1);
-    if (at == std::string_view::npos) return 0;
-  }
-  unsigned long long start = 0;
-  std::from_chars(stat.data() + at + 1, stat.data() + stat.size(), start);
-  return start;
-}
-
 // ".qor-save.PID.START.XXXXXX" with a new random part.
 std::string TemporaryName() {
   static std::atomic<unsigned long long> counter{0};
-  static const unsigned long long start = ProcessStartTime(::getpid());
+  static const unsigned long long start = ReadProcessState(::getpid()).startTime;
   const unsigned long long mix =
       static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
       (++counter * 0x9E3779B97F4A7C15ull);
@@ -101,7 +78,7 @@ bool OwnerIsGone(std::string_view name) {
   if (ec2 != std::errc() || q == end || *q != '.') return false;
   if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
   // The id may be used again by another process.
-  const unsigned long long now = ProcessStartTime(static_cast<pid_t>(pid));
+  const unsigned long long now = ReadProcessState(static_cast<int>(pid)).startTime;
   return start != 0 && now != 0 && now != start;
 }
 

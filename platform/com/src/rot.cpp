@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "afx/folders.h"
+#include "afx/process.h"
 #include "json.h"
 
 namespace com::rot {
@@ -37,26 +37,6 @@ std::string Folder(std::string* why) {
   return dir;
 }
 
-unsigned long long ProcessStartTime(int pid) {
-  if (pid <= 0) return 0;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return 0;
-  // The command name may hold blanks and parentheses: fields start after
-  // the last ")".
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(line.substr(close + 1));
-  std::string state;
-  fields >> state;
-  if (state == "Z" || state == "X") return 0;
-  std::string skip;
-  for (int k = 4; k < 22; ++k) fields >> skip;  // fields 4 … 21
-  unsigned long long start = 0;
-  fields >> start;
-  return start;
-}
-
 std::string Announce(REFCLSID clsid, const std::string& socketPath, std::string* why) {
   const std::string dir = Folder(why);
   if (dir.empty()) return std::string();
@@ -71,7 +51,7 @@ std::string Announce(REFCLSID clsid, const std::string& socketPath, std::string*
   text += ",\"pid\":";
   json::AppendInt(&text, pid);
   text += ",\"start\":";
-  json::AppendInt(&text, static_cast<long long>(ProcessStartTime(pid)));
+  json::AppendInt(&text, static_cast<long long>(afx::ReadProcessState(pid).startTime));
   text += ",\"announced\":";
   json::AppendInt(&text, ns);
   text += ",\"socket\":";
@@ -158,7 +138,7 @@ std::vector<Entry> Live(REFCLSID clsid) {
       unlink(file.c_str());
       continue;
     }
-    const unsigned long long start = ProcessStartTime(e.pid);
+    const unsigned long long start = afx::ReadProcessState(e.pid).startTime;
     if (start == 0 || start != e.processStart) {
       RemoveStale(e);
       continue;

@@ -28,13 +28,9 @@ std::string WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 
 // True when the process has ended; a zombie waiting for its reaper counts as
-// gone.
+// gone, and so does one whose stat could not be read after kill() found it,
+// because its reaper (the test's own reaper thread) took it in between.
 bool ProcessGone(int pid);
-// What ProcessGone decides from the text of /proc/PID/stat of a pid that
-// kill() has just found: a zombie or a dead process has ended, and so has
-// one whose stat could not be read, because its reaper (the test's own
-// reaper thread) took it in between.
-bool StatShowsEnded(const std::string& stat);
 
 // A fixed clock reading as a calendar time: the year in full, the month from 1.
 std::tm LocalTime(int year, int month, int day, int hour, int minute, int second);

@@ -1,0 +1,23 @@
+// What the system says of a running process, from /proc/PID/stat: the
+// one reading of that file for the registry of running objects, the saves'
+// temporary names and the tests that wait for a process to end.
+#pragma once
+
+#include <string_view>
+
+namespace afx {
+
+struct ProcessState {
+  // Gone, a zombie waiting for its reaper, or its stat not readable.
+  bool ended = true;
+  // Clock ticks after boot (field 22); 0 where it has ended. With the
+  // process id it names one process: an id used again belongs to a process
+  // that started later.
+  unsigned long long startTime = 0;
+};
+
+ProcessState ReadProcessState(int pid);
+// The same from the text of a stat file.
+ProcessState ParseProcessState(std::string_view stat);
+
+}  // namespace afx

@@ -1,0 +1,42 @@
+#include "afx/process.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <string>
+
+namespace afx {
+
+ProcessState ParseProcessState(std::string_view stat) {
+  ProcessState state;
+  // The command name in parentheses may hold anything, ")" too: the fields
+  // follow the last one.
+  size_t at = stat.rfind(')');
+  if (at == std::string_view::npos || at + 2 >= stat.size()) return state;
+  const char letter = stat[at + 2];
+  if (letter == 'Z' || letter == 'X') return state;
+  state.ended = false;
+  // Fields 3 (the state) to 21 come before the start time.
+  for (int field = 3; field <= 22; ++field) {
+    at = stat.find(' ', at + 1);
+    if (at == std::string_view::npos) return state;
+  }
+  std::from_chars(stat.data() + at + 1, stat.data() + stat.size(), state.startTime);
+  return state;
+}
+
+ProcessState ReadProcessState(int pid) {
+  if (pid <= 0) return ProcessState{};
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ProcessState{};
+  // The line is far shorter than this, whatever the command name.
+  char buf[1024];
+  const ssize_t n = ::read(fd, buf, sizeof buf);
+  ::close(fd);
+  if (n <= 0) return ProcessState{};
+  return ParseProcessState(std::string_view(buf, static_cast<size_t>(n)));
+}
+
+}  // namespace afx
