@@ -1,7 +1,6 @@
 // Reading DXF files (ASCII and binary, R12 to 2018) into the database.
 #include <fcntl.h>
 #include <malloc.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -2056,7 +2055,7 @@ class EntityBuilder final : public PartBuilder {
     const size_t namesBegin = out.names.size();
     work.start();
     AcDbEntity* e = makeEntity(type, typeName, g, vertex);
-    m_heapAhead.after(e);
+    HeapAhead::after(e);
     AcDbDxfFiler filer(&m_db, m_codec, m_version);
     filer.reset(&g.tags, &g.segments, g.markers, &g.segmentStarts);
     bool ok = false;
@@ -2112,7 +2111,6 @@ class EntityBuilder final : public PartBuilder {
       t_ready = to;
     }
   };
-  HeapAhead m_heapAhead;
 
   AcDbDatabase& m_db;
   Blocks m_blocks;  // the block records by handle
