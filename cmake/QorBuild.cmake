@@ -62,20 +62,21 @@ qor_wx_target(wx::ribbon "ribbon,core,base")
 # qor_add_test(NAME name SOURCES a_test.cpp ... LIBS lib ... [XVFB])
 # One GoogleTest binary; its cases are discovered when ctest runs, so no test
 # binary ever runs during the build. With XVFB every case (and the
-# discovery) runs under its own X server (xvfb-run -a, -noreset), for tests
-# of windows.
-find_program(QOR_XVFB_RUN xvfb-run)
+# discovery) runs under its own X server (tests/support/xserver-run, -noreset),
+# for tests of windows.
+find_program(QOR_XVFB Xvfb)
+set(QOR_XSERVER_RUN ${CMAKE_SOURCE_DIR}/tests/support/xserver-run)
 function(qor_add_test)
   cmake_parse_arguments(T "XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qor_test_support GTest::gtest qor_warnings)
   if(T_XVFB)
-    if(NOT QOR_XVFB_RUN)
-      message(WARNING "${T_NAME}: xvfb-run not found; its window tests are not registered")
+    if(NOT QOR_XVFB)
+      message(WARNING "${T_NAME}: Xvfb not found; its window tests are not registered")
       return()
     endif()
     set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
-      "${QOR_XVFB_RUN};-a;-s;-noreset -screen 0 1600x1200x24")
+      "${QOR_XSERVER_RUN};-noreset;-screen;0;1600x1200x24;--")
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)

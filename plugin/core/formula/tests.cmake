@@ -21,12 +21,11 @@ add_dependencies(formula_test qorcalc)
 qor_add_test(NAME formula_wxclipboard_test
   SOURCES ${QOR_FORMULA_DIR}/wxclipboard_test.cpp
   LIBS qor_clipboard_wx qor_core_main)
-find_program(QOR_XVFB_RUN xvfb-run)
-if(QOR_XVFB_RUN)
+if(QOR_XVFB)
   # Both cases in one process, twice: the one without a display leaves
   # nothing behind that stops the one with a display.
   add_test(NAME WxClipboard.RoundTripUnderXvfb
-    COMMAND ${QOR_XVFB_RUN} -a $<TARGET_FILE:formula_wxclipboard_test> --gtest_repeat=2)
+    COMMAND ${QOR_XSERVER_RUN} -- $<TARGET_FILE:formula_wxclipboard_test> --gtest_repeat=2)
   set_tests_properties(WxClipboard.RoundTripUnderXvfb PROPERTIES TIMEOUT 60)
 endif()
 

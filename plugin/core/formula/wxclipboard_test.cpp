@@ -1,6 +1,6 @@
 // The window system's clipboard: without a display every operation answers
 // FALSE at once, nothing crashes or waits; with one (ctest runs the whole
-// program twice under xvfb-run) a text makes the round trip.
+// program twice under an X server of its own) a text makes the round trip.
 #include "formula/wxclipboard.h"
 
 #include <gtest/gtest.h>

@@ -25,7 +25,7 @@ class CWxEnvironment : public ::testing::Environment {
     static char name[] = "main_gui_test";
     static char* argv[] = {name, nullptr};
     wxApp::SetInstance(new wxApp);  // a GUI application, not the console one wxEntryStart makes
-    ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display (the window tests run under xvfb-run)";
+    ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display (the window tests run under tests/support/xserver-run)";
     wxInitAllImageHandlers();
   }
   void TearDown() override { wxEntryCleanup(); }

@@ -1,0 +1,39 @@
+#!/bin/sh
+# The window tests' X server launcher: the command's status, a display it
+# can use, an error (not a wait) when the server cannot start, nothing left
+# behind, and no lost start when the launcher itself is held up while the
+# server comes up (what made xvfb-run wait for ever on a loaded machine).
+set -u
+run="$1"
+tmp=$(mktemp -d) || exit 1
+trap 'rm -rf "$tmp"' EXIT
+failed=0
+fail() { echo "FAILED: $*" >&2; failed=1; }
+
+TMPDIR="$tmp" timeout 60 "$run" -- sh -c 'xdpyinfo >/dev/null || exit 9; exit 3'
+[ $? -eq 3 ] || fail "the command's status (3) with a usable display"
+
+TMPDIR="$tmp" timeout 60 "$run" -no-such-option -- true 2>"$tmp/err"
+status=$?
+[ $status -eq 1 ] || fail "a server that cannot start ends the launcher with 1, not $status"
+grep -q "Xvfb did not start" "$tmp/err" || fail "a server that cannot start is said"
+
+[ -z "$(ls "$tmp" | grep xserver-run)" ] || fail "the launcher's folder is removed"
+
+# The launcher held up (stopped) as soon as its server exists, while the
+# server comes up, then let go: the command runs.
+TMPDIR="$tmp" "$run" -- sh -c 'xdpyinfo >/dev/null && echo ran' >"$tmp/out" &
+launcher=$!
+for _ in $(seq 2000); do
+  pgrep -P $launcher -x Xvfb >/dev/null && break
+done
+kill -STOP $launcher
+sleep 2
+kill -CONT $launcher
+( sleep 60; kill $launcher 2>/dev/null ) &
+watchdog=$!
+wait $launcher
+kill $watchdog 2>/dev/null
+[ "$(cat "$tmp/out")" = ran ] || fail "a launcher held up while its server starts still runs the command"
+
+exit $failed
