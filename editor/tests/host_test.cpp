@@ -4,6 +4,7 @@
 // variables set, device lists read, drawings closed with and without
 // saving (read back with ezdxf), the test module loaded and unloaded, calls
 // rejected while a command runs, and no process, socket or table entry left.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -356,7 +357,7 @@ TEST_F(HostTest, CallsDuringALongCommandAreRejectedAndRetriedThroughTheFilter) {
 // stays hidden until Visible is set, and calls are served from the window's
 // event loop.
 TEST(HostWindowTest, ServesCallsFromItsWindowAndShowsItWhenMadeVisible) {
-  if (qortest::RunCommand("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  if (qortest::RunCommand("command -v Xvfb >/dev/null") != 0) GTEST_SKIP() << "Xvfb is not installed";
   std::string out;
   ASSERT_EQ(qortest::RunCommand(qortest::ShellQuoted(QOR_DRAWEDITOR) + " --register", &out), 0) << out;
   std::string log = qortest::MakeTempSubdir("xvfb") + "/xvfb.log";
@@ -370,8 +371,11 @@ TEST(HostWindowTest, ServesCallsFromItsWindowAndShowsItWhenMadeVisible) {
   ASSERT_GE(runner, 0);
   if (runner == 0) {
     setpgid(0, 0);
-    execlp("xvfb-run", "xvfb-run", "-a", "-e", log.c_str(), QOR_DRAWEDITOR, gbkDrawing.c_str(),
-           static_cast<char*>(nullptr));
+    // What the server and the host say, for the failure's message.
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) dup2(fd, STDERR_FILENO);
+    execl(QOR_XSERVER_RUN, QOR_XSERVER_RUN, "-screen", "0", "1280x1024x24", "--", QOR_DRAWEDITOR, gbkDrawing.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   CLSID clsid{};
