@@ -716,7 +716,8 @@ TEST(RoundTripTool, MessagesAndFileNamesWhateverTheLocale) {
   for (const char* locale : {"C", "C.UTF-8"}) {
     for (const Case& c : cases) {
       std::string output;
-      const std::string command = "cd '" + dir + "' && LC_ALL=" + locale + " '" + tool + "' '" + c.name + "' out.dxf";
+      const std::string command = "cd " + qortest::ShellQuoted(dir) + " && LC_ALL=" + locale + " " +
+                                  qortest::ShellQuoted(tool) + " " + qortest::ShellQuoted(c.name) + " out.dxf";
       EXPECT_EQ(qortest::RunCommand(command, &output), 1) << c.shown;
       EXPECT_EQ(output, "dxfroundtrip: cannot read " + c.shown + ": No such file or directory (eFileNotFound)\n")
           << locale;
@@ -727,7 +728,9 @@ TEST(RoundTripTool, MessagesAndFileNamesWhateverTheLocale) {
   ASSERT_EQ(db.saveAs(wide(dir + "/plain.dxf").c_str()), Acad::eOk);
   ASSERT_EQ(rename((dir + "/plain.dxf").c_str(), (dir + "/\xD6\xD0\xCE\xC4.dxf").c_str()), 0);
   std::string output;
-  EXPECT_EQ(qortest::RunCommand("cd '" + dir + "' && LC_ALL=C '" + tool + "' '\xD6\xD0\xCE\xC4.dxf' '\xB8\xB1.dxf'", &output),
+  EXPECT_EQ(qortest::RunCommand("cd " + qortest::ShellQuoted(dir) + " && LC_ALL=C " + qortest::ShellQuoted(tool) +
+                                     " '\xD6\xD0\xCE\xC4.dxf' '\xB8\xB1.dxf'",
+                                 &output),
             0)
       << output;
   EXPECT_FALSE(qortest::ReadFile(dir + "/\xB8\xB1.dxf").empty());
