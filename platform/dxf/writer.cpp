@@ -578,14 +578,10 @@ class DrawingWriter {
   // drawing's entities).
   bool holdsAttributeDefinitions(const std::vector<AcDbObjectId>& ids, size_t helpers) {
     if (m_attributeDefinitions.empty()) return false;
-    constexpr size_t kPart = 8192;
-    const size_t parts = (ids.size() + kPart - 1) / kPart;
-    return !collect<bool>(parts, helpers, [this, &ids](Output&, size_t part, auto& found) {
-              for (size_t i = part * kPart; i < std::min(ids.size(), (part + 1) * kPart); ++i)
-                if (among(m_attributeDefinitions, ids[i])) {
-                  found.push_back(true);
-                  return;
-                }
+    return !collectInParts<bool>(ids.size(), helpers, [this, &ids](size_t i, auto& found) {
+              if (!among(m_attributeDefinitions, ids[i])) return true;
+              found.push_back(true);
+              return false;  // one is enough for its part
             }).empty();
   }
 
@@ -593,12 +589,22 @@ class DrawingWriter {
   // order of the drawing, found by the helpers and this thread in parts.
   std::vector<const AcDbStub*> listedInOrder(size_t helpers) {
     if (m_listed.empty()) return {};
-    constexpr size_t kPart = 8192;
     const std::vector<AcDbStub*>& order = m_impl.order;
-    const size_t parts = (order.size() + kPart - 1) / kPart;
-    return collect<const AcDbStub*>(parts, helpers, [this, &order](Output&, size_t part, auto& found) {
-      for (size_t i = part * kPart; i < std::min(order.size(), (part + 1) * kPart); ++i)
-        if (among(m_listed, order[i])) found.push_back(order[i]);
+    return collectInParts<const AcDbStub*>(order.size(), helpers, [this, &order](size_t i, auto& found) {
+      if (among(m_listed, order[i])) found.push_back(order[i]);
+      return true;
+    });
+  }
+
+  // What look(i, found) finds for every i below n, in order, the indexes
+  // walked in parts by the helpers and this thread; a part ends early where
+  // look answers false.
+  template <class T, class Look>
+  std::vector<T> collectInParts(size_t n, size_t helpers, Look look) {
+    constexpr size_t kPart = 8192;
+    return collect<T>((n + kPart - 1) / kPart, helpers, [n, &look](Output&, size_t part, auto& found) {
+      for (size_t i = part * kPart; i < std::min(n, (part + 1) * kPart); ++i)
+        if (!look(i, found)) return;
     });
   }
 
