@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   if (registerOnly) {
     wxInitializer init;
     wxString why;
-    if (!editor::RegisterHost(wxString::FromUTF8(folder.c_str()), &why)) {
+    if (!editor::RegisterHost(wxString(afx::FileNameToText(folder)), &why)) {
       std::fprintf(stderr, "draweditor: registration failed: %s\n", why.utf8_str().data());
       return 1;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "afx/filename.h"
 #include "afx/folders.h"
 #include "afx/terminal.h"
 #include "registration.h"
@@ -15,7 +16,7 @@ Host::Host(const Options& options) : m_options(options) {
   so.hostFolder = options.folder;
   if (!afx::GetRuntimeFolder().empty()) so.logPath = HistoryFilePath();
   m_session = std::make_unique<EditorSession>(so);
-  m_lisp = std::make_unique<LispBridge>(*m_session, wxString::FromUTF8(options.folder.c_str()).ToStdWstring());
+  m_lisp = std::make_unique<LispBridge>(*m_session, afx::FileNameToText(options.folder));
   m_session->SetLispEvaluator(m_lisp.get());
   m_automation = std::make_unique<Automation>(
       *m_session, [this] { RequestQuit(); }, [this] { m_userControl = true; });
@@ -51,7 +52,7 @@ bool Host::Start(std::string* why) { return m_server->Start(why); }
 
 bool Host::Begin(const std::vector<wxString>& drawings, std::string* why) {
   wxString reason;
-  if (!RegisterHost(wxString::FromUTF8(m_options.folder.c_str()), &reason)) {
+  if (!RegisterHost(wxString(afx::FileNameToText(m_options.folder)), &reason)) {
     m_session->PrintLine(L"Registration failed: " + reason);
   }
   if (!Start(why)) return false;

@@ -20,7 +20,7 @@ class Host {
  public:
   struct Options {
     bool startedByAutomation = false;  // "/Automation" on the command line
-    std::string folder;                // the program's folder
+    std::string folder;                // the program's folder, its bytes
   };
 
   explicit Host(const Options& options);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "afx/filename.h"
 #include "arx/services/product.h"
 #include "dwg/dwgformat.h"
 #include "dxf/dxfformat.h"
@@ -154,7 +155,7 @@ int EditorSession::SetVar(const wxString& name, const resbuf* value) {
 std::optional<VarValue> EditorSession::ComputedVariable(const wxString& name) {
   EditorDocument* doc = m_docs.Current();
   if (name == L"ACADPREFIX") {
-    wxString folder = wxString::FromUTF8(m_options.hostFolder.c_str());
+    wxString folder(afx::FileNameToText(m_options.hostFolder));
     if (!folder.empty() && !folder.EndsWith(L"/")) folder += L"/";
     return VarValue::Text(folder);
   }

@@ -69,7 +69,7 @@ class EditorSession final : public qarx::EditorHost {
  public:
   struct Options {
     std::string logPath;     // the command-line history file ("" for none)
-    std::string hostFolder;  // the program's folder (ACADPREFIX)
+    std::string hostFolder;  // the program's folder (ACADPREFIX), its bytes
   };
 
   explicit EditorSession(const Options& options);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +102,48 @@ TEST_F(HostTest, EndsWhenItsLastClientHasGoneAndNoDrawingIsOpen) {
   // No Quit: the clients just let go (TearDown checks that it ended).
   m_docs.ReleaseDispatch();
   m_app.ReleaseDispatch();
+}
+
+// The host installed in a folder named in GBK (copied from Windows): the
+// folder and the start command are registered by their bytes (by --register
+// and again by the host as it starts), the client starts that very program
+// through them, and the host finds its own files there.
+class HostInAGbkFolderTest : public HostTest {
+ protected:
+  void SetUp() override {
+    m_folder = qortest::MakeTempSubdir("install") + "/\xB0\xB2\xD7\xB0";
+    std::filesystem::copy(std::filesystem::path(QOR_DRAWEDITOR).parent_path(), m_folder,
+                          std::filesystem::copy_options::recursive);
+    qortest::WriteFile(m_folder + "/qorhere.lsp", "(princ \"loaded from the program's folder\")");
+    m_program = m_folder + "/draweditor";
+    HostTest::SetUp();
+  }
+  std::string m_folder;
+};
+
+TEST_F(HostInAGbkFolderTest, RegistersStartsAndFindsItsFilesByTheFolderBytes) {
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(m_pid) + "/exe").string(), m_program);
+  CString location;
+  ASSERT_EQ(qreg::ReadString(HKEY_LOCAL_MACHINE, L"Software\\Autodesk\\AutoCAD\\R21.0\\ACAD-1001:804",
+                             L"AcadLocation", location, KEY_WOW64_64KEY),
+            ERROR_SUCCESS);
+  EXPECT_EQ(afx::FileNameToBytes(location), m_folder);
+  CString server;
+  ASSERT_EQ(qreg::ReadString(HKEY_CLASSES_ROOT, L"CLSID\\{1365A45F-0C8F-4806-A26A-6B22AD37EC66}\\LocalServer32", L"",
+                             server),
+            ERROR_SUCCESS);
+  EXPECT_EQ(afx::FileNameToBytes(server), m_folder + "/acad.exe /Automation");
+  COleDispatchDriver doc(Open(Fixtures() + "/small.dxf", true));
+  ASSERT_NE(doc.m_lpDispatch, nullptr);
+  VARIANT prefix;
+  VariantInit(&prefix);
+  doc.InvokeHelper(51, DISPATCH_METHOD, VT_VARIANT, &prefix, VTS_BSTR, L"ACADPREFIX");
+  ASSERT_EQ(prefix.vt, VT_BSTR);
+  EXPECT_EQ(afx::FileNameToBytes(prefix.bstrVal), m_folder + "/");
+  VariantClear(&prefix);
+  SendCommand(doc, L"(load \"qorhere.lsp\") ");
+  EXPECT_NE(History().find("loaded from the program's folder"), std::string::npos) << History();
+  Close(doc, false, "");
 }
 
 // The value the command line showed for a read-only variable typed as a

@@ -41,7 +41,7 @@ void HostSessionTest::SetUp() {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   std::string out;
-  ASSERT_EQ(RunCommand(qortest::ShellQuoted(QOR_DRAWEDITOR) + " --register", &out), 0) << out;
+  ASSERT_EQ(RunCommand(qortest::ShellQuoted(m_program) + " --register", &out), 0) << out;
   COleException error(S_OK);
   ASSERT_TRUE(m_app.CreateDispatch(L"AutoCAD.Application.21", &error)) << std::hex << error.m_sc;
   m_pid = AnnouncedPid();

@@ -39,6 +39,9 @@ class HostSessionTest : public ::testing::Test {
   // The host's command-line history so far.
   static std::string History();
 
+  // The program that registers itself and is started: the build's, unless a
+  // test installs a copy elsewhere before SetUp.
+  std::string m_program = QOR_DRAWEDITOR;
   COleDispatchDriver m_app;
   COleDispatchDriver m_docs;
   int m_pid = 0;

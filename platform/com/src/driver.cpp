@@ -3,6 +3,7 @@
 #include <cstring>
 #include <thread>
 
+#include "afx/filename.h"
 #include "channel.h"
 #include "com/afxdisp.h"
 #include "classes.h"
@@ -43,7 +44,9 @@ HRESULT CreateServerObject(REFCLSID clsid, IDispatch** object) {
   CString command;
   if (!ReadClassesRootDefault(ClsidKeyPath(clsid, L"LocalServer32"), &command))
     return REGDB_E_CLASSNOTREG;
-  const std::vector<std::string> argv = SplitStartCommand(command.ToUtf8String());
+  // By its bytes (afx/filename.h): the server may be installed in a folder
+  // named in GBK.
+  const std::vector<std::string> argv = SplitStartCommand(afx::FileNameToBytes(command));
   if (argv.empty()) return CO_E_APPNOTFOUND;
   const int pid = SpawnDetached(argv);
   if (pid < 0) return CO_E_SERVER_EXEC_FAILURE;
