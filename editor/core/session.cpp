@@ -67,7 +67,7 @@ EditorSession::EditorSession(const Options& options)
   // Support files (a bound reference's drawing, linetype files) are also
   // looked for in the program's folder, ACADPREFIX.
   if (!options.hostFolder.empty())
-    m_services.supportPath().push_back(wxString::FromUTF8(options.hostFolder.c_str()).ToStdWstring());
+    m_services.supportPath().push_back(afx::FileNameToText(options.hostFolder));
   m_vars.SetComputed([this](const wxString& name) { return ComputedVariable(name); },
                      [this](const wxString& name, const VarValue& v) { return SetComputedVariable(name, v); });
   m_docs.SetChangeListener([this] { m_ui->DocumentsChanged(); });

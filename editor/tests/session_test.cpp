@@ -859,6 +859,24 @@ TEST_F(EditorTest, BlocksNestedAHundredThousandLevelsOpenSaveAndClose) {
   docs.Close(again);
 }
 
+// Support files (linetype files, a bound reference's drawing) are also
+// looked for in the program's folder, which may be named in GBK (copied
+// from Windows): found and read by its bytes.
+TEST_F(EditorTest, ASupportFileInAProgramFolderNamedInGbkIsFoundAndRead) {
+  const std::string folder = qortest::MakeTempSubdir("program") + "/\xB3\xCC\xD0\xF2";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  qortest::WriteFile(folder + "/qortest.lin", "*QORDASH,Dashed __ __ __\nA,12.7,-6.35\n");
+  m_session.reset();
+  m_session = std::make_unique<EditorSession>(EditorSession::Options{"", folder});
+  EditorDocument* doc = m_session->Docs().New();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->database()->loadLineTypeFile(L"QORDASH", L"qortest.lin"), Acad::eOk);
+  AcDbLinetypeTable* table = nullptr;
+  ASSERT_EQ(doc->database()->getLinetypeTable(table, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(table->has(L"QORDASH"));
+  table->close();
+}
+
 // A drawing not saved yet is plotted beside the working folder's files by
 // default; that folder's name may be GBK (copied from Windows).
 TEST_F(EditorTest, AnUnsavedDrawingPlotsIntoAWorkingFolderNamedInGbk) {

@@ -161,7 +161,7 @@ Acad::ErrorStatus AcDbDatabase::loadLineTypeFile(const ACHAR* linetypeName, cons
   }
   if (es != Acad::eOk) return Acad::eFileNotFound;
   bool ok = false;
-  const auto defs = readLinFile(qorUtf8(found), ok);
+  const auto defs = readLinFile(afx::FileNameToBytes(found), ok);
   if (!ok) return Acad::eFileAccessErr;
   auto* table = qorPeekAs<AcDbLinetypeTable>(linetypeTableId());
   if (!table) return Acad::eMissingSymbolTable;

@@ -5,6 +5,7 @@
 
 #include "afx/crt.h"
 #include "afx/encoding.h"
+#include "afx/filename.h"
 #include "afx/hex.h"
 #include "dbimpl.h"
 
@@ -440,9 +441,10 @@ AcDbLayoutManager* AcDbHostApplicationServices::layoutManager() const {
 Acad::ErrorStatus AcDbHostApplicationServices::findFile(ACHAR* out, int length, const ACHAR* fileName,
                                                         AcDbDatabase* db) {
   if (!fileName || !*fileName || !out || length <= 0) return Acad::eInvalidInput;
+  // By the name's own bytes (afx/filename.h): the drawing's folder or the
+  // program's may be named in GBK.
   auto exists = [](const std::wstring& p) {
-    const std::string u = qorUtf8(p);
-    FILE* f = std::fopen(u.c_str(), "rb");
+    FILE* f = std::fopen(afx::FileNameToBytes(p).c_str(), "rb");
     if (!f) return false;
     std::fclose(f);
     return true;
