@@ -12,6 +12,7 @@
 #include "afx/cmdline.h"
 #include "afx/filename.h"
 #include "afx/folders.h"
+#include "afx/terminal.h"
 #include "maincore/installfolders.h"
 #include "registry/winreg.h"
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path stage = std::filesystem::absolute(argv[2], ec).lexically_normal();
   const std::filesystem::path bin = stage / "bin";
   if (ec || !std::filesystem::is_directory(bin, ec)) {
-    std::fprintf(stderr, "qorsetup: %s is no staged install (no bin folder)\n", argv[2]);
+    afx::PrintLine(stderr, "qorsetup: " + std::string(argv[2]) + " is no staged install (no bin folder)");
     return 1;
   }
   std::string location = bin.string();
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   for (const CString& folder : {commonFile, commonData}) {
     std::string why;
     if (!afx::EnsureFolder(afx::FileNameToBytes(folder), &why)) {
-      std::fprintf(stderr, "qorsetup: cannot create %s: %s\n", folder.ToUtf8String().c_str(), why.c_str());
+      afx::PrintLine(stderr, "qorsetup: cannot create " + afx::FileNameToBytes(folder) + ": " + why);
       return 1;
     }
   }
@@ -62,6 +63,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("qorsetup: registered %s\n", location.c_str());
+  afx::PrintLine(stdout, "qorsetup: registered " + location);
   return 0;
 }

@@ -48,10 +48,30 @@ TEST(QorSetup, RegistersTheStagedInstallOnceAndAgainWithoutChange) {
   }
 }
 
-TEST(QorSetup, RefusesWhatIsNoStagedInstall) {
+// A refusal names the folder; bytes of a name that are not UTF-8 (a folder
+// named in GBK, copied from Windows) are shown as \xNN, as by every tool.
+TEST(QorSetup, RefusesWhatIsNoStagedInstallAndAFolderItCannotMake) {
+  const std::string dir = qortest::MakeTempSubdir("refused");
+  std::filesystem::create_directories(dir + "/stage/bin");
+  // 数据 in GBK: no run of its bytes happens to be UTF-8.
+  const std::string gbk = qortest::WriteFile(dir + "/\xCA\xFD\xBE\xDD", "a file, not a folder");
+  const std::string shown = dir + "/\\xCA\\xFD\\xBE\\xDD";
+  const struct {
+    std::string stage;
+    std::string dataHome;  // "" for the test's own
+    std::string said;
+  } cases[] = {
+      {"/no/such/stage", "", "qorsetup: /no/such/stage is no staged install (no bin folder)\n"},
+      {gbk + "/stage", "", "qorsetup: " + shown + "/stage is no staged install (no bin folder)\n"},
+      {dir + "/stage", gbk, "qorsetup: cannot create " + shown + "/qor-batch/QorSoft Share: " + shown + "/qor-batch: "},
+  };
+  for (const auto& c : cases) {
+    const std::string env = c.dataHome.empty() ? "" : "env XDG_DATA_HOME=" + qortest::ShellQuoted(c.dataHome) + " ";
+    std::string out;
+    EXPECT_EQ(qortest::RunCommand(env + QORSETUP_PATH + " --register " + qortest::ShellQuoted(c.stage) + " 2>&1", &out), 1);
+    EXPECT_EQ(out.rfind(c.said, 0), 0u) << out;
+  }
   std::string out;
-  EXPECT_EQ(qortest::RunCommand(std::string(QORSETUP_PATH) + " --register /no/such/stage", &out), 1);
-  EXPECT_NE(out.find("no staged install"), std::string::npos) << out;
   EXPECT_EQ(qortest::RunCommand(std::string(QORSETUP_PATH), &out), 2);
 }
 
