@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "afx/filename.h"
 #include "afx/folders.h"
 #include "maincore/autocadinfo.h"
 #include "maincore/optionvalues.h"
@@ -142,7 +143,7 @@ BOOL CPlenar2010App::CheckSingleInstance() {
   for (int attempt = 0; attempt < 2; ++attempt) {
     m_hSingleInstance = std::make_unique<wxSingleInstanceChecker>();
     const std::string lock = folder + "/" + wxString(kName).ToStdString();
-    if (m_hSingleInstance->Create(kName, wxString::FromUTF8(folder)) && !m_hSingleInstance->IsAnotherRunning()) {
+    if (m_hSingleInstance->Create(kName, wxString(afx::FileNameToText(folder))) && !m_hSingleInstance->IsAnotherRunning()) {
       KeepLockFromChildren(lock);
       return TRUE;
     }

@@ -610,22 +610,33 @@ TEST_F(MainWindowTest, ListConversionAndASecondProgramRefused) {
   EXPECT_EQ(PythonReadGbk(gbkList), "1*一号.dwg\r\n0*../其他/二号.dxf\r\n2*子目录/三号.dwg\r\n");
 
   // A plenar that runs (on this test's display, options of a first run,
-  // no editor: it starts nothing and shows its window).
-  const std::string lock = afx::GetRuntimeFolder() + "/{QOR_APP_PNR_EXE}";
-  const char* argv[] = {plenar.c_str(), nullptr};
-  pid_t first = -1;
-  ASSERT_EQ(posix_spawn(&first, plenar.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-  EXPECT_TRUE(guitest::WaitFor([&] { return std::filesystem::exists(lock); }, 20000));
-  EXPECT_EQ(qortest::RunCommand("env -u DISPLAY " + qortest::ShellQuoted(plenar) + " 2>&1", &out), 1);
-  EXPECT_NE(out.find("只允许一个进程工作"), std::string::npos) << out;
-  // A conversion is no second program.
-  EXPECT_EQ(qortest::RunCommand(
-                "env -u DISPLAY " + qortest::ShellQuoted(plenar) + " " + qortest::ShellQuoted(list) + " PR 2>&1", &out),
-            0)
-      << out;
-  kill(first, SIGTERM);
-  int status = 0;
-  waitpid(first, &status, 0);
+  // no editor: it starts nothing and shows its window) holds the lock in
+  // its runtime folder, found by the folder's bytes when it is named in GBK
+  // (copied from Windows). The toolkit puts a lock whose folder it is not
+  // given in the home folder: the test's own here.
+  const std::string home = m_dir + "/home";
+  std::filesystem::create_directories(home);
+  for (const std::string& runtime : {afx::GetRuntimeFolder(), m_dir + "/\xD4\xCB\xD0\xD0"}) {
+    const std::string lock = runtime + "/{QOR_APP_PNR_EXE}";
+    const std::string homeVar = "HOME=" + home;
+    const std::string runtimeVar = "QOR_RUNTIME_DIR=" + runtime;
+    const char* argv[] = {"env", homeVar.c_str(), runtimeVar.c_str(), plenar.c_str(), nullptr};
+    pid_t first = -1;
+    ASSERT_EQ(posix_spawn(&first, "/usr/bin/env", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    EXPECT_TRUE(guitest::WaitFor(
+        [&] { return std::filesystem::exists(lock) || std::filesystem::exists(home + "/{QOR_APP_PNR_EXE}"); }, 20000));
+    EXPECT_TRUE(std::filesystem::exists(lock)) << runtime;
+    const std::string env = "env -u DISPLAY " + qortest::ShellQuoted(homeVar) + " " + qortest::ShellQuoted(runtimeVar) + " ";
+    EXPECT_EQ(qortest::RunCommand(env + qortest::ShellQuoted(plenar) + " 2>&1", &out), 1);
+    EXPECT_NE(out.find("只允许一个进程工作"), std::string::npos) << out;
+    // A conversion is no second program.
+    EXPECT_EQ(qortest::RunCommand(env + qortest::ShellQuoted(plenar) + " " + qortest::ShellQuoted(list) + " PR 2>&1", &out),
+              0)
+        << out;
+    kill(first, SIGTERM);
+    int status = 0;
+    waitpid(first, &status, 0);
+  }
 }
 
 // A host that is busy while the program starts it: 服务器忙 comes up with
