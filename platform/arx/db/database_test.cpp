@@ -2,6 +2,7 @@
 // dictionaries, layouts, header variables, linetypes.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -541,6 +542,22 @@ TEST(DbTables, LinetypesFromTheShippedFiles) {
                          L"ACAD_ISO15W100", L"HOT_WATER_SUPPLY"})
     EXPECT_TRUE(t2->has(n)) << CString(n);
   t2->close();
+}
+
+// The shipped files are found beside the library wherever it is installed,
+// in a folder named in GBK (copied from Windows) too: the test above runs
+// again in a process of its own that takes the library from such a folder.
+TEST(DbTables, LinetypesShippedBesideALibraryInAFolderNamedInGbk) {
+  const std::string folder = qortest::MakeTempSubdir("install") + "/\xB3\xCC\xD0\xF2";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  for (const char* name : {"libqor_arx.so", "acad.lin", "acadiso.lin"})
+    qortest::WriteFile(folder + "/" + name, qortest::ReadFile(qortest::StageDir() + "/bin/" + name));
+  const std::string self = "/proc/" + std::to_string(getpid()) + "/exe";
+  const std::string library = "LD_LIBRARY_PATH=" + qortest::ShellQuoted(folder) + " ";
+  EXPECT_NE(qortest::RunOrFail(library + "LD_TRACE_LOADED_OBJECTS=1 " + self).find("libqor_arx.so => " + folder + "/"),
+            std::string::npos);
+  const std::string out = qortest::RunOrFail(library + self + " --gtest_filter=DbTables.LinetypesFromTheShippedFiles");
+  EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
 }
 
 TEST(DbEntities, CommonProperties) {

@@ -131,13 +131,14 @@ bool fillRecord(AcDbDatabase* db, AcDbLinetypeTableRecord* rec, const LinDefinit
 }  // namespace
 
 // The folder of this library: shipped support files (acad.lin …) lie
-// beside it.
+// beside it. Its name is taken by its bytes: the install folder may be named
+// in GBK.
 std::wstring qorLibraryFolder() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&qorLibraryFolder), &info) && info.dli_fname) {
     std::string path = info.dli_fname;
     const size_t slash = path.rfind('/');
-    if (slash != std::string::npos) return qorWide(path.substr(0, slash));
+    if (slash != std::string::npos) return afx::FileNameToText(path.substr(0, slash));
   }
   return L".";
 }
@@ -152,7 +153,7 @@ Acad::ErrorStatus AcDbDatabase::loadLineTypeFile(const ACHAR* linetypeName, cons
     std::wstring name(fileName);
     const size_t slash = afx::LastPathSeparator(name);
     const std::wstring shipped = qorLibraryFolder() + L"/" + (slash == std::wstring::npos ? name : name.substr(slash + 1));
-    if (FILE* f = std::fopen(qorUtf8(shipped).c_str(), "rb")) {
+    if (FILE* f = std::fopen(afx::FileNameToBytes(shipped).c_str(), "rb")) {
       std::fclose(f);
       std::wcsncpy(found, shipped.c_str(), 4095);
       found[4095] = 0;
