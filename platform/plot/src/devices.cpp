@@ -10,6 +10,7 @@
 
 #include "afx/crt.h"
 #include "afx/cstring.h"
+#include "afx/filename.h"
 
 namespace plot {
 
@@ -291,7 +292,8 @@ std::vector<std::wstring> DeviceCatalogue::PlotStyleTableNames() {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return names;
   while (dirent* e = readdir(dir)) {
-    const std::wstring name = Wide(e->d_name);
+    // By the name's bytes: a table copied from Windows may be named in GBK.
+    const std::wstring name = afx::FileNameToText(e->d_name);
     const std::wstring upper = afx::ToUpper(name);
     if (upper.size() > 4 && (upper.ends_with(L".CTB") || upper.ends_with(L".STB"))) names.push_back(name);
   }

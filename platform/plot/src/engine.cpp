@@ -8,7 +8,6 @@
 
 #include "afx/crt.h"
 #include "afx/cstring.h"
-#include "afx/encoding.h"
 #include "afx/filename.h"
 #include "arx/plot/plothost.h"
 #include "arx/services/adslib.h"
@@ -373,8 +372,8 @@ class Engine final : public AcPlPlotEngine {
       const std::string folder = DeviceCatalogue::Get().PlotStylesFolder();
       std::string error;
       std::optional<PlotStyleTable> table =
-          PlotStyleTable::Read(folder + "/" + afx::Utf8Encode(settings->data().currentStyleSheet), &error);
-      if (!table) return Fail(CString::FromUTF8(error.c_str()).ToStdWstring());
+          PlotStyleTable::Read(folder + "/" + afx::FileNameToBytes(settings->data().currentStyleSheet), &error);
+      if (!table) return Fail(afx::FileNameToText(error));
       m_styles = std::make_unique<PlotStyleTable>(std::move(*table));
     }
     detail::SinkRequest request;

@@ -12,6 +12,7 @@
 #include "afx/atomicfile.h"
 #include "afx/cstring.h"
 #include "afx/encoding.h"
+#include "afx/filename.h"
 
 namespace plot::detail {
 
@@ -97,7 +98,7 @@ class PdfPages {
 bool WriteFile(const std::string& path, const std::string& bytes, std::wstring* why) {
   std::string reason;
   if (afx::WriteFileAtomically(path, bytes, &reason)) return true;
-  if (why) *why = Wide(path) + L": " + Wide(reason);
+  if (why) *why = afx::FileNameToText(path) + L": " + afx::FileNameToText(reason);
   return false;
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <tuple>
 
+#include "afx/filename.h"
 #include "arx/plot/acplot.h"
 #include "dxf/dxfformat.h"
 #include "plot/geometry.h"
@@ -112,7 +113,7 @@ class Engine : public ::testing::Test {
       validator.setMediaMatchingPolicy(AcPlPlotInfoValidator::kMatchEnabled);
       step(validator.validate(infos[i]));
     }
-    const std::wstring name = CString::FromUTF8(file.c_str()).ToStdWstring();
+    const std::wstring name = afx::FileNameToText(file);
     if (es == Acad::eOk) step(engine->beginPlot(nullptr));
     if (es == Acad::eOk) step(engine->beginDocument(infos[0], L"test", nullptr, 1, toFile, toFile ? name.c_str() : nullptr));
     for (size_t i = 0; i < pages.size() && es == Acad::eOk; ++i) {
@@ -413,6 +414,15 @@ TEST_F(Engine, AFailedPlotLeavesNoFileAndAnExistingOneUntouched) {
   EXPECT_NE(Plot(model, {bad.get()}, kept), Acad::eOk);
   EXPECT_EQ(qortest::ReadFile(kept), "earlier");
 
+  // A folder that cannot be written (a file stands in its place) named in
+  // GBK (数据, copied from Windows): the message names the plot file, the
+  // bytes that are not UTF-8 shown as \xNN.
+  qortest::WriteFile(m_out + "/\xCA\xFD\xBE\xDD", "a file, not a folder");
+  testing::internal::CaptureStdout();
+  EXPECT_NE(Plot(model, {good.get()}, m_out + "/\xCA\xFD\xBE\xDD/page.pdf"), Acad::eOk);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("/\\xCA\\xFD\\xBE\\xDD/page.pdf: "), std::string::npos) << said;
+
   // A device that must plot to a file, asked to plot to the device.
   EXPECT_NE(Plot(model, {good.get()}, "", false), Acad::eOk);
   // The device "None".
@@ -422,20 +432,38 @@ TEST_F(Engine, AFailedPlotLeavesNoFileAndAnExistingOneUntouched) {
   EXPECT_FALSE(Exists(m_out + "/none.pdf"));
 }
 
+// The tables' folder (in the host's install folder) and a table copied from
+// Windows may be named in GBK: the table is listed, read and named by its
+// bytes, those that are not UTF-8 shown as \xNN.
 TEST_F(Engine, ABrokenStyleTableStopsThePlotNamingTheTable) {
   Open("geometry");
-  const std::string folder = plot::DeviceCatalogue::Get().PlotStylesFolder();
-  qortest::WriteFile(folder + "/broken.ctb", "PIAFILEVERSION_2.0,CTBVER1,compress\r\npmzlibcodec and then nothing");
+  const std::string stock = plot::DeviceCatalogue::Get().PlotStylesFolder();
+  // 设置 and 坏 in GBK: no run of their bytes happens to be UTF-8.
+  const std::string gbkFolder = qortest::MakeTempSubdir("install") + "/\xC9\xE8\xD6\xC3";
+  ASSERT_EQ(mkdir(gbkFolder.c_str(), 0700), 0);
+  const struct {
+    std::string folder;
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {stock, "broken.ctb", "/broken.ctb: "},
+      {gbkFolder, "broken.ctb", "/\\xC9\\xE8\\xD6\\xC3/broken.ctb: "},
+      {stock, "\xBB\xB5.ctb", "/\\xBB\\xB5.ctb: "},
+  };
   const AcDbObjectId model = Layout(L"Model");
-  std::unique_ptr<AcDbPlotSettings> s = SettingsOf(model);
-  V()->setPlotCfgName(s.get(), kPdf, kA3Across);
-  ASSERT_EQ(V()->setCurrentStyleSheet(s.get(), L"broken.ctb"), Acad::eOk);
-  s->setPlotPlotStyles(true);
-  testing::internal::CaptureStdout();
-  EXPECT_NE(Plot(model, {s.get()}, m_out + "/styled.pdf"), Acad::eOk);
-  const std::string said = testing::internal::GetCapturedStdout();
-  EXPECT_NE(said.find("broken.ctb"), std::string::npos) << said;
-  EXPECT_FALSE(Exists(m_out + "/styled.pdf"));
+  for (const auto& c : cases) {
+    plot::DeviceCatalogue::Get().SetPlotStylesFolder(c.folder);
+    qortest::WriteFile(c.folder + "/" + c.name, "PIAFILEVERSION_2.0,CTBVER1,compress\r\npmzlibcodec and then nothing");
+    std::unique_ptr<AcDbPlotSettings> s = SettingsOf(model);
+    V()->setPlotCfgName(s.get(), kPdf, kA3Across);
+    ASSERT_EQ(V()->setCurrentStyleSheet(s.get(), afx::FileNameToText(c.name).c_str()), Acad::eOk) << c.shown;
+    s->setPlotPlotStyles(true);
+    testing::internal::CaptureStdout();
+    EXPECT_NE(Plot(model, {s.get()}, m_out + "/styled.pdf"), Acad::eOk);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find(c.shown), std::string::npos) << said;
+    EXPECT_FALSE(Exists(m_out + "/styled.pdf"));
+  }
 }
 
 // ---------------------------------------------------------------- printers
