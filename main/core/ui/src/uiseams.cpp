@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "afx/terminal.h"
+
 namespace qorui {
 namespace {
 
@@ -36,7 +38,7 @@ int DefaultButton(UINT type) {
 int MessageBox(const CString& text, const CString& caption, UINT type) {
   if (g_messageBoxUi) return g_messageBoxUi->ShowMessageBox(text, caption, type);
   // Nobody can press a button: say what the box said and take its default.
-  std::fprintf(stderr, "[%s] %s\n", caption.ToUtf8String().c_str(), text.ToUtf8String().c_str());
+  afx::PrintLine(stderr, L"[" + caption.ToStdWstring() + L"] " + text.ToStdWstring());
   return DefaultButton(type);
 }
 

@@ -13,6 +13,7 @@
 
 #include "afx/filename.h"
 #include "afx/folders.h"
+#include "afx/terminal.h"
 #include "maincore/autocadinfo.h"
 #include "maincore/optionvalues.h"
 #include "maincore/systemvariable.h"
@@ -55,7 +56,7 @@ BOOL ConvertList(const CString& path, BOOL relative) {
   CString error;
   if (ConvertListFile(path, relative, &error)) return TRUE;
   // The file is left as it was; the reason goes where a terminal sees it.
-  std::fprintf(stderr, "plenar: %s\n", error.ToUtf8String().c_str());
+  afx::PrintLine(stderr, L"plenar: " + error.ToStdWstring());
   return FALSE;
 }
 

@@ -599,15 +599,27 @@ TEST_F(MainWindowTest, ListConversionAndASecondProgramRefused) {
       << out;
   EXPECT_EQ(PythonReadGbk(list), "1*" + m_dir + "/图纸/一号.dwg\r\n0*" + m_dir + "/其他/二号.dxf\r\n2*" + m_dir +
                                      "/图纸/子目录/三号.dwg\r\n");
-  // A list whose own name is GBK (copied from Windows), not UTF-8.
-  const std::string gbkList = qortest::WriteFile(m_dir + "/图纸/\xC1\xD0\xB1\xED.kwp", qortest::ReadFile(list));
+  // A list whose own name is GBK (copied from Windows), not UTF-8 (名单: no
+  // run of its bytes happens to be UTF-8). What plenar says names it with
+  // those bytes as \xNN: the question it asks and answers itself without a
+  // window, and why a list it cannot read is left alone.
+  const std::string gbkList = qortest::WriteFile(m_dir + "/图纸/\xC3\xFB\xB5\xA5.kwp", qortest::ReadFile(list));
+  const std::string shown = m_dir + "/图纸/\\xC3\\xFB\\xB5\\xA5";
   ASSERT_EQ(
       qortest::RunCommand(
           "env -u DISPLAY " + qortest::ShellQuoted(plenar) + " " + qortest::ShellQuoted(gbkList) + " PR 2>&1", &out),
       0)
       << out;
   EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
+  EXPECT_NE(out.find("转换为相对路径吗？\n" + shown + ".kwp\n"), std::string::npos) << out;
   EXPECT_EQ(PythonReadGbk(gbkList), "1*一号.dwg\r\n0*../其他/二号.dxf\r\n2*子目录/三号.dwg\r\n");
+  const std::string missing = m_dir + "/图纸/\xC3\xFB\xB5\xA5-2.kwp";
+  EXPECT_EQ(
+      qortest::RunCommand(
+          "env -u DISPLAY " + qortest::ShellQuoted(plenar) + " " + qortest::ShellQuoted(missing) + " PR 2>&1", &out),
+      0)
+      << out;
+  EXPECT_NE(out.find("plenar: " + shown + "-2.kwp: "), std::string::npos) << out;
 
   // A plenar that runs (on this test's display, options of a first run,
   // no editor: it starts nothing and shows its window) holds the lock in
