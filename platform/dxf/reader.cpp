@@ -1667,20 +1667,27 @@ class Source {
 
   // A group of a binary file with codes of two bytes whose bytes all lie
   // before end, read with local pointers only: its code and kind, then its
-  // number, or its text (strings and handles, which stand in the data), or
-  // the bytes of a binary chunk as its text (the caller makes their hex).
-  // Where the group after it starts; nullptr, with nothing read, for
-  // anything else (a code out of range, a real that is not finite, a group
-  // that does not end before end): the general way reads it and words the
-  // errors. Texts come first and reals next, as they come in drawings.
+  // value (binaryValue). Where the group after it starts; nullptr, with
+  // nothing read, for anything else (a code out of range, a value that
+  // does not read there): the general way reads it and words the errors.
   [[gnu::always_inline]] static const char* plainBinaryGroup(const char* p, const char* end, Tag& t, Kind& kind) {
-    if (end - p < 3) return nullptr;  // a code and a value of one byte at least
+    if (end - p < 2) return nullptr;
     std::int16_t code;
     std::memcpy(&code, p, 2);
     if (static_cast<std::uint16_t>(code) > kLastGroupCode) return nullptr;
     kind = kKindOfCode[static_cast<size_t>(code)];
     t.code = code;
-    p += 2;
+    return binaryValue(p + 2, end, kind, t);
+  }
+
+  // The value of a group of kind that starts at p, as the binary form holds
+  // it: its number, or its text (strings and handles, which stand in the
+  // data), or the bytes of a binary chunk as its text (the caller makes
+  // their hex). Where the value ends; nullptr when it does not end before
+  // end, or is a real that is not finite. Both ways of reading binary
+  // groups take values here. Texts come first and reals next, as they come
+  // in drawings.
+  [[gnu::always_inline]] static const char* binaryValue(const char* p, const char* end, Kind kind, Tag& t) {
     if (kind == Kind::String || kind == Kind::Handle) {
       const char* z = firstByte<'\0'>(p, end);
       if (z == end) return nullptr;
@@ -1710,6 +1717,7 @@ class Source {
       case Kind::Int64: return fixed(std::int64_t());
       case Kind::Bool: return fixed(std::uint8_t());
       case Kind::Binary: {
+        if (room == 0) return nullptr;
         const size_t length = static_cast<unsigned char>(*p);
         if (room <= length) return nullptr;
         t.text = std::string_view(p + 1, length);
@@ -1760,55 +1768,24 @@ class Source {
       error = "offset " + std::to_string(t.line) + ": " + std::to_string(t.code) + " is not a group code";
       return false;
     }
-    switch (kindOfCode(t.code)) {
-      case Kind::String:
-      case Kind::Handle: {
-        const void* z = std::memchr(m_data.data() + m_pos, 0, m_data.size() - m_pos);
-        while (!z && more()) z = std::memchr(m_data.data() + m_pos, 0, m_data.size() - m_pos);
-        if (!z) {
-          error = "offset " + std::to_string(m_pos) + ": the file ends inside a text";
-          return false;
-        }
-        const size_t len = static_cast<size_t>(static_cast<const char*>(z) - (m_data.data() + m_pos));
-        t.text = m_data.substr(m_pos, len);
-        m_pos += len + 1;
-        break;
+    const Kind kind = kKindOfCode[static_cast<size_t>(t.code)];
+    const char* next;
+    while (!(next = binaryValue(m_data.data() + m_pos, m_data.data() + m_data.size(), kind, t))) {
+      // A real whose bytes are all there and still does not read is not
+      // finite; any other value goes on in what is not read yet.
+      if (kind == Kind::Double && m_data.size() - m_pos >= sizeof(double)) {
+        error = "offset " + std::to_string(t.line) + ": the real of group code " + std::to_string(t.code) +
+                " is not a finite number";
+        return false;
       }
-      case Kind::Binary: {
-        if (!need(1, error)) return false;
-        const size_t len = static_cast<unsigned char>(m_data[m_pos++]);
-        if (!need(len, error)) return false;
-        t.text = arena.emplace_back(hexOf(m_data.substr(m_pos, len)));
-        m_pos += len;
-        break;
+      if (!more()) {
+        const bool text = kind == Kind::String || kind == Kind::Handle;
+        error = "offset " + std::to_string(m_pos) + ": the file ends inside a " + (text ? "text" : "group");
+        return false;
       }
-      case Kind::Double:
-        if (!need(8, error)) return false;
-        t.d = readRaw<double>();
-        t.text = {};
-        if (!std::isfinite(t.d)) {
-          error = "offset " + std::to_string(t.line) + ": the real of group code " + std::to_string(t.code) +
-                  " is not a finite number";
-          return false;
-        }
-        break;
-      case Kind::Int16:
-        if (!need(2, error)) return false;
-        t.i = readRaw<std::int16_t>();
-        break;
-      case Kind::Int32:
-        if (!need(4, error)) return false;
-        t.i = readRaw<std::int32_t>();
-        break;
-      case Kind::Int64:
-        if (!need(8, error)) return false;
-        t.i = readRaw<std::int64_t>();
-        break;
-      case Kind::Bool:
-        if (!need(1, error)) return false;
-        t.i = static_cast<unsigned char>(m_data[m_pos++]);
-        break;
     }
+    m_pos = static_cast<size_t>(next - m_data.data());
+    if (kind == Kind::Binary) t.text = arena.emplace_back(hexOf(t.text));
     return true;
   }
 
