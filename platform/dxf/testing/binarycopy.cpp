@@ -68,7 +68,8 @@ std::string quoted(std::string_view s) {
 
 }  // namespace
 
-bool binaryCopy(std::string_view ascii, std::string& binary, std::string& why, std::vector<size_t>* groupStarts) {
+bool binaryCopy(std::string_view ascii, std::string& binary, std::string& why, std::vector<size_t>* groupStarts,
+                CodeBytes codes) {
   binary.assign(kBinarySentinel);
   if (ascii.starts_with("\xEF\xBB\xBF")) ascii.remove_prefix(3);  // a byte-order mark
   size_t at = 0;
@@ -97,7 +98,13 @@ bool binaryCopy(std::string_view ascii, std::string& binary, std::string& why, s
       return fail(codeAt, quoted(c) + " is not a group code");
     if (!nextLine(value)) return fail(codeAt, "group code " + std::to_string(code) + " has no value");
     if (groupStarts) groupStarts->push_back(binary.size());
-    put(binary, static_cast<std::int16_t>(code));
+    constexpr int kTwoBytesFollow = 255;
+    if (codes == CodeBytes::OneAsR12 && code < kTwoBytesFollow) {
+      put(binary, static_cast<std::uint8_t>(code));
+    } else {
+      if (codes == CodeBytes::OneAsR12) put(binary, static_cast<std::uint8_t>(kTwoBytesFollow));
+      put(binary, static_cast<std::int16_t>(code));
+    }
     const Kind kind = kKindOfCode[static_cast<size_t>(code)];
     std::int64_t i = 0;
     double d = 0;

@@ -12,6 +12,10 @@
 
 namespace qor::dxf {
 
+// How a copy puts group codes: in two bytes each, or as R12 files put
+// them, in one byte, and from 255 on as the byte 255 and two bytes.
+enum class CodeBytes { Two, OneAsR12 };
+
 // The groups of ascii (a line for the code, one for the value; lines end
 // in "\n" or "\r\n"; codes may stand between spaces) in binary form, up to
 // and with "0 EOF" (the reading stops there). False, with why
@@ -21,7 +25,7 @@ namespace qor::dxf {
 // zero byte, a code without its value. groupStarts, when given, gets where
 // each group starts in binary.
 bool binaryCopy(std::string_view ascii, std::string& binary, std::string& why,
-                std::vector<size_t>* groupStarts = nullptr);
+                std::vector<size_t>* groupStarts = nullptr, CodeBytes codes = CodeBytes::Two);
 
 // The same from the file asciiPath to the file binaryPath (written anew).
 bool writeBinaryCopy(const std::string& asciiPath, const std::string& binaryPath, std::string& why);

@@ -105,9 +105,10 @@ std::string readingOf(const std::string& bytes) {
   return out;
 }
 
-// A drawing with line ends of two bytes, codes between spaces and a binary
-// chunk reads from its copy as from its text; where each group starts is
-// where the reader's offsets say.
+// A drawing with line ends of two bytes, codes between spaces and a value
+// of every kind reads from its copy as from its text, and from a copy with
+// the codes of R12 (whose values the reader takes the general way); where
+// each group starts is where the reader's offsets say.
 TEST(BinaryCopy, ADrawingReadsFromItsCopyAsFromItsText) {
   std::string drawing;
   std::vector<std::string> groups;
@@ -121,6 +122,10 @@ TEST(BinaryCopy, ADrawingReadsFromItsCopyAsFromItsText) {
       g(" 11", "12345.678901234567"), g(" 21", "4.0"), g(" 31", "0.0");
   g("  0", "TEXT"), g("  5", "31"), g("  8", "0"), g(" 10", "0.0"), g(" 20", "0.0"), g(" 40", "2.5"),
       g("  1", " text with spaces "), g(" 72", "-2");
+  // Kept whole: groups of an entity nobody models, and extended data
+  // (codes from 255 on).
+  g("  0", "WIDGET"), g("  5", "32"), g("  8", "0"), g(" 70", "-3"), g(" 91", "-70000"), g("160", "1234567890123"),
+      g("290", "1"), g("1001", "ACAD"), g("1071", "70000"), g("1004", "C0FFEE");
   g("  0", "ENDSEC");
   g("  0", "SECTION"), g("  2", "THUMBNAILIMAGE"), g(" 90", "3"), g("310", "ABCDEF"), g("  0", "ENDSEC");
   g("  0", "EOF");
@@ -130,6 +135,10 @@ TEST(BinaryCopy, ADrawingReadsFromItsCopyAsFromItsText) {
   std::vector<size_t> starts;
   ASSERT_TRUE(qor::dxf::binaryCopy(drawing, binary, why, &starts)) << why;
   EXPECT_EQ(readingOf(binary), asText);
+  std::string asR12;
+  ASSERT_TRUE(qor::dxf::binaryCopy(drawing, asR12, why, nullptr, qor::dxf::CodeBytes::OneAsR12)) << why;
+  ASSERT_EQ(asR12.substr(kHead.size(), 2), std::string("\0S", 2)) << "the first code in one byte";
+  EXPECT_EQ(readingOf(asR12), asText);
   ASSERT_EQ(starts.size(), groups.size());
   // A copy cut one byte into a group: the error is at the group's offset.
   const std::string cut = binary.substr(0, starts[30] + 1);
