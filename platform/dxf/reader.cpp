@@ -24,6 +24,7 @@
 #include "afx/terminal.h"
 #include "dxfio.h"
 #include "reader_state.h"
+#include "textnumbers.h"
 
 namespace qor::dxf {
 
@@ -1273,11 +1274,6 @@ class Source {
     m_data = std::string_view(m_file->data(), m_file->filled());
     return true;
   }
-  static std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-  }
 
   static bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
@@ -1541,31 +1537,6 @@ class Source {
     return q;
   }
 
-  static bool parseDouble(std::string_view s, double& v) {
-    s = trim(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    // "nan" and "inf" are spellings the parser knows, but no coordinate.
-    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(v);
-  }
-
-  static bool parseInt(std::string_view s, std::int64_t& v) {
-    s = trim(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec == std::errc() && p == s.data() + s.size()) return true;
-    // Some writers put integers as reals ("1.0"). The range first: a real
-    // an integer cannot hold has no conversion.
-    double d = 0;
-    if (parseDouble(s, d) && std::fabs(d) < 9e18 && d == std::trunc(d)) {
-      v = static_cast<std::int64_t>(d);
-      return true;
-    }
-    return false;
-  }
-
   static bool isNumber(Kind kind) { return kind != Kind::String && kind != Kind::Handle && kind != Kind::Binary; }
 
   // A group as nearly every writer puts it, read with nothing but local
@@ -1602,7 +1573,7 @@ class Source {
     std::string_view codeLine;
     readLine(codeLine);
     std::int64_t code = 0;
-    const std::string_view c = trim(codeLine);
+    const std::string_view c = trimmedLine(codeLine);
     auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
     if (c.empty() || ec != std::errc() || p != c.data() + c.size()) {
       error =
@@ -1625,13 +1596,13 @@ class Source {
   bool parseValue(Tag& t, Kind kind, std::string& error) {
     switch (kind) {
       case Kind::Double:
-        if (!parseDouble(t.text, t.d)) return badNumber(t, error);
+        if (!parseReal(t.text, t.d)) return badNumber(t, error);
         break;
       case Kind::Int16:
       case Kind::Int32:
       case Kind::Int64:
       case Kind::Bool:
-        if (!parseInt(t.text, t.i)) return badNumber(t, error);
+        if (!parseInteger(t.text, t.i)) return badNumber(t, error);
         break;
       default: break;
     }

@@ -2,12 +2,12 @@
 
 #include <bit>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
+#include "../textnumbers.h"
 #include "afx/hex.h"
 #include "dxffiler.h"
 
@@ -16,37 +16,6 @@ namespace {
 
 constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
 static_assert(std::endian::native == std::endian::little, "binary drawings hold their numbers little-endian");
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-// A number as the text reader takes it: spaces around it, a "+" allowed.
-std::string_view numberText(std::string_view s) {
-  s = trimmed(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  return s;
-}
-
-bool readReal(std::string_view s, double& v) {
-  s = numberText(s);
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(v);
-}
-
-// Integers, also written as reals with nothing after the point ("1.0"),
-// as some writers put them and the text reader takes them.
-bool readInteger(std::string_view s, std::int64_t& v) {
-  const std::string_view n = numberText(s);
-  const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), v);
-  if (!n.empty() && ec == std::errc() && end == n.data() + n.size()) return true;
-  double d = 0;
-  if (!readReal(s, d) || d != std::trunc(d) || std::fabs(d) >= 9e18) return false;
-  v = static_cast<std::int64_t>(d);
-  return true;
-}
 
 template <class T>
 void put(std::string& out, T v) {
@@ -92,7 +61,7 @@ bool binaryCopy(std::string_view ascii, std::string& binary, std::string& why, s
   while (nextLine(codeLine)) {
     const unsigned codeAt = line;
     std::int64_t code = -1;
-    const std::string_view c = trimmed(codeLine);
+    const std::string_view c = trimmedLine(codeLine);
     const auto [end, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
     if (c.empty() || ec != std::errc() || end != c.data() + c.size() || code < 0 || code > kLastGroupCode)
       return fail(codeAt, quoted(c) + " is not a group code");
@@ -118,15 +87,15 @@ bool binaryCopy(std::string_view ascii, std::string& binary, std::string& why, s
         binary += '\0';
         break;
       case Kind::Double:
-        ok = readReal(value, d);
+        ok = parseReal(value, d);
         if (ok) put(binary, d);
         break;
-      case Kind::Int16: ok = readInteger(value, i) && putInteger<std::int16_t>(binary, i); break;
-      case Kind::Int32: ok = readInteger(value, i) && putInteger<std::int32_t>(binary, i); break;
-      case Kind::Int64: ok = readInteger(value, i) && putInteger<std::int64_t>(binary, i); break;
-      case Kind::Bool: ok = readInteger(value, i) && putInteger<std::uint8_t>(binary, i); break;
+      case Kind::Int16: ok = parseInteger(value, i) && putInteger<std::int16_t>(binary, i); break;
+      case Kind::Int32: ok = parseInteger(value, i) && putInteger<std::int32_t>(binary, i); break;
+      case Kind::Int64: ok = parseInteger(value, i) && putInteger<std::int64_t>(binary, i); break;
+      case Kind::Bool: ok = parseInteger(value, i) && putInteger<std::uint8_t>(binary, i); break;
       case Kind::Binary: {
-        const std::string_view hex = trimmed(value);
+        const std::string_view hex = trimmedLine(value);
         constexpr size_t kLongestChunk = 255;  // its length is one byte
         if (hex.size() % 2 != 0 || hex.size() / 2 > kLongestChunk)
           return fail(line, "a binary chunk of " + std::to_string(hex.size()) +
