@@ -396,6 +396,99 @@ TEST_F(HostTest, CallsDuringALongCommandAreRejectedAndRetriedThroughTheFilter) {
   Close(doc, false, "");
 }
 
+// The windowed host under an X server of its own (tests/support/xserver-run),
+// in a process group of its own that ends with the test whichever way the
+// test ends: a host left running keeps the test's output open, and ctest
+// would wait for it until its timeout instead of reporting the failure.
+class WindowedHost {
+ public:
+  // Starts it on the drawing; what the server and the host say goes to log.
+  WindowedHost(const std::string& drawing, const std::string& log) : m_log(log) {
+    m_runner = fork();
+    if (m_runner == 0) {
+      setpgid(0, 0);
+      const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd >= 0) dup2(fd, STDERR_FILENO);
+      execl(QOR_XSERVER_RUN, QOR_XSERVER_RUN, "-screen", "0", "1280x1024x24", "--", QOR_DRAWEDITOR, drawing.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Also here: the destructor may signal the group before the child set it.
+    if (m_runner > 0) setpgid(m_runner, m_runner);
+  }
+  ~WindowedHost() {
+    if (m_runner <= 0) return;
+    // The launcher stops its server and removes its folder on TERM.
+    kill(-m_runner, SIGTERM);
+    if (!WaitForEnd(std::chrono::seconds(10))) {
+      kill(-m_runner, SIGKILL);
+      waitpid(m_runner, nullptr, 0);
+    }
+  }
+  WindowedHost(const WindowedHost&) = delete;
+  WindowedHost& operator=(const WindowedHost&) = delete;
+
+  bool Started() const { return m_runner > 0; }
+  // Waits up to limit for the launcher to end (its status in m_status).
+  bool WaitForEnd(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      if (waitpid(m_runner, &m_status, WNOHANG) == m_runner) {
+        m_runner = 0;
+        return true;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  bool Ended() const { return m_runner == 0; }
+  int Status() const { return m_status; }
+  // Until the host announces its application object (an attached one) or
+  // its launcher ends, at most limit: nullptr when it did not announce.
+  IDispatch* Announced(std::chrono::milliseconds limit) {
+    CLSID clsid{};
+    if (CLSIDFromProgID(L"AutoCAD.Application", &clsid) != S_OK) return nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    IUnknown* unknown = nullptr;
+    while (GetActiveObject(clsid, nullptr, &unknown) != S_OK) {
+      if (WaitForEnd(std::chrono::milliseconds(0)) || std::chrono::steady_clock::now() >= deadline) return nullptr;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    IDispatch* dispatch = nullptr;
+    unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    unknown->Release();
+    return dispatch;
+  }
+  // What the server and the host said, and the host's command line, for a
+  // failure's message.
+  std::string Said() const {
+    return "\n--- launcher and host:\n" + qortest::ReadFile(m_log) + "\n--- command line:\n" +
+           qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log");
+  }
+
+ private:
+  std::string m_log;
+  pid_t m_runner = -1;
+  int m_status = 0;
+};
+
+// A call the host does not answer fails the test after a while instead of
+// waiting for ever.
+class GiveUpOnSilence final : public COleMessageFilter {
+ public:
+  explicit GiveUpOnSilence(std::chrono::milliseconds after) {
+    com::CallTimings timings = com::GetCallTimings();
+    timings.notRespondingAfter = after;
+    com::SetCallTimings(timings);
+    Register();
+  }
+  ~GiveUpOnSilence() override {
+    Revoke();
+    com::SetCallTimings(com::CallTimings{});
+  }
+  int OnNotRespondingDialog(HTASK) override { return -1; }
+};
+
 // The windowed form of the host, under a virtual display: the main frame
 // stays hidden until Visible is set, and calls are served from the window's
 // event loop.
@@ -403,39 +496,17 @@ TEST(HostWindowTest, ServesCallsFromItsWindowAndShowsItWhenMadeVisible) {
   if (qortest::RunCommand("command -v Xvfb >/dev/null") != 0) GTEST_SKIP() << "Xvfb is not installed";
   std::string out;
   ASSERT_EQ(qortest::RunCommand(qortest::ShellQuoted(QOR_DRAWEDITOR) + " --register", &out), 0) << out;
-  std::string log = qortest::MakeTempSubdir("xvfb") + "/xvfb.log";
   // Started by a user on a drawing named in GBK (copied from Windows), which
   // is not UTF-8: the window opens it (the toolkit stopped on such a name
   // with a message box that waited).
   const std::string gbkName = "\xCA\xBE\xC0\xFD.dxf";
   const std::string gbkDrawing =
       qortest::WriteFile(qortest::MakeTempSubdir("gbk") + "/" + gbkName, qortest::ReadFile(Fixtures() + "/noview.dxf"));
-  pid_t runner = fork();
-  ASSERT_GE(runner, 0);
-  if (runner == 0) {
-    setpgid(0, 0);
-    // What the server and the host say, for the failure's message.
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0) dup2(fd, STDERR_FILENO);
-    execl(QOR_XSERVER_RUN, QOR_XSERVER_RUN, "-screen", "0", "1280x1024x24", "--", QOR_DRAWEDITOR, gbkDrawing.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  CLSID clsid{};
-  ASSERT_EQ(CLSIDFromProgID(L"AutoCAD.Application", &clsid), S_OK);
-  IUnknown* unknown = nullptr;
-  for (int i = 0; i < 300 && GetActiveObject(clsid, nullptr, &unknown) != S_OK; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (unknown == nullptr) {
-    kill(-runner, SIGTERM);
-    waitpid(runner, nullptr, 0);
-    FAIL() << "the windowed host did not announce itself; " << qortest::ReadFile(log);
-  }
-  IDispatch* dispatch = nullptr;
-  unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-  unknown->Release();
-  COleDispatchDriver app(dispatch);
+  GiveUpOnSilence giveUp(std::chrono::seconds(60));
+  WindowedHost host(gbkDrawing, qortest::MakeTempSubdir("xvfb") + "/xvfb.log");
+  ASSERT_TRUE(host.Started());
+  COleDispatchDriver app(host.Announced(std::chrono::seconds(15)));
+  ASSERT_NE(app.m_lpDispatch, nullptr) << "the windowed host did not announce itself" << host.Said();
   BOOL visible = TRUE;
   app.GetProperty(1, VT_BOOL, &visible);
   EXPECT_FALSE(visible);
@@ -447,7 +518,7 @@ TEST(HostWindowTest, ServesCallsFromItsWindowAndShowsItWhenMadeVisible) {
   COleDispatchDriver docs(docsDisp);
   LONG count = 0;
   docs.GetProperty(0x60020002, VT_I4, &count);
-  EXPECT_EQ(count, 1);  // the drawing it was started on
+  ASSERT_EQ(count, 1) << "the host has not opened the drawing it was started on" << host.Said();
   LPDISPATCH first = nullptr;
   docs.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &first, VTS_VARIANT, COleVariant(0L));
   COleDispatchDriver doc(first);
@@ -467,11 +538,10 @@ TEST(HostWindowTest, ServesCallsFromItsWindowAndShowsItWhenMadeVisible) {
   LPDISPATCH opened = nullptr;
   docs.InvokeHelper(0x60020005, DISPATCH_METHOD, VT_DISPATCH, &opened, VTS_BSTR VTS_VARIANT,
                     CString(Fixtures() + "/noview.dxf").wc_str(), COleVariant(1L));
-  EXPECT_NE(opened, nullptr);  // (no ASSERT: the host must still be told to quit)
-  if (opened != nullptr) {
-    COleDispatchDriver small(opened);
-    small.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"SCREENSIZE VIEWSIZE ");
-  }
+  ASSERT_NE(opened, nullptr) << host.Said();
+  COleDispatchDriver small(opened);
+  small.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"SCREENSIZE VIEWSIZE ");
+  small.ReleaseDispatch();
   const std::string history = qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log");
   double width = 0, height = 0, viewSize = 0;
   EXPECT_EQ(std::sscanf(ShownValue(history, "SCREENSIZE").c_str(), "%lf,%lf", &width, &height), 2) << history;
@@ -488,17 +558,9 @@ TEST(HostWindowTest, ServesCallsFromItsWindowAndShowsItWhenMadeVisible) {
   docs.ReleaseDispatch();
   app.InvokeHelper(25, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
   app.ReleaseDispatch();
-  int status = 0;
-  bool ended = false;
-  for (int i = 0; i < 600 && !ended; ++i) {
-    ended = waitpid(runner, &status, WNOHANG) == runner;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (!ended) {
-    kill(-runner, SIGKILL);
-    waitpid(runner, &status, 0);
-  }
-  EXPECT_TRUE(ended) << qortest::ReadFile(log);
+  // (A sanitizer build takes its time to end.)
+  ASSERT_TRUE(host.WaitForEnd(std::chrono::seconds(30))) << "the host did not end when told to quit" << host.Said();
+  EXPECT_TRUE(WIFEXITED(host.Status()) && WEXITSTATUS(host.Status()) == 0) << host.Status() << host.Said();
   EXPECT_TRUE(ListFolder(afx::GetRuntimeFolder() + "/rot", ".json").empty());
 }
 
