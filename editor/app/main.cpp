@@ -128,17 +128,8 @@ int main(int argc, char** argv) {
   options.startedByAutomation = com::IsStartedByAutomation(argc, argv);
   options.folder = folder;
 
-  if (!script.empty()) {
-    wxInitializer init;
-    if (!init.IsOk()) {
-      std::fprintf(stderr, "draweditor: cannot initialise\n");
-      return 1;
-    }
-    editor::Host host(options);
-    return host.RunScript(script, drawings);
-  }
-
-  if (!headless && HasDisplay()) {
+  // A script runs in the console form, display or not.
+  if (script.empty() && !headless && HasDisplay()) {
     int rc = 0;
     if (editor::RunWindowed(options, visible, drawings, argv[0], g_host, &rc)) return rc;
     // No usable display after all: the console form.
@@ -149,7 +140,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "draweditor: cannot initialise\n");
     return 1;
   }
+  // wxWidgets' file functions take a name that is not UTF-8 by its bytes:
+  // a module asks the desktop to open its log in a temporary folder that
+  // may be named in GBK (copied from Windows).
+  afx::UseFileNameBytesInWx();
   editor::Host host(options);
+  if (!script.empty()) return host.RunScript(script, drawings);
   std::string why;
   if (!host.Begin(drawings, &why)) {
     std::fprintf(stderr, "draweditor: cannot serve automation calls: %s\n", why.c_str());

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "afx/filename.h"
 #include "plot/render.h"
 #include "viewcoords.h"
 
@@ -508,6 +509,9 @@ bool RunWindowed(const Host::Options& options, bool visible, const std::vector<w
     // headless.
     return false;
   }
+  // After the toolkit's start, which sets a converter of its own: as in the
+  // console form, names that are not UTF-8 go by their bytes.
+  afx::UseFileNameBytesInWx();
   if (!wxTheApp->CallOnInit()) {
     wxTheApp->OnExit();
     wxEntryCleanup();

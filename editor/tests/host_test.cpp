@@ -3,14 +3,17 @@
 // through the running object table, drawings opened, commands sent,
 // variables set, device lists read, drawings closed with and without
 // saving (read back with ezdxf), the test module loaded and unloaded, calls
-// rejected while a command runs, and no process, socket or table entry left.
+// rejected while a command runs, a file handed to the desktop by its bytes,
+// and no process, socket or table entry left.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -402,15 +405,27 @@ TEST_F(HostTest, CallsDuringALongCommandAreRejectedAndRetriedThroughTheFilter) {
 // would wait for it until its timeout instead of reporting the failure.
 class WindowedHost {
  public:
-  // Starts it on the drawing; what the server and the host say goes to log.
-  WindowedHost(const std::string& drawing, const std::string& log) : m_log(log) {
+  // Starts it on the drawing, with the variables of env ("NAME=value") set
+  // or replaced; what the server and the host say goes to log.
+  WindowedHost(const std::string& drawing, const std::string& log, const std::vector<std::string>& env = {})
+      : m_log(log) {
+    std::vector<std::string> vars = env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string var = *e;
+      const std::string name = var.substr(0, var.find('=') + 1);
+      if (std::none_of(env.begin(), env.end(), [&](const std::string& v) { return v.rfind(name, 0) == 0; }))
+        vars.push_back(var);
+    }
+    std::vector<char*> envp;
+    for (std::string& var : vars) envp.push_back(var.data());
+    envp.push_back(nullptr);
     m_runner = fork();
     if (m_runner == 0) {
       setpgid(0, 0);
       const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd >= 0) dup2(fd, STDERR_FILENO);
-      execl(QOR_XSERVER_RUN, QOR_XSERVER_RUN, "-screen", "0", "1280x1024x24", "--", QOR_DRAWEDITOR, drawing.c_str(),
-            static_cast<char*>(nullptr));
+      execle(QOR_XSERVER_RUN, QOR_XSERVER_RUN, "-screen", "0", "1280x1024x24", "--", QOR_DRAWEDITOR, drawing.c_str(),
+             static_cast<char*>(nullptr), envp.data());
       _exit(127);
     }
     // Also here: the destructor may signal the group before the child set it.
@@ -562,6 +577,70 @@ TEST(HostWindowTest, ServesCallsFromItsWindowAndShowsItWhenMadeVisible) {
   ASSERT_TRUE(host.WaitForEnd(std::chrono::seconds(30))) << "the host did not end when told to quit" << host.Said();
   EXPECT_TRUE(WIFEXITED(host.Status()) && WEXITSTATUS(host.Status()) == 0) << host.Status() << host.Said();
   EXPECT_TRUE(ListFolder(afx::GetRuntimeFolder() + "/rot", ".json").empty());
+}
+
+// A module asks the desktop to open a file of the temporary folder (the
+// plug-in shows its debug log so). With that folder named in GBK (a home
+// copied from Windows) the desktop gets the file's own bytes, from the
+// console form of the host and from the windowed one.
+TEST(HostDesktopTest, AFileInATemporaryFolderNamedInGbkReachesTheDesktopByItsBytes) {
+  std::string out;
+  ASSERT_EQ(qortest::RunCommand(qortest::ShellQuoted(QOR_DRAWEDITOR) + " --register", &out), 0) << out;
+  // The desktop's opener, which wxWidgets runs, writes down what it was given.
+  const std::string bin = qortest::MakeTempSubdir("desktop");
+  qortest::WriteFile(bin + "/xdg-open",
+                     "#!/bin/sh\n"
+                     "printf '%s' \"$1\" >\"${0%/*}/given.part\" && mv \"${0%/*}/given.part\" \"${0%/*}/given\"\n");
+  ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
+  const auto given = [&] {
+    const std::string file = bin + "/given";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (access(file.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string path = qortest::ReadFile(file);
+    unlink(file.c_str());
+    return path;
+  };
+  const std::string temp = qortest::MakeTempSubdir("home") + "/\xD6\xD0\xCE\xC4";
+  ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+  const std::vector<std::string> env = {"QOR_TEMP_DIR=" + temp, "PATH=" + bin + ":" + std::getenv("PATH")};
+  const std::string file = temp + "/QorTest.txt";
+  const std::string drawing = Fixtures() + "/noview.dxf";
+
+  // The console form, running a script.
+  const std::string script =
+      qortest::WriteFile(bin + "/desktop.scr", "(arxload \"" + std::string(QOR_TEST_MODULE) + "\")\nQTDESKTOP\n");
+  std::string command = "env";
+  for (const std::string& var : env) command += " " + qortest::ShellQuoted(var);
+  command += " " + qortest::ShellQuoted(QOR_DRAWEDITOR) + " --headless --script " + qortest::ShellQuoted(script) + " " +
+             qortest::ShellQuoted(drawing);
+  ASSERT_EQ(qortest::RunCommand(command, &out), 0) << out;
+  EXPECT_EQ(given(), file) << out;
+
+  // The windowed form, driven through automation, on a desktop that names
+  // files in GBK: the toolkit's own converter would follow it.
+  if (qortest::RunCommand("command -v Xvfb >/dev/null") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  GiveUpOnSilence giveUp(std::chrono::seconds(60));
+  std::vector<std::string> desktop = env;
+  desktop.push_back("G_FILENAME_ENCODING=GBK");
+  WindowedHost host(drawing, qortest::MakeTempSubdir("xvfb") + "/xvfb.log", desktop);
+  ASSERT_TRUE(host.Started());
+  COleDispatchDriver app(host.Announced(std::chrono::seconds(15)));
+  ASSERT_NE(app.m_lpDispatch, nullptr) << "the windowed host did not announce itself" << host.Said();
+  app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_TEST_MODULE).wc_str());
+  LPDISPATCH docsDisp = nullptr;
+  app.GetProperty(32, VT_DISPATCH, &docsDisp);
+  COleDispatchDriver docs(docsDisp);
+  LPDISPATCH first = nullptr;
+  docs.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &first, VTS_VARIANT, COleVariant(0L));
+  COleDispatchDriver doc(first);
+  doc.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"QTDESKTOP ");
+  EXPECT_EQ(given(), file) << host.Said();
+  doc.ReleaseDispatch();
+  docs.ReleaseDispatch();
+  app.InvokeHelper(25, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+  app.ReleaseDispatch();
+  EXPECT_TRUE(host.WaitForEnd(std::chrono::seconds(30))) << "the host did not end when told to quit" << host.Said();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 add_library(qor_testmodule MODULE ${CMAKE_CURRENT_LIST_DIR}/testmodule/testmodule.cpp)
 # Its copies of the static libraries stay its own (the host has others).
 target_link_options(qor_testmodule PRIVATE ${QOR_MODULE_LINK_OPTIONS})
-target_link_libraries(qor_testmodule PRIVATE qor_arx qor_registry qor_afx qor_warnings)
+target_link_libraries(qor_testmodule PRIVATE qor_arx qor_registry qor_afx wx::core qor_warnings)
 set_target_properties(qor_testmodule PROPERTIES PREFIX "" SUFFIX ".arx" OUTPUT_NAME "QorTestModule"
   BUILD_RPATH "${QOR_STAGE_BIN}")
 

@@ -8,13 +8,17 @@
 //   Selected         "count:handle,handle…" of the last QTEST_SELECT
 //   Jig              "x,y;x,y" of the last QTEST_JIG
 // and, set by a test, FailInit = 1 makes its initialisation throw after it
-// registered its commands and its reactor.
+// registered its commands and its reactor. QTDESKTOP asks the desktop to open
+// QorTest.txt of the temporary folder, as the plug-in shows its debug log.
+#include <wx/utils.h>
+
 #include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "afx/crt.h"
+#include "afx/folders.h"
 #include "arx/db/db.h"
 #include "arx/services/aced.h"
 #include "arx/services/acdocman.h"
@@ -157,6 +161,8 @@ void Ask() {
   WriteDword(L"Answer", static_cast<DWORD>(answer));
 }
 
+void OpenWithDesktop() { wxLaunchDefaultApplication(afx::GetTempFolder() + L"QorTest.txt"); }
+
 class TestModuleApp final : public AcRxArxApp {
  public:
   TestModuleApp() {
@@ -165,6 +171,7 @@ class TestModuleApp final : public AcRxArxApp {
     AddCommand(L"QORTEST", L"QTEST_JIG", L"QTJIG", ACRX_CMD_TRANSPARENT, Jig);
     AddCommand(L"QORTEST", L"QTEST_SLOW", L"QTSLOW", ACRX_CMD_TRANSPARENT, Slow);
     AddCommand(L"QORTEST", L"QTEST_ASK", L"QTASK", ACRX_CMD_TRANSPARENT, Ask);
+    AddCommand(L"QORTEST", L"QTEST_DESKTOP", L"QTDESKTOP", ACRX_CMD_TRANSPARENT, OpenWithDesktop);
   }
   AcRx::AppRetCode On_kInitAppMsg(void* pkt) override {
     AcRx::AppRetCode rc = AcRxArxApp::On_kInitAppMsg(pkt);
