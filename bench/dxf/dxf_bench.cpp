@@ -36,6 +36,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -261,28 +262,12 @@ double ezdxfSeconds(const std::string& path) {
 
 // ---- writing ------------------------------------------------------------------------------
 
-// A private folder on a memory file system (/dev/shm when it is one), gone
-// with everything in it at the end; its path is empty when there is none.
-class MemoryFolder {
- public:
-  MemoryFolder() {
-    struct statfs fs {};
-    if (::statfs("/dev/shm", &fs) != 0 || (fs.f_type != TMPFS_MAGIC && fs.f_type != RAMFS_MAGIC)) return;
-    std::string name = "/dev/shm/dxf_bench-XXXXXX";
-    if (::mkdtemp(name.data())) m_path = name;
-  }
-  ~MemoryFolder() {
-    if (m_path.empty()) return;
-    afx::WaitUntilReplacedVersionsAreRemoved();  // an old version may still have its name
-    std::system(("rm -rf " + ShellQuoted(m_path)).c_str());
-  }
-  MemoryFolder(const MemoryFolder&) = delete;
-  MemoryFolder& operator=(const MemoryFolder&) = delete;
-  const std::string& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
+// /dev/shm when it is a memory file system, else empty.
+std::string memoryFileSystem() {
+  struct statfs fs {};
+  if (::statfs("/dev/shm", &fs) != 0 || (fs.f_type != TMPFS_MAGIC && fs.f_type != RAMFS_MAGIC)) return "";
+  return "/dev/shm";
+}
 
 // One save of the drawing to path, its wall and processor time added.
 bool timedSave(AcDbDatabase& db, const std::string& path, Timings& wall, Timings& cpu) {
@@ -393,8 +378,11 @@ bool measure(const char* self, const Drawing& d, const std::string& dir, int run
   // folder given by plain write() and fsync(): what the disk alone takes.
   AcDbDatabase back(false);
   if (back.readDwgFile(wide(path).c_str()) != Acad::eOk) return false;
-  const MemoryFolder memory;
-  const std::string memoryCopy = memory.path().empty() ? "" : memory.path() + "/dxf_bench_" + d.name + ".dxf";
+  // A private folder on a memory file system, where there is one.
+  std::optional<bench::WorkFolder> memory;
+  if (const std::string shm = memoryFileSystem(); !shm.empty()) memory.emplace("", "dxf", shm);
+  const std::string memoryCopy =
+      !memory || memory->Path().empty() ? "" : memory->Path() + "/dxf_bench_" + d.name + ".dxf";
   const std::string flushed = dir + "/dxf_bench_" + d.name + "_flushed.bin";
   std::string bytes;
   Timings write, writeCpu, memoryWrite, memoryWriteCpu, flush, fsyncs;
@@ -409,6 +397,8 @@ bool measure(const char* self, const Drawing& d, const std::string& dir, int run
   }
   std::remove(copy.c_str());
   if (!memoryCopy.empty()) std::remove(memoryCopy.c_str());
+  // The old versions the saves replaced are freed before the next figures.
+  afx::WaitUntilReplacedVersionsAreRemoved();
 
   std::printf("drawing \"%s\": %d entities in the file (attributes count), %.1f MiB ASCII, %.1f MiB binary\n", d.name,
               d.entitiesInFile, mib, binaryMib);
@@ -420,7 +410,7 @@ bool measure(const char* self, const Drawing& d, const std::string& dir, int run
   if (!memoryCopy.empty()) {
     printTimes("write, memory:", memoryWrite, mib);
     std::printf("                  the writer's own time: the same save into %s, where a flush costs nothing\n",
-                memory.path().c_str());
+                memory->Path().c_str());
   }
   printTimes("disk alone:", flush, static_cast<double>(bytes.size()) / kMiB);
   std::printf("                  write() and fsync() of the same %.1f MiB in %s, nothing else;\n"

@@ -1,14 +1,22 @@
 #pragma once
 // What several benchmark programs need alike: a word for the shell, a
 // command's output and exit status, the time since a moment, a PDF's pages,
-// the median and best of runs, the process's resident memory, and a host of
-// their own.
+// the median and best of runs, the process's resident memory, a working
+// folder, and a host of their own.
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -59,18 +67,112 @@ inline long RssKb() {
   return 0;
 }
 
-// The benchmark's working folder: the one given, else a new one under /tmp
-// that goes (with everything in it) when the benchmark ends.
+namespace detail {
+
+// The folders the benchmark made, for the signal handler: a path is written
+// before its slot is marked used and the mark is cleared before the folder
+// goes, so the handler reads only settled paths.
+struct MadeFolder {
+  std::atomic<bool> used{false};
+  char path[PATH_MAX] = {};
+};
+inline MadeFolder g_madeFolders[4];
+
+// Removes everything in the open folder fd, sub-folders too (to a small
+// depth), by system calls alone: it runs in a signal handler. Entries are
+// read again from the start after each pass that removed any, as removing
+// while reading may skip some.
+inline void RemoveContents(int fd, int depth) {
+  alignas(struct dirent64) char entries[4096];
+  for (bool removed = true; removed;) {
+    removed = false;
+    if (::lseek(fd, 0, SEEK_SET) != 0) return;
+    for (ssize_t n; (n = ::getdents64(fd, entries, sizeof entries)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const struct dirent64*>(entries + at);
+        at += e->d_reclen;
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        if (::unlinkat(fd, name, 0) == 0) {
+          removed = true;
+        } else if (errno == EISDIR && depth < 8) {
+          const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+          if (sub < 0) continue;
+          RemoveContents(sub, depth + 1);
+          ::close(sub);
+          removed = ::unlinkat(fd, name, AT_REMOVEDIR) == 0 || removed;
+        }
+      }
+    }
+  }
+}
+
+// SIGINT or SIGTERM (Ctrl-C, kill): the folders the benchmark made go, then
+// the signal ends the process as it would have.
+inline void RemoveMadeFoldersAndEnd(int sig) {
+  const int savedErrno = errno;
+  for (MadeFolder& folder : g_madeFolders) {
+    if (!folder.used.load()) continue;
+    const int fd = ::open(folder.path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+      RemoveContents(fd, 0);
+      ::close(fd);
+    }
+    ::rmdir(folder.path);
+  }
+  errno = savedErrno;
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);  // delivered once the handler returns
+}
+
+// The folder goes on SIGINT and SIGTERM too (up to four folders; a path
+// too long for the handler's copy is left).
+inline void RemoveOnSignal(const std::string& dir) {
+  static const bool installed = [] {
+    for (const int sig : {SIGINT, SIGTERM}) {
+      struct sigaction current {};
+      // A signal the program handles or ignores is left as it is.
+      if (::sigaction(sig, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+      struct sigaction action {};
+      action.sa_handler = RemoveMadeFoldersAndEnd;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(sig, &action, nullptr);
+    }
+    return true;
+  }();
+  (void)installed;
+  if (dir.size() >= PATH_MAX) return;
+  for (MadeFolder& folder : g_madeFolders) {
+    if (folder.used.load()) continue;
+    std::memcpy(folder.path, dir.c_str(), dir.size() + 1);
+    folder.used.store(true);
+    return;
+  }
+}
+
+inline void ForgetOnSignal(const std::string& dir) {
+  for (MadeFolder& folder : g_madeFolders)
+    if (folder.used.load() && dir == folder.path) folder.used.store(false);
+}
+
+}  // namespace detail
+
+// The benchmark's working folder: the one given, else a new one in `under`
+// that goes (with everything in it) when the benchmark ends, or is ended by
+// SIGINT or SIGTERM.
 class WorkFolder {
  public:
-  WorkFolder(std::string given, const char* name) : m_dir(std::move(given)) {
+  WorkFolder(std::string given, const char* name, const std::string& under = "/tmp") : m_dir(std::move(given)) {
     if (!m_dir.empty()) return;
-    m_dir = std::string("/tmp/qor-") + name + "-bench-XXXXXX";
+    m_dir = under + "/qor-" + name + "-bench-XXXXXX";
     m_own = mkdtemp(m_dir.data()) != nullptr;
-    if (!m_own) m_dir.clear();
+    if (m_own) detail::RemoveOnSignal(m_dir);
+    else m_dir.clear();
   }
   ~WorkFolder() {
-    if (m_own) std::system(("rm -rf " + ShellQuoted(m_dir)).c_str());
+    if (!m_own) return;
+    detail::ForgetOnSignal(m_dir);
+    std::system(("rm -rf " + ShellQuoted(m_dir)).c_str());
   }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
