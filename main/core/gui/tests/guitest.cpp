@@ -51,7 +51,11 @@ class CScriptHook : public wxModalDialogHook {
     auto script = m_scripts.front();
     m_scripts.pop_front();
     dialog->CallAfter([dialog, script] {
-      WaitFor([dialog] { return dialog->IsShownOnScreen(); });
+      if (!WaitUntilDrawn(dialog)) {
+        ADD_FAILURE() << "the window was not drawn within 5 s: " << dialog->GetTitle().utf8_str().data();
+        dialog->EndModal(wxID_CANCEL);
+        return;
+      }
       Settle();
       script(dialog);
       // A script that stopped early (a failed assertion) leaves its window
@@ -67,6 +71,15 @@ class CScriptHook : public wxModalDialogHook {
 
  private:
   std::deque<std::function<void(wxDialog*)>> m_scripts;
+};
+
+// Whether the window it is bound to got a paint event.
+struct PaintSeen {
+  void OnPaint(wxPaintEvent& event) {
+    seen = true;
+    event.Skip();
+  }
+  bool seen = false;
 };
 
 wxPoint ClickPoint(wxWindow* window) {
@@ -89,6 +102,15 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
   return true;
 }
 
+bool WaitUntilDrawn(wxWindow* window, int timeoutMs) {
+  PaintSeen paint;
+  window->Bind(wxEVT_PAINT, &PaintSeen::OnPaint, &paint);
+  window->Refresh();
+  const bool drawn = WaitFor([&paint] { return paint.seen; }, timeoutMs);
+  window->Unbind(wxEVT_PAINT, &PaintSeen::OnPaint, &paint);
+  return drawn;
+}
+
 void Settle() {
   for (int i = 0; i < 3; ++i) {
     wxTheApp->ProcessPendingEvents();
@@ -107,7 +129,8 @@ void MoveTo(wxWindow* window, const wxPoint& point) {
   wxUIActionSimulator sim;
   const wxPoint target = window->ClientToScreen(point);
   sim.MouseMove(target);
-  WaitFor([&] { return wxGetMousePosition() == target; }, 2000);
+  EXPECT_TRUE(WaitFor([&] { return wxGetMousePosition() == target; }, 2000))
+      << "the pointer did not reach " << target.x << "," << target.y << " within 2 s";
   Settle();
 }
 
@@ -122,7 +145,8 @@ void Click(wxWindow* window) { ClickAt(window, ClickPoint(window)); }
 
 void TypeInto(wxWindow* window, const std::string& text) {
   Click(window);
-  WaitFor([window] { return window->HasFocus() || window->IsDescendant(wxWindow::FindFocus()); }, 2000);
+  EXPECT_TRUE(WaitFor([window] { return window->HasFocus() || window->IsDescendant(wxWindow::FindFocus()); }, 2000))
+      << "the window clicked to type into did not take the focus within 2 s";
   wxUIActionSimulator sim;
   sim.Char('a', wxMOD_CONTROL);
   Settle();

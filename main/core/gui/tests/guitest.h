@@ -19,6 +19,11 @@ namespace guitest {
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Handles every pending event of the program.
 void Settle();
+// Waits, handling events, until the window has been drawn: it is asked to
+// redraw, and the wait ends at its paint event (false after timeoutMs). GTK
+// paints only a window that is mapped, whereas IsShownOnScreen() there is
+// IsShown(), true as soon as Show() was called.
+bool WaitUntilDrawn(wxWindow* window, int timeoutMs = 5000);
 
 // Runs open (which shows modal windows) while the scripts drive them: the
 // first modal window that opens gets the first script, a window it opens

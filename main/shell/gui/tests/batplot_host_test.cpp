@@ -101,7 +101,8 @@ TEST_F(BatPlotSheetWithHost, ReadListsTheDrawingsPageSetupsAndOkPlotsWithTheOneC
   guitest::RunModal(
       [&] {
         ClickRibbon(cmd::ID_FMENU_PLOT);
-        RunUntil([&] { return HasOutputLine(L"执行打印的文件有"); }, 120000);
+        EXPECT_TRUE(RunUntil([&] { return HasOutputLine(L"执行打印的文件有"); }, 120000))
+            << "the batch print did not end within 120 s";
         return 0;
       },
       {[&](wxDialog* sheet) {

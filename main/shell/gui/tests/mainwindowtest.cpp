@@ -112,7 +112,7 @@ bool MainWindowTest::Close() {
 void MainWindowTest::Stop() {
   if (CMainFrame* frame = Frame()) {
     frame->Destroy();
-    RunUntil([this] { return Frame() == nullptr; }, 5000);
+    EXPECT_TRUE(RunUntil([this] { return Frame() == nullptr; }, 5000)) << "the main window did not go within 5 s";
   }
   if (m_app) {
     m_app->ExitInstance();
@@ -146,7 +146,7 @@ void MainWindowTest::ClickRibbon(int id) {
   // top; the user brings the main window forward first.
   Frame()->Raise();
   Frame()->GetRibbon()->SetActivePage(static_cast<size_t>(page));
-  RunUntil([buttons] { return buttons->IsShownOnScreen(); }, 3000);
+  ASSERT_TRUE(guitest::WaitUntilDrawn(buttons, 3000)) << "the ribbon buttons of " << id << " were not drawn within 3 s";
   guitest::Settle();
   const wxRect rect = buttons->GetItemRect(id);
   guitest::ClickAt(buttons, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
