@@ -81,6 +81,12 @@ function(qor_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # Sanitized code runs several times slower (a test that reads thousands of
+  # cut drawings takes a minute instead of five seconds): the time a test is
+  # given grows with it, so that a loaded machine does not fail it.
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
+  endif()
   # Listing the cases starts an X server for the window tests; on a loaded
   # machine that takes longer than the default 5 seconds.
   gtest_discover_tests(${T_NAME}
