@@ -30,6 +30,7 @@
 
 #include "afx/cmdline.h"
 #include "afx/filename.h"
+#include "afx/terminal.h"
 #include "com/server.h"
 #include "host.h"
 #include "registration.h"
@@ -148,7 +149,8 @@ int main(int argc, char** argv) {
   if (!script.empty()) return host.RunScript(script, drawings);
   std::string why;
   if (!host.Begin(drawings, &why)) {
-    std::fprintf(stderr, "draweditor: cannot serve automation calls: %s\n", why.c_str());
+    // The reason may name the runtime folder, whose name may not be UTF-8.
+    afx::PrintLine(stderr, "draweditor: cannot serve automation calls: " + why);
     return 1;
   }
   g_host.store(&host);

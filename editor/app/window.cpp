@@ -452,7 +452,8 @@ class EditorApp final : public wxApp {
     m_host->SetQuitCallback([this] { CallAfter([this] { EndEditor(); }); });
     std::string why;
     if (!m_host->Begin(m_drawings, &why)) {
-      session.PrintLine(wxString::FromUTF8(("Cannot serve automation calls: " + why).c_str()));
+      // The reason may name the runtime folder, whose name may not be UTF-8.
+      session.PrintLine(wxString(afx::FileNameToText("Cannot serve automation calls: " + why)));
       return false;
     }
     m_slot.store(m_host.get());

@@ -4,7 +4,7 @@
 // variables set, device lists read, drawings closed with and without
 // saving (read back with ezdxf), the test module loaded and unloaded, calls
 // rejected while a command runs, a file handed to the desktop by its bytes,
-// and no process, socket or table entry left.
+// why it cannot serve calls, and no process, socket or table entry left.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -641,6 +641,37 @@ TEST(HostDesktopTest, AFileInATemporaryFolderNamedInGbkReachesTheDesktopByItsByt
   app.InvokeHelper(25, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
   app.ReleaseDispatch();
   EXPECT_TRUE(host.WaitForEnd(std::chrono::seconds(30))) << "the host did not end when told to quit" << host.Said();
+}
+
+// A host that cannot serve automation calls says why, in its console form
+// on stderr and in its windowed one on its command line (the log): a
+// reason that names a runtime folder named in GBK (a home copied from
+// Windows) shows those bytes as \xNN, and is not lost. Here the folder is
+// too deep for the host's socket.
+TEST(HostStartTest, AReasonNamingARuntimeFolderInGbkShowsItsBytes) {
+  const std::string deep = "\xD4\xCB\xD0\xD0-" + std::string(120, 'x');
+  const std::string runtime = qortest::MakeTempSubdir("runtime") + "/" + deep;
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  const std::string reason = "annot serve automation calls: socket path empty or too long: ";
+  const std::string shown = "/\\xD4\\xCB\\xD0\\xD0-" + std::string(120, 'x') + "/";
+
+  std::string out;
+  EXPECT_EQ(qortest::RunCommand("env -u DISPLAY QOR_RUNTIME_DIR=" + qortest::ShellQuoted(runtime) + " " +
+                                    qortest::ShellQuoted(QOR_DRAWEDITOR) + " --headless </dev/null 2>&1",
+                                &out),
+            1)
+      << out;
+  EXPECT_NE(out.find("draweditor: c" + reason), std::string::npos) << out;
+  EXPECT_NE(out.find(shown), std::string::npos) << out;
+
+  if (qortest::RunCommand("command -v Xvfb >/dev/null") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  WindowedHost host(Fixtures() + "/noview.dxf", qortest::MakeTempSubdir("xvfb") + "/xvfb.log",
+                    {"QOR_RUNTIME_DIR=" + runtime});
+  ASSERT_TRUE(host.Started());
+  ASSERT_TRUE(host.WaitForEnd(std::chrono::seconds(30))) << "the host did not end" << host.Said();
+  const std::string log = qortest::ReadFile(runtime + "/draweditor.log");
+  EXPECT_NE(log.find("C" + reason), std::string::npos) << log;
+  EXPECT_NE(log.find(shown), std::string::npos) << log;
 }
 
 }  // namespace
