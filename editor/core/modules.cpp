@@ -75,7 +75,8 @@ bool ModuleLoader::Load(const wxString& path, wxString* why) {
   void* handle = ::dlopen(afx::FileNameToBytes(canonical).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* err = ::dlerror();
-    if (why) *why = canonical + L": cannot be loaded: " + wxString::FromUTF8(err ? err : "unknown error");
+    // The loader's reason names the file by its bytes.
+    if (why) *why = canonical + L": cannot be loaded: " + wxString(afx::FileNameToText(err ? err : "unknown error"));
     return false;
   }
   auto version = reinterpret_cast<AcRxGetApiVersionFunc>(::dlsym(handle, "acrxGetApiVersion"));

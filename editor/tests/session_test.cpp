@@ -941,6 +941,13 @@ TEST_F(EditorTest, AModuleInAFolderNamedInGbkLoads) {
   m_session->Execute(L"QTHELLO ");
   EXPECT_TRUE(History().Contains(L"Hello from the test module")) << History();
   ASSERT_TRUE(modules.Unload(module, &why)) << why;
+  // A file there that is no module: the loader's reason, which names the
+  // file by its bytes, is kept.
+  ASSERT_NE(realpath(folder.c_str(), real), nullptr);
+  const std::string broken = qortest::WriteFile(std::string(real) + "/Broken.arx", "junk");
+  const wxString brokenText(afx::FileNameToText(broken));
+  EXPECT_FALSE(modules.Load(brokenText, &why));
+  EXPECT_TRUE(why.StartsWith(brokenText + L": cannot be loaded: " + brokenText + L": ")) << afx::FileNameToBytes(why);
 }
 
 }  // namespace
