@@ -33,6 +33,8 @@ namespace {
 
 const wchar_t* const kModuleKey = L"Software\\QORTest\\Module";
 
+using qortest::DocumentsOf;
+using qortest::ItemOf;
 using qortest::ListFolder;
 using qortest::ProcessGone;
 
@@ -243,9 +245,7 @@ TEST_F(HostTest, ListsLayoutsPageSetupsDevicesStylesAndPaper) {
   LONG count = 0;
   layouts.GetProperty(1, VT_I4, &count);
   EXPECT_EQ(count, 3);  // Model, Layout1, Sheet1
-  LPDISPATCH layoutDisp = nullptr;
-  layouts.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &layoutDisp, VTS_VARIANT, COleVariant(0L));
-  COleDispatchDriver layout(layoutDisp);
+  COleDispatchDriver layout(ItemOf(layouts, COleVariant(0L)));
   CString name;
   layout.GetProperty(1, VT_BSTR, &name);
   EXPECT_EQ(name, CString(L"Model"));
@@ -274,9 +274,7 @@ TEST_F(HostTest, ListsLayoutsPageSetupsDevicesStylesAndPaper) {
   COleDispatchDriver setups(setupsDisp);
   setups.GetProperty(1, VT_I4, &count);
   ASSERT_EQ(count, 1);
-  LPDISPATCH setupDisp = nullptr;
-  setups.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &setupDisp, VTS_VARIANT, COleVariant(0L));
-  COleDispatchDriver setup(setupDisp);
+  COleDispatchDriver setup(ItemOf(setups, COleVariant(0L)));
   setup.GetProperty(1, VT_BSTR, &name);
   EXPECT_EQ(name, CString(L"PDF-A3"));
   Close(doc, false, "");
@@ -287,9 +285,7 @@ TEST_F(HostTest, ListsLayoutsPageSetupsDevicesStylesAndPaper) {
   COleDispatchDriver fresh(added);
   ASSERT_NE(fresh.m_lpDispatch, nullptr);
   EXPECT_EQ(DocumentCount(), 1);
-  LPDISPATCH first = nullptr;
-  m_docs.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &first, VTS_VARIANT, COleVariant(0L));
-  COleDispatchDriver item(first);
+  COleDispatchDriver item(ItemOf(m_docs, COleVariant(0L)));
   LPDISPATCH active = nullptr;
   item.GetProperty(62, VT_DISPATCH, &active);
   COleDispatchDriver activeLayout(active);
@@ -375,12 +371,8 @@ TEST_F(HostTest, CallsDuringALongCommandAreRejectedAndRetriedThroughTheFilter) {
     unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app));
     unknown->Release();
     COleDispatchDriver driver(app);
-    LPDISPATCH docs = nullptr;
-    driver.GetProperty(32, VT_DISPATCH, &docs);
-    COleDispatchDriver documents(docs);
-    LPDISPATCH first = nullptr;
-    documents.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &first, VTS_VARIANT, COleVariant(0L));
-    COleDispatchDriver d(first);
+    COleDispatchDriver documents(DocumentsOf(driver));
+    COleDispatchDriver d(ItemOf(documents, COleVariant(0L)));
     started = true;
     d.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"QTSLOW ");
   });
@@ -528,15 +520,11 @@ TEST(HostWindowTest, ServesCallsFromItsWindowAndShowsItWhenMadeVisible) {
   app.SetProperty(1, VT_BOOL, TRUE);
   app.GetProperty(1, VT_BOOL, &visible);
   EXPECT_TRUE(visible);
-  LPDISPATCH docsDisp = nullptr;
-  app.GetProperty(32, VT_DISPATCH, &docsDisp);
-  COleDispatchDriver docs(docsDisp);
+  COleDispatchDriver docs(DocumentsOf(app));
   LONG count = 0;
   docs.GetProperty(0x60020002, VT_I4, &count);
   ASSERT_EQ(count, 1) << "the host has not opened the drawing it was started on" << host.Said();
-  LPDISPATCH first = nullptr;
-  docs.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &first, VTS_VARIANT, COleVariant(0L));
-  COleDispatchDriver doc(first);
+  COleDispatchDriver doc(ItemOf(docs, COleVariant(0L)));
   VARIANT name;
   VariantInit(&name);
   doc.InvokeHelper(51, DISPATCH_METHOD, VT_VARIANT, &name, VTS_BSTR, L"DWGNAME");
@@ -628,12 +616,8 @@ TEST(HostDesktopTest, AFileInATemporaryFolderNamedInGbkReachesTheDesktopByItsByt
   COleDispatchDriver app(host.Announced(std::chrono::seconds(15)));
   ASSERT_NE(app.m_lpDispatch, nullptr) << "the windowed host did not announce itself" << host.Said();
   app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(QOR_TEST_MODULE).wc_str());
-  LPDISPATCH docsDisp = nullptr;
-  app.GetProperty(32, VT_DISPATCH, &docsDisp);
-  COleDispatchDriver docs(docsDisp);
-  LPDISPATCH first = nullptr;
-  docs.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &first, VTS_VARIANT, COleVariant(0L));
-  COleDispatchDriver doc(first);
+  COleDispatchDriver docs(DocumentsOf(app));
+  COleDispatchDriver doc(ItemOf(docs, COleVariant(0L)));
   doc.InvokeHelper(63, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, L"QTDESKTOP ");
   EXPECT_EQ(given(), file) << host.Said();
   doc.ReleaseDispatch();

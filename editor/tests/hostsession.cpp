@@ -36,6 +36,18 @@ int AnnouncedPid() {
   return 0;
 }
 
+LPDISPATCH DocumentsOf(COleDispatchDriver& app) {
+  LPDISPATCH docs = nullptr;
+  app.GetProperty(32, VT_DISPATCH, &docs);
+  return docs;
+}
+
+LPDISPATCH ItemOf(COleDispatchDriver& collection, const COleVariant& item) {
+  LPDISPATCH found = nullptr;
+  collection.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &found, VTS_VARIANT, item);
+  return found;
+}
+
 void HostSessionTest::SetUp() {
   // The host runs headless, whatever display the tests have.
   unsetenv("DISPLAY");
@@ -46,9 +58,7 @@ void HostSessionTest::SetUp() {
   ASSERT_TRUE(m_app.CreateDispatch(L"AutoCAD.Application.21", &error)) << std::hex << error.m_sc;
   m_pid = AnnouncedPid();
   ASSERT_GT(m_pid, 0);
-  LPDISPATCH docs = nullptr;
-  m_app.GetProperty(32, VT_DISPATCH, &docs);
-  m_docs.AttachDispatch(docs);
+  m_docs.AttachDispatch(DocumentsOf(m_app));
 }
 
 void HostSessionTest::TearDown() {
@@ -86,9 +96,7 @@ COleDispatchDriver HostSessionTest::Layout(COleDispatchDriver& doc, const COleVa
   LPDISPATCH layoutsDisp = nullptr;
   doc.GetProperty(20, VT_DISPATCH, &layoutsDisp);
   COleDispatchDriver layouts(layoutsDisp);
-  LPDISPATCH layout = nullptr;
-  layouts.InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &layout, VTS_VARIANT, item);
-  return COleDispatchDriver(layout);
+  return COleDispatchDriver(ItemOf(layouts, item));
 }
 
 void HostSessionTest::Close(COleDispatchDriver& doc, bool save, const std::string& name) {

@@ -21,6 +21,11 @@ std::vector<std::string> ListFolder(const std::string& dir, const std::string& s
 // table (0 when none is announced).
 int AnnouncedPid();
 
+// Application.Documents of an application.
+LPDISPATCH DocumentsOf(COleDispatchDriver& app);
+// Item of a collection (documents, layouts, page setups), by name or index.
+LPDISPATCH ItemOf(COleDispatchDriver& collection, const COleVariant& item);
+
 class HostSessionTest : public ::testing::Test {
  protected:
   void SetUp() override;
