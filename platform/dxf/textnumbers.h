@@ -20,27 +20,37 @@ inline std::string_view trimmedLine(std::string_view s) {
   return s;
 }
 
-// A real, a "+" allowed before it; "nan" and "inf" are spellings the
-// parser knows, but no coordinate.
-inline bool parseReal(std::string_view s, double& v) {
+// A number line without its spaces and a "+" before the number (which
+// std::from_chars does not take); false for an empty one, and for a second
+// sign after the "+" ("+-1" is no number).
+inline bool withoutPlusSign(std::string_view& s) {
   s = trimmedLine(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return false;
+  if (!s.empty() && s.front() == '+') {
+    s.remove_prefix(1);
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) return false;
+  }
+  return !s.empty();
+}
+
+// A real without spaces or "+"; "nan" and "inf" are spellings the parser
+// knows, but no coordinate.
+inline bool parseBareReal(std::string_view s, double& v) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   return ec == std::errc() && p == s.data() + s.size() && std::isfinite(v);
 }
+
+// A real, a "+" allowed before it.
+inline bool parseReal(std::string_view s, double& v) { return withoutPlusSign(s) && parseBareReal(s, v); }
 
 // An integer, a "+" allowed before it. Some writers put integers as reals
 // ("1.0"): the range first, a real an integer cannot hold has no
 // conversion.
 inline bool parseInteger(std::string_view s, std::int64_t& v) {
-  s = trimmedLine(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return false;
+  if (!withoutPlusSign(s)) return false;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec == std::errc() && p == s.data() + s.size()) return true;
   double d = 0;
-  if (parseReal(s, d) && std::fabs(d) < 9e18 && d == std::trunc(d)) {
+  if (parseBareReal(s, d) && std::fabs(d) < 9e18 && d == std::trunc(d)) {
     v = static_cast<std::int64_t>(d);
     return true;
   }

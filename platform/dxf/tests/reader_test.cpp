@@ -105,6 +105,13 @@ TEST(Reader, BrokenFilesGiveTheLine) {
       // integer holds.
       {"an integer past the largest", entities(dxf({"0", "LINE", "5", "A0", "8", "0", "62", "1e300"})),
        "line 12: \"1e300\" is not a number (group code 62)"},
+      // One sign at most: "+-1" is no number, whatever "-1" is.
+      {"two signs in a real", entities(dxf({"0", "LINE", "5", "A0", "8", "0", "10", "+-1.5"})),
+       "line 12: \"+-1.5\" is not a number (group code 10)"},
+      {"two plus signs in an integer", entities(dxf({"0", "LINE", "5", "A0", "8", "0", "62", "++1"})),
+       "line 12: \"++1\" is not a number (group code 62)"},
+      {"two signs in an integer written as a real", entities(dxf({"0", "LINE", "5", "A0", "8", "0", "62", "+-1.0"})),
+       "line 12: \"+-1.0\" is not a number (group code 62)"},
       {"binary nan", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string("\0\0SECTION\0\x02\0ENTITIES\0", 21) +
        std::string("\0\0LINE\0\x0A\0\0\0\0\0\0\0\xF8\x7F", 17), "offset 50: the real of group code 10 is not a finite number"},
       // What the file holds is shown with its control characters escaped.
