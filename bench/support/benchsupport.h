@@ -78,8 +78,9 @@ struct MadeFolder {
 };
 inline MadeFolder g_madeFolders[4];
 
-// Removes everything in the open folder fd, sub-folders too (to a small
-// depth), by system calls alone: it runs in a signal handler. Entries are
+// Removes everything in the open folder fd, sub-folders too (to a depth a
+// benchmark's folders never reach), by system calls alone: it runs in a
+// signal handler too. Entries are
 // read again from the start after each pass that removed any, as removing
 // while reading may skip some.
 inline void RemoveContents(int fd, int depth) {
@@ -95,7 +96,7 @@ inline void RemoveContents(int fd, int depth) {
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
         if (::unlinkat(fd, name, 0) == 0) {
           removed = true;
-        } else if (errno == EISDIR && depth < 8) {
+        } else if (errno == EISDIR && depth < 32) {
           const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
           if (sub < 0) continue;
           RemoveContents(sub, depth + 1);
@@ -107,19 +108,22 @@ inline void RemoveContents(int fd, int depth) {
   }
 }
 
+// A folder and everything in it, by system calls alone.
+inline void RemoveFolder(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    RemoveContents(fd, 0);
+    ::close(fd);
+  }
+  ::rmdir(path);
+}
+
 // SIGINT or SIGTERM (Ctrl-C, kill): the folders the benchmark made go, then
 // the signal ends the process as it would have.
 inline void RemoveMadeFoldersAndEnd(int sig) {
   const int savedErrno = errno;
-  for (MadeFolder& folder : g_madeFolders) {
-    if (!folder.used.load()) continue;
-    const int fd = ::open(folder.path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-      RemoveContents(fd, 0);
-      ::close(fd);
-    }
-    ::rmdir(folder.path);
-  }
+  for (MadeFolder& folder : g_madeFolders)
+    if (folder.used.load()) RemoveFolder(folder.path);
   errno = savedErrno;
   ::signal(sig, SIG_DFL);
   ::raise(sig);  // delivered once the handler returns
@@ -172,7 +176,7 @@ class WorkFolder {
   ~WorkFolder() {
     if (!m_own) return;
     detail::ForgetOnSignal(m_dir);
-    std::system(("rm -rf " + ShellQuoted(m_dir)).c_str());
+    detail::RemoveFolder(m_dir.c_str());
   }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
