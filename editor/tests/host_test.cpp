@@ -483,17 +483,20 @@ class WindowedHost {
 // waiting for ever.
 class GiveUpOnSilence final : public COleMessageFilter {
  public:
-  explicit GiveUpOnSilence(std::chrono::milliseconds after) {
-    com::CallTimings timings = com::GetCallTimings();
+  explicit GiveUpOnSilence(std::chrono::milliseconds after) : m_before(com::GetCallTimings()) {
+    com::CallTimings timings = m_before;
     timings.notRespondingAfter = after;
     com::SetCallTimings(timings);
     Register();
   }
   ~GiveUpOnSilence() override {
     Revoke();
-    com::SetCallTimings(com::CallTimings{});
+    com::SetCallTimings(m_before);
   }
   int OnNotRespondingDialog(HTASK) override { return -1; }
+
+ private:
+  const com::CallTimings m_before;
 };
 
 // The windowed form of the host, under a virtual display: the main frame
