@@ -573,6 +573,18 @@ TEST(Operations, DictionariesNestedDeeperThanACopyFollowsFailTheCopy) {
   }
 }
 
+// What the copy tests below copy: the one entity of the drawing at path,
+// read into db, and, for a copy that is to fail after it, a line whose
+// dictionaries nest deeper than a copy follows.
+AcDbObjectIdArray entityToCopy(AcDbDatabase& db, const std::string& path, bool failLater) {
+  AcDbObjectIdArray ids;
+  EXPECT_EQ(db.readDwgFile(CString(path).wc_str()), Acad::eOk) << db.lastFileError();
+  for (AcDbObjectId id : liveEntities(db.modelSpaceId())) ids.append(id);
+  EXPECT_EQ(ids.length(), 1);
+  if (failLater) ids.append(lineWithNestedDictionaries(db, 9));
+  return ids;
+}
+
 // An object a copy takes along may hang from the extension dictionary of a
 // record the target has already (layer 0 here, whose dictionary in the
 // target holds an entry of its own): the copy goes into the target's
@@ -596,11 +608,8 @@ TEST(Operations, ACopyIntoTheExtensionDictionaryOfATargetsRecordLeavesTheDiction
   for (const bool failLater : {false, true}) {
     SCOPED_TRACE(failLater ? "a copy failing later" : "the copy alone");
     AcDbDatabase source(false);
-    ASSERT_EQ(source.readDwgFile(CString(path).wc_str()), Acad::eOk) << source.lastFileError();
-    AcDbObjectIdArray ids;
-    for (AcDbObjectId id : liveEntities(source.modelSpaceId())) ids.append(id);
-    ASSERT_EQ(ids.length(), 1);
-    if (failLater) ids.append(lineWithNestedDictionaries(source, 9));
+    const AcDbObjectIdArray ids = entityToCopy(source, path, failLater);
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
     AcDbDatabase target;
     AcDbLayerTableRecord* layer = nullptr;
@@ -684,11 +693,8 @@ TEST(Operations, AFailedCopyTakesBackTheReactorsItGaveSharedObjects) {
   for (const bool failLater : {false, true}) {
     SCOPED_TRACE(failLater ? "a copy failing later" : "the copy alone");
     AcDbDatabase db(false);
-    ASSERT_EQ(db.readDwgFile(CString(path).wc_str()), Acad::eOk) << db.lastFileError();
-    AcDbObjectIdArray ids;
-    for (AcDbObjectId id : liveEntities(db.modelSpaceId())) ids.append(id);
-    ASSERT_EQ(ids.length(), 1);
-    if (failLater) ids.append(lineWithNestedDictionaries(db, 9));
+    const AcDbObjectIdArray ids = entityToCopy(db, path, failLater);
+    ASSERT_FALSE(::testing::Test::HasFailure());
     AcDbIdMapping map;
     EXPECT_EQ(db.deepCloneObjects(ids, db.modelSpaceId(), map), failLater ? Acad::eExcessiveItemCount : Acad::eOk);
     const std::string saved = dir + "/saved.dxf";
