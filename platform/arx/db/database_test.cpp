@@ -461,6 +461,62 @@ TEST(DbTables, NamesWithoutCaseInAnyLocale) {
   }
 }
 
+// What the editor refuses of a layer: a line weight outside its set,
+// freezing the current layer, erasing a layer the drawing needs, renaming
+// layer 0 or a reference's layer; entities take ByLayer and ByBlock too.
+TEST(DbTables, LayerRecordsRefuseWhatTheEditorRefuses) {
+  AcDbDatabase db;
+  const AcDbObjectId current = addLayer(db, L"CUR", 1);
+  const AcDbObjectId used = addLayer(db, L"USED", 2);
+  const AcDbObjectId spare = addLayer(db, L"SPARE", 3);
+  const AcDbObjectId points = addLayer(db, L"Defpoints", 4);
+  const AcDbObjectId dependent = addLayer(db, L"X|WALL", 5);
+  ASSERT_EQ(db.setClayer(current), Acad::eOk);
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  line->setLayer(used);
+  const AcDbObjectId lineId = addToModelSpace(db, line);
+
+  const struct {
+    int weight;
+    bool layer, entity;
+  } weights[] = {{-3, true, true}, {-2, false, true}, {-1, false, true}, {0, true, true}, {5, true, true},
+                 {211, true, true}, {4, false, false}, {212, false, false}, {-4, false, false}, {1000, false, false}};
+  AcDbLayerTableRecord* layer = nullptr;
+  ASSERT_EQ(acdbOpenObject(layer, spare, AcDb::kForWrite), Acad::eOk);
+  AcDbEntity* entity = nullptr;
+  ASSERT_EQ(acdbOpenObject(entity, lineId, AcDb::kForWrite), Acad::eOk);
+  for (const auto& w : weights) {
+    const auto weight = static_cast<AcDb::LineWeight>(w.weight);
+    EXPECT_EQ(layer->setLineWeight(weight) == Acad::eOk, w.layer) << w.weight;
+    EXPECT_EQ(entity->setLineWeight(weight) == Acad::eOk, w.entity) << w.weight;
+  }
+  EXPECT_EQ(layer->lineWeight(), 211);
+  EXPECT_EQ(entity->lineWeight(), 211);
+  entity->close();
+  EXPECT_EQ(layer->setIsFrozen(true), Acad::eOk);
+  EXPECT_EQ(layer->erase(), Acad::eOk);
+  layer->close();
+
+  const struct {
+    AcDbObjectId id;
+    bool freezes, erases, renames;
+  } layers[] = {{db.layerZero(), true, false, false}, {current, false, false, true}, {used, true, false, true},
+                {points, true, false, true}, {dependent, true, false, false}};
+  for (const auto& l : layers) {
+    ASSERT_EQ(acdbOpenObject(layer, l.id, AcDb::kForWrite), Acad::eOk);
+    const std::wstring name = layer->name();
+    EXPECT_EQ(layer->setIsFrozen(true) == Acad::eOk, l.freezes) << name;
+    EXPECT_EQ(layer->isFrozen(), l.freezes) << name;
+    EXPECT_EQ(layer->erase() == Acad::eOk, l.erases) << name;
+    EXPECT_FALSE(layer->isErased()) << name;
+    EXPECT_EQ(layer->setName(L"RENAMED") == Acad::eOk, l.renames) << name;
+    if (l.renames) {
+      EXPECT_EQ(layer->setName(name.c_str()), Acad::eOk);
+    }
+    layer->close();
+  }
+}
+
 TEST(DbTables, LayersStylesAndLinetypes) {
   AcDbDatabase db;
   const AcDbObjectId id = addLayer(db, L"HIDDEN", 5);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "dxffiler.h"
@@ -105,7 +106,16 @@ Acad::ErrorStatus AcDbEntity::setLinetypeScale(double scale, bool) {
   return Acad::eOk;
 }
 
+bool qarx::IsLineWeight(int weight, bool byAllowed) {
+  static constexpr int kWidths[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                    53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  if (weight == AcDb::kLnWtByLwDefault) return true;
+  if (weight == AcDb::kLnWtByLayer || weight == AcDb::kLnWtByBlock) return byAllowed;
+  return std::find(std::begin(kWidths), std::end(kWidths), weight) != std::end(kWidths);
+}
+
 Acad::ErrorStatus AcDbEntity::setLineWeight(AcDb::LineWeight w, bool) {
+  if (!qarx::IsLineWeight(w, true)) return Acad::eInvalidInput;
   if (Acad::ErrorStatus es = checkWrite(); es != Acad::eOk) return es;
   m_lineWeight = static_cast<Adesk::Int16>(w);
   return Acad::eOk;

@@ -274,10 +274,28 @@ Acad::ErrorStatus AcDbObject::downgradeOpen() {
   return Acad::eOk;
 }
 
+namespace {
+
+// A layer goes only when the drawing can do without it: not layer 0 or
+// Defpoints, not the current layer, not one an external reference brings,
+// and nothing refers to it (what purge would keep stays).
+bool qorLayerMayGo(AcDbDatabase& db, AcDbObject* object) {
+  auto* layer = AcDbLayerTableRecord::cast(object);
+  if (layer == nullptr) return true;
+  const std::wstring name = qorUpper(layer->name());
+  if (name == L"0" || name == L"DEFPOINTS" || layer->isDependent() || db.clayer() == layer->objectId()) return false;
+  AcDbObjectIdArray ids;
+  ids.append(layer->objectId());
+  return db.purge(ids) == Acad::eOk && ids.length() == 1;
+}
+
+}  // namespace
+
 Acad::ErrorStatus AcDbObject::erase(bool erasing) {
   if (!m_stub) return Acad::eNotInDatabase;
   if (!(m_state & qor::db::kOpenWrite)) return Acad::eNotOpenForWrite;
   if (m_stub->erased == erasing) return erasing ? Acad::eWasErased : Acad::eWasNotErased;
+  if (erasing && m_stub->db && !qorLayerMayGo(*m_stub->db, this)) return Acad::eCannotBeErasedByCaller;
   m_stub->erased = erasing;
   m_state |= qor::db::kModified;
   if (m_stub->db) m_stub->db->impl()->noteChange(this);

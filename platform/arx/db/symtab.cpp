@@ -202,6 +202,11 @@ Acad::ErrorStatus AcDbSymbolTableRecord::getName(AcString& name) const {
 Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
   if (!name || !*name) return Acad::eInvalidInput;
   if (auto es = checkWrite(); es != Acad::eOk) return es;
+  // Layer 0 and the records an external reference brings keep their names
+  // (the drawing and the reference find them by these).
+  if (!objectId().isNull() && AcDbLayerTableRecord::cast(this) != nullptr &&
+      (m_name == L"0" || isDependent()) && m_name != name)
+    return Acad::eInvalidInput;
   // Characters no symbol name may hold ("*" only leads the names of blocks
   // and of the viewport configuration "*Active").
   const bool starMayLead = isKindOf(AcDbBlockTableRecord::desc()) || isKindOf(AcDbViewportTableRecord::desc());
@@ -606,7 +611,7 @@ Acad::ErrorStatus AcDbLayerTableRecord::setLinetypeObjectId(AcDbObjectId id) {
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbLayerTableRecord::setLineWeight(AcDb::LineWeight w) {
-  if (w == AcDb::kLnWtByLayer || w == AcDb::kLnWtByBlock) return Acad::eInvalidInput;
+  if (!qarx::IsLineWeight(w, false)) return Acad::eInvalidInput;
   if (auto es = checkWrite(); es != Acad::eOk) return es;
   m_lineWeight = static_cast<Adesk::Int16>(w);
   return Acad::eOk;
@@ -619,6 +624,9 @@ Acad::ErrorStatus AcDbLayerTableRecord::setIsOff(bool v) {
 bool AcDbLayerTableRecord::isFrozen() const { return (m_flags & 1) != 0; }
 Acad::ErrorStatus AcDbLayerTableRecord::setIsFrozen(bool v) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
+  // The layer new entities go on cannot be frozen.
+  if (v && !objectId().isNull() && database() != nullptr && database()->clayer() == objectId())
+    return Acad::eInvalidLayer;
   m_flags = static_cast<Adesk::Int16>(v ? (m_flags | 1) : (m_flags & ~1));
   return Acad::eOk;
 }

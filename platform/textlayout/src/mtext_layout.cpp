@@ -299,6 +299,31 @@ MTextLayout LayoutMText(std::u32string_view contents, const ResolvedFont& font, 
   return Layout(contents, font, params);
 }
 
+std::vector<MTextPiece> MTextSplit(std::wstring_view contents) {
+  const std::u32string text = Utf32(contents);
+  const detail::ParsedMText parsed = detail::ParseMText(text, CharFormat());
+  std::vector<MTextPiece> pieces;
+  auto add = [&](bool visible, size_t from, size_t to) {
+    if (to <= from) return;
+    if (!pieces.empty() && pieces.back().visible == visible) {
+      pieces.back().length = to - pieces.back().from;
+    } else {
+      pieces.push_back({visible, from, to - from});
+    }
+  };
+  size_t at = 0;
+  for (const detail::MTextToken& t : parsed.tokens) {
+    // Written as shown: one character that stands for itself.
+    const bool literal = (t.kind == detail::MTextToken::Kind::Char || t.kind == detail::MTextToken::Kind::Tab) &&
+                         t.length == 1 && text[t.from] == t.ch;
+    add(false, at, t.from);
+    add(literal, t.from, t.from + t.length);
+    at = t.from + t.length;
+  }
+  add(false, at, text.size());
+  return pieces;
+}
+
 std::wstring MTextPlainText(std::wstring_view contents, std::wstring_view paragraphSeparator) {
   const detail::ParsedMText parsed = detail::ParseMText(Utf32(contents), CharFormat());
   const std::u32string plain = detail::PlainText(parsed, Utf32(paragraphSeparator));

@@ -114,7 +114,19 @@ class Parser {
   }
 
  private:
+  // One token (or none: a group brace, a format code) and where it is
+  // written.
   void Step() {
+    const size_t start = i_;
+    const size_t before = out_.tokens.size();
+    Read();
+    for (size_t k = before; k < out_.tokens.size(); ++k) {
+      out_.tokens[k].from = static_cast<uint32_t>(start);
+      out_.tokens[k].length = static_cast<uint32_t>(i_ - start);
+    }
+  }
+
+  void Read() {
     const char32_t c = s_[i_];
     if (c == U'\\') {
       if (!Code()) Emit(MTextToken::Kind::Char, s_[i_++]);

@@ -27,6 +27,8 @@ struct MTextToken {
   char32_t ch = 0;
   uint32_t format = 0;  // index into ParsedMText::formats
   uint32_t stack = 0;   // index into ParsedMText::stacks (Kind::Stack)
+  uint32_t from = 0;    // where the token is written in the contents
+  uint32_t length = 0;  // how many characters it is written with
 };
 
 struct ParsedMText {

@@ -85,6 +85,38 @@ TEST(MTextParse, PlainText) {
   EXPECT_EQ(MTextPlainText(L"a\\Pb", L"\r\n"), L"a\r\nb");
 }
 
+// The split shows what is written as shown and what is a code, with
+// positions that put the contents together again.
+TEST(MTextParse, SplitIntoVisibleRunsAndCodes) {
+  struct Case {
+    const wchar_t* contents;
+    std::vector<std::wstring> pieces;  // visible ones in [ ]
+  };
+  const Case cases[] = {
+      {L"", {}},
+      {L"plain", {L"[plain]"}},
+      {L"注意\\P第二行", {L"[注意]", L"\\P", L"[第二行]"}},
+      {L"{\\fSimSun|b0;AB}C", {L"{\\fSimSun|b0;", L"[AB]", L"}", L"[C]"}},
+      {L"\\H2.5;x\\\\y", {L"\\H2.5;", L"[x]", L"\\\\", L"[y]"}},
+      {L"a%%d\\U+4E2Db\\S1/2;", {L"[a]", L"%%d\\U+4E2D", L"[b]", L"\\S1/2;"}},
+      // A code that does not parse is text as written.
+      {L"\\q\\H;", {L"[\\q\\H;]"}},
+  };
+  for (const Case& c : cases) {
+    const std::wstring contents = c.contents;
+    std::vector<std::wstring> got;
+    size_t at = 0;
+    for (const MTextPiece& p : MTextSplit(contents)) {
+      EXPECT_EQ(p.from, at) << Narrow(contents);
+      const std::wstring text = contents.substr(p.from, p.length);
+      at = p.from + p.length;
+      got.push_back(p.visible ? L"[" + text + L"]" : text);
+    }
+    EXPECT_EQ(at, contents.size()) << Narrow(contents);
+    EXPECT_EQ(got, c.pieces) << Narrow(contents);
+  }
+}
+
 // Broken or unknown codes are text as written; nothing may crash.
 TEST(MTextParse, BrokenCodesStayLiteral) {
   const wchar_t* cases[] = {

@@ -294,6 +294,17 @@ MTextLayout LayoutMText(std::u32string_view contents, const ResolvedFont& font, 
 // paragraphs joined by the separator.
 std::wstring MTextPlainText(std::wstring_view contents, std::wstring_view paragraphSeparator = L"\n");
 
+// MTEXT contents cut into pieces that cover them in order: visible runs
+// (characters written as they are shown) and the rest (format codes, group
+// braces, paragraph breaks, escapes, stacks and special characters), so that
+// an edit of the visible text can leave every code as it is written.
+struct MTextPiece {
+  bool visible = false;
+  size_t from = 0;    // position in the contents
+  size_t length = 0;
+};
+std::vector<MTextPiece> MTextSplit(std::wstring_view contents);
+
 // ---------------------------------------------------------------- outlines
 
 struct PathCommand {

@@ -66,6 +66,17 @@ enum LineWeight {
   kLnWt140 = 140, kLnWt158 = 158, kLnWt200 = 200, kLnWt211 = 211,
   kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3,
 };
+}  // namespace AcDb
+
+namespace qarx {
+// A line weight the editor offers: the widths 0 to 211 of the LineWeight
+// set and the default (-3); ByLayer and ByBlock only where byAllowed (an
+// entity, not a layer).
+bool IsLineWeight(int weight, bool byAllowed);
+}  // namespace qarx
+
+namespace AcDb {
+
 
 enum Visibility { kVisible = 0, kInvisible = 1 };
 
