@@ -6,6 +6,9 @@ a.dxf  model space: two A3 frames, block "A3TK" (420 x 297 outline, an
        "总平面图" at (0,0) and "立面图" at (500,0), each with a few lines
        and a circle inside.
 b.dxf  one A1 frame, block "A1TK" (841 x 594), titled "剖面图".
+huge.dxf   one A3 frame titled "巨字图" with a TEXT "█" 3e4 high (millimetres at
+       1:10000) at (-1000,-1000) over it: plotted 1:1 its em is far past any
+       font size.
 empty.dxf  lines only, no frame.
 broken.dxf not a drawing.
 """
@@ -44,6 +47,11 @@ def drawing(path, frames):
 def main(folder):
     drawing(folder + "/a.dxf", [("A3TK", (0, 0), "总平面图"), ("A3TK", (500, 0), "立面图")])
     drawing(folder + "/b.dxf", [("A1TK", (0, 0), "剖面图")])
+    huge = ezdxf.new("R2010")
+    frame_block(huge, "A3TK", 420, 297)
+    add_frame(huge.modelspace(), "A3TK", (0, 0), "巨字图")
+    huge.modelspace().add_text("\u2588", dxfattribs={"height": 3e4, "insert": (-1000, -1000)})
+    huge.saveas(folder + "/huge.dxf")
     empty = ezdxf.new("R2010")
     empty.modelspace().add_line((0, 0), (100, 100))
     empty.saveas(folder + "/empty.dxf")

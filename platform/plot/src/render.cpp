@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -762,7 +763,6 @@ class Renderer {
       const double em = run.scale * textScale;
       if (m_style.detailThreshold > 0 && em < m_style.detailThreshold) continue;
       SetSource(RunInk(run.colour, e, level));
-      cairo_font_face_t* face = detail::CairoFace(run.face);
       // Em units (y up) to the device: the run's own scale, width and
       // slant, then the text's placement; cairo's font space has y down.
       const double s = run.scale, wf = run.widthFactor, ob = run.obliqueTan;
@@ -773,8 +773,16 @@ class Renderer {
       fm.yy = -(b * s * ob + d * s);
       fm.x0 = 0;
       fm.y0 = 0;
-      if (face == nullptr || !(std::fabs(fm.xx * fm.yy - fm.xy * fm.yx) > 1e-18)) {
+      if (run.face == textlayout::Face::Box || textlayout::FontFilePath(run.face).empty() ||
+          !(std::fabs(fm.xx * fm.yy - fm.xy * fm.yx) > 1e-18)) {
         DrawGlyphBoxes(run, dev);
+        continue;
+      }
+      cairo_matrix_t ctm;
+      cairo_get_matrix(m_cr, &ctm);
+      cairo_scaled_font_t* font = detail::ScaledFace(run.face, fm, ctm, FontOptions());
+      if (font == nullptr) {
+        DrawGlyphOutlines(run, fm, dev);
         continue;
       }
       std::vector<cairo_glyph_t> glyphs;
@@ -788,8 +796,8 @@ class Renderer {
         afx::AppendUtf8(utf8, g.ch >= 0x20 ? g.ch : U'\uFFFD');
         clusters.push_back(cairo_text_cluster_t{static_cast<int>(utf8.size() - before), 1});
       }
-      cairo_set_font_face(m_cr, face);
-      cairo_set_font_matrix(m_cr, &fm);
+      cairo_set_scaled_font(m_cr, font);
+      cairo_scaled_font_destroy(font);
       if (m_style.observer) {
         // The observer takes the glyphs as their outlines.
         cairo_new_path(m_cr);
@@ -822,6 +830,65 @@ class Renderer {
       case textlayout::TextColour::Kind::Rgb: return Ink{0, colour.value};
       default: return EntityInk(e, level);
     }
+  }
+
+  // Glyphs too large for any font size, or whose font cairo could not
+  // make: their outlines (em units, y up) through the run's font matrix,
+  // filled as the font would fill them.
+  template <class Dev>
+  void DrawGlyphOutlines(const textlayout::GlyphRun& run, const cairo_matrix_t& fm, Dev dev) {
+    cairo_new_path(m_cr);
+    for (const textlayout::PlacedGlyph& g : run.glyphs) {
+      const Pt origin = dev(g.x, g.y);
+      auto place = [&](const textlayout::Point& p) {
+        return Pt{origin.x + fm.xx * p.x - fm.xy * p.y, origin.y + fm.yx * p.x - fm.yy * p.y};
+      };
+      Pt current{};
+      for (const textlayout::PathCommand& cmd : textlayout::GlyphOutlineEm(run.face, g.glyph)) {
+        switch (cmd.op) {
+          case textlayout::PathCommand::Op::MoveTo:
+            current = place(cmd.p[0]);
+            cairo_move_to(m_cr, current.x, current.y);
+            break;
+          case textlayout::PathCommand::Op::LineTo:
+            current = place(cmd.p[0]);
+            cairo_line_to(m_cr, current.x, current.y);
+            break;
+          case textlayout::PathCommand::Op::ConicTo: {
+            // The quadratic as the cubic that traces it.
+            const Pt q = place(cmd.p[0]), to = place(cmd.p[1]);
+            cairo_curve_to(m_cr, current.x + 2.0 / 3 * (q.x - current.x), current.y + 2.0 / 3 * (q.y - current.y),
+                           to.x + 2.0 / 3 * (q.x - to.x), to.y + 2.0 / 3 * (q.y - to.y), to.x, to.y);
+            current = to;
+            break;
+          }
+          case textlayout::PathCommand::Op::CubicTo: {
+            const Pt c1 = place(cmd.p[0]), c2 = place(cmd.p[1]), to = place(cmd.p[2]);
+            cairo_curve_to(m_cr, c1.x, c1.y, c2.x, c2.y, to.x, to.y);
+            current = to;
+            break;
+          }
+          case textlayout::PathCommand::Op::Close: cairo_close_path(m_cr); break;
+        }
+      }
+    }
+    cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+    Fill();
+    m_stats.glyphs += static_cast<long>(run.glyphs.size());
+  }
+
+  // The font options a font shown on this context gets: the surface's,
+  // with the context's own over them.
+  const cairo_font_options_t* FontOptions() {
+    if (!m_fontOptions) {
+      m_fontOptions.reset(cairo_font_options_create());
+      cairo_surface_get_font_options(cairo_get_group_target(m_cr), m_fontOptions.get());
+      cairo_font_options_t* own = cairo_font_options_create();
+      cairo_get_font_options(m_cr, own);
+      cairo_font_options_merge(m_fontOptions.get(), own);
+      cairo_font_options_destroy(own);
+    }
+    return m_fontOptions.get();
   }
 
   // Glyphs without a face (the last-resort box): hollow boxes.
@@ -1074,6 +1141,10 @@ class Renderer {
   std::unordered_map<AcDbObjectId, LayerInfo> m_layers;
   std::unordered_map<AcDbObjectId, Pattern> m_patterns;
   std::vector<AcDbObjectId> m_blockStack;  // the blocks being drawn, outermost first
+  struct FontOptionsDeleter {
+    void operator()(cairo_font_options_t* o) const { cairo_font_options_destroy(o); }
+  };
+  std::unique_ptr<cairo_font_options_t, FontOptionsDeleter> m_fontOptions;
 };
 
 }  // namespace

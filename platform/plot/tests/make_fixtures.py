@@ -11,6 +11,8 @@ curves.dxf     arc, circle, ellipse, spline, a point, a solid
 hatch.dxf      a solid hatch with an island, an ANSI31 hatch
 texts.dxf      Chinese TEXT in an SHX + big font style and in a TrueType
                style, an MTEXT, an attribute value
+hugetext.dxf   a TEXT "█AB" 3e4 high at (-1000,-1000): the sheet lies inside
+               its first glyph, the full block (an em of 8e4 pixels)
 dimension.dxf  a linear dimension (its block made by ezdxf)
 blocks.dxf     nested blocks with attributes, a block that contains itself twice,
                an array of references (MINSERT)
@@ -114,6 +116,12 @@ def texts(path):
     block.add_attdef("DWGNO", (0, 0), dxfattribs={"height": 6})
     ref = msp.add_blockref("TITLE", (20, 60))
     ref.add_attrib("DWGNO", "图号-001", (20, 60), dxfattribs={"height": 6})
+    doc.saveas(path)
+
+
+def hugetext(path):
+    doc = ezdxf.new("R2010")
+    doc.modelspace().add_text("\u2588AB", dxfattribs={"height": 3e4, "insert": (-1000, -1000)})
     doc.saveas(path)
 
 
@@ -254,6 +262,7 @@ def main(folder):
         ("curves", curves),
         ("hatch", hatch),
         ("texts", texts),
+        ("hugetext", hugetext),
         ("dimension", dimension),
         ("blocks", blocks),
         ("paper", paper),

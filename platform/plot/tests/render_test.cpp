@@ -262,6 +262,20 @@ TEST(Render, TextsDrawTheirGlyphs) {
   EXPECT_FALSE(p.HasInk(150, 190, 400, 297)) << "nothing beyond the texts";
 }
 
+// A text far larger than any font size (its em 8e4 pixels here) is drawn
+// from its outlines, and leaves nothing behind that breaks the texts drawn
+// after it in the process.
+TEST(Render, HugeTextsDrawAndLeaveLaterTextsWhole) {
+  Picture huge("hugetext");
+  EXPECT_EQ(huge.stats().glyphs, 3);
+  for (const auto& [x, y] : {std::pair{5.0, 5.0}, {210.0, 150.0}, {415.0, 292.0}})
+    EXPECT_EQ(huge.At(x, y), kBlack) << "inside the full block at " << x << "," << y;
+  Picture normal("texts");
+  EXPECT_EQ(normal.stats().glyphs, 7 + 4 + 7 + 6);
+  EXPECT_TRUE(normal.HasInk(20, 250, 60, 258)) << "a normal text after the huge one";
+  EXPECT_TRUE(normal.HasInk(20, 137, 50, 150)) << "MTEXT after the huge one";
+}
+
 TEST(Render, AWindowDrawsOnlyWhatItShowsAndFollowsChanges) {
   Picture part("curves", Picture::Paper(), L"Model", AcGePoint2d(10, 10), AcGePoint2d(30, 30));
   EXPECT_EQ(part.stats().entities, 1) << "only the point meets the window";

@@ -1,0 +1,33 @@
+// The new batch plot on drawings that are hard to plot, end to end through
+// the real host and plug-in: what one drawing does must not spoil the
+// drawings after it in the same host, and what cannot be plotted is said
+// where the user looks (rows, output pane, plot log).
+#include "newplote2e.h"
+
+namespace {
+
+using namespace newplote2e;
+
+std::string Utf8(const CString& s) { return s.ToUtf8String(); }
+
+struct NewPlotDrawings : NewPlotEndToEnd {};
+
+// A text 3e4 high plotted 1:1 is drawn (from its outlines), and the next
+// drawing's texts in the same host are whole.
+TEST_F(NewPlotDrawings, AHugeTextPlotsAndLeavesTheNextDrawingsTextsWhole) {
+  CScopedNewPlotUi scoped(&ui);
+  CDwgFileArray files = List({"huge.dxf", "a.dxf", "huge.dxf", "b.dxf"});
+  const CRunResult r = RunList(*this, files, 0);
+  const std::vector<std::pair<int, CString>> rows = {
+      {kFileStateDone, L"共1页"}, {kFileStateDone, L"共2页"}, {kFileStateDone, L"共1页"}, {kFileStateDone, L"共1页"}};
+  EXPECT_EQ(r.rows, rows) << Utf8(r.pane);
+  const std::vector<std::string> names = {"a - 002.pdf", "a - 003.pdf", "b - 005.pdf", "huge - 001.pdf",
+                                          "huge - 004.pdf"};
+  ASSERT_EQ(RegularFileNames(out), names);
+  const std::pair<const char*, const char*> titles[] = {{"a - 002.pdf", "总平面图"}, {"a - 003.pdf", "立面图"},
+                                                        {"b - 005.pdf", "剖面图"}, {"huge - 004.pdf", "巨字图"}};
+  for (const auto& [file, title] : titles)
+    EXPECT_NE(PdfText(out + "/" + file, 1).find(title), std::string::npos) << file;
+}
+
+}  // namespace
