@@ -63,28 +63,9 @@ BatFrameBase::BatFrameBase() {
 BatFrameBase::~BatFrameBase() = default;
 
 void BatFrameBase::ReadFrameSearchParams(bool readFrameType) {
-  ReadIValue(L"HasMode", m_nHasMode, 1);
-  ReadIValue(L"HasPaper", m_nHasPaper, 0);
-  ReadIValue(L"PaperPart", m_nPaperPart, 0);
-  if (readFrameType) ReadIValue(L"FrameType", m_nFrameType, 0);
-  ReadIValue(L"FrameSize", m_nFrameSize, 1);
-  ReadIValue(L"FrameLC", m_nFrameLC, 0);
-  ReadIValue(L"FrameProp", m_nFrameProp, 0);
-  ReadSValue(L"TKWidth", m_strTKWidth, L"385");
-  ReadSValue(L"TKHeigh", m_strTKHeigh, L"277");
-  ReadSValue(L"Layer", m_strLayer, L"*");
-  ReadSValue(L"Block", m_strBlock, L"*");
-  ReadSValue(L"File", m_strFile, L"*");
-  ReadSValue(L"Left", m_strLeft, L"10");
-  ReadSValue(L"Right", m_strRight, L"0");
-  ReadSValue(L"Top", m_strTop, L"0");
-  ReadSValue(L"Bottom", m_strBottom, L"0");
-  ReadIValue(L"FrameColor", m_nFrameColor, 0);
-  ReadIValue(L"FrameSortType", m_nFrameSortType, 0);
-  ReadIValue(L"LayoutNameEuqal", m_nLayoutNameEuqal, 0);
-  ReadSValue(L"LayoutName", m_strLayoutName, L"");
-  ReadIValue(L"LayoutType", m_nLayoutType, 1);
-  ReadIValue(L"LayoutNameAlpha", m_nLayoutNameAlpha, 1);
+  const int frameType = m_nFrameType;
+  ReadFrameSearch(*this);
+  if (!readFrameType) m_nFrameType = frameType;
   m_strLayer.MakeUpper();
   m_strBlock.MakeUpper();
   m_strFile.MakeUpper();

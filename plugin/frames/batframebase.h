@@ -20,6 +20,7 @@
 #include "arx/db/db.h"
 #include "module/dbopen.h"
 #include "module/kwtcmdbase.h"
+#include "profile/framesearchparams.h"
 
 class AcDbPolyline;
 
@@ -29,7 +30,8 @@ class AcDbPolyline;
 // matches no layout.
 bool LayoutNameMatches(const CString& layoutName, const CString& names, int equal, int alpha);
 
-class BatFrameBase : public CKWTCmdBase {
+// The frame-search parameters are the shared record's members.
+class BatFrameBase : public CKWTCmdBase, public CFrameSearchParams {
  public:
   BatFrameBase();
   ~BatFrameBase() override;
@@ -110,30 +112,6 @@ class BatFrameBase : public CKWTCmdBase {
   static BOOL GetTempFolder(CString& folder, BOOL withSeparator);
 
   int GetFrameCount() const { return m_aMinPoints.length(); }
-
-  // ---- frame-search parameters (profile values)
-  int m_nHasMode = 1;
-  int m_nHasPaper = 0;
-  int m_nPaperPart = 0;
-  int m_nFrameType = 0;
-  int m_nFrameSize = 1;
-  int m_nFrameLC = 0;
-  int m_nFrameProp = 0;
-  CString m_strTKWidth = L"385";
-  CString m_strTKHeigh = L"277";
-  CString m_strLayer = L"*";
-  CString m_strBlock = L"*";
-  CString m_strFile = L"*";
-  CString m_strLeft = L"10";
-  CString m_strRight = L"0";
-  CString m_strTop = L"0";
-  CString m_strBottom = L"0";
-  int m_nFrameColor = 0;
-  int m_nFrameSortType = 0;
-  int m_nLayoutNameEuqal = 0;
-  CString m_strLayoutName;
-  int m_nLayoutType = 1;
-  int m_nLayoutNameAlpha = 1;
 
   // ---- the layout list and the frames of the current layout
   CStringArray m_aLayoutNames;

@@ -1,58 +1,6 @@
 #include "batframecommands.h"
 
-namespace {
-
-// The profile readers by value name, indexed ("%s%d") for list entries.
-class IndexedReader {
- public:
-  IndexedReader(const CQORCommandProfile& profile, int index) : m_profile(profile), m_index(index) {}
-  void Int(const wchar_t* name, int& value, int def) const {
-    if (m_index < 0) m_profile.ReadIValue(name, value, def);
-    else m_profile.ReadIndexIValue(name, m_index, value, def);
-  }
-  void Text(const wchar_t* name, CString& value, const wchar_t* def) const {
-    if (m_index < 0) m_profile.ReadSValue(name, value, def);
-    else m_profile.ReadIndexSValue(name, m_index, value, def);
-  }
-
- private:
-  const CQORCommandProfile& m_profile;
-  int m_index;
-};
-
-}  // namespace
-
-void CFrameTextParams::Read(const CQORCommandProfile& profile, int index) {
-  const IndexedReader read(profile, index);
-  read.Text(L"XS", m_strXS, L"0");
-  read.Text(L"YS", m_strYS, L"0");
-  read.Text(L"XE", m_strXE, L"0");
-  read.Text(L"YE", m_strYE, L"0");
-  read.Int(L"OrginPoint", m_nOrginPoint, 1);
-  read.Text(L"FrameInfo", m_strFrameInfo, L"");
-  read.Int(L"NumShow", m_nNumShow, 0);
-  read.Int(L"NumLen", m_nNumLen, 0);
-  read.Int(L"TextType", m_nTextType, 0);
-  read.Text(L"HasInfo", m_strHasInfo, L"100000000000");
-  read.Text(L"Style", m_strStyle, L"standard");
-  read.Text(L"Font", m_strFont, L"宋体");
-  read.Text(L"High", m_strHigh, L"5.0");
-  read.Text(L"Fact", m_strFact, L"0.85");
-  read.Text(L"Roat", m_strRoat, L"0");
-  read.Text(L"Obql", m_strObql, L"0");
-  read.Int(L"EColor", m_nEColor, 0);
-  read.Text(L"ELayer", m_strELayer, L"0");
-  read.Int(L"Align", m_nAlign, 10);
-  read.Text(L"AX", m_strAX, L"0");
-  read.Text(L"AY", m_strAY, L"0");
-  read.Text(L"AZ", m_strAZ, L"0");
-  read.Int(L"MoveText", m_nMoveText, 0);
-  read.Text(L"TranX", m_strTranX, L"0");
-  read.Text(L"TranY", m_strTranY, L"0");
-  read.Text(L"TranZ", m_strTranZ, L"0");
-  // Moving a found text belongs to the modify kind alone.
-  if (m_nTextType != 2) m_nMoveText = 0;
-}
+#include "profile/paramvisitor.h"
 
 // ---------------------------------------------------------------- information commands
 
@@ -94,7 +42,7 @@ CBatFrameAttr::CBatFrameAttr() {
   ReadIValue(L"FrameInfoCount", count, 0);
   for (int i = 0; i < count; ++i) {
     CSTFrameInfo2 item;
-    const IndexedReader read(*this, i);
+    const CIndexedParamReader read{*this, i};
     read.Text(L"InfoMark", item.m_strInfoMark, L"0");
     read.Int(L"InfoCheck", item.m_nInfoCheck, 0);
     read.Int(L"InfoClass", item.m_nInfoClass, 0);
@@ -121,7 +69,7 @@ CBatFrameMult::CBatFrameMult() {
   ReadIValue(L"FrameInfoCount", count, 0);
   for (int i = 0; i < count; ++i) {
     CSTFrameInfo item;
-    const IndexedReader read(*this, i);
+    const CIndexedParamReader read{*this, i};
     read.Text(L"InfoName", item.m_strInfoName, L"0");
     read.Int(L"InfoCheck", item.m_nInfoCheck, 0);
     read.Int(L"InfoClass", item.m_nInfoClass, 0);

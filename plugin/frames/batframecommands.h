@@ -14,34 +14,6 @@
 #include "formula/autocadstringanalyse.h"
 #include "formula/stringreplace.h"
 
-// Where and how one information text is written into a frame: the area
-// relative to an origin corner, the text kind and the properties.
-struct CFrameTextParams {
-  CString m_strXS = L"0", m_strYS = L"0", m_strXE = L"0", m_strYE = L"0";
-  int m_nOrginPoint = 1;
-  CString m_strFrameInfo;
-  int m_nNumShow = 0;
-  int m_nNumLen = 0;
-  int m_nTextType = 0;
-  CString m_strHasInfo = L"100000000000";
-  CString m_strStyle = L"standard";
-  CString m_strFont = L"宋体";
-  CString m_strHigh = L"5.0";
-  CString m_strFact = L"0.85";
-  CString m_strRoat = L"0";
-  CString m_strObql = L"0";
-  int m_nEColor = 0;
-  CString m_strELayer = L"0";
-  int m_nAlign = 10;
-  CString m_strAX = L"0", m_strAY = L"0", m_strAZ = L"0";
-  int m_nMoveText = 0;
-  CString m_strTranX = L"0", m_strTranY = L"0", m_strTranZ = L"0";
-
-  // Reads the values named as the fields (followed by index when it is 0
-  // or more) from the profile; MoveText stays only for text kind 2.
-  void Read(const CQORCommandProfile& profile, int index = -1);
-};
-
 // The running numbers of a frame-information run, read from the profile
 // and written back by the destructors.
 struct CFrameRunNumbers {

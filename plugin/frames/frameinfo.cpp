@@ -144,7 +144,7 @@ void CBatFrameInfoBase::ApplyTextProperties(AcDbText* text, const CFrameTextPara
     if (!styleId.isNull()) text->setTextStyle(styleId);
   }
   const int align = params.m_nAlign;
-  if (HasInfoFlag(hasInfo, 2) && params.m_nMoveText == 0 && align >= 0 && align <= kAlignAreaCentre) {
+  if (HasInfoFlag(hasInfo, 2) && !params.MovesText() && align >= 0 && align <= kAlignAreaCentre) {
     text->setHorizontalMode(static_cast<AcDb::TextHorzMode>(kAlignModes[align][0]));
     text->setVerticalMode(static_cast<AcDb::TextVertMode>(kAlignModes[align][1]));
   }
@@ -164,7 +164,7 @@ void CBatFrameInfoBase::ApplyTextProperties(AcDbText* text, const CFrameTextPara
   if (HasInfoFlag(hasInfo, 9)) target.x = atCentre ? centre.x : FrameNumber(params.m_strAX) * scale + origin.x;
   if (HasInfoFlag(hasInfo, 10)) target.y = atCentre ? centre.y : FrameNumber(params.m_strAY) * scale + origin.y;
   if (HasInfoFlag(hasInfo, 11)) target.z = atCentre ? centre.z : FrameNumber(params.m_strAZ) * scale;
-  if (params.m_nMoveText == 0) {
+  if (!params.MovesText()) {
     if (HasInfoFlag(hasInfo, 9) || HasInfoFlag(hasInfo, 10) || HasInfoFlag(hasInfo, 11)) PlaceText(text, target);
   } else {
     const AcGeVector3d move(FrameNumber(params.m_strTranX), FrameNumber(params.m_strTranY),

@@ -1,5 +1,7 @@
 #include "batexport.h"
 
+#include "profile/batplotparams.h"
+
 #include <sys/stat.h>
 
 #include <cmath>
@@ -55,8 +57,9 @@ void CBatFrameFileBase::ReadFileParams(const CString& section) {
   ReadFrameSearchParams();
   ReadIValue(L"IndexType", m_nIndexType, 0);
   ReadSValue(L"FileTitle", m_strFileTitle, L"QOR_*");
-  // The folder of the plot files when none is set: one of the user's own.
-  ReadSValue(L"FilePath", m_strFilePath, afx::GetTempFolder() + L"QORPlot");
+  // The same folder the main program offers when none is set (the
+  // temporary folder is emptied at logout).
+  ReadSValue(L"FilePath", m_strFilePath, CBatPlotParams::DefaultPlotFolder());
   ReadIValue(L"PageIndex", m_nPageIndex, 0);
 }
 

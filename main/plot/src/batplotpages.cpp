@@ -2,6 +2,7 @@
 
 #include "afx/crt.h"
 #include "maincore/settingsfile.h"
+#include "mainplot/frameconfig.h"
 #include "mainplot/newplotpages.h"
 #include "mainplot/plotscales.h"
 #include "mainui/uiseams.h"
@@ -14,19 +15,6 @@ BOOL Refuse(const CString& text, const CString& caption) {
 }
 
 double Number(const CString& text) { return _wtof(text.wc_str()); }
-
-const wchar_t kSeparator[] = L"[*|*]";
-const wchar_t kClipPrefix[] = L"QORBatch1:";
-
-// The field before the next separator; FALSE when there is no separator
-// after at least one character.
-bool TakeField(CString& rest, CString& field) {
-  const int at = rest.Find(kSeparator);
-  if (at <= 0) return false;
-  field = rest.Left(at);
-  rest = rest.Mid(at + static_cast<int>(wcslen(kSeparator)));
-  return true;
-}
 
 // The range page's fields in the order of its settings block.
 template <typename Archive, typename Params>
@@ -45,13 +33,6 @@ template <typename Archive, typename Params>
 void FileFields(Archive& io, Params& p) {
   io(p.m_strFileTitle, p.m_strFilePath, p.m_nToFile, p.m_nIndexType);
 }
-// The .kwc file's fields after its head.
-template <typename Archive, typename Params>
-void FrameConfigFields(Archive& io, Params& p) {
-  io(p.m_nFrameType, p.m_nFrameSize, p.m_nFrameLC, p.m_nFrameProp, p.m_nFrameSortType, p.m_strTKWidth, p.m_strTKHeigh,
-     p.m_strLayer, p.m_nFrameColor, p.m_strBlock, p.m_strFile, p.m_strLeft, p.m_strRight, p.m_strTop, p.m_strBottom);
-}
-
 struct CStore {
   CArchive& ar;
   template <typename... T>
@@ -125,80 +106,7 @@ BOOL CheckBatRangePage(const CBatPlotParams& p) {
 }
 
 BOOL PasteBatFrameParams(const CString& clipText, CBatPlotParams& p) {
-  if (!clipText.StartsWith(kClipPrefix)) {
-    return Refuse(L"请在QOR批量处理系统启动（或关联）的AutoCAD中执行以下操作：\n\n1.打开您的dwg文件（注意不是图框定义文件）\n"
-                  L"2.运行cxtk命令并按提示选中图框\n3.系统提示是否复制图框信息时选择是\n4.关闭该dwg文件\n"
-                  L"5.回到本界面并点击“拾取样板”按钮",
-                  L"没有信息");
-  }
-  CString rest = clipText.Mid(static_cast<int>(wcslen(kClipPrefix)));
-  CString type, width, height, color, layer, block, file;
-  auto missing = [](const wchar_t* what) { return Refuse(CString(L"信息错误，没有") + what + L"！", L"信息错误"); };
-  if (!TakeField(rest, type)) return missing(L"图框类型");
-  if (!TakeField(rest, width)) return missing(L"图框宽度");
-  if (!TakeField(rest, height)) return missing(L"图框高度");
-  if (!TakeField(rest, color)) return missing(L"图框颜色");
-  if (!TakeField(rest, layer)) return missing(L"图框层名称");
-  const int frameType = _wtoi(type.wc_str());
-  if (frameType == 0 || frameType == 1) {
-    if (!TakeField(rest, block)) return missing(L"图框块名");
-    if (frameType == 1) {
-      // The file may run to the end of the text.
-      const int at = rest.Find(kSeparator);
-      file = at >= 0 ? rest.Left(at) : rest;
-    }
-  }
-  p.m_nFrameType = frameType;
-  p.m_strTKWidth = width;
-  p.m_strTKHeigh = height;
-  p.m_strLayer = layer;
-  p.m_strBlock = block;
-  p.m_strFile = file;
-  p.m_nFrameColor = _wtoi(color.wc_str());
-  return TRUE;
-}
-
-BOOL ReadFrameConfigFile(const CString& path, CBatPlotParams& p) {
-  CFile file;
-  if (!file.Open(path.wc_str(), CFile::modeRead)) {
-    return Refuse(L"所选文件无法打开，请确认文件名称正确且文件存在！", L"文件错误");
-  }
-  CBatPlotParams read = p;
-  try {
-    CArchive ar(&file, CArchive::load);
-    int magic = 0, version = 0, kind = 0;
-    ar >> magic;
-    if (magic != kFrameConfigMagic) return Refuse(L"所选文件不是QOR批量处理系统配置文件！", L"文件错误");
-    ar >> version;
-    if (version > kFrameConfigVersion) return Refuse(L"配置文件版本太高，必须升级QOR批量处理系统才能读取！", L"版本太高");
-    if (version < kFrameConfigVersion) return Refuse(L"所选文件不是QOR批量处理系统配置文件！", L"文件错误");
-    ar >> kind;
-    if (kind != kFrameConfigKind) return Refuse(L"本配置文件是QOR标准配置文件，但不是图框配置文件！", L"文件不匹配");
-    CLoad load{ar};
-    FrameConfigFields(load, read);
-  } catch (const CArchiveException&) {
-    return Refuse(L"所选配置文件已损坏或不完整，没有读入任何参数！", L"文件错误");
-  }
-  p = read;
-  return TRUE;
-}
-
-BOOL WriteFrameConfigFile(const CString& path, const CBatPlotParams& p) {
-  CFile file;
-  bool written = file.Open(path.wc_str(), CFile::modeCreate | CFile::modeWrite);
-  if (written) {
-    try {
-      CArchive ar(&file, CArchive::store);
-      ar << kFrameConfigMagic << kFrameConfigVersion << kFrameConfigKind;
-      CStore store{ar};
-      FrameConfigFields(store, p);
-    } catch (const std::exception&) {
-      file.Abort();
-      written = false;
-    }
-    written = written && file.Close();
-  }
-  return written ? TRUE : Refuse(L"所选文件无法保存，请确认文件名称正确且可写入！", L"文件错误");
+  return PasteFrameParams(clipText, kFrameClipPrefix, TRUE, L"cxtk", p, nullptr, L"点击“拾取样板”按钮");
 }
 
 // ------------------------------------------------- page-setup page (2)

@@ -6,6 +6,7 @@
 #include "maincore/settingsfile.h"
 #include "mainplot/plotscales.h"
 #include "mainui/uiseams.h"
+#include "profile/framesearchparams.h"
 
 namespace {
 
@@ -115,39 +116,19 @@ CPlotCheck CheckRangeParams(const CNewPlotParams& p) {
 }
 
 PasteResult PasteFrameTemplate(const CString& clipText, int fitValue, CNewPlotParams& p, CPlotCheck& message) {
-  static const CString kPrefix = L"QORBatch1:";
-  static const CString kSeparator = L"[*|*]";
-  if (!clipText.StartsWith(kPrefix)) return PasteResult::kNotATemplate;
-  CString rest = clipText.Mid(kPrefix.GetLength());
-  // The next field: up to the next separator, which must follow a field
-  // that is not empty.
-  auto next = [&](CString& field, const wchar_t* missing) {
-    const int at = rest.Find(kSeparator);
-    if (at <= 0) {
-      message = {missing, L"信息错误"};
-      return false;
-    }
-    field = rest.Left(at);
-    rest = rest.Mid(at + kSeparator.GetLength());
-    return true;
-  };
-  CString kind, width, height, color, layer, block, file;
-  if (!next(kind, L"信息错误，没有图框类型！") || !next(width, L"信息错误，没有图框宽度！") ||
-      !next(height, L"信息错误，没有图框高度！") || !next(color, L"信息错误，没有图框颜色！") ||
-      !next(layer, L"信息错误，没有图框层名称！")) {
-    return PasteResult::kBroken;
+  CFrameClipDescription d;
+  CString missing;
+  switch (ParseFrameClipText(clipText, kFrameClipPrefix, d, missing)) {
+    case FrameClipParse::kNoPrefix: return PasteResult::kNotATemplate;
+    case FrameClipParse::kMissingField: message = {missing, L"信息错误"}; return PasteResult::kBroken;
+    case FrameClipParse::kOk: break;
   }
-  const int frameKind = _wtoi(kind);
-  if (frameKind == 0 || frameKind == 1) {
-    if (!next(block, L"信息错误，没有图框块名！")) return PasteResult::kBroken;
-  }
-  if (frameKind == 1) {
-    // The file name runs to the next separator, or to the end when none
-    // follows; a separator right at the start is an empty name.
-    const int at = rest.Find(kSeparator);
-    file = at >= 0 ? rest.Left(at) : rest;
-  }
-
+  const int frameKind = d.m_nFrameType;
+  const CString& block = d.m_strBlock;
+  const CString& file = d.m_strFile;
+  const CString& width = d.m_strWidth;
+  const CString& height = d.m_strHeight;
+  const CString& layer = d.m_strLayer;
   p.m_nHasBlock = p.m_nHasXref = p.m_nHasPoly = p.m_nHasLine = 0;
   switch (frameKind) {
     case 0:
@@ -181,7 +162,7 @@ PasteResult PasteFrameTemplate(const CString& clipText, int fitValue, CNewPlotPa
   }
   if (!Holds(p.m_aAllLayers, layer)) p.m_aAllLayers.Add(layer);
   if (!Holds(p.m_aLayers, layer)) p.m_aLayers.Add(layer);
-  const int colorNumber = _wtoi(color);
+  const int colorNumber = d.m_nColor;
   const int position = colorNumber == 256 ? 0 : colorNumber + 1;
   if (!Holds(p.m_aColors, position)) p.m_aColors.Add(position);
   return PasteResult::kPasted;

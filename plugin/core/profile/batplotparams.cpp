@@ -12,29 +12,7 @@ constexpr const wchar_t* kPageIndex = L"PageIndex";
 // The set in the order the sheet's OK writes it, for every direction.
 template <typename Params, typename Io>
 void VisitParams(Params& s, const Io& io) {
-  io.Int(L"HasMode", s.m_nHasMode, 1);
-  io.Int(L"HasPaper", s.m_nHasPaper, 0);
-  io.Int(L"PaperPart", s.m_nPaperPart, 0);
-  io.Int(L"PlotArea", s.m_nPlotArea, 3);
-  io.Int(L"FrameType", s.m_nFrameType, 0);
-  io.Int(L"FrameSize", s.m_nFrameSize, 1);
-  io.Int(L"FrameLC", s.m_nFrameLC, 0);
-  io.Int(L"FrameProp", s.m_nFrameProp, 0);
-  io.Text(L"TKWidth", s.m_strTKWidth, L"385");
-  io.Text(L"TKHeigh", s.m_strTKHeigh, L"277");
-  io.Text(L"Layer", s.m_strLayer, L"*");
-  io.Text(L"Block", s.m_strBlock, L"*");
-  io.Text(L"File", s.m_strFile, L"*");
-  io.Text(L"Left", s.m_strLeft, L"10");
-  io.Text(L"Right", s.m_strRight, L"0");
-  io.Text(L"Top", s.m_strTop, L"0");
-  io.Text(L"Bottom", s.m_strBottom, L"0");
-  io.Int(L"FrameColor", s.m_nFrameColor, 0);
-  io.Int(L"LayoutNameEuqal", s.m_nLayoutNameEuqal, 0);
-  io.Text(L"LayoutName", s.m_strLayoutName, L"");
-  io.Int(L"LayoutType", s.m_nLayoutType, 1);
-  io.Int(L"LayoutNameAlpha", s.m_nLayoutNameAlpha, 1);
-  io.Int(L"FrameSortType", s.m_nFrameSortType, 0);
+  CFrameSearchParams::Visit(s, io);
   io.Int(L"PageType", s.m_nPageType, kPageFromFile);
   io.Int(L"ToFile", s.m_nToFile, 0);
   io.Int(L"IndexType", s.m_nIndexType, 0);

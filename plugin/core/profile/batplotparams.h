@@ -5,14 +5,15 @@
 //
 // Reading: a value that is missing takes its default; one that is present
 // is taken unchanged (a negative integer stays negative). Writing writes
-// every value in the order the sheet's OK writes them: the range page's
-// values, then PageType, ToFile, IndexType, FileName, PageName, FileTitle,
+// every value in the order the sheet's OK writes them: the frame-search
+// set, then PageType, ToFile, IndexType, FileName, PageName, FileTitle,
 // FilePath, Device, StyleTable, PageSize, MM, PicUnit, OX, OY, PCenter,
 // Direct and PageIndex.
 #pragma once
 
 #include "afx/cstring.h"
 #include "profile/commandprofile.h"
+#include "profile/framesearchparams.h"
 
 inline constexpr const wchar_t* kBatPlotProfile = L"KVT_DYTXWJ";
 
@@ -24,33 +25,10 @@ enum BatPlotPageType : int { kPageOwn = 0, kPagePrevious = 1, kPageFromFile = 2,
 // drawing.
 inline constexpr const wchar_t* kDefaultPageSetup = L"缺省";
 
-struct CBatPlotParams {
+// The range page edits the frame-search set (its first 23 values).
+struct CBatPlotParams : CFrameSearchParams {
   CBatPlotParams();
 
-  // Range page: layouts, plot area and the frame search.
-  int m_nHasMode;
-  int m_nHasPaper;
-  int m_nPaperPart;
-  int m_nPlotArea;
-  int m_nFrameType;
-  int m_nFrameSize;
-  int m_nFrameLC;
-  int m_nFrameProp;
-  CString m_strTKWidth;
-  CString m_strTKHeigh;
-  CString m_strLayer;
-  CString m_strBlock;
-  CString m_strFile;
-  CString m_strLeft;
-  CString m_strRight;
-  CString m_strTop;
-  CString m_strBottom;
-  int m_nFrameColor;
-  int m_nLayoutNameEuqal;
-  CString m_strLayoutName;
-  int m_nLayoutType;
-  int m_nLayoutNameAlpha;
-  int m_nFrameSortType;
   // Page-setup page.
   int m_nPageType;
   CString m_strFileName;

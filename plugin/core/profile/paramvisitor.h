@@ -26,3 +26,31 @@ struct CParamDefaults {
   void Double(const wchar_t*, double& v, double def) const { v = def; }
   void Text(const wchar_t*, CString& v, const CString& def) const { v = def; }
 };
+
+// Reader and writer by value name for one entry of a list ("%s%d" with the
+// entry's index); an index below 0 reads and writes the plain names.
+struct CIndexedParamReader {
+  const CQORCommandProfile& p;
+  int index;
+  void Int(const wchar_t* name, int& v, int def) const {
+    if (index < 0) p.ReadIValue(name, v, def);
+    else p.ReadIndexIValue(name, index, v, def);
+  }
+  void Text(const wchar_t* name, CString& v, const CString& def) const {
+    if (index < 0) p.ReadSValue(name, v, def);
+    else p.ReadIndexSValue(name, index, v, def);
+  }
+};
+
+struct CIndexedParamWriter {
+  const CQORCommandProfile& p;
+  int index;
+  void Int(const wchar_t* name, const int& v, int) const {
+    if (index < 0) p.SaveIValue(name, v);
+    else p.SaveIndexIValue(name, index, v);
+  }
+  void Text(const wchar_t* name, const CString& v, const CString&) const {
+    if (index < 0) p.SaveSValue(name, v);
+    else p.SaveIndexSValue(name, index, v);
+  }
+};

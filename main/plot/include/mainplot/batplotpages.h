@@ -11,6 +11,7 @@
 
 #include "afx/archive.h"
 #include "afx/cstring.h"
+#include "mainplot/frameconfig.h"
 #include "profile/batplotparams.h"
 
 // ------------------------------------------------------ range page (1)
@@ -44,14 +45,7 @@ BOOL CheckBatRangePage(const CBatPlotParams& p);
 // is missing.
 BOOL PasteBatFrameParams(const CString& clipText, CBatPlotParams& p);
 
-// "图框配置": the frame configuration file. Reading takes the file into a
-// copy and changes the parameters only when it is whole; each refusal shows
-// its message. FALSE when refused.
-inline constexpr int kFrameConfigMagic = 80124;
-inline constexpr int kFrameConfigVersion = 1;
-inline constexpr int kFrameConfigKind = 10;
-BOOL ReadFrameConfigFile(const CString& path, CBatPlotParams& p);
-BOOL WriteFrameConfigFile(const CString& path, const CBatPlotParams& p);
+// "图框配置": the frame configuration file of kind 10 (mainplot/frameconfig.h).
 
 // ------------------------------------------------- page-setup page (2)
 
