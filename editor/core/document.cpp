@@ -1,5 +1,7 @@
 #include "document.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/filename.h>
 
 #include "afx/filename.h"
@@ -67,6 +69,14 @@ AcDbViewport* OpenSheetViewport(AcDbDatabase* db, const wxString& layoutName, Ac
   return found;
 }
 
+bool IsWritableFile(const wxString& path) {
+  const std::string bytes = afx::FileNameToBytes(path);
+  struct stat st {};
+  if (stat(bytes.c_str(), &st) != 0) return false;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  return access(bytes.c_str(), W_OK) == 0;
+}
+
 }  // namespace
 
 EditorDocument::EditorDocument(std::unique_ptr<AcDbDatabase> db, const wxString& path, bool readOnly, bool isNew)
@@ -89,6 +99,10 @@ std::unique_ptr<EditorDocument> EditorDocument::Open(const wxString& path, bool 
   std::vector<std::wstring> problems;
   db->resolveXrefs(&problems);
   for (const std::wstring& line : problems) acutPrintf(L"\n%s\n", line.c_str());
+  // A file that may not be written opens read-only, so that no save
+  // replaces it by a rename (which needs only the folder's write right). The
+  // mode's write bits count for every user, the superuser too.
+  if (!readOnly) readOnly = !IsWritableFile(full);
   return std::unique_ptr<EditorDocument>(new EditorDocument(std::move(db), full, readOnly, false));
 }
 

@@ -95,8 +95,18 @@ BOOL CAutoCADComBase::HasDxfFiles() const {
   return FALSE;
 }
 
-BOOL CAutoCADComBase::StartCommand(BOOL dxfTest, const CString& title) {
-  if (dxfTest && HasDxfFiles()) {
+namespace {
+// The test switch; tests run on one thread.
+bool g_bDxfTestSwitch = false;
+}  // namespace
+
+CAutoCADComBase::CScopedDxfTestSwitch::CScopedDxfTestSwitch() : m_bPrevious(g_bDxfTestSwitch) {
+  g_bDxfTestSwitch = true;
+}
+CAutoCADComBase::CScopedDxfTestSwitch::~CScopedDxfTestSwitch() { g_bDxfTestSwitch = m_bPrevious; }
+
+BOOL CAutoCADComBase::StartCommand(BOOL savesDrawings, const CString& title) {
+  if (savesDrawings && !g_bDxfTestSwitch && HasDxfFiles()) {
     CString text;
     text.Format(
         L"%s 不支持DXF文件，请先清除列表中的DXF文件然后再执行！\n\n"
@@ -182,6 +192,10 @@ int CAutoCADComBase::CountGroupFrames(int first, int count, const CString& count
     if (!afx::IsFile(path)) continue;
     COleDispatchDriver document;
     if (!OpenDrawing(path, 0, &document)) continue;
+    // A counting command that does not run leaves no count of a drawing
+    // before it behind.
+    SaveIValue(L"FileFrameCount", 0);
+    SaveIValue(L"FileLayoutCount", 0);
     SendCommand(document, countCommand + L" ");
     CloseDrawing(document, FALSE, path);
     int fileFrames = 0;
@@ -229,38 +243,39 @@ void CAutoCADComBase::SendFileResult(int row, const CString& text) const {
 BOOL CAutoCADComBase::RunBatchFiles(const CBatchRunSettings& settings,
                                     const std::function<void(CBatchDrawing&)>& step) {
   if (!m_pFileList || m_pFileList->GetSize() == 0) return FALSE;
-  if (!StartCommand(settings.m_bDxfTest, settings.m_strTitle)) return FALSE;
+  if (!StartCommand(settings.m_bSavesDrawings, settings.m_strTitle)) return FALSE;
 
   CBatchRunTally tally;
   tally.m_nFiles = m_pFileList->GetSize();
   CProgressDlg progress;
   progress.Create();
-  progress.SetWindowText(settings.m_strTitle + GetVersionText());
+  progress.SetWindowText(settings.m_strProgressCaption.IsEmpty() ? CString(settings.m_strTitle + GetVersionText())
+                                                                 : settings.m_strProgressCaption);
   progress.SetRange(tally.m_nFiles);
   SendFileState(0, kFileStateReset);
 
   for (int i = 0; i < m_pFileList->GetSize(); ++i) {
     const CString path = (*m_pFileList)[i].GetFullPath();
-    if (!BeginFile(i, path)) continue;
-    progress.SetPos(i);
-    progress.SetFilePath(path);
-    progress.PumpMessages();
-    if (progress.CheckCancel()) {
-      tally.m_bCancelled = TRUE;
-      break;
-    }
-    ++tally.m_nStarted;
-    SendFileState(i, kFileStateWorking);
-    if (!afx::IsFile(path)) {
-      ++tally.m_nFailed;
-      SendFileState(i, kFileStateFailed);
-      SendFileResult(i, settings.m_strNotFound);
-      continue;
-    }
-
     COleDispatchDriver document;
     bool open = false;
     try {
+      if (settings.m_beforeFile) settings.m_beforeFile(i, path);
+      if (!BeginFile(i, path)) continue;
+      progress.SetPos(i);
+      progress.SetFilePath(path);
+      progress.PumpMessages();
+      if (progress.CheckCancel()) {
+        tally.m_bCancelled = TRUE;
+        break;
+      }
+      ++tally.m_nStarted;
+      SendFileState(i, kFileStateWorking);
+      if (!afx::IsFile(path)) {
+        ++tally.m_nFailed;
+        SendFileState(i, kFileStateFailed);
+        SendFileResult(i, settings.m_strNotFound);
+        continue;
+      }
       if (!OpenDrawing(path, settings.m_nReadOnly, &document)) {
         ++tally.m_nFailed;
         SendFileState(i, kFileStateFailed);
@@ -275,12 +290,16 @@ BOOL CAutoCADComBase::RunBatchFiles(const CBatchRunSettings& settings,
       RunPreCommands(document);
       step(drawing);
       RunPostCommands(document);
-      CloseDrawing(document, drawing.m_bSave, path);
+      if (drawing.m_bSaveBeforeClose) document.InvokeHelper(acad::kDocSave, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+      CloseDrawing(document, drawing.m_bSave && !drawing.m_bSaveBeforeClose, path);
       open = false;
+      drawing.m_pDocument = nullptr;
+      if (settings.m_afterClose) settings.m_afterClose(drawing);
       ++(drawing.m_bSucceeded ? tally.m_nDone : tally.m_nFailed);
       SendFileState(i, drawing.m_bSucceeded ? kFileStateDone : kFileStateFailed);
       SendFileResult(i, drawing.m_strResult);
       EndFile(1, drawing.m_strResult, drawing.m_bHasExtra ? &drawing.m_strExtra : nullptr);
+      if (drawing.m_bEndRun) break;
     } catch (const std::exception& error) {
       // A failed call ends this drawing only, unless the editor is gone.
       ++tally.m_nFailed;
@@ -291,6 +310,7 @@ BOOL CAutoCADComBase::RunBatchFiles(const CBatchRunSettings& settings,
     }
   }
 
+  if (settings.m_afterLoop && !tally.m_bEditorLost) settings.m_afterLoop();
   if (settings.m_makeSummary) {
     m_strSummary = settings.m_makeSummary(tally);
   } else {
@@ -299,6 +319,21 @@ BOOL CAutoCADComBase::RunBatchFiles(const CBatchRunSettings& settings,
   if (tally.m_bEditorLost) m_strSummary += CString(L"；") + kEditorLost;
   EndCommand(m_strSummary);
   progress.DestroyWindow();
+  return TRUE;
+}
+
+BOOL CAutoCADComBase::IsDocumentReadOnly(COleDispatchDriver& document) {
+  BOOL readOnly = FALSE;
+  document.InvokeHelper(acad::kDocReadOnly, DISPATCH_PROPERTYGET, VT_BOOL, &readOnly, VTS_NONE);
+  return readOnly;
+}
+
+BOOL CAutoCADComBase::TestReadOnly(CBatchDrawing& drawing) {
+  if (!IsDocumentReadOnly(*drawing.m_pDocument)) return FALSE;
+  drawing.m_bSave = FALSE;
+  drawing.m_bSaveBeforeClose = FALSE;
+  drawing.m_bSucceeded = FALSE;
+  drawing.m_strResult = kReadOnlyResult;
   return TRUE;
 }
 

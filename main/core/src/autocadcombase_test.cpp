@@ -184,7 +184,7 @@ struct RunTest : ::testing::Test {
   static CBatchRunSettings TestCommandSettings() {
     CBatchRunSettings settings;
     settings.m_strTitle = L"测试命令";
-    settings.m_bDxfTest = FALSE;
+    settings.m_bSavesDrawings = FALSE;
     return settings;
   }
 
@@ -246,7 +246,7 @@ TEST_F(RunTest, SkeletonOverAListWithMissingAndUnreadableDrawings) {
   EXPECT_EQ(view.State(1), kFileStateFailed);
   EXPECT_EQ(view.Result(1), CString(L"找不到文件"));
   EXPECT_EQ(view.State(2), kFileStateFailed);
-  EXPECT_EQ(view.Result(2), CString(L"打开文件失败"));
+  EXPECT_EQ(view.Result(2), CString(L"打不开文件"));
   EXPECT_EQ(view.State(3), kFileStateDone);
   EXPECT_EQ(view.Result(3), CString(L"第3个|save 图纸.dxf"));
   EXPECT_EQ(view.Messages().front().state, kFileStateReset);
@@ -356,6 +356,91 @@ TEST_F(RunTest, EscHeldStopsTheRunBeforeTheNextDrawing) {
   EXPECT_EQ(view.State(1), kFileStateReset);
   EXPECT_EQ(cmd.m_strSummary, CString(L"处理1个，取消1"));
   EXPECT_EQ(caption, CString(L"测试命令（V5.50）"));
+}
+
+// The hooks in their places: the entry's hook before BeginFile (missing
+// files too), the close hook before the row, the hook after the loop; a
+// drawing that ends the run; the read-only row; the save before the close;
+// the progress caption apart from the title.
+TEST_F(RunTest, HooksReadOnlyRowSaveBeforeCloseAndTheEndOfARun) {
+  CDwgFileArray files;
+  files.Add(Entry(Drawing("save a.dxf")));
+  files.Add(Entry(dir + "/missing.dxf"));
+  files.Add(Entry(Drawing("readonly.dxf")));
+  files.Add(Entry(Drawing("first.dxf")));
+  files.Add(Entry(Drawing("end.dxf")));
+  files.Add(Entry(Drawing("never.dxf")));
+  CHeadlessProgressWindow* window = nullptr;
+  ProgressWindowFactory previous = SetProgressWindowFactory([&window] {
+    auto w = std::make_unique<CHeadlessProgressWindow>();
+    window = w.get();
+    return w;
+  });
+  CAutoCADComBase cmd;
+  ASSERT_TRUE(AttachTestCommand(cmd, files));
+  CBatchRunSettings settings = TestCommandSettings();
+  settings.m_strProgressCaption = L"处理图框信息";
+  std::vector<std::string> events;
+  auto name = [](const CString& path) { return path.Mid(path.ReverseFind(L'/') + 1).ToUtf8String(); };
+  settings.m_beforeFile = [&](int i, const CString& path) {
+    events.push_back("before " + std::to_string(i) + " " + name(path) + " rows " + std::to_string(view.Messages().size()));
+  };
+  settings.m_afterClose = [&](CBatchDrawing& d) {
+    events.push_back("closed " + name(d.m_strPath));
+    d.m_strResult += L"+";
+  };
+  settings.m_afterLoop = [&] { events.push_back("after loop"); };
+  CString caption;
+  ASSERT_TRUE(cmd.RunBatchFiles(settings, [&](CBatchDrawing& d) {
+    caption = window->m_strCaption;
+    FakeTestStep(cmd, d);
+    if (CAutoCADComBase::TestReadOnly(d)) return;
+    d.m_bSaveBeforeClose = d.m_strPath.EndsWith(L"first.dxf");
+    d.m_bEndRun = d.m_strPath.EndsWith(L"end.dxf");
+  }));
+  SetProgressWindowFactory(previous);
+  EXPECT_EQ(caption, CString(L"处理图框信息"));
+  EXPECT_EQ(events, (std::vector<std::string>{"before 0 save a.dxf rows 1", "closed save a.dxf",
+                                              "before 1 missing.dxf rows 4", "before 2 readonly.dxf rows 7",
+                                              "closed readonly.dxf", "before 3 first.dxf rows 10", "closed first.dxf",
+                                              "before 4 end.dxf rows 13", "closed end.dxf", "after loop"}));
+  EXPECT_EQ(view.Result(2), CString(L"文件无法保存，请检查文件是否打开或只读+"));
+  EXPECT_EQ(view.State(2), kFileStateFailed);
+  EXPECT_EQ(view.Result(0), CString(L"第0个|save a.dxf+"));
+  EXPECT_EQ(view.State(5), kFileStateReset);
+  EXPECT_EQ(fakeacad::CountLog("Close 0 " + dir + "/readonly.dxf"), 1);
+  // Saved by Save, then closed without saving.
+  EXPECT_EQ(fakeacad::CountLog("Save " + dir + "/first.dxf"), 1);
+  EXPECT_EQ(fakeacad::CountLog("Close 0 " + dir + "/first.dxf"), 1);
+  EXPECT_EQ(qortest::ReadFile(dir + "/first.dxf"), "0\nSECTION\nCMD KVT_FAKETEST \n");
+  EXPECT_EQ(fakeacad::CountLog("never.dxf"), 0);
+}
+
+// A command that saves refuses DXF lists unless the test switch is on,
+// which holds while its object lives.
+TEST_F(RunTest, DxfListsOfCommandsThatSaveOnlyWithTheTestSwitch) {
+  CDwgFileArray files;
+  files.Add(Entry(Drawing("save a.dxf")));
+  CAutoCADComBase cmd;
+  ASSERT_TRUE(AttachTestCommand(cmd, files));
+  qorui::CScriptedMessageBoxUi boxes;
+  qorui::IMessageBoxUi* previousBoxes = qorui::SetMessageBoxUi(&boxes);
+  CBatchRunSettings settings = TestCommandSettings();
+  settings.m_bSavesDrawings = TRUE;
+  auto step = [&cmd](CBatchDrawing& d) { FakeTestStep(cmd, d); };
+  EXPECT_FALSE(cmd.RunBatchFiles(settings, step));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, CString(L"格式不支持"));
+  {
+    const CAutoCADComBase::CScopedDxfTestSwitch dxf;
+    {
+      const CAutoCADComBase::CScopedDxfTestSwitch nested;
+    }
+    EXPECT_TRUE(cmd.RunBatchFiles(settings, step));
+  }
+  EXPECT_FALSE(cmd.RunBatchFiles(settings, step));
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
+  qorui::SetMessageBoxUi(previousBoxes);
 }
 
 TEST_F(RunTest, CountingAGroupAndThePlotQueries) {

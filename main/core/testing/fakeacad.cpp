@@ -176,6 +176,13 @@ class Document : public com::CServedObject {
         m_content += "CMD " + text.ToUtf8String() + "\n";
         return RunCommand(text, error);
       }
+      case 38:  // ReadOnly: the drawings whose name says so
+        com::SetResultBool(result, m_path.Find(L"readonly") >= 0);
+        return S_OK;
+      case 47:  // Save
+        Log(L"Save " + m_path);
+        afx::WriteFileAtomically(afx::FileNameToBytes(m_path), m_content);
+        return S_OK;
       case 58: {
         LONG save = 0;
         CString name;

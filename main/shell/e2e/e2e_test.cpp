@@ -151,7 +151,7 @@ TEST_F(EndToEnd, StartRunThenAttachAndRunAgain) {
     EXPECT_EQ(view.State(2), kFileStateDone);
     EXPECT_EQ(view.Result(2), CString(L"已添加：b.dxf"));
     EXPECT_EQ(view.State(3), kFileStateFailed);
-    EXPECT_EQ(view.Result(3), CString(L"打开文件失败"));
+    EXPECT_EQ(view.Result(3), CString(L"打不开文件"));
     EXPECT_EQ(reports.Codes(), (std::vector<int>{0, 2, 4, 5, 3, 4, 4, 5, 3, 4, 6, 3, 1}));
     EXPECT_EQ(cmd.m_strSummary, CString(L"共有文件4个，处理成功2个，处理失败2个"));
     EXPECT_EQ(g_nRunStage, 0);

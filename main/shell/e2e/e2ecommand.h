@@ -36,7 +36,9 @@ class CE2ECommand : public CAutoCADComBase {
   BOOL RunBatch() {
     CBatchRunSettings settings;
     settings.m_strTitle = L"端到端测试";
-    settings.m_bDxfTest = FALSE;  // a DXF list runs: the test command is one that lets DXF through
+    // The test command saves drawings; its DXF lists run through the test
+    // switch.
+    const CScopedDxfTestSwitch dxfLists;
     return RunBatchFiles(settings, [this](CBatchDrawing& d) {
       const CString name = d.m_strPath.Mid(d.m_strPath.ReverseFind(L'/') + 1);
       SaveSValue(L"Input", name);

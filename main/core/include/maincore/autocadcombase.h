@@ -38,6 +38,11 @@ struct CBatchDrawing {
   CString m_strExtra;
   BOOL m_bHasExtra = FALSE;
   BOOL m_bSave = FALSE;
+  // Saved under its own name (document Save) before it is closed, which
+  // then closes it unsaved; a refused save raises as any failed call.
+  BOOL m_bSaveBeforeClose = FALSE;
+  // The run ends after this drawing, as after the last one.
+  BOOL m_bEndRun = FALSE;
 };
 
 // Counts of a run, for the command's summary.
@@ -51,14 +56,27 @@ struct CBatchRunTally {
 };
 
 struct CBatchRunSettings {
-  CString m_strTitle;             // the command's title: start line and progress caption
-  BOOL m_bDxfTest = TRUE;         // refuse lists with DXF files (commands that save)
+  CString m_strTitle;             // the command's title: the start line
+  CString m_strProgressCaption;   // empty: the title followed by the version text
+  BOOL m_bSavesDrawings = TRUE;   // a command that saves refuses lists with DXF files
   int m_nReadOnly = 0;            // read-only flag of the open
   CString m_strNotFound = L"找不到文件";
-  CString m_strOpenFailed = L"打开文件失败";
+  CString m_strOpenFailed = L"打不开文件";
+  // Each list entry before BeginFile, missing files too (the values the
+  // command hands the plug-in for this drawing, a counting pass, the end of
+  // a file group); a failed automation call there fails the entry's row.
+  std::function<void(int index, const CString& path)> m_beforeFile;
+  // After a drawing's close, before its row and report are sent (the step
+  // may still change its result).
+  std::function<void(CBatchDrawing&)> m_afterClose;
+  // After the loop, also after a cancel, before the summary.
+  std::function<void()> m_afterLoop;
   // The command's summary line (EndCommand); the default counts the files.
   std::function<CString(const CBatchRunTally&)> m_makeSummary;
 };
+
+// The result of a drawing that the editor opened read-only.
+inline constexpr const wchar_t* kReadOnlyResult = L"文件无法保存，请检查文件是否打开或只读";
 
 class CAutoCADComBase : public CKWTComCmdBase {
  public:
@@ -72,8 +90,24 @@ class CAutoCADComBase : public CKWTComCmdBase {
   void SetView(IFileListView* view) { m_pView = view; }
 
   // The format test and the start line; FALSE when the run must not start.
-  virtual BOOL StartCommand(BOOL dxfTest, const CString& title);
+  // A command that saves drawings refuses a list with DXF files, unless the
+  // test switch below is on.
+  virtual BOOL StartCommand(BOOL savesDrawings, const CString& title);
   BOOL HasDxfFiles() const;
+
+  // The one switch with which tests run DXF lists through the commands that
+  // save drawings: on, process-wide, while an object of this class lives.
+  // Only test code makes one; no option or variable reaches it.
+  class CScopedDxfTestSwitch {
+   public:
+    CScopedDxfTestSwitch();
+    ~CScopedDxfTestSwitch();
+    CScopedDxfTestSwitch(const CScopedDxfTestSwitch&) = delete;
+    CScopedDxfTestSwitch& operator=(const CScopedDxfTestSwitch&) = delete;
+
+   private:
+    bool m_bPrevious;
+  };
 
   // Opens a drawing under the watchdog (run stage 2 during the call).
   // TRUE when the editor returned a document; it is attached to document
@@ -89,11 +123,19 @@ class CAutoCADComBase : public CKWTComCmdBase {
   static void CloseDrawing(COleDispatchDriver& document, BOOL save, const CString& path);
   // Sends a command line (document method 63).
   static void SendCommand(COleDispatchDriver& document, const CString& commandLine);
+  // The open drawing's ReadOnly (document property 38).
+  static BOOL IsDocumentReadOnly(COleDispatchDriver& document);
+  // The read-only test of the commands that save: a read-only drawing
+  // fails with kReadOnlyResult and is closed unsaved. TRUE when it was
+  // read-only.
+  static BOOL TestReadOnly(CBatchDrawing& drawing);
 
   // The run skeleton over the whole list: start line, progress window, rows
-  // reset, then per drawing: report, progress, cancel test, missing file,
-  // open, pre-commands, step, post-commands, close, row state and result,
-  // report; then the summary. FALSE when the run did not start.
+  // reset, then per drawing: the entry's hook, report, progress, cancel
+  // test, missing file, open, pre-commands, step, post-commands, close, the
+  // close hook, row state and result, report; then the hook after the loop
+  // and the summary. FALSE when the run did not start (empty list, start
+  // refused).
   BOOL RunBatchFiles(const CBatchRunSettings& settings, const std::function<void(CBatchDrawing&)>& step);
 
   // The editor answers (the liveness probe on the application).

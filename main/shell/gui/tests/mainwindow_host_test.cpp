@@ -147,7 +147,7 @@ TEST_F(MainWindowWithHost, ARibbonCommandRunsOverTheListThroughTheRealHandler) {
   const std::vector<std::pair<int, CString>> rows = {{done, L"已添加：a.dxf"},
                                                      {failed, L"找不到文件"},
                                                      {done, L"已添加：b.dxf"},
-                                                     {failed, L"打开文件失败"},
+                                                     {failed, L"打不开文件"},
                                                      {done, L"已添加：c.dxf"}};
   for (size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(Image(static_cast<int>(i)), rows[i].first) << i;
