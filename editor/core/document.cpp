@@ -6,6 +6,7 @@
 
 #include "afx/filename.h"
 #include "arx/db/db.h"
+#include "arx/db/fileformats.h"
 #include "arx/services/adslib.h"
 #include "viewcoords.h"
 
@@ -94,6 +95,9 @@ std::unique_ptr<EditorDocument> EditorDocument::Open(const wxString& path, bool 
     if (why) *why = ErrorText(db.get(), full, es);
     return nullptr;
   }
+  // What the drawing lacks of its file is said now and at every save.
+  if (const std::wstring& problems = qarx::DrawingReadProblems(*db); !problems.empty())
+    acutPrintf(L"\n%s\n", problems.c_str());
   // External references are loaded as the drawing opens; one that cannot
   // be is reported and its block stays empty.
   std::vector<std::wstring> problems;
@@ -142,6 +146,9 @@ bool EditorDocument::SaveAs(const wxString& path, wxString* why) {
     if (why) *why = ErrorText(m_db.get(), full, es);
     return false;
   }
+  if (const std::wstring& problems = qarx::DrawingReadProblems(*m_db); !problems.empty())
+    acutPrintf(L"\n%s: saved without what the drawing lacked when it was read: %s\n", full.wc_str(),
+               problems.c_str());
   if (full != m_path) m_readOnly = false;
   m_path = full;
   m_title = wxFileName(full).GetFullName();

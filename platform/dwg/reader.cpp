@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,6 +22,7 @@
 #include "dwg/dwgformat.h"
 #include "dwgio.h"
 #include "header.h"
+#include "records.h"
 #include "types.h"
 
 namespace qor::dwg {
@@ -106,6 +108,12 @@ class Reader {
     if (!readObjectMap(m_file, m_map, why)) return Acad::eDwgObjectImproperlyRead;
     if (!readHeader(m_file, m_header, why)) return Acad::eDwgObjectImproperlyRead;
     m_original = std::make_shared<AcDbDwgOriginal>();
+    // From 2004 the objects' records are the section's pages as the file
+    // holds them; before, the records are copied as they are read.
+    m_original->records.pages = std::move(m_file.objectPages);
+    std::sort(m_original->records.pages.begin(), m_original->records.pages.end(),
+              [](const AcDbDwgRecords::Page& a, const AcDbDwgRecords::Page& b) { return a.start < b.start; });
+    m_records.emplace(m_original->records, m_version < AcDb::kDHL_1018);
     if (!keepSections(why)) return Acad::eDwgObjectImproperlyRead;
     headerVariables();
     m_context.version = m_version;
@@ -121,14 +129,15 @@ class Reader {
     m_impl.order.reserve(m_map.size() + 16);
     HandleNames names;
     names.activate(true);
-    // Tables first, then their records (they name what the objects use),
-    // then the rest in the map's order.
+    // Application and layer records first (extended data names them, the
+    // other records' too), then the tables and the other records (they
+    // name what the objects use), then the rest in the map's order.
     // Places in the map with the bytes each object takes.
     struct Pending {
       std::uint32_t place;
       std::size_t length;
     };
-    std::vector<Pending> pending[3];
+    std::vector<Pending> pending[5];
     PagesToRead pages(m_file.objectBytes);
     for (std::size_t i = 0; i < m_map.size(); ++i) {
       const ObjectHead head = objectHeadAt(m_file, m_map[i].offset);
@@ -139,7 +148,8 @@ class Reader {
       pages.expect(m_map[i].offset, head.length);
       const bool table = isControl(head.type) || head.type == kVpEntHdrControl;
       const bool record = isRecord(head.type) || head.type == kVpEntHdr;
-      pending[table ? 0 : record ? 1 : 2].push_back({static_cast<std::uint32_t>(i), head.length});
+      const int list = head.type == kAppid ? 0 : head.type == kLayer ? 1 : table ? 2 : record ? 3 : 4;
+      pending[list].push_back({static_cast<std::uint32_t>(i), head.length});
     }
     pages.expectNoMore();
     m_placed.reserve(m_map.size());
@@ -149,6 +159,10 @@ class Reader {
         readObject(e);
         pages.done(e.offset, p.length);
       }
+    if (!keepFileOrder() || !m_records->finish() || m_outOfMemory) {
+      why = "there is no memory to keep the objects as the file holds them";
+      return Acad::eOutOfMemory;
+    }
     // From here objects are found by handle.
     std::sort(m_placed.begin(), m_placed.end(),
               [](const Placed& a, const Placed& b) { return a.handle < b.handle; });
@@ -159,7 +173,27 @@ class Reader {
     return Acad::eOk;
   }
 
-  const std::string& warning() const { return m_warning; }
+  // What the drawing lacks of the file or holds only in part, with counts
+  // and the first case of each; empty when it was read whole.
+  std::string problems() const {
+    std::string out;
+    auto add = [&](const Problem& p, const char* one, const char* many) {
+      if (!p.count) return;
+      if (!out.empty()) out += "; ";
+      out += std::to_string(p.count) + (p.count == 1 ? one : many) + " (the first: " + p.first + ")";
+    };
+    add(m_lost, " object could not be read and is not in the drawing",
+        " objects could not be read and are not in the drawing");
+    add(m_misread, " object was read only in part", " objects were read only in part");
+    add(m_undecoded, " object could not be decoded and is kept as the file holds it",
+        " objects could not be decoded and are kept as the file holds them");
+    add(m_partialXData,
+        " object has extended data that names no application or holds items of an unknown kind, kept for saving "
+        "as DWG but not given to commands or DXF",
+        " objects have extended data that names no application or holds items of an unknown kind, kept for "
+        "saving as DWG but not given to commands or DXF");
+    return out;
+  }
 
  private:
   // What assembling needs of each object read. Most objects own nothing:
@@ -194,9 +228,10 @@ class Reader {
       return;
     }
     if (!idOf(f.handle).isNull()) return;  // a handle the map names twice
+    if (!m_records->keep(f.handle, f.offset, f.bytes)) m_outOfMemory = true;
     if (f.type == kVpEntHdrControl || f.type == kVpEntHdr) {
       // Viewport entity headers (R13 to 2000) have no form in the database.
-      m_original->objects.emplace_back(f.handle, std::string(f.bytes));
+      m_original->unplaced.push_back(f.handle);
       return;
     }
     m_sink.reset();
@@ -217,7 +252,7 @@ class Reader {
       proxyGroups(f, m_context, m_sink);
     }
     if (f.type == kBlock) blockGroups(f.handle, st);
-    extendedData(f, m_context, m_sink);
+    if (!extendedData(f, m_context, m_sink)) m_partialXData.note("object " + hexHandle(f.handle));
     m_sink.finish();
     AcDbObject* obj = decoded ? makeObject(f, st) : makeProxy(f);
     if (!obj) return;
@@ -238,13 +273,24 @@ class Reader {
     if (decoded && f.type == kBlockHeader) m_blockOfBegin[p.structure().blockBegin] = &p.structure();
   }
 
-  void noteBroken(std::uint64_t handle, const std::string& why) {
-    if (m_warning.empty()) m_warning = "object " + hexHandle(handle) + " " + why;
-    ++m_broken;
-  }
+  void noteBroken(std::uint64_t handle, const std::string& why) { m_lost.note("object " + hexHandle(handle) + " " + why); }
   void noteUndecoded(const ObjectFrame& f, const std::string& why) {
-    if (m_undecoded.empty())
-      m_undecoded = std::string(f.dxfName) + " " + hexHandle(f.handle) + ": " + why;
+    m_undecoded.note(std::string(f.dxfName) + " " + hexHandle(f.handle) + ": " + why);
+  }
+
+  // Where the objects stood in the file, for a save that keeps their order.
+  bool keepFileOrder() {
+    try {
+      std::vector<std::uint32_t> places(m_map.size());
+      for (std::size_t i = 0; i < places.size(); ++i) places[i] = static_cast<std::uint32_t>(i);
+      std::stable_sort(places.begin(), places.end(),
+                       [&](std::uint32_t a, std::uint32_t b) { return m_map[a].offset < m_map[b].offset; });
+      m_original->records.fileOrder.reserve(places.size());
+      for (std::uint32_t i : places) m_records->placedInFile(m_map[i].handle);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
   }
 
   static void rememberName(std::unordered_map<std::uint64_t, std::string>& names, AcDbObject* obj,
@@ -373,7 +419,7 @@ class Reader {
     AcDbDxfFiler filer(&m_db, m_codec, m_version);
     filer.reset(&m_sink.tags, &m_sink.segments, true, &m_sink.starts);
     obj->dxfInFields(&filer);
-    if (!filer.failure().empty()) noteBroken(handle, filer.failure());
+    if (!filer.failure().empty()) m_misread.note("object " + hexHandle(handle) + ": " + filer.failure());
     keepRest(obj);
     return true;
   }
@@ -688,6 +734,11 @@ class Reader {
     m_original->codePage = m_file.codepage;
     m_original->fileHeader = std::move(m_file.fileHeader);
     m_impl.dwgOriginal = m_original;
+    // What reading itself changed (anonymous blocks numbered, entities
+    // without a layer put on layer 0) is the file's content as the
+    // database shows it, not an edit: a save writes those objects from
+    // their records.
+    m_impl.markUnchanged();
   }
 
   AcDbDatabase& m_db;
@@ -707,9 +758,16 @@ class Reader {
   std::unordered_map<std::uint64_t, std::string> m_appNames, m_layerNames;
   std::unordered_map<std::uint64_t, const Structure*> m_blockOfBegin;  // block records by their BLOCK
   std::shared_ptr<AcDbDwgOriginal> m_original;
-  std::string m_warning;
-  std::string m_undecoded;
-  std::size_t m_broken = 0;
+  std::optional<RecordKeeper> m_records;
+  bool m_outOfMemory = false;
+  struct Problem {
+    std::size_t count = 0;
+    std::string first;
+    void note(std::string what) {
+      if (!count++) first = std::move(what);
+    }
+  };
+  Problem m_lost, m_misread, m_undecoded, m_partialXData;
   std::uint64_t m_highestHandle = 0;
 };
 
@@ -723,6 +781,7 @@ Acad::ErrorStatus readBytes(AcDbDatabase& db, std::string_view bytes, std::strin
   {
     Reader reader(db, bytes, releaseFile);
     es = reader.run(why);
+    if (es == Acad::eOk) why = reader.problems();
   }
   if (es != Acad::eOk) {
     // A drawing that did not read leaves the database as a new one would

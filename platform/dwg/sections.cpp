@@ -501,7 +501,16 @@ bool readR18(std::string_view file, FileSections& out, std::string& why) {
         return false;
       }
       // The last page may hold more than the section's end.
-      std::memcpy(target + start, unpacked.data(), std::min<std::size_t>(unpacked.size(), sectionSize - start));
+      const std::size_t held = std::min<std::size_t>(unpacked.size(), sectionSize - start);
+      std::memcpy(target + start, unpacked.data(), held);
+      if (s.name == "AcDb:AcDbObjects") {
+        AcDbDwgRecords::Page& kept = out.objectPages.emplace_back();
+        kept.start = start;
+        kept.size = static_cast<std::uint32_t>(held);
+        kept.unpacked = compressed == 2 ? maxPage : static_cast<std::uint32_t>(body.size());
+        kept.packing = compressed == 2 ? AcDbDwgRecords::Packing::kR18 : AcDbDwgRecords::Packing::kStored;
+        kept.bytes.assign(body);
+      }
     }
     out.sections.push_back(std::move(s));
   }

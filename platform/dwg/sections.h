@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "arx/db/dbmain.h"
+#include "dbimpl.h"
 
 namespace qor::dwg {
 
@@ -63,6 +64,9 @@ struct FileSections {
   // the objects of 2004 and later, which lie in objectBytes.
   std::vector<Section> sections;
   ObjectBytes objectBytes;
+  // From 2004: the objects section's pages as the file holds them (still
+  // packed), which the drawing keeps as its objects' records.
+  std::vector<AcDbDwgRecords::Page> objectPages;
   // Where section s of n bytes is unpacked to (n zero bytes to fill);
   // nullptr when there is no memory for it.
   char* unpackTarget(Section& s, std::size_t n);

@@ -404,8 +404,16 @@ bool readR21(std::string_view file, FileSections& out, std::string& why) {
         return false;
       }
       // The last page may hold more than the section's end.
-      std::memcpy(target + start, unpacked.data(),
-                  std::min<std::size_t>(std::min<std::size_t>(unpacked.size(), size), dataSize - start));
+      const std::size_t held = std::min<std::size_t>(std::min<std::size_t>(unpacked.size(), size), dataSize - start);
+      std::memcpy(target + start, unpacked.data(), held);
+      if (s.name == "AcDb:AcDbObjects") {
+        AcDbDwgRecords::Page& kept = out.objectPages.emplace_back();
+        kept.start = start;
+        kept.size = static_cast<std::uint32_t>(held);
+        kept.unpacked = static_cast<std::uint32_t>(size);
+        kept.packing = compressed < size ? AcDbDwgRecords::Packing::kR21 : AcDbDwgRecords::Packing::kStored;
+        kept.bytes.assign(data);
+      }
     }
     out.sections.push_back(std::move(s));
   }

@@ -93,8 +93,9 @@ void sharedGroups(ObjectFrame& f, const DecodeContext& c, TagSink& s, std::uint6
   if (f.plotStyle) s.handle(390, f.plotStyle);
 }
 
-void extendedData(const ObjectFrame& f, const DecodeContext& c, TagSink& s) {
-  if (f.xdata.empty()) return;
+bool extendedData(const ObjectFrame& f, const DecodeContext& c, TagSink& s) {
+  if (f.xdata.empty()) return true;
+  bool whole = true;
   BitReader r(reinterpret_cast<const std::uint8_t*>(f.xdata.data()), f.xdata.size());
   r.setVersion(c.version);
   bool any = false;
@@ -108,7 +109,10 @@ void extendedData(const ObjectFrame& f, const DecodeContext& c, TagSink& s) {
       if (auto it = c.appNames->find(app.value); it != c.appNames->end()) name = it->second;
     }
     if (name.empty()) {
-      r.seek(end);  // data of an application without a record cannot be named
+      // Data of an application without a record cannot be named as groups;
+      // the object's record keeps it.
+      whole = false;
+      r.seek(end);
       continue;
     }
     if (!any) s.beginXData();
@@ -170,12 +174,16 @@ void extendedData(const ObjectFrame& f, const DecodeContext& c, TagSink& s) {
         case 1070: s.integer(1070, r.RS()); break;
         case 1071: s.integer(1071, r.RL()); break;
         default:
-          r.seek(end);  // an item this reader does not know ends the application's data
+          // An item this reader does not know: its size is unknown, so it
+          // and the rest of the application's data stay in the record only.
+          whole = false;
+          r.seek(end);
           break;
       }
     }
     r.seek(end);
   }
+  return whole;
 }
 
 void proxyGroups(ObjectFrame& f, const DecodeContext& c, TagSink& s) {

@@ -45,7 +45,10 @@ bool decodeObject(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&
 // The shared groups: handle, reactors, extension dictionary, owner, and
 // for entities the entity's properties; extended data at the end.
 void sharedGroups(ObjectFrame& f, const DecodeContext& c, TagSink& s, std::uint64_t owner);
-void extendedData(const ObjectFrame& f, const DecodeContext& c, TagSink& s);
+// False when some of the data cannot be given as groups (an application
+// without its record, an item of a kind this reader does not know): the
+// object's record holds it all.
+bool extendedData(const ObjectFrame& f, const DecodeContext& c, TagSink& s);
 
 // An object kept whole: its data as the groups of a proxy.
 void proxyGroups(ObjectFrame& f, const DecodeContext& c, TagSink& s);

@@ -665,6 +665,11 @@ void AcDbDatabaseImpl::completeDrawing() {
   ensureLayout(ps, L"Layout1", 1, false);
 }
 
+void AcDbDatabaseImpl::markUnchanged() {
+  for (AcDbStub* stub : order)
+    if (stub->object) stub->object->m_state &= static_cast<Adesk::UInt8>(~qor::db::kModified);
+}
+
 void AcDbDatabaseImpl::buildDefaultDrawing() {
   completeDrawing();
   for (const auto& k : kKnownVars) {
@@ -735,6 +740,7 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const ACHAR* fileName, OpenMode, boo
   std::string why;
   const Acad::ErrorStatus es = format->read(*this, afx::FileNameToBytes(path), why);
   m_impl->lastError = es == Acad::eOk ? std::wstring() : path + L": " + qorWide(why);
+  m_impl->readProblems = es == Acad::eOk && !why.empty() ? path + L": " + qorWide(why) : std::wstring();
   if (es == Acad::eOk) m_impl->fileName = path;
   return es;
 }

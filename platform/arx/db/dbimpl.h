@@ -313,21 +313,48 @@ constexpr Adesk::UInt8 kNew = 4;
 constexpr Adesk::UInt8 kModified = 8;
 }  // namespace qor::db
 
+// Every object of a DWG file as it was read (its size, data and CRC), so
+// that a save writes the objects nobody changed back byte for byte. The
+// records lie in a stream of pages: from 2004 the objects section's own
+// pages as the file holds them (packed, so keeping them costs less than
+// the file and no time), before 2004 the records one after another. The
+// DWG codec reads them; each is found by its handle.
+struct AcDbDwgRecords {
+  struct Record {
+    Adesk::UInt64 handle = 0;
+    Adesk::UInt64 offset = 0;  // in the stream
+    std::uint32_t length = 0;
+  };
+  enum class Packing : std::uint8_t { kStored, kR18, kR21 };
+  struct Page {
+    Adesk::UInt64 start = 0;     // where its bytes lie in the stream
+    std::uint32_t size = 0;      // the bytes of the stream it holds
+    std::uint32_t unpacked = 0;  // what it unpacks to (the last page may hold more)
+    Packing packing = Packing::kStored;
+    std::string bytes;
+  };
+  std::vector<Record> byHandle;          // sorted by handle
+  std::vector<Page> pages;               // by start
+  std::vector<Adesk::UInt64> fileOrder;  // handles as the objects stood in the file
+};
+
 // What a drawing read from a DWG file holds beyond the database's model,
 // kept whole so that a later save in the same release can write it back:
 // the file's side sections (preview, summary, application and revision
-// data, VBA, data storage …), its header and class sections as read, and
-// objects that have no form in the database. Objects the database does not
-// model keep their bytes in their proxies. The sections are held packed
-// (the DWG codec packs and unpacks them): they are written back, never
-// read, and the classes of a drawing with many custom objects are large.
+// data, VBA, data storage …), its header and class sections as read, every
+// object's record, and which objects have no form in the database. Objects
+// the database does not model keep their bytes in their proxies too (for
+// DXF). The sections are held packed (the DWG codec packs and unpacks
+// them): they are written back, never read, and the classes of a drawing
+// with many custom objects are large.
 struct AcDbDwgOriginal {
   AcDb::AcDbDwgVersion version = AcDb::kDHL_Unknown;
   int maintenance = 0;
   int codePage = 0;
   std::string fileHeader;
   std::vector<std::pair<std::string, std::string>> sections;  // by name, packed
-  std::vector<std::pair<Adesk::UInt64, std::string>> objects;  // by handle, whole
+  AcDbDwgRecords records;
+  std::vector<Adesk::UInt64> unplaced;  // handles of objects kept only as records
 };
 
 // One header variable: its name (without "$") and its group values in the
@@ -391,6 +418,9 @@ struct AcDbDatabaseImpl {
   // Files.
   std::wstring fileName;
   std::wstring lastError;
+  // What the last read could not keep or read, naming the file; empty when
+  // it read whole. Said when the drawing opens and again at every save.
+  std::wstring readProblems;
   AcDb::AcDbDwgVersion originalVersion = AcDb::kDHL_CURRENT;
   AcDb::AcDbDwgVersion lastSavedVersion = AcDb::kDHL_CURRENT;
   bool readFromFile = false;
@@ -450,6 +480,9 @@ struct AcDbDatabaseImpl {
   // Creates whatever a drawing read from a file lacks (tables, model space,
   // layer 0, the named object dictionary and its layouts).
   void completeDrawing();
+  // Every object counts as unchanged (isModified false): after a read, and
+  // after a save that keeps what it wrote as the file's content.
+  void markUnchanged();
   void clear();
 
   template <class T>

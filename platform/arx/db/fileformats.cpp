@@ -58,4 +58,6 @@ const DrawingFileFormat* DrawingFileFormatForCopies() {
   return nullptr;
 }
 
+const std::wstring& DrawingReadProblems(const AcDbDatabase& db) { return db.impl()->readProblems; }
+
 }  // namespace qarx

@@ -1,7 +1,8 @@
 // dxfroundtrip IN OUT: reads a drawing (DXF, or DWG of R13 to 2018) into
 // the database and writes it as DXF, for tests and for trying real
-// drawings by hand. With "-" as OUT it only reads. Exit status 0 on
-// success, 1 on a read or write failure, 2 on wrong arguments.
+// drawings by hand. With "-" as OUT it only reads. What the drawing lacks
+// of its file is printed to the error output. Exit status 0 on success, 1
+// on a read or write failure, 2 on wrong arguments.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "afx/filename.h"
 #include "afx/terminal.h"
 #include "arx/db/db.h"
+#include "arx/db/fileformats.h"
 #include "dwg/dwgformat.h"
 #include "dxf/dxfformat.h"
 
@@ -39,6 +41,10 @@ int main(int argc, char** argv) {
   // File names are taken as the bytes they are, UTF-8 or not.
   const std::wstring in = afx::FileNameToText(argv[1]);
   if (Acad::ErrorStatus es = db.readDwgFile(in.c_str()); es != Acad::eOk) return failed("read", db, es);
+  // What the drawing lacks of its file goes to the error output; the
+  // run still succeeds, as the host's open does.
+  if (const std::wstring& problems = qarx::DrawingReadProblems(db); !problems.empty())
+    afx::PrintLine(stderr, L"dxfroundtrip: " + problems);
   if (std::strcmp(argv[2], "-") == 0) return 0;
   const std::wstring out = afx::FileNameToText(argv[2]);
   if (Acad::ErrorStatus es = db.saveAs(out.c_str()); es != Acad::eOk) return failed("write", db, es);

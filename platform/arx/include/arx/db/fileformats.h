@@ -19,9 +19,11 @@ struct DrawingFileFormat {
   // without case; nullptr for the format of every name no other claims.
   const wchar_t* extension = nullptr;
   // Reads the file into db, replacing what it held. On failure why says
-  // what is wrong and where, and db is left as a new drawing. Paths are the
-  // bytes the system calls take (afx/filename.h); why never names the path,
-  // the database puts it first.
+  // what is wrong and where, and db is left as a new drawing; on success
+  // it says what the drawing lacks of the file or holds only in part, with
+  // counts (empty when it was read whole). Paths are the bytes the system
+  // calls take (afx/filename.h); why never names the path, the database
+  // puts it first.
   Acad::ErrorStatus (*read)(AcDbDatabase& db, const std::string& path, std::string& why) = nullptr;
   // Writes db as the release, atomically; nullptr when the format is only
   // read so far.
@@ -42,5 +44,9 @@ void RegisterDrawingFileFormat(const DrawingFileFormat& format);
 const DrawingFileFormat* DrawingFileFormatFor(std::wstring_view path);
 const DrawingFileFormat* DrawingFileFormatNamed(std::string_view name);
 const DrawingFileFormat* DrawingFileFormatForCopies();
+
+// What the last read of db could not keep or read, naming the file; empty
+// when it read whole. Whoever opens or saves the drawing for a user says it.
+const std::wstring& DrawingReadProblems(const AcDbDatabase& db);
 
 }  // namespace qarx

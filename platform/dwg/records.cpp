@@ -1,0 +1,100 @@
+#include "records.h"
+
+#include <algorithm>
+
+#include "sections.h"
+
+namespace qor::dwg {
+
+bool RecordKeeper::keep(std::uint64_t handle, std::uint64_t offset, std::string_view record) {
+  if (record.size() > UINT32_MAX) return false;
+  try {
+    AcDbDwgRecords::Record r;
+    r.handle = handle;
+    r.length = static_cast<std::uint32_t>(record.size());
+    r.offset = offset;
+    if (m_copying) {
+      auto& pages = m_out.pages;
+      if (pages.empty() || pages.back().size + record.size() > kPageBytes) {
+        AcDbDwgRecords::Page& p = pages.emplace_back();
+        p.start = pages.size() > 1 ? pages[pages.size() - 2].start + pages[pages.size() - 2].size : 0;
+        p.bytes.reserve(std::max(kPageBytes, record.size()));
+      }
+      AcDbDwgRecords::Page& p = pages.back();
+      r.offset = p.start + p.size;
+      p.bytes.append(record);
+      p.size = p.unpacked = static_cast<std::uint32_t>(p.bytes.size());
+    }
+    m_out.byHandle.push_back(r);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool RecordKeeper::finish() {
+  auto& records = m_out.byHandle;
+  std::stable_sort(records.begin(), records.end(),
+                   [](const AcDbDwgRecords::Record& a, const AcDbDwgRecords::Record& b) { return a.handle < b.handle; });
+  try {
+    records.shrink_to_fit();
+    m_out.fileOrder.shrink_to_fit();
+    if (m_copying && !m_out.pages.empty()) m_out.pages.back().bytes.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool RecordSource::page(std::size_t i, std::string_view& bytes) {
+  const AcDbDwgRecords::Page& p = m_records.pages[i];
+  if (p.packing == AcDbDwgRecords::Packing::kStored) {
+    bytes = std::string_view(p.bytes).substr(0, p.size);
+    return p.bytes.size() >= p.size;
+  }
+  if (m_unpackedPage != i) {
+    m_unpackedPage = SIZE_MAX;
+    const bool unpacked = p.packing == AcDbDwgRecords::Packing::kR18 ? decompressR18(p.bytes, p.unpacked, m_unpacked)
+                                                                       : decompressR21(p.bytes, p.unpacked, m_unpacked);
+    if (!unpacked || m_unpacked.size() < p.size) return false;
+    m_unpackedPage = i;
+  }
+  bytes = std::string_view(m_unpacked).substr(0, p.size);
+  return true;
+}
+
+bool RecordSource::find(std::uint64_t handle, std::string_view& record) {
+  const auto& records = m_records.byHandle;
+  const auto it = std::lower_bound(records.begin(), records.end(), handle,
+                                   [](const AcDbDwgRecords::Record& r, std::uint64_t h) { return r.handle < h; });
+  if (it == records.end() || it->handle != handle) return false;
+  const auto& pages = m_records.pages;
+  // The page the record begins in, then the ones it runs on into.
+  auto at = std::upper_bound(pages.begin(), pages.end(), it->offset,
+                             [](std::uint64_t offset, const AcDbDwgRecords::Page& p) { return offset < p.start; });
+  if (at == pages.begin()) return false;
+  std::size_t i = static_cast<std::size_t>(at - pages.begin()) - 1;
+  std::uint64_t offset = it->offset;
+  std::size_t left = it->length;
+  std::string_view bytes;
+  if (!page(i, bytes) || offset - pages[i].start > bytes.size()) return false;
+  const std::size_t within = static_cast<std::size_t>(offset - pages[i].start);
+  if (bytes.size() - within >= left) {
+    record = bytes.substr(within, left);
+    return true;
+  }
+  m_joined.assign(bytes.substr(within));
+  left -= bytes.size() - within;
+  while (left) {
+    if (++i >= pages.size() || pages[i].start != pages[i - 1].start + pages[i - 1].size || !page(i, bytes) ||
+        bytes.empty())
+      return false;
+    const std::size_t take = std::min(left, bytes.size());
+    m_joined.append(bytes.substr(0, take));
+    left -= take;
+  }
+  record = m_joined;
+  return true;
+}
+
+}  // namespace qor::dwg

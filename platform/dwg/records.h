@@ -1,0 +1,54 @@
+// The records of a drawing's objects as the file held them (size, data and
+// CRC): kept while the drawing is read, found by handle when it is saved.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dbimpl.h"
+
+namespace qor::dwg {
+
+// Keeps the records of one read. From 2004 the objects section's pages
+// are kept as the file held them (FileSections::objectPages) and a record
+// is where it lies in the section; before, the records are copied into
+// pages of their own.
+class RecordKeeper {
+ public:
+  RecordKeeper(AcDbDwgRecords& out, bool copying) : m_out(out), m_copying(copying) {}
+  // The record of a handle, at its offset in the objects section; false
+  // for want of memory.
+  bool keep(std::uint64_t handle, std::uint64_t offset, std::string_view record);
+  // Where the records stood in the file, in order.
+  void placedInFile(std::uint64_t handle) { m_out.fileOrder.push_back(handle); }
+  // Sorts the records by handle; false for want of memory.
+  bool finish();
+
+  // The size a page of copied records grows to.
+  static constexpr std::size_t kPageBytes = 256 * 1024;
+
+ private:
+  AcDbDwgRecords& m_out;
+  bool m_copying;
+};
+
+// Finds records by handle, keeping the page last unpacked (a save asks for
+// them in about the order they were kept).
+class RecordSource {
+ public:
+  explicit RecordSource(const AcDbDwgRecords& records) : m_records(records) {}
+  // The record of a handle; false when the file had none or its pages do
+  // not unpack. The bytes stay valid until the next call.
+  bool find(std::uint64_t handle, std::string_view& record);
+  std::size_t count() const { return m_records.byHandle.size(); }
+
+ private:
+  // The stream's bytes of page i; false when it does not unpack.
+  bool page(std::size_t i, std::string_view& bytes);
+  const AcDbDwgRecords& m_records;
+  std::string m_unpacked, m_joined;
+  std::size_t m_unpackedPage = SIZE_MAX;
+};
+
+}  // namespace qor::dwg

@@ -1,0 +1,195 @@
+// What a read keeps for a later save: every object's record as the file
+// holds it and the order the objects stood in; every object counts as
+// unchanged after the read, whatever the reader itself put right; and
+// what the drawing lacks of its file is said, with counts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "../catalog.h"
+#include "../dwgio.h"
+#include "../objects.h"
+#include "../records.h"
+#include "../sections.h"
+#include "arx/db/db.h"
+#include "arx/db/fileformats.h"
+#include "dbimpl.h"
+#include "dwg/dwgformat.h"
+#include "dxf/dxfformat.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+const bool kFormats = (qor::dxf::registerFileFormat(), qor::dwg::registerFileFormat(), true);
+
+std::string fixturePath(const std::string& name) { return std::string(QOR_DWG_FIXTURES) + "/" + name; }
+std::wstring wide(const std::string& s) { return CString(s).ToStdWstring(); }
+
+const char* const kFixtures[] = {"sample_AC1014.dwg", "sample_AC1015.dwg", "sample_AC1018.dwg",
+                                 "sample_AC1021.dwg", "sample_AC1024.dwg", "sample_AC1027.dwg",
+                                 "sample_AC1032.dwg", "empty.dwg",         "AecObjects.dwg"};
+
+struct FileObjects {
+  qor::dwg::FileSections sections;
+  std::vector<qor::dwg::MapEntry> map;
+};
+
+void readFileObjects(const std::string& bytes, FileObjects& out) {
+  std::string why;
+  ASSERT_TRUE(qor::dwg::readSections(bytes, out.sections, why)) << why;
+  ASSERT_TRUE(qor::dwg::readObjectMap(out.sections, out.map, why)) << why;
+}
+
+TEST(DwgKeeping, EveryObjectKeepsItsRecordAndItsPlaceInTheFile) {
+  for (const char* name : kFixtures) {
+    SCOPED_TRACE(name);
+    const std::string bytes = qortest::ReadFile(fixturePath(name));
+    FileObjects file;
+    readFileObjects(bytes, file);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(fixturePath(name)).c_str()), Acad::eOk);
+    const AcDbDwgOriginal& original = *db.impl()->dwgOriginal;
+    qor::dwg::RecordSource records(original.records);
+    EXPECT_EQ(records.count(), file.map.size());
+    for (const qor::dwg::MapEntry& e : file.map) {
+      const qor::dwg::ObjectHead head = qor::dwg::objectHeadAt(file.sections, e.offset);
+      std::string_view record;
+      ASSERT_TRUE(records.find(e.handle, record)) << std::hex << e.handle;
+      ASSERT_EQ(record, file.sections.objects.substr(e.offset, head.length)) << std::hex << e.handle;
+    }
+    // A handle the file does not hold has no record.
+    std::string_view none;
+    EXPECT_FALSE(records.find(db.impl()->handseed + 1000, none));
+
+    std::vector<qor::dwg::MapEntry> byPlace = file.map;
+    std::stable_sort(byPlace.begin(), byPlace.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
+    std::vector<std::uint64_t> expected;
+    for (const auto& e : byPlace) expected.push_back(e.handle);
+    EXPECT_EQ(original.records.fileOrder, expected);
+
+    // Objects without a form in the database (viewport entity headers
+    // before 2004) are kept only as records, and not in the database.
+    const bool hasViewportHeaders = std::string(name) == "sample_AC1014.dwg" || std::string(name) == "sample_AC1015.dwg";
+    EXPECT_EQ(!original.unplaced.empty(), hasViewportHeaders);
+    for (std::uint64_t h : original.unplaced) {
+      std::string_view record;
+      EXPECT_TRUE(records.find(h, record)) << std::hex << h;
+      AcDbObjectId id;
+      EXPECT_NE(db.getAcDbObjectId(id, false, AcDbHandle(h)), Acad::eOk) << std::hex << h;
+    }
+  }
+}
+
+// Before 2004 the records are copied into pages of their own: records of
+// a few bytes to a third of a page, handles in no order.
+TEST(DwgKeeping, CopiedRecordsAreFoundInAnyOrder) {
+  AcDbDwgRecords kept;
+  qor::dwg::RecordKeeper keeper(kept, true);
+  std::vector<std::string> made;
+  for (std::uint64_t i = 0; i < 300; ++i) {
+    std::string record(i % 7 == 0 ? qor::dwg::RecordKeeper::kPageBytes / 3 : 1 + i % 50, '\0');
+    for (std::size_t k = 0; k < record.size(); ++k) record[k] = static_cast<char>(i * 31 + k);
+    ASSERT_TRUE(keeper.keep((i * 7919) % 1009 + 1, 0, record));
+    made.push_back(std::move(record));
+  }
+  ASSERT_TRUE(keeper.finish());
+  EXPECT_GT(kept.pages.size(), 10u);
+  qor::dwg::RecordSource source(kept);
+  for (std::uint64_t i : {299, 0, 150, 7, 298, 1, 140}) {
+    std::string_view record;
+    ASSERT_TRUE(source.find((i * 7919) % 1009 + 1, record)) << i;
+    EXPECT_EQ(record, made[i]) << i;
+  }
+}
+
+// The reader's own edits (anonymous blocks numbered, entities without a
+// layer put on layer 0) are not changes: a save is to write those objects
+// from their records. An edit after the read is one.
+TEST(DwgKeeping, AReadLeavesEveryObjectUnchanged) {
+  for (const char* name : kFixtures) {
+    SCOPED_TRACE(name);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(fixturePath(name)).c_str()), Acad::eOk);
+    std::size_t modified = 0;
+    for (AcDbStub* s : db.impl()->order)
+      if (s->object && s->object->isModified()) ++modified;
+    EXPECT_EQ(modified, 0u);
+  }
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(wide(fixturePath("sample_AC1015.dwg")).c_str()), Acad::eOk);
+  AcDbLayerTableRecord* zero = nullptr;
+  ASSERT_EQ(acdbOpenObject(zero, db.layerZero(), AcDb::kForWrite), Acad::eOk);
+  AcCmColor red;
+  red.setColorIndex(1);
+  zero->setColor(red);
+  zero->close();
+  for (AcDbStub* s : db.impl()->order)
+    if (s->object) {
+      EXPECT_EQ(s->object->isModified(), s->object->objectId() == db.layerZero());
+    }
+}
+
+// One object of a 2000 file with its bytes changed: its CRC no longer
+// holds, so it is lost; the rest reads, and the loss is said.
+std::string withOneObjectBroken(const std::string& bytes, std::uint64_t& handle) {
+  FileObjects file;
+  readFileObjects(bytes, file);
+  for (const qor::dwg::MapEntry& e : file.map) {
+    if (qor::dwg::objectHeadAt(file.sections, e.offset).type != qor::dwg::kLine) continue;
+    std::string broken = bytes;
+    broken[e.offset + 6] = static_cast<char>(broken[e.offset + 6] ^ 0x40);
+    handle = e.handle;
+    return broken;
+  }
+  ADD_FAILURE() << "no line";
+  return bytes;
+}
+
+TEST(DwgKeeping, WhatTheDrawingLacksOfItsFileIsSaid) {
+  std::uint64_t lostLine = 0;
+  const std::string broken = withOneObjectBroken(qortest::ReadFile(fixturePath("sample_AC1015.dwg")), lostLine);
+  char hex[20];
+  std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(lostLine));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> said;  // nothing when the drawing reads whole
+  };
+  const std::vector<Case> cases = {
+      {"whole", qortest::ReadFile(fixturePath("sample_AC1015.dwg")), {}},
+      {"extended data of records", qortest::ReadFile(fixturePath("sample_AC1027.dwg")), {}},
+      {"multi-line attribute definitions",
+       qortest::ReadFile(fixturePath("sample_AC1032.dwg")),
+       {"2 objects could not be decoded and are kept as the file holds them (the first: ATTDEF "}},
+      {"a broken line",
+       broken,
+       {std::string("1 object could not be read and is not in the drawing (the first: object ") + hex +
+        " has a wrong CRC)"}},
+  };
+  const std::string folder = qortest::MakeTempSubdir("lacks");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder + "/drawing.dwg";
+    qortest::WriteFile(path, c.bytes);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(path).c_str()), Acad::eOk);
+    const std::string said = CString(qarx::DrawingReadProblems(db)).ToUtf8String();
+    if (c.said.empty()) {
+      EXPECT_EQ(said, "");
+    }
+    for (const std::string& part : c.said) {
+      EXPECT_EQ(said.rfind(path + ": ", 0), 0u) << said;
+      EXPECT_NE(said.find(part), std::string::npos) << said;
+    }
+  }
+  // The next read says only its own.
+  AcDbDatabase db(false);
+  qortest::WriteFile(folder + "/drawing.dwg", broken);
+  ASSERT_EQ(db.readDwgFile(wide(folder + "/drawing.dwg").c_str()), Acad::eOk);
+  ASSERT_FALSE(qarx::DrawingReadProblems(db).empty());
+  ASSERT_EQ(db.readDwgFile(wide(fixturePath("empty.dwg")).c_str()), Acad::eOk);
+  EXPECT_TRUE(qarx::DrawingReadProblems(db).empty());
+}
+
+}  // namespace
