@@ -4,8 +4,10 @@
 #include <wx/app.h>
 #include <wx/image.h>
 
+#include <string>
 #include <vector>
 
+#include "afx/cmdline.h"
 #include "afx/cstring.h"
 #include "qorupdate/updateapp.h"
 #include "registry/winreg.h"
@@ -32,7 +34,17 @@ class CUpdaterApp : public wxApp {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: QORControlUpdate CONFIG\n"
+    "Reads the product's update configuration file (SoftName=, SoftVersion=, VersionURL=, SetupURL=),\n"
+    "shows what is new, downloads the setup program and starts it when a publisher key beside the\n"
+    "updater (QORControlUpdate.pub) signed it (CONFIG's SetupURL with .sig). Exit code 0 when a setup\n"
+    "program started or there was nothing to do, 1 otherwise.\n";
+
 int main(int argc, char** argv) {
+  if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-') return afx::UsageError("QORControlUpdate", "unknown option " + std::string(argv[i]), kUsage);
   SetProcessBitness(ProcessBitness::Wow64Process32);
   wxApp::SetInstance(new CUpdaterApp);
   return wxEntry(argc, argv);

@@ -17,11 +17,7 @@
 
 namespace {
 
-std::string Gbk(const wchar_t* text) {
-  std::string bytes;
-  EXPECT_TRUE(afx::GbkEncode(text, bytes));
-  return bytes;
-}
+using updatetest::Gbk;
 
 TEST(UpdateConfigTest, Lines) {
   const std::string dir = qortest::MakeTempSubdir("cfg");

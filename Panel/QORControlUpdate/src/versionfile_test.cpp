@@ -9,14 +9,11 @@
 #include "afx/filename.h"
 #include "mainui/uiseams.h"
 #include "testsupport/testenv.h"
+#include "updatetestsupport.h"
 
 namespace {
 
-std::string Gbk(const wchar_t* text) {
-  std::string bytes;
-  EXPECT_TRUE(afx::GbkEncode(text, bytes));
-  return bytes;
-}
+using updatetest::Gbk;
 
 struct ReadResult {
   BOOL ok = FALSE;

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "afx/encoding.h"
 #include "testsupport/shell.h"
 #include "testsupport/testenv.h"
 
 namespace updatetest {
+
+std::string Gbk(const wchar_t* text) {
+  std::string bytes;
+  EXPECT_TRUE(afx::GbkEncode(text, bytes));
+  return bytes;
+}
 
 std::string MakeKeyPair(const std::string& folder, const std::string& name, std::string* secret) {
   const std::string pub = folder + "/" + name + ".pub", sec = folder + "/" + name + ".sec";

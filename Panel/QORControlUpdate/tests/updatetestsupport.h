@@ -11,6 +11,9 @@
 
 namespace updatetest {
 
+// The GBK bytes of a text (the test fails when one has no GBK form).
+std::string Gbk(const wchar_t* text);
+
 // A key pair made by signify-openbsd in folder; answers the public key's path.
 std::string MakeKeyPair(const std::string& folder, const std::string& name, std::string* secret = nullptr);
 // Signs file with the secret key into file + ".sig".
