@@ -473,6 +473,19 @@ std::optional<double> keptReal(const AcDbKeptData& kept, std::string_view segmen
   return recs[static_cast<size_t>(at)].first.d;
 }
 
+std::optional<std::string> keptText(const AcDbKeptData& kept, std::string_view segment, int code) {
+  std::optional<std::string> unnamed;
+  std::optional<std::string> found;
+  walkKept(kept, [&](const KeptRecord& r, std::string_view seg) {
+    if (found || r.code != code) return;
+    const Kind kind = kindOfCode(code);
+    if (kind != Kind::String && kind != Kind::Handle) return;
+    if (seg == segment) found = std::string(r.text);
+    else if (seg.empty() && !unnamed) unnamed = std::string(r.text);
+  });
+  return found ? found : unnamed;
+}
+
 void setKeptReal(AcDbKeptData& kept, std::string_view segment, int code, double value) {
   std::vector<std::pair<KeptRecord, std::string_view>> recs;
   walkKept(kept, [&](const KeptRecord& r, std::string_view seg) { recs.emplace_back(r, seg); });

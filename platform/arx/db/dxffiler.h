@@ -169,6 +169,9 @@ void setKeptInt(AcDbKeptData& kept, int code, std::int64_t value);
 // The first kept real group with the code in the segment of the subclass
 // marker (else in groups kept without a marker); nullopt when there is none.
 std::optional<double> keptReal(const AcDbKeptData& kept, std::string_view segment, int code);
+// The text of a string or handle group of the segment (or of the unnamed
+// part before the first marker).
+std::optional<std::string> keptText(const AcDbKeptData& kept, std::string_view segment, int code);
 // Sets that group; without one it is added at the end of the segment (the
 // segment is added before the extended data when missing).
 void setKeptReal(AcDbKeptData& kept, std::string_view segment, int code, double value);

@@ -1,6 +1,7 @@
 // Dimensions, hatches, viewports and entities kept whole.
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 #include "arx/ge/gesample.h"
 
@@ -43,6 +44,51 @@ Acad::ErrorStatus AcDbDimension::setDimensionStyle(AcDbObjectId style) {
   m_style = style;
   return Acad::eOk;
 }
+namespace {
+
+// The value the dimension's own overrides give a dimension variable (by its
+// group code): the "ACAD" extended data's list after "DSTYLE", pairs of a
+// 1070 code and its value.
+const resbuf* dimensionOverride(const resbuf* xdata, int code) {
+  const resbuf* rb = xdata;
+  while (rb && !(rb->restype == 1000 && rb->resval.rstring && std::wcscmp(rb->resval.rstring, L"DSTYLE") == 0))
+    rb = rb->rbnext;
+  if (!rb) return nullptr;
+  for (rb = rb->rbnext; rb && rb->rbnext; rb = rb->rbnext) {
+    if (rb->restype == 1002 && rb->resval.rstring && std::wcscmp(rb->resval.rstring, L"}") == 0) break;
+    if (rb->restype == 1070 && rb->resval.rint == code) return rb->rbnext;
+  }
+  return nullptr;
+}
+
+struct XDataHolder {
+  resbuf* rb;
+  ~XDataHolder() { acutRelRb(rb); }
+};
+
+}  // namespace
+
+AcDbObjectId AcDbDimension::effectiveTextStyle() const {
+  XDataHolder xdata{xData(L"ACAD")};
+  if (const resbuf* value = dimensionOverride(xdata.rb, 340); value && value->restype == 1005 && value->resval.rstring) {
+    Adesk::UInt64 h = 0;
+    AcDbObjectId id;
+    AcDbDatabase* db = database();
+    if (db && qorParseHandle(qorUtf8(value->resval.rstring), h) &&
+        db->getAcDbObjectId(id, false, AcDbHandle(h)) == Acad::eOk && !id.isErased())
+      return id;
+  }
+  const auto* style = qorPeekAs<AcDbDimStyleTableRecord>(m_style);
+  return style ? style->dimtxsty() : AcDbObjectId();
+}
+
+double AcDbDimension::effectiveTextHeight() const {
+  XDataHolder xdata{xData(L"ACAD")};
+  if (const resbuf* value = dimensionOverride(xdata.rb, 140); value && value->restype == 1040) return value->resval.rreal;
+  const auto* style = qorPeekAs<AcDbDimStyleTableRecord>(m_style);
+  return style ? style->dimtxt() : 0.18;
+}
+
 Acad::ErrorStatus AcDbDimension::setTextPosition(const AcGePoint3d& p) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
   m_textPosition = p;

@@ -274,6 +274,27 @@ QOR_PLAIN_RECORD_DEFS(AcDbUCSTableRecord, "AcDbUCSTableRecord")
 QOR_PLAIN_RECORD_DEFS(AcDbRegAppTableRecord, "AcDbRegAppTableRecord")
 #undef QOR_PLAIN_RECORD_DEFS
 
+// ---- dimension styles: the text fields in the kept data ----------------------
+
+namespace {
+constexpr std::string_view kDimStyleMarker = "AcDbDimStyleTableRecord";
+}  // namespace
+
+AcDbObjectId AcDbDimStyleTableRecord::dimtxsty() const {
+  AcDbDatabase* db = database();
+  const std::optional<std::string> handle = qor::dxf::keptText(keptData(), kDimStyleMarker, 340);
+  Adesk::UInt64 h = 0;
+  AcDbObjectId id;
+  if (db == nullptr || !handle || !qorParseHandle(*handle, h) ||
+      db->getAcDbObjectId(id, false, AcDbHandle(h)) != Acad::eOk || id.isErased())
+    return AcDbObjectId();
+  return id;
+}
+
+double AcDbDimStyleTableRecord::dimtxt() const {
+  return qor::dxf::keptReal(keptData(), kDimStyleMarker, 140).value_or(0.18);
+}
+
 // ---- viewport records: the view fields in the kept data ---------------------------
 
 namespace {

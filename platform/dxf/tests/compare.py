@@ -3,12 +3,25 @@ the copy must pass ezdxf's audit, and every entity, table record and layout
 of the original must be in the copy under the same handle with the same
 properties (attribute values included).
 
-usage: compare.py ORIGINAL COPY [--entities-only]
+usage: compare.py ORIGINAL COPY [--entities-only] [--expect JSON [--labels FILE]]
   --entities-only  compare only entities and named records (for R12
                    originals, whose copy gains the objects of a newer
                    release under handles of its own)
+  --expect JSON    the changes the copy is to have, and nothing else:
+                   {"HANDLE": {"field": value, ...}} an entity (an attribute
+                   of a block reference too) with those fields changed
+                   ("text" is an MTEXT's contents as well; a block
+                   reference's attributes follow the changes of theirs), {"HANDLE": null} an entity
+                   gone, {"LAYER:NAME": {...}} or null a table record changed
+                   or gone (LAYER, STYLE, LTYPE, APPID), {"new": ["LAYER:NAME",
+                   ...]} records the copy may add, {"new_entities": N} the
+                   number of entities the copy adds (0 unless given)
+                   (@FILE: the JSON in that file)
+  --labels FILE    JSON of label: handle; "@label" in --expect stands for
+                   the handle
 Exit status 0 when equal; 1 with the differences on stdout.
 """
+import json
 import math
 import re
 import sys
@@ -37,10 +50,26 @@ def same(a, b):
     return a == b
 
 
-def diff_attribs(label, a, b, out, names_case_insensitive=True):
+def same_name_or_value(key, value, other):
+    if key in NAME_ATTRIBS and isinstance(value, str) and isinstance(other, str):
+        value, other = unescape(value).upper(), unescape(other).upper()
+    return same(value, other)
+
+
+def diff_attribs(label, a, b, out, expected=None):
     da, db = a.dxfattribs(), b.dxfattribs()
+    expected = expected or {}
+    for key, value in expected.items():
+        if key in ("attribs",) or (key == "text" and a.dxftype() == "MTEXT"):
+            continue
+        other = db.get(key)
+        if other is None and key in b.DXFATTRIBS:
+            definition = b.DXFATTRIBS.get(key)
+            other = None if definition is None else definition.default
+        if not same_name_or_value(key, value, other):
+            out.append("%s: %s is %r, expected %r" % (label, key, other, value))
     for key, value in da.items():
-        if key in SKIP_ATTRIBS or key == "handle":
+        if key in SKIP_ATTRIBS or key == "handle" or key in expected:
             continue
         other = db.get(key)
         if other is None:
@@ -65,12 +94,49 @@ def diff_attribs(label, a, b, out, names_case_insensitive=True):
             out.append("%s: %s is %r, copy has %r" % (label, key, value, other))
 
 
+def option(name):
+    if name in sys.argv:
+        at = sys.argv.index(name)
+        if at + 1 < len(sys.argv):
+            return sys.argv[at + 1]
+    return None
+
+
+def read_expected():
+    """The expected changes with labels put back to handles."""
+    text = option("--expect")
+    if text is None:
+        return None
+    if text.startswith("@"):
+        with open(text[1:], encoding="utf-8") as f:
+            text = f.read()
+    expected = json.loads(text)
+    labels_file = option("--labels")
+    labels = {}
+    if labels_file:
+        with open(labels_file, encoding="utf-8") as f:
+            labels = json.load(f)
+
+    def resolve(key):
+        if key.startswith("@"):
+            return labels[key[1:]]
+        if ":" in key and key.split(":", 1)[1].startswith("@"):
+            kind, label = key.split(":", 1)
+            return kind + ":" + labels[label[1:]]
+        return key
+
+    return {resolve(k): v for k, v in expected.items()}
+
+
 def main():
     original, copy = sys.argv[1], sys.argv[2]
     entities_only = "--entities-only" in sys.argv
+    expected = read_expected()
     a = ezdxf.readfile(original)
     b = ezdxf.readfile(copy)
     out = []
+    exp = expected or {}
+    seen = set()
 
     by_handle = {e.dxf.handle: e for e in b.entitydb.values() if e.dxf.hasattr("handle")}
 
@@ -78,18 +144,31 @@ def main():
         h = e.dxf.handle
         other = by_handle.get(h)
         label = "%s %s" % (e.dxftype(), h)
+        seen.add(h)
+        if h in exp and exp[h] is None:
+            if other is not None:
+                out.append("%s: still in the copy" % label)
+            return
+        changes = exp.get(h) or {}
         if other is None:
             out.append("%s: missing in the copy" % label)
             return
         if other.dxftype() != e.dxftype():
             out.append("%s: the copy has a %s" % (label, other.dxftype()))
             return
-        diff_attribs(label, e, other, out)
+        diff_attribs(label, e, other, out, changes)
         if e.dxftype() == "INSERT":
-            va = {att.dxf.tag: att.dxf.text for att in e.attribs}
+            va = {att.dxf.tag: (exp.get(att.dxf.handle) or {}).get("text", att.dxf.text) for att in e.attribs
+                  if not (att.dxf.handle in exp and exp[att.dxf.handle] is None)}
             vb = {att.dxf.tag: att.dxf.text for att in other.attribs}
+            want = changes.get("attribs")
+            if want is not None:
+                va = dict(va)
+                va.update(want)
             if va != vb:
                 out.append("%s: attributes %r, copy has %r" % (label, va, vb))
+            for att in e.attribs:
+                check_entity(att)
         if e.dxftype() in ("POLYLINE",):
             pa = [tuple(v.dxf.location) for v in e.vertices]
             pb = [tuple(v.dxf.location) for v in other.vertices]
@@ -98,8 +177,10 @@ def main():
         if e.dxftype() == "LWPOLYLINE":
             if list(e.get_points()) != list(other.get_points()):
                 out.append("%s: points differ" % label)
-        if e.dxftype() == "MTEXT" and unescape(e.text) != unescape(other.text):
-            out.append("%s: contents %r, copy has %r" % (label, e.text, other.text))
+        if e.dxftype() == "MTEXT":
+            want = changes.get("text", e.text)
+            if unescape(want) != unescape(other.text):
+                out.append("%s: contents %r, copy has %r" % (label, want, other.text))
         if e.xdata is not None:
             for app in e.xdata.data:
                 if not other.has_xdata(app) or list(e.get_xdata(app)) != list(other.get_xdata(app)):
@@ -118,21 +199,48 @@ def main():
                 check_entity(e)
 
     # Named records by name.
+    exp_records = {k.upper(): v for k, v in exp.items() if ":" in k}
+    may_add = {n.upper() for n in exp.get("new", [])}
     for table_a, table_b in [(a.layers, b.layers), (a.styles, b.styles), (a.linetypes, b.linetypes),
                              (a.appids, b.appids)]:
         names_b = {unescape(r.dxf.name).upper(): r for r in table_b}
+        names_a = {unescape(r.dxf.name).upper() for r in table_a}
         for rec in table_a:
             name = rec.dxf.name
+            key = "%s:%s" % (rec.dxftype(), unescape(name).upper())
             other = names_b.get(unescape(name).upper())
+            if key in exp_records and exp_records[key] is None:
+                if other is not None:
+                    out.append("%s %s: still in the copy" % (rec.dxftype(), name))
+                continue
             if other is None:
                 out.append("%s %s: missing in the copy" % (rec.dxftype(), name))
                 continue
             if not entities_only:
-                diff_attribs("%s %s" % (rec.dxftype(), name), rec, other, out)
+                diff_attribs("%s %s" % (rec.dxftype(), name), rec, other, out, exp_records.get(key))
             else:
                 for key in ("color", "linetype", "flags", "font", "bigfont", "width"):
                     if rec.dxf.hasattr(key) and not same(rec.dxf.get(key), other.dxf.get(key)):
                         out.append("%s %s: %s differs" % (rec.dxftype(), name, key))
+        if expected is not None:
+            for rec in table_b:
+                name = unescape(rec.dxf.name).upper()
+                key = "%s:%s" % (rec.dxftype(), name)
+                if name not in names_a and key not in may_add:
+                    out.append("%s %s: added in the copy" % (rec.dxftype(), rec.dxf.name))
+                elif key in may_add and key in exp_records:
+                    diff_attribs("%s %s" % (rec.dxftype(), rec.dxf.name), rec, rec, out, exp_records[key])
+
+    if expected is not None:
+        handles_a = {e.dxf.handle for e in a.entitydb.values() if e.dxf.hasattr("handle")}
+        added = [e for layout in b.layouts for e in layout if e.dxf.handle not in handles_a]
+        added += [e for block in b.blocks for e in block if e.dxf.handle not in handles_a and e.dxftype() != "SEQEND"]
+        if len(added) != exp.get("new_entities", 0):
+            out.append("%d entities added in the copy, expected %d: %s" %
+                       (len(added), exp.get("new_entities", 0), [x.dxftype() for x in added][:10]))
+        for h, changes in exp.items():
+            if ":" not in h and h not in ("new", "new_entities") and h not in seen:
+                out.append("expected change of %s: no such entity in the original" % h)
 
     # Layouts with their plot settings (a file without LAYOUT objects gets
     # layouts made up by each reader).

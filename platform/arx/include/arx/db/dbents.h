@@ -936,6 +936,10 @@ class AcDbDimension : public AcDbEntity {
   Acad::ErrorStatus setDimensionText(const ACHAR* text);
   AcDbObjectId dimensionStyle() const { return m_style; }
   Acad::ErrorStatus setDimensionStyle(AcDbObjectId style);
+  // The text style and height the dimension is drawn with: its style's,
+  // or what its own overrides (the "ACAD" extended data's DSTYLE list) say.
+  AcDbObjectId effectiveTextStyle() const;
+  double effectiveTextHeight() const;
   AcGePoint3d textPosition() const { return m_textPosition; }
   Acad::ErrorStatus setTextPosition(const AcGePoint3d& p);
   AcGePoint3d definitionPoint() const { return m_defPoint; }

@@ -386,11 +386,26 @@ class AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
    private:                                                               \
     CLASS_NAME(const CLASS_NAME& other);                                  \
   }
-QOR_DB_PLAIN_RECORD(AcDbDimStyleTableRecord);
 QOR_DB_PLAIN_RECORD(AcDbViewTableRecord);
 QOR_DB_PLAIN_RECORD(AcDbUCSTableRecord);
 QOR_DB_PLAIN_RECORD(AcDbRegAppTableRecord);
 #undef QOR_DB_PLAIN_RECORD
+
+// Dimension styles: their fields stay in the kept data; the text's style
+// and height are read from there.
+class AcDbDimStyleTableRecord : public AcDbSymbolTableRecord {
+ public:
+  QOR_DB_DECLARE_MEMBERS(AcDbDimStyleTableRecord);
+  AcDbDimStyleTableRecord();
+  ~AcDbDimStyleTableRecord() override;
+  // DIMTXSTY: the text style (null when the style names none).
+  AcDbObjectId dimtxsty() const;
+  // DIMTXT: the text height (0.18 when the style does not say).
+  double dimtxt() const;
+
+ private:
+  AcDbDimStyleTableRecord(const AcDbDimStyleTableRecord& other);
+};
 
 // A viewport of model space. The record "*Active" holds the view the
 // drawing shows when it is opened. Its fields stay in the kept data; the

@@ -1,0 +1,56 @@
+// What the drawing-edit commands share: the walk over the block records a
+// command searches, and the check of the filter conditions' operator codes.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+
+#include "afx/cstring.h"
+#include "arx/db/db.h"
+
+namespace kvtedit {
+
+// The spaces a command searches: model space, every paper-space layout,
+// and block definitions (anonymous ones included; external references and
+// what they bring never).
+struct EditSpaces {
+  bool model = false;
+  bool paper = false;
+  bool blocks = false;
+};
+
+// Calls visit with each record of the database's block table that spaces
+// takes, in table order, open for reading. FALSE when the block table
+// cannot be opened.
+BOOL WalkBlocks(AcDbDatabase* db, const EditSpaces& spaces, const std::function<void(AcDbBlockTableRecord*)>& visit);
+
+// The operator codes of a command's filter conditions. A condition in use
+// whose code is outside its set would take nothing (or, for numbers, a
+// code the matcher reads its own way): the command then changes nothing
+// and says which value holds the code.
+class FilterCodes {
+ public:
+  // A text condition (codes 1-6, 21-28) or a number condition (1-6, 10,
+  // 11-18), named by its profile value; only conditions in use count.
+  void Text(const wchar_t* valueName, bool inUse, int code);
+  void Number(const wchar_t* valueName, bool inUse, int code);
+  // TRUE when every condition in use has a code of its set; otherwise
+  // prints one line naming the first value that does not.
+  BOOL CheckAll() const;
+
+ private:
+  void Note(const wchar_t* valueName, bool inUse, int code, bool valid);
+  CString m_badValue;
+  int m_badCode = 0;
+};
+
+bool IsTextCode(int code);
+bool IsNumberCode(int code);
+
+// The text with every occurrence of oldText replaced by newText, left to
+// right, never overlapping and never searching what was just put in; with
+// caseSensitive false the occurrences are found upper-cased (oldText must
+// be upper-cased already) and the rest keeps its case.
+CString ReplaceAll(const CString& text, const CString& oldText, const CString& newText, bool caseSensitive);
+
+}  // namespace kvtedit
