@@ -366,15 +366,21 @@ class Engine final : public AcPlPlotEngine {
     if (plotToFile && d->toFile == Device::kNoFile) return Fail(L"the device \"" + d->name + L"\" cannot plot to a file");
     const std::wstring file = Text(fileName);
     if (plotToFile && file.empty()) return Fail(L"no plot file name");
-    // The style table is read once for the document; a broken one stops it.
+    // The style table is read once for the document. A broken one is
+    // said once, and the document plots as if none were chosen: the
+    // drawing's own colours and lineweights.
     m_styles.reset();
     if (settings->plotPlotStyles() && !settings->data().currentStyleSheet.empty()) {
-      const std::string folder = DeviceCatalogue::Get().PlotStylesFolder();
+      const std::string path =
+          DeviceCatalogue::Get().PlotStylesFolder() + "/" + afx::FileNameToBytes(settings->data().currentStyleSheet);
       std::string error;
-      std::optional<PlotStyleTable> table =
-          PlotStyleTable::Read(folder + "/" + afx::FileNameToBytes(settings->data().currentStyleSheet), &error);
-      if (!table) return Fail(afx::FileNameToText(error));
-      m_styles = std::make_unique<PlotStyleTable>(std::move(*table));
+      std::optional<PlotStyleTable> table = PlotStyleTable::Read(path, &error);
+      if (table) {
+        m_styles = std::make_unique<PlotStyleTable>(std::move(*table));
+      } else {
+        acutPrintf(L"Plot-style table %s cannot be read (%s); plotting without it\n", afx::FileNameToText(path),
+                   afx::FileNameToText(error));
+      }
     }
     detail::SinkRequest request;
     request.device = *d;

@@ -334,14 +334,8 @@ std::optional<PlotStyleTable> PlotStyleTable::Parse(const std::string& bytes, st
 
 std::optional<PlotStyleTable> PlotStyleTable::Read(const std::string& path, std::string* error) {
   std::string bytes;
-  std::string why;
-  if (!afx::ReadWholeFile(path, bytes, &why)) {
-    if (error) *error = "plot-style table " + path + ": " + why;
-    return std::nullopt;
-  }
-  std::optional<PlotStyleTable> table = Parse(bytes, &why);
-  if (!table && error) *error = "plot-style table " + path + ": " + why;
-  return table;
+  if (!afx::ReadWholeFile(path, bytes, error)) return std::nullopt;
+  return Parse(bytes, error);
 }
 
 std::string PlotStyleTable::Serialize() const {

@@ -6,6 +6,7 @@
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -432,38 +433,78 @@ TEST_F(Engine, AFailedPlotLeavesNoFileAndAnExistingOneUntouched) {
   EXPECT_FALSE(Exists(m_out + "/none.pdf"));
 }
 
-// The tables' folder (in the host's install folder) and a table copied from
-// Windows may be named in GBK: the table is listed, read and named by its
-// bytes, those that are not UTF-8 shown as \xNN.
-TEST_F(Engine, ABrokenStyleTableStopsThePlotNamingTheTable) {
-  Open("geometry");
+// A table that cannot be read (damaged six ways, or missing) is said once
+// per plot, naming it, and the plot goes on without it. The tables' folder
+// (in the host's install folder) and a table copied from Windows may be
+// named in GBK: the table is listed, read and named by its bytes, those that
+// are not UTF-8 shown as \xNN.
+TEST_F(Engine, ABrokenStyleTableIsSaidOnceAndThePlotGoesOnWithoutIt) {
+  Open("colours");
   const std::string stock = plot::DeviceCatalogue::Get().PlotStylesFolder();
+  const std::string good = qortest::ReadFile(stock + "/monochrome.ctb");
+  // A body that inflates far past the text length its header gives.
+  std::string bomb = good.substr(0, 60);
+  {
+    std::string zeros(16u << 20, '\0');
+    uLongf length = compressBound(zeros.size());
+    std::string packed(length, '\0');
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(zeros.data()),
+                        zeros.size(), 9),
+              Z_OK);
+    packed.resize(length);
+    // The header: the signature (48 bytes), the sum, the text's length
+    // (1 MiB here), the compressed length.
+    for (int i = 0; i < 4; ++i) {
+      bomb[52 + i] = static_cast<char>(((1u << 20) >> (8 * i)) & 0xFF);
+      bomb[56 + i] = static_cast<char>((packed.size() >> (8 * i)) & 0xFF);
+    }
+    bomb += packed;
+  }
+  std::string flipped = good;
+  for (size_t i = 60; i < flipped.size(); i += 7) flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
+  std::string random(good.size(), '\0');
+  for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);
   // 设置 and 坏 in GBK: no run of their bytes happens to be UTF-8.
   const std::string gbkFolder = qortest::MakeTempSubdir("install") + "/\xC9\xE8\xD6\xC3";
   ASSERT_EQ(mkdir(gbkFolder.c_str(), 0700), 0);
   const struct {
+    const char* what;
     std::string folder;
     std::string name;
-    std::string shown;
+    std::string bytes;
+    std::string shown;  // how the message names the table
   } cases[] = {
-      {stock, "broken.ctb", "/broken.ctb: "},
-      {gbkFolder, "broken.ctb", "/\\xC9\\xE8\\xD6\\xC3/broken.ctb: "},
-      {stock, "\xBB\xB5.ctb", "/\\xBB\\xB5.ctb: "},
+      {"random", stock, "random.ctb", random, "/random.ctb cannot be read (not a plot-style table"},
+      {"empty", stock, "empty.ctb", "", "/empty.ctb cannot be read (not a plot-style table"},
+      {"truncated", stock, "cut.ctb", good.substr(0, good.size() / 2), "/cut.ctb cannot be read (the table is damaged"},
+      {"header only", stock, "header.ctb", good.substr(0, 60), "/header.ctb cannot be read (the table is damaged"},
+      {"flipped body", stock, "flipped.ctb", flipped, "/flipped.ctb cannot be read (the table is damaged"},
+      {"zlib bomb", stock, "bomb.ctb", bomb, "/bomb.ctb cannot be read (the table is damaged"},
+      {"in a GBK folder", gbkFolder, "broken.ctb", "PIAFILEVERSION_2.0,CTBVER1,compress\r\npmzlibcodec",
+       "/\\xC9\\xE8\\xD6\\xC3/broken.ctb cannot be read ("},
+      {"named in GBK", stock, "\xBB\xB5.ctb", "", "/\\xBB\\xB5.ctb cannot be read ("},
   };
   const AcDbObjectId model = Layout(L"Model");
   for (const auto& c : cases) {
     plot::DeviceCatalogue::Get().SetPlotStylesFolder(c.folder);
-    qortest::WriteFile(c.folder + "/" + c.name, "PIAFILEVERSION_2.0,CTBVER1,compress\r\npmzlibcodec and then nothing");
-    std::unique_ptr<AcDbPlotSettings> s = SettingsOf(model);
-    V()->setPlotCfgName(s.get(), kPdf, kA3Across);
-    ASSERT_EQ(V()->setCurrentStyleSheet(s.get(), afx::FileNameToText(c.name).c_str()), Acad::eOk) << c.shown;
+    qortest::WriteFile(c.folder + "/" + c.name, c.bytes);
+    std::unique_ptr<AcDbPlotSettings> s = ExtentsToFit(model, kPdf, kA3Across);
+    ASSERT_EQ(V()->setCurrentStyleSheet(s.get(), afx::FileNameToText(c.name).c_str()), Acad::eOk) << c.what;
     s->setPlotPlotStyles(true);
+    const std::string file = m_out + "/styled.pdf";
+    std::filesystem::remove(file);
     testing::internal::CaptureStdout();
-    EXPECT_NE(Plot(model, {s.get()}, m_out + "/styled.pdf"), Acad::eOk);
+    EXPECT_EQ(Plot(model, {s.get(), s.get()}, file), Acad::eOk) << c.what;
     const std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_NE(said.find(c.shown), std::string::npos) << said;
-    EXPECT_FALSE(Exists(m_out + "/styled.pdf"));
+    EXPECT_TRUE(Exists(file)) << c.what;
+    // One line for the plot of two pages.
+    const size_t at = said.find(c.shown);
+    EXPECT_NE(at, std::string::npos) << c.what << ": " << said;
+    EXPECT_EQ(said.find(c.shown, at + 1), std::string::npos) << c.what << ": said twice: " << said;
+    EXPECT_EQ(said.rfind("Plot-style table ", 0), 0u) << c.what << ": " << said;
+    EXPECT_NE(said.find("); plotting without it\n"), std::string::npos) << c.what << ": " << said;
   }
+  plot::DeviceCatalogue::Get().SetPlotStylesFolder(stock);
 }
 
 // ---------------------------------------------------------------- printers

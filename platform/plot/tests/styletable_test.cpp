@@ -103,7 +103,7 @@ TEST(StyleTable, WeReadATableEzdxfWrote) {
   EXPECT_EQ(stb->StyleNamed(L"none such")->name, L"Normal");
 }
 
-TEST(StyleTable, BrokenTablesAreRefusedWithTheirName) {
+TEST(StyleTable, BrokenTablesAreRefusedWithTheirFault) {
   const std::string dir = qortest::MakeTempSubdir("broken");
   const std::string good = Stock("monochrome.ctb").Serialize();
   struct Case {
@@ -120,12 +120,11 @@ TEST(StyleTable, BrokenTablesAreRefusedWithTheirName) {
     const std::string path = qortest::WriteFile(dir + "/" + c.what + ".ctb", c.bytes);
     std::string error;
     EXPECT_FALSE(plot::PlotStyleTable::Read(path, &error)) << c.what;
-    EXPECT_NE(error.find(path), std::string::npos) << c.what << ": " << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
   }
   std::string error;
   EXPECT_FALSE(plot::PlotStyleTable::Read(dir + "/missing.ctb", &error));
-  EXPECT_NE(error.find("missing.ctb"), std::string::npos) << error;
+  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
 
 }  // namespace

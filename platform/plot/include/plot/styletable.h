@@ -81,8 +81,8 @@ class PlotStyleTable {
   std::optional<double> LineweightOf(const PlotStyle& style) const;
 
   // Reads a table file; the kind comes from the file's own text (its ACI
-  // table). nullopt with *error naming the file and the fault when the file
-  // cannot be read, is no table or is broken.
+  // table). nullopt with *error saying the fault when the file cannot be
+  // read, is no table or is broken (the caller names the file).
   static std::optional<PlotStyleTable> Read(const std::string& path, std::string* error);
   // Parses the file's bytes (for tests and for Read).
   static std::optional<PlotStyleTable> Parse(const std::string& bytes, std::string* error);
