@@ -124,6 +124,12 @@ TEST_F(BuiltinsTest, ZoomOptions) {
     EXPECT_NEAR(view.center.y, c.y, 1e-6) << c.typed;
     EXPECT_NEAR(view.height, c.height, 1e-6) << c.typed;
   }
+  // A window without size is refused, the view kept.
+  const editor::ViewState before = view;
+  m_session->Execute(L"ZOOM W 5,5 5,5\n");
+  EXPECT_TRUE(History().Contains(L"Invalid window.")) << History();
+  EXPECT_EQ(view.center.x, before.center.x);
+  EXPECT_EQ(view.height, before.height);
   // Previous goes back ten views at most.
   for (int i = 0; i < 12; ++i) m_session->Execute(L"ZOOM P\n");
   EXPECT_TRUE(History().Contains(L"No previous view saved.")) << History();

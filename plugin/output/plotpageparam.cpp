@@ -389,9 +389,12 @@ CString CPlotPageParam::ResolvePictureName(CFrameArea& window, CString& outputFi
     }
     const AcGePoint3d p1(origin.x + k * m_dNameSX, origin.y + k * m_dNameSY, 0);
     const AcGePoint3d p2(origin.x + k * m_dNameEX, origin.y + k * m_dNameEY, 0);
-    CKWTCmdBase::ZoomWindow(AcGePoint2d(p1.x, p1.y), AcGePoint2d(p2.x, p2.y), FALSE);
+    // A box without area (the settings' default: no box drawn) holds no
+    // text: nothing to zoom to or search, and the name is not found.
     AcDbObjectId textId;
-    if (CKWTSelectEntity::SelectFirstInWindow(textId, p1, p2, CKWTSelectEntity::kText)) {
+    const bool hasArea = p1.x != p2.x && p1.y != p2.y;
+    if (hasArea) CKWTCmdBase::ZoomWindow(AcGePoint2d(p1.x, p1.y), AcGePoint2d(p2.x, p2.y), FALSE);
+    if (hasArea && CKWTSelectEntity::SelectFirstInWindow(textId, p1, p2, CKWTSelectEntity::kText)) {
       name = L"[Err12]";
       GetEntityLabelText(name, textId, CString());
     }

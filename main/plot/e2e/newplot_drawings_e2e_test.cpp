@@ -2,6 +2,7 @@
 // the real host and plug-in: what one drawing does must not spoil the
 // drawings after it in the same host, and what cannot be plotted is said
 // where the user looks (rows, output pane, plot log).
+#include "afx/folders.h"
 #include "newplote2e.h"
 
 namespace {
@@ -10,7 +11,10 @@ using namespace newplote2e;
 
 std::string Utf8(const CString& s) { return s.ToUtf8String(); }
 
-struct NewPlotDrawings : NewPlotEndToEnd {};
+struct NewPlotDrawings : NewPlotEndToEnd {
+  // What the host said on its command line (its log in the runtime folder).
+  static std::string HostLog() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
+};
 
 // A text 3e4 high plotted 1:1 is drawn (from its outlines), and the next
 // drawing's texts in the same host are whole.
@@ -28,6 +32,26 @@ TEST_F(NewPlotDrawings, AHugeTextPlotsAndLeavesTheNextDrawingsTextsWhole) {
                                                         {"b - 005.pdf", "剖面图"}, {"huge - 004.pdf", "巨字图"}};
   for (const auto& [file, title] : titles)
     EXPECT_NE(PdfText(out + "/" + file, 1).find(title), std::string::npos) << file;
+}
+
+// Drawing names taken from a text in a box of the frame, with the box left
+// at its default (no box): every page plots without a word about a window
+// on the host's command line, and the name says it was not found.
+TEST_F(NewPlotDrawings, ANameSearchWithoutABoxPlotsWithoutNoise) {
+  CScopedNewPlotUi scoped(&ui);
+  CDwgFileArray files = List({"a.dxf", "b.dxf"});
+  const CRunResult r = RunList(*this, files, 0, [](CAutoCADComNewPlot& cmd) {
+    cmd.m_params.m_nNameType = 1;
+    cmd.m_params.m_dNameSX = cmd.m_params.m_dNameSY = cmd.m_params.m_dNameEX = cmd.m_params.m_dNameEY = 0;
+    cmd.m_params.m_strPlotFile = L"{F} - {ri} {P}";
+    cmd.WriteParams();
+  });
+  const std::vector<std::pair<int, CString>> rows = {{kFileStateDone, L"共2页"}, {kFileStateDone, L"共1页"}};
+  EXPECT_EQ(r.rows, rows) << Utf8(r.pane);
+  EXPECT_EQ(RegularFileNames(out),
+            (std::vector<std::string>{"a - 001 [Err11].pdf", "a - 002 [Err11].pdf", "b - 003 [Err11].pdf"}));
+  const std::string log = HostLog();
+  EXPECT_EQ(log.find("Invalid window."), std::string::npos) << log;
 }
 
 }  // namespace
