@@ -275,6 +275,57 @@ bool InkAt(cairo_surface_t* s, double xmm, double ymm) {
   return Dark(s, static_cast<int>(xmm * kPxPerMm), static_cast<int>(h - ymm * kPxPerMm));
 }
 
+// The glyphs of a line of text on a page as pdftoppm draws it: the ink's
+// height range (mm from the lower left) of each run of inked columns in the
+// box (x0, y0)-(x1, y1), left to right.
+std::vector<std::pair<double, double>> GlyphHeights(cairo_surface_t* s, double x0, double y0, double x1, double y1) {
+  const int h = cairo_image_surface_get_height(s);
+  const int top = static_cast<int>(h - y1 * kPxPerMm), bottom = static_cast<int>(h - y0 * kPxPerMm);
+  std::vector<std::pair<double, double>> glyphs;
+  bool inGlyph = false;
+  for (int x = static_cast<int>(x0 * kPxPerMm); x < static_cast<int>(x1 * kPxPerMm); ++x) {
+    int lo = -1, hi = -1;
+    for (int y = top; y < bottom; ++y) {
+      if (!Dark(s, x, y)) continue;
+      if (hi < 0) hi = y;
+      lo = y;
+    }
+    if (hi < 0) {
+      inGlyph = false;
+      continue;
+    }
+    const double low = (h - lo - 1) / kPxPerMm, high = (h - hi) / kPxPerMm;
+    if (!inGlyph) glyphs.emplace_back(low, high);
+    glyphs.back().first = std::min(glyphs.back().first, low);
+    glyphs.back().second = std::max(glyphs.back().second, high);
+    inGlyph = true;
+  }
+  return glyphs;
+}
+
+// An SHX style with its big font, as the editor draws it: capitals and
+// ideographs both stand on the baseline and reach the text's height.
+TEST_F(Engine, AnShxStyleAndItsBigFontDrawCapitalsAndIdeographsAtTheTextsHeight) {
+  Open("gbtext");
+  const AcDbObjectId model = Layout(L"Model");
+  std::unique_ptr<AcDbPlotSettings> s = ExtentsToFit(model, kPdf, kA3Across);
+  const std::string pdf = m_out + "/gb.pdf";
+  ASSERT_EQ(Plot(model, {s.get()}, pdf), Acad::eOk);
+  cairo_surface_t* page = Rasterize(pdf);
+  const std::vector<std::pair<double, double>> glyphs = GlyphHeights(page, 40, 130, 400, 200);
+  cairo_surface_destroy(page);
+  ASSERT_EQ(glyphs.size(), 6u);
+  const double h = 30, tolerance = 0.03 * h;
+  double tallestIdeograph = 0;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const auto [low, high] = glyphs[i];
+    EXPECT_NEAR(low, 150, tolerance) << "glyph " << i << " stands on the baseline";
+    if (i < 3) EXPECT_NEAR(high - low, h, tolerance) << "capital " << i;
+    else tallestIdeograph = std::max(tallestIdeograph, high - low);
+  }
+  EXPECT_NEAR(tallestIdeograph, h, tolerance);
+}
+
 TEST_F(Engine, APlotAreaLandsWhereItsSettingsPutIt) {
   Open("geometry");
   // The display area of model space as the editor would show it.

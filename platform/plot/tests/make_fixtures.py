@@ -13,6 +13,9 @@ texts.dxf      Chinese TEXT in an SHX + big font style and in a TrueType
                style, an MTEXT, an attribute value
 hugetext.dxf   a TEXT "█AB" 3e4 high at (-1000,-1000): the sheet lies inside
                its first glyph, the full block (an em of 8e4 pixels)
+gbtext.dxf     an MTEXT "HEH中国中" 30 high, its baseline at y 150 from x 50, in the
+               style GB (gbenor.shx with the big font gbcbig.shx), inside a
+               rectangle round the A3 sheet
 dimension.dxf  a linear dimension (its block made by ezdxf)
 blocks.dxf     nested blocks with attributes, a block that contains itself twice,
                an array of references (MINSERT)
@@ -122,6 +125,16 @@ def texts(path):
 def hugetext(path):
     doc = ezdxf.new("R2010")
     doc.modelspace().add_text("\u2588AB", dxfattribs={"height": 3e4, "insert": (-1000, -1000)})
+    doc.saveas(path)
+
+
+def gbtext(path):
+    doc = ezdxf.new("R2010")
+    doc.styles.new("GB", dxfattribs={"font": "gbenor.shx", "bigfont": "gbcbig.shx"})
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (420, 0), (420, 297), (0, 297)], close=True)
+    msp.add_mtext("HEH中国中", dxfattribs={"char_height": 30, "insert": (50, 150), "style": "GB",
+                                        "attachment_point": 7})
     doc.saveas(path)
 
 
@@ -263,6 +276,7 @@ def main(folder):
         ("hatch", hatch),
         ("texts", texts),
         ("hugetext", hugetext),
+        ("gbtext", gbtext),
         ("dimension", dimension),
         ("blocks", blocks),
         ("paper", paper),

@@ -243,12 +243,33 @@ class FaceStore {
     f.glyphCount = static_cast<uint32_t>(std::max<FT_Long>(f.ft->num_glyphs, 0));
     f.outlines.reset(new std::atomic<const GlyphPath*>[f.glyphCount]);
     for (uint32_t g = 0; g < f.glyphCount; ++g) f.outlines[g].store(nullptr, std::memory_order_relaxed);
+    MeasureIdeographs(f);
     if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_OS2))) {
       if (os2->version >= 2 && os2->sCapHeight > 0) f.figures.capHeight = os2->sCapHeight / f.unitsPerEm;
       if (os2->sTypoDescender < 0) {
         f.figures.descent = -os2->sTypoDescender / f.unitsPerEm;
-        f.figures.ideographicBottom = f.figures.descent;
       }
+    }
+  }
+
+  // The ideographs' ink range: the union of the ink of ideographs that
+  // reach the face's top and bottom (中 its top and bottom, 国 and 龍 the
+  // width of their enclosures).
+  static void MeasureIdeographs(LoadedFace& f) {
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (char32_t ch : {U'\u4E2D', U'\u56FD', U'\u9F8D'}) {
+      const FT_UInt glyph = FT_Get_Char_Index(f.ft, ch);
+      if (glyph == 0 || FT_Load_Glyph(f.ft, glyph, FT_LOAD_NO_SCALE)) continue;
+      FT_BBox box;
+      if (f.ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE || FT_Outline_Get_BBox(&f.ft->glyph->outline, &box)) continue;
+      lo = any ? std::min(lo, box.yMin / f.unitsPerEm) : box.yMin / f.unitsPerEm;
+      hi = any ? std::max(hi, box.yMax / f.unitsPerEm) : box.yMax / f.unitsPerEm;
+      any = true;
+    }
+    if (any && hi - lo > 0.5) {
+      f.figures.ideographInkBottom = lo;
+      f.figures.ideographInkTop = hi;
     }
   }
 

@@ -21,7 +21,11 @@ struct GlyphMetrics {
 struct FaceFigures {
   double capHeight = 0.733;
   double descent = 0.12;  // typographic descent, positive
-  double ideographicBottom = 0.12;  // depth of the ideographic em box below the baseline
+  // The ideographs' ink from the lowest to the highest (the character face
+  // inside the em box): what a big font's glyph fills from the baseline to
+  // the text's height.
+  double ideographInkBottom = -0.08;
+  double ideographInkTop = 0.845;
 };
 
 // The glyph chosen for a character by the fallback chain.

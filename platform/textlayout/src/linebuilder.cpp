@@ -55,9 +55,11 @@ CharPlacement PlaceChar(char32_t ch, const CharFormat& format) {
   p.choice = ChooseGlyph(format.font.face, ch);
   const FaceFigures& figures = Figures(format.font.face);
   if (format.font.metrics == Metrics::Shx && IsWide(ch)) {
-    // A big font's ideograph fills the height from the baseline up.
-    p.scale = format.height;
-    p.rise = figures.ideographicBottom * format.height;
+    // A big font's ideograph fills the height from the baseline up, as
+    // the capitals of its shape font do: the face's ideograph ink is
+    // scaled to the height and set on the baseline.
+    p.scale = format.height / (figures.ideographInkTop - figures.ideographInkBottom);
+    p.rise = -figures.ideographInkBottom * p.scale;
   } else {
     p.scale = format.height / figures.capHeight;
   }

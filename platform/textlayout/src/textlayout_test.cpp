@@ -212,20 +212,22 @@ TEST(TextLayoutText, HeightWidthFactorAndObliqueScale) {
 
 TEST(TextLayoutText, ShxStandInsScaleCapitalsAndIdeographsApart) {
   const double h = 5;
-  // Capitals are h high; the ideograph's em box is h high on the baseline.
+  // Capitals are h high; so are the ideographs, standing on the baseline
+  // (the face's ideograph ink, -0.08 to 0.845 em in Noto Sans CJK, scaled to
+  // 0..h), as a big font's are.
+  const double ideographScale = h / (0.845 + 0.08);
   const TextLayout latin = LayoutText(L"H", kShx, Params(h));
   EXPECT_NEAR(latin.inkBox.minY, 0, 1e-9);
   EXPECT_NEAR(latin.inkBox.maxY, h, 0.01 * h);
   const TextLayout han = LayoutText(L"中", kShx, Params(h));
-  EXPECT_NEAR(han.advance, h, 1e-9);
-  EXPECT_GT(han.inkBox.minY, -0.01 * h);
-  EXPECT_LT(han.inkBox.maxY, h);
-  EXPECT_GT(han.inkBox.Height(), 0.85 * h);
+  EXPECT_NEAR(han.advance, ideographScale, 1e-3 * h);
+  EXPECT_NEAR(han.inkBox.minY, 0, 0.01 * h);
+  EXPECT_NEAR(han.inkBox.maxY, h, 0.01 * h);
   // Both scales hold in one text, and the cell box runs from the descent to h.
   const TextLayout mixed = LayoutText(L"H中", kShx, Params(h));
   EXPECT_NEAR(mixed.advance, latin.advance + han.advance, 1e-9);
   EXPECT_NEAR(RunOf(mixed, U'H').scale * 0.733, h, 1e-9);
-  EXPECT_NEAR(RunOf(mixed, U'中').scale, h, 1e-9);
+  EXPECT_NEAR(RunOf(mixed, U'中').scale, ideographScale, 1e-3 * h);
   EXPECT_NEAR(mixed.cellBox.maxY, h, 1e-12);
   EXPECT_NEAR(mixed.cellBox.minY, -mixed.descent, 1e-12);
   EXPECT_NEAR(mixed.descent, 0.12 / 0.733 * h, 1e-9);

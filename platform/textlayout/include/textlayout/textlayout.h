@@ -26,10 +26,11 @@
 //   SHX stand-in (ResolvedFont::metrics == Metrics::Shx): characters that a
 //     big font would hold (East Asian wide and full-width characters: CJK
 //     ideographs, kana, Hangul, CJK punctuation, full-width forms) are
-//     scaled so that their em box is h high and sits on the baseline (the
-//     em box spans 0..h); every other character (Latin, digits, symbols) is
-//     scaled so that the capital height is h. Both scales apply whether or
-//     not the style names a big font.
+//     scaled so that the face's ideograph ink (its lowest to its highest,
+//     about 0.925 em) is h high and stands on the baseline, as a big font's
+//     glyphs fill the height; every other character (Latin, digits,
+//     symbols) is scaled so that the capital height is h. Both scales apply
+//     whether or not the style names a big font.
 //   TrueType (Metrics::TrueType): one scale for every glyph, such that the
 //     capital height is h; glyphs keep the face's own baseline (ideographs
 //     then reach from about -0.16h to 1.2h).
