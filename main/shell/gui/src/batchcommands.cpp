@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "mainframes/framecommands.h"
 #include "mainplot/autocadcomplot.h"
 #include "mainplot/newplot.h"
 #include "mainwnd/commandids.h"
@@ -27,12 +28,12 @@ CString RunBatchPlot(CPlenar2010View& view) {
 // class by the release and the option PlotVerType in a runner of its own.
 const CBatchCommandEntry kBatchCommands[] = {
     {ID_FMENU_PLOT, nullptr, &RunBatchPlot},           // CAutoCADComNewPlot / CAutoCADComPlot
-    {ID_FMENU_COUNT, nullptr, nullptr},                // CAutoCADComTotal
-    {ID_FMENU_SPLIT, nullptr, nullptr},                // CAutoCADComSplit
-    {ID_FMENU_EXPORT, nullptr, nullptr},               // CAutoCADComExport
+    {ID_FMENU_COUNT, nullptr, &RunBatchCommand<CAutoCADComTotal>},
+    {ID_FMENU_SPLIT, nullptr, &RunBatchCommand<CAutoCADComSplit>},
+    {ID_FMENU_EXPORT, nullptr, &RunBatchCommand<CAutoCADComExport>},
     {ID_FMENU_MARK, L"批量处理签名", nullptr},         // CAutoCADComMark
-    {ID_FMENU_FRAME, L"图幅信息处理", nullptr},        // CAutoCADComFrame
-    {ID_FMENU_EXTFRAME, L"图幅信息处理", nullptr},     // CAutoCADComExtendFrame
+    {ID_FMENU_FRAME, L"图幅信息处理", &RunBatchCommand<CAutoCADComFrame>},
+    {ID_FMENU_EXTFRAME, L"图幅信息处理", &RunBatchCommand<CAutoCADComExtendFrame>},
     {ID_FMENU_MULTCODE, L"图幅信息处理", nullptr},     // CAutoCADComMultFrame
     {ID_FMENU_AFRAME, L"图幅信息处理", nullptr},       // CAutoCADComAttrFrame
     {ID_FMENU_CAT, nullptr, nullptr},                  // CAutoCADComCatalog

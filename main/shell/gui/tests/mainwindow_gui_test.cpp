@@ -122,7 +122,7 @@ TEST_F(MainWindowTest, EveryRibbonCommandIsThereAndUnbuiltOnesSaySoBeforeAnyGuar
   // The empty list and the missing editor would stop a built command; an
   // unbuilt one says it is not provided first, with its label.
   const std::pair<int, const wchar_t*> unbuilt[] = {
-      {cmd::ID_FMENU_COUNT, L"图幅统计"}, {cmd::ID_FMENU_ENT, L"实体修改"},
+      {cmd::ID_FMENU_MARK, L"图纸签名"}, {cmd::ID_FMENU_ENT, L"实体修改"},
       {cmd::ID_FMENU_DEFCMD, L"定制命令"}, {cmd::ID_LIST_NUMBER, L"添加序号"}, {cmd::ID_LIST_BRIDGE, L"桥梁专用"}};
   for (const auto& [id, label] : unbuilt) {
     m_boxes.shown.clear();
@@ -132,9 +132,9 @@ TEST_F(MainWindowTest, EveryRibbonCommandIsThereAndUnbuiltOnesSaySoBeforeAnyGuar
   }
   // One click through the pointer as well.
   m_boxes.shown.clear();
-  ClickRibbon(cmd::ID_FMENU_SPLIT);
+  ClickRibbon(cmd::ID_FMENU_PURGE);
   ASSERT_TRUE(RunUntil([this] { return !m_boxes.shown.empty(); }));
-  EXPECT_EQ(m_boxes.shown[0].text, CString(L"命令拆分图幅尚未提供，没有执行任何操作。"));
+  EXPECT_EQ(m_boxes.shown[0].text, CString(L"命令批量清理尚未提供，没有执行任何操作。"));
 }
 
 TEST_F(MainWindowTest, StylesAreSavedAndTheCaptionBarToggles) {

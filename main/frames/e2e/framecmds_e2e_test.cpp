@@ -1,0 +1,460 @@
+// The five frame commands end to end, headless: the command objects against
+// the real host with the plug-in, on drawings made by make_frames_fixtures.py
+// (DXF lists through the test switch); rows, report lines and summaries
+// checked, the drawings read back with ezdxf (dxftexts.py), the exported and
+// split files looked at on disk and with ezdxf.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "afx/folders.h"
+#include "maincore/systemvariable.h"
+#include "mainframes/framecommands.h"
+#include "mainframes/userstrings.h"
+#include "mainshell/autocadconnection.h"
+#include "mainui/uiseams.h"
+#include "registry/winreg.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+using qortest::RunOrFail;
+using qortest::ShellQuoted;
+
+std::string History() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// Block frames 420 × 297 of any block, model space only.
+void BlockFrames(CFrameSearchParams& p, int type = 0) {
+  p.m_nHasMode = 1;
+  p.m_nHasPaper = 0;
+  p.m_nFrameType = type;
+  p.m_nFrameSize = 1;
+  p.m_strTKWidth = L"420";
+  p.m_strTKHeigh = L"297";
+  p.m_nFrameLC = 0;
+  p.m_nFrameProp = 0;
+  p.m_strLeft = L"0";
+}
+
+struct FramesEndToEnd : ::testing::Test {
+  void SetUp() override {
+    SetProcessBitness(ProcessBitness::Wow64Process32);
+    const std::string stage = qortest::StageDir();
+    RunOrFail(ShellQuoted(stage + "/bin/qorsetup") + " --register " + ShellQuoted(stage));
+    RunOrFail(ShellQuoted(QOR_DRAWEDITOR) + " --register");
+    ASSERT_TRUE(CheckPlugInFile(14, plugIn)) << plugIn;
+    previousBoxes = qorui::SetMessageBoxUi(&boxes);
+    previousReports = qorui::SetOutputReportSink(&reports);
+    previousUi = SetFrameCmdUi(&ui);
+    CSystemVariable().SetIValue(L"CompatOfAcad", 0);
+    dir = qortest::MakeTempSubdir("framecmds");
+    RunOrFail("/usr/bin/python3 " + ShellQuoted(QOR_FRAMES_E2E "/make_frames_fixtures.py") + " " + ShellQuoted(dir));
+  }
+  void TearDown() override {
+    SetFrameCmdUi(previousUi);
+    qorui::SetMessageBoxUi(previousBoxes);
+    qorui::SetOutputReportSink(previousReports);
+    if (connection) connection->Close(TRUE);
+    SetProcessBitness(ProcessBitness::Native64);
+  }
+
+  void Connect() {
+    choice.m_nPlatformMode = 0;
+    choice.m_nAutoCADIndex = 14;
+    choice.m_strPlugInPath = plugIn;
+    connection = std::make_unique<CAutoCADConnection>(choice);
+    connection->Open();
+    ASSERT_TRUE(connection->m_bAttached);
+  }
+
+  // One run of a command over drawings of the fixture folder (a name with a
+  // "1:" prefix is a subordinate drawing).
+  template <typename Command>
+  BOOL Run(Command& cmd, std::initializer_list<const char*> names) {
+    if (!connection) Connect();
+    files.RemoveAll();
+    for (const char* name : names) {
+      std::string n = name;
+      const int flag = n.rfind("1:", 0) == 0 ? 1 : 0;
+      if (flag) n = n.substr(2);
+      CDwgFileInfo entry{CString(dir), CString(n)};
+      entry.m_nFlag = flag;
+      files.Add(entry);
+    }
+    cmd.SetFileList(&files);
+    cmd.SetView(&view);
+    EXPECT_TRUE(cmd.AttachApplication(&connection->m_AutoCADApp));
+    const BOOL ran = cmd.RunBatch();
+    summary = cmd.m_strSummary;
+    return ran;
+  }
+  // The sheet's next answer: edit, then OK.
+  void Sheet(std::function<void(CFrameSheet&)> edit) {
+    ui.m_sheetEdits.push_back([edit](CFrameSheet& s) {
+      edit(s);
+      return s.m_checkOnOk && !s.m_checkOnOk() ? IDCANCEL : IDOK;
+    });
+  }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (int i = 0; i < files.GetSize(); ++i)
+      rows.push_back(std::to_string(view.State(i)) + " " + view.Result(i).utf8_string());
+    return rows;
+  }
+  std::string Texts(const std::string& name) const {
+    return RunOrFail("/usr/bin/python3 " + ShellQuoted(QOR_FRAMES_E2E "/dxftexts.py") + " " +
+                     ShellQuoted(dir + "/" + name));
+  }
+  std::string Pane() const { return reports.PaneText().utf8_string(); }
+
+  CString plugIn;
+  std::string dir;
+  CPlatformChoice choice;
+  std::unique_ptr<CAutoCADConnection> connection;
+  CDwgFileArray files;
+  CString summary;
+  qorui::CScriptedMessageBoxUi boxes;
+  qorui::CRecordedOutputReport reports;
+  CRecordedFileListView view;
+  CScriptedFrameCmdUi ui;
+  qorui::IMessageBoxUi* previousBoxes = nullptr;
+  qorui::IOutputReportSink* previousReports = nullptr;
+  IFrameCmdUi* previousUi = nullptr;
+};
+
+// ------------------------------------------------------------ 图幅统计
+
+TEST_F(FramesEndToEnd, SheetCountingSinglesGroupsAndFormats) {
+  Sheet([](CFrameSheet& s) { BlockFrames(s.Search()); });
+  CAutoCADComTotal total;
+  ASSERT_TRUE(Run(total, {"b2.dxf", "b0.dxf", "b3.dxf"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"3 共2页,累计2页", "2 共0页,累计2页", "3 共3页,累计5页"}));
+  EXPECT_EQ(summary, CString(L"执行统计文件有2个，共5页"));
+  EXPECT_EQ(ui.m_sheetCaptions.at(0), CString(L"统计图幅个数（V5.50）"));
+
+  // A group head with 2, subordinates with 1 (none here: 3) and 4, then a
+  // single drawing; a missing subordinate adds nothing; the group's text
+  // comes to its head when the single drawing is reached.
+  Sheet([](CFrameSheet& s) {
+    BlockFrames(s.Search());
+    s.m_pTotal->m_strF2 = L"[TS]";
+    s.m_pTotal->m_strF3 = L"[TS]～[TE]";
+  });
+  CAutoCADComTotal grouped;
+  ASSERT_TRUE(Run(grouped, {"b2.dxf", "1:g3.dxf", "1:missing.dxf", "1:b4.dxf", "b3.dxf", "b0.dxf", "b4.dxf"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"3 1～9", "3 ***共3页 计入主文件***", "2 找不到文件",
+                                              "3 ***共4页 计入主文件***", "3 10～12", "2 共0页,累计12页", "3 13～16"}));
+  EXPECT_EQ(summary, CString(L"执行统计文件有5个，共16页"));
+  // The head's report line gives its own count; the group's text follows
+  // when the group ends.
+  const std::string pane = Pane();
+  EXPECT_NE(pane.find("执行结果：共2页"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("1～9"), std::string::npos) << pane;
+
+  // A group at the end of the list, its head first in the list though
+  // flagged subordinate; polyline frames; the formats kept from the run
+  // before.
+  Sheet([](CFrameSheet& s) { BlockFrames(s.Search(), 2); });
+  CAutoCADComTotal last;
+  ASSERT_TRUE(Run(last, {"1:p5.dxf", "1:p7.dxf"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"3 1～12", "3 ***共7页 计入主文件***"}));
+}
+
+// The plug-in unloaded when the first drawing's row is set: the rows after
+// it say that its command did not run, and nothing is counted for them.
+struct CUnloadingView : CRecordedFileListView {
+  COleDispatchDriver* app = nullptr;
+  CString module;
+  void OnFileResult(int row, const CString& text) override {
+    CRecordedFileListView::OnFileResult(row, text);
+    if (row == 0 && app) app->InvokeHelper(acad::kAppUnloadArx, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, module);
+  }
+};
+
+TEST_F(FramesEndToEnd, SheetCountingWithThePlugInUnloadedMidList) {
+  Sheet([](CFrameSheet& s) { BlockFrames(s.Search()); });
+  Connect();
+  CUnloadingView unloading;
+  unloading.app = &connection->m_AutoCADApp;
+  unloading.module = plugIn;
+  for (const char* n : {"b2.dxf", "b3.dxf", "b4.dxf"}) files.Add(CDwgFileInfo(CString(dir), CString(n)));
+  CAutoCADComTotal total;
+  total.SetFileList(&files);
+  total.SetView(&unloading);
+  ASSERT_TRUE(total.AttachApplication(&connection->m_AutoCADApp));
+  ASSERT_TRUE(total.RunBatch());
+  EXPECT_EQ(unloading.Result(0), CString(L"共2页,累计2页"));
+  for (int row : {1, 2}) {
+    EXPECT_EQ(unloading.State(row), kFileStateFailed);
+    EXPECT_EQ(unloading.Result(row), CString(kCommandNotRun));
+  }
+  EXPECT_EQ(total.m_strSummary, CString(L"执行统计文件有1个，共2页"));
+}
+
+// ------------------------------------------------------------ 符号模式
+
+void SymbolText(CFrameSheet& s, const wchar_t* content) {
+  BlockFrames(s.Search());
+  CFrameTextParams& t = s.m_pInfo->m_text;
+  t.m_strXS = L"10";
+  t.m_strYS = L"10";
+  t.m_strXE = L"100";
+  t.m_strYE = L"40";
+  t.m_nOrginPoint = 0;
+  t.m_strFrameInfo = content;
+  t.m_nAlign = 15;
+  t.m_nTextType = 0;
+}
+
+TEST_F(FramesEndToEnd, SymbolModeNumbersThroughTheRunAndTheGroups) {
+  const CAutoCADComBase::CScopedDxfTestSwitch dxf;
+  Sheet([](CFrameSheet& s) { SymbolText(s, L"{ri}/{ic}"); });
+  CAutoCADComFrame frame;
+  ASSERT_TRUE(Run(frame, {"b2.dxf", "b3.dxf"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"3 共2页，处理2个", "3 共3页，处理3个"}));
+  EXPECT_EQ(summary, CString(L"执行图框处理文件有2个，共5页幅图，处理5页"));
+  EXPECT_EQ(Texts("b2.dxf"), "0 1/2\n1 2/2\n");
+  EXPECT_EQ(Texts("b3.dxf"), "0 3/3\n1 4/3\n2 5/3\n");
+  DWORD index = 0;
+  ASSERT_EQ(qreg::ReadDword(HKEY_CURRENT_USER, frame.GetProfileKey().wc_str(), L"FrameIndex", index), ERROR_SUCCESS);
+  EXPECT_EQ(index, 6u);
+  ASSERT_EQ(ui.m_previews.size(), 1u);
+  EXPECT_EQ(ui.m_previews[0].m_aItems[0].m_strLabel, CString(L"符号"));
+  EXPECT_EQ(ui.m_previews[0].m_dFrameWidth, 420);
+}
+
+TEST_F(FramesEndToEnd, SymbolModeGroupReadOnlyAndUserStrings) {
+  const CAutoCADComBase::CScopedDxfTestSwitch dxf;
+  Sheet([](CFrameSheet& s) { SymbolText(s, L"{ri}/{ic}"); });
+  CAutoCADComFrame group;
+  const std::string before = History();
+  ASSERT_TRUE(Run(group, {"g3.dxf", "1:g2.dxf", "1:g4.dxf"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"3 共3页，处理3个（文件组共9页）", "3 共2页，处理2个", "3 共4页，处理4个"}));
+  // Three counting lines before the first drawing's command.
+  const std::string log = History().substr(before.size());
+  const size_t first = log.find("KVT_CLTFXX");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(Count(log.substr(0, first), "KVT_CLTFXC"), 3) << log;
+  EXPECT_EQ(Count(log, "KVT_CLTFXC"), 3);
+  EXPECT_EQ(Texts("g4.dxf"), "0 6/9\n1 7/9\n2 8/9\n3 9/9\n");
+
+  // A drawing without write bits between two: its row says so, it stays
+  // as it was, and the numbers run on after its four frames.
+  const std::string readOnly = dir + "/b4.dxf";
+  const std::string bytes = qortest::ReadFile(readOnly);
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  Sheet([](CFrameSheet& s) { SymbolText(s, L"{ri}"); });
+  CAutoCADComFrame middle;
+  ASSERT_TRUE(Run(middle, {"b2.dxf", "b4.dxf", "b3.dxf"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"3 共2页，处理2个", "2 文件无法保存，请检查文件是否打开或只读",
+                                              "3 共3页，处理3个"}));
+  EXPECT_EQ(summary, CString(L"执行图框处理文件有2个，共5页幅图，处理5页"));
+  EXPECT_EQ(qortest::ReadFile(readOnly), bytes);
+  EXPECT_EQ(Texts("b3.dxf"), "0 7\n1 8\n2 9\n");
+
+  // Three user strings over seven frames.
+  CUserStrings strings = SplitUserStrings(L"甲\r\n乙\r\n丙");
+  ASSERT_TRUE(WriteUserStringFile(strings));
+  Sheet([](CFrameSheet& s) {
+    SymbolText(s, kUserStringPlaceholder);
+    s.m_pInfo->m_nNextType = 0;
+    s.m_pInfo->m_nFrameType = 2;
+  });
+  CAutoCADComFrame user;
+  ASSERT_TRUE(Run(user, {"p5.dxf", "p2.dxf"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"3 共5页，处理5个", "3 共2页，处理2个"}));
+  EXPECT_EQ(Texts("p5.dxf"), "0 甲\n1 乙\n2 丙\n3 甲\n4 乙\n");
+  EXPECT_EQ(Texts("p2.dxf"), "0 丙\n1 甲\n");
+}
+
+TEST_F(FramesEndToEnd, SymbolModeQuestionPreviewAndDxfRefusal) {
+  // No to the text-position question sends nothing.
+  Sheet([](CFrameSheet& s) {
+    SymbolText(s, L"{ri}");
+    s.m_pInfo->m_text.m_nAlign = 10;
+    s.m_pInfo->m_text.m_nTextType = 1;
+    s.m_pInfo->m_text.m_strAX = L"200";
+    s.m_pInfo->m_text.m_strAY = L"20";
+  });
+  const CAutoCADComBase::CScopedDxfTestSwitch dxf;
+  CAutoCADComFrame asked;
+  const std::string before = History();
+  EXPECT_FALSE(Run(asked, {"b2.dxf"}));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, CString(L"确认继续"));
+  EXPECT_EQ(Count(History().substr(before.size()), "KVT_CLTFXX"), 0);
+  boxes.Clear();
+
+  // Preview Cancel, then the sheet again and OK: one run.
+  Sheet([](CFrameSheet& s) { SymbolText(s, L"{ri}"); });
+  ui.m_previewAnswers = {IDOK, IDCANCEL, IDOK};  // the first came before the question
+  Sheet([](CFrameSheet& s) { EXPECT_EQ(s.m_pInfo->m_text.m_strFrameInfo, CString(L"{ri}")); });
+  CAutoCADComFrame previewed;
+  ASSERT_TRUE(Run(previewed, {"b2.dxf"}));
+  EXPECT_EQ(ui.m_nSheets, 3u);
+  EXPECT_EQ(Texts("b2.dxf"), "0 1\n1 2\n");
+}
+
+TEST_F(FramesEndToEnd, SymbolModeRefusesADxfListWithoutTheSwitch) {
+  Sheet([](CFrameSheet& s) { SymbolText(s, L"{ri}"); });
+  CAutoCADComFrame refused;
+  const std::string bytes = qortest::ReadFile(dir + "/b2.dxf");
+  EXPECT_FALSE(Run(refused, {"b2.dxf"}));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, CString(L"格式不支持"));
+  EXPECT_TRUE(boxes.Boxes()[0].text.StartsWith(L"处理图幅信息-符号 不支持DXF文件"));
+  EXPECT_EQ(qortest::ReadFile(dir + "/b2.dxf"), bytes);
+}
+
+// ------------------------------------------------------------ 公式模式
+
+void FormulaText(CFrameSheet& s, const wchar_t* expression) {
+  SymbolText(s, expression);
+}
+
+TEST_F(FramesEndToEnd, FormulaModeEndsTheRunAfterADrawingWithAnError) {
+  const CAutoCADComBase::CScopedDxfTestSwitch dxf;
+  Sheet([](CFrameSheet& s) { FormulaText(s, L"if(FileIndex()=2,1/0,\"第\"&PageIndex()&\"页\")"); });
+  CAutoCADComExtendFrame formula;
+  const std::string before = History();
+  ASSERT_TRUE(Run(formula, {"b2.dxf", "b3.dxf", "b4.dxf"}));
+  const std::vector<std::string> rows = Rows();
+  EXPECT_EQ(rows[0], "3 共2页，处理2个");
+  EXPECT_EQ(rows[1].rfind("2 表达式错误（", 0), 0u) << rows[1];
+  EXPECT_EQ(rows[2], "0 ");
+  EXPECT_EQ(summary, CString(L"执行图框处理文件有1个，共2页幅图，处理2页"));
+  EXPECT_EQ(Texts("b2.dxf"), "0 第1页\n1 第2页\n");
+  EXPECT_EQ(Count(History().substr(before.size()), "b4.dxf"), 0);
+  EXPECT_EQ(ui.m_sheetCaptions.at(0), CString(L"批量处理信息-公式（V5.50）"));
+  EXPECT_EQ(ui.m_previews.at(0).m_aItems[0].m_strLabel, CString(L"公式"));
+
+  // A read-only drawing with an error shows the error, not the read-only
+  // text.
+  ASSERT_EQ(chmod((dir + "/b3.dxf").c_str(), 0444), 0);
+  Sheet([](CFrameSheet& s) { FormulaText(s, L"1/0"); });
+  CAutoCADComExtendFrame readOnly;
+  ASSERT_TRUE(Run(readOnly, {"b3.dxf", "b2.dxf"}));
+  EXPECT_EQ(Rows().at(0).rfind("2 表达式错误（", 0), 0u) << Rows().at(0);
+  EXPECT_EQ(Rows().at(1), "0 ");
+}
+
+// ------------------------------------------------------------ 输出图片
+
+void ExportTo(CFrameSheet& s, const std::string& folder, int type, int indexType = 0) {
+  BlockFrames(s.Search());
+  s.m_pFile->m_nIndexType = indexType;
+  s.m_pFile->m_strFilePath = CString(folder);
+  s.m_pFile->m_nFileType = type;
+}
+
+std::vector<std::string> Names(const std::string& folder) { return qortest::RegularFileNames(folder); }
+
+TEST_F(FramesEndToEnd, ExportNumbersTheFilesOfTheRunOrOfEachDrawing) {
+  const std::string out = dir + "/输出";
+  Sheet([&](CFrameSheet& s) { ExportTo(s, out, 3); });
+  CAutoCADComExport one;
+  ASSERT_TRUE(Run(one, {"b3.dxf", "b2.dxf"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"3 共3页", "3 共2页"}));
+  EXPECT_EQ(summary, CString(L"执行输出操作的文件有2个，共5页"));
+  EXPECT_EQ(Names(out), (std::vector<std::string>{"QOR_000.eps", "QOR_001.eps", "QOR_002.eps", "QOR_003.eps",
+                                                  "QOR_004.eps"}));
+  EXPECT_EQ(ui.m_sheetCaptions.at(0), CString(L"批量输出文件（V5.50）"));
+
+  // Naming per drawing: each drawing's files from 00, beside it.
+  Sheet([&](CFrameSheet& s) { ExportTo(s, out, 5, 1); });
+  CAutoCADComExport beside;
+  ASSERT_TRUE(Run(beside, {"b3.dxf", "b2.dxf", "b0.dxf"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"3 共3页", "3 共2页", "2 共0页"}));
+  for (const char* name : {"b3-00.bmp", "b3-01.bmp", "b3-02.bmp", "b2-00.bmp", "b2-01.bmp"})
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/b2-02.bmp"));
+}
+
+TEST_F(FramesEndToEnd, ExportTypesTheHostWritesAndThoseItDoesNot) {
+  struct Case {
+    int type;
+    const char* ext;
+    bool written;
+  } cases[] = {{0, "wmf", true}, {3, "eps", true}, {5, "bmp", true}, {4, "dxx", true}, {1, "sat", false}};
+  for (const Case& c : cases) {
+    const std::string out = dir + "/type" + std::to_string(c.type);
+    Sheet([&](CFrameSheet& s) { ExportTo(s, out, c.type); });
+    CAutoCADComExport cmd;
+    ASSERT_TRUE(Run(cmd, {"b2.dxf"}));
+    if (c.written) {
+      EXPECT_EQ(Rows(), (std::vector<std::string>{"3 共2页"})) << c.ext;
+      EXPECT_EQ(Names(out), (std::vector<std::string>{std::string("QOR_000.") + c.ext, std::string("QOR_001.") + c.ext}));
+      EXPECT_GT(std::filesystem::file_size(out + "/QOR_000." + c.ext), 0u);
+    } else {
+      EXPECT_EQ(Rows(), (std::vector<std::string>{"2 共0页"})) << c.ext;
+      EXPECT_TRUE(Names(out).empty());
+      EXPECT_EQ(summary, CString(L"执行输出操作的文件有0个，共0页"));
+    }
+  }
+}
+
+TEST_F(FramesEndToEnd, ExportAndSplitRefuseAFolderThatCannotBeMade) {
+  for (const bool exported : {true, false}) {
+    Sheet([&](CFrameSheet& s) { ExportTo(s, dir + "/no/such/folder", 0); });
+    const std::string before = History();
+    BOOL ran = TRUE;
+    if (exported) {
+      CAutoCADComExport cmd;
+      ran = Run(cmd, {"b2.dxf"});
+    } else {
+      CAutoCADComSplit cmd;
+      ran = Run(cmd, {"b2.dxf"});
+    }
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, CString(exported ? L"输出文件目录无法创建：" : L"拆分文件目录无法创建：") +
+                                         CString(dir + "/no/such/folder"));
+    EXPECT_EQ(boxes.Boxes()[0].caption, CString(L"文件路径错误"));
+    boxes.Clear();
+    EXPECT_EQ(Count(History().substr(before.size()), "KVT_"), 0);
+  }
+  // A title without "*" is refused at OK although the naming page was never
+  // opened: the headless sheet cancels.
+  Sheet([&](CFrameSheet& s) {
+    ExportTo(s, dir + "/out", 0);
+    s.m_pFile->m_strFileTitle = L"Plan";
+  });
+  CAutoCADComSplit plan;
+  EXPECT_FALSE(Run(plan, {"b2.dxf"}));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, CString(L"拆分文件命名错误，文件名称中找不到代表序号的符号*"));
+}
+
+// ------------------------------------------------------------ 拆分图幅
+
+TEST_F(FramesEndToEnd, SplitWritesEachFrameToADrawingOfItsOwn) {
+  const std::string out = dir + "/拆分";
+  Sheet([&](CFrameSheet& s) { ExportTo(s, out, 0); });
+  CAutoCADComSplit split;
+  ASSERT_TRUE(Run(split, {"b4.dxf", "b3.dxf", "b2.dxf", "g3.dxf"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"3 共4页", "3 共3页", "3 共2页", "3 共3页"}));
+  EXPECT_EQ(summary, CString(L"执行拆分文件有4个，共12页"));
+  EXPECT_EQ(ui.m_sheetCaptions.at(0), CString(L"批量拆分文件（V5.50）"));
+  std::vector<std::string> want;
+  for (int i = 0; i < 12; ++i) want.push_back((i < 10 ? "QOR_00" : "QOR_0") + std::to_string(i) + ".dxf");
+  EXPECT_EQ(Names(out), want);
+  // Only its frame, the window's lower left corner (the frame widened by a
+  // 380th of its width) at the origin.
+  for (const std::string& name : {want[0], want[5], want[11]}) {
+    EXPECT_EQ(RunOrFail("/usr/bin/python3 " + ShellQuoted(QOR_FRAMES_E2E "/splitcheck.py") + " " +
+                        ShellQuoted(out + "/" + name)),
+              "INSERT CIRCLE\n1.105 1.105\n")
+        << name;
+  }
+}
+
+}  // namespace

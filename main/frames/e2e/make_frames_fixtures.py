@@ -1,0 +1,63 @@
+#!/usr/bin/python3
+"""Writes the drawings of the frame commands' end-to-end tests into a folder.
+
+Every frame is 420 x 297, the frames of a drawing side by side 500 apart,
+each with a circle inside:
+
+b2.dxf, b3.dxf, b4.dxf, b0.dxf   block frames ("A3TK") in model space, as many
+                                 as the name says
+g3.dxf, g2.dxf, g4.dxf           block frames for a file group
+p5.dxf, p7.dxf, p2.dxf           polyline frames
+l2.dxf                           frames of four lines each
+图纸 甲.dxf                      one block frame in model space and one in
+                                 the layout "布局1"
+broken.dxf                       not a drawing
+"""
+import sys
+
+import ezdxf
+
+W, H = 420, 297
+
+
+def frame_block(doc):
+    block = doc.blocks.new("A3TK")
+    block.add_lwpolyline([(0, 0), (W, 0), (W, H), (0, H)], close=True)
+
+
+def add_frame(space, kind, x):
+    if kind == "block":
+        space.add_blockref("A3TK", (x, 0))
+    elif kind == "poly":
+        space.add_lwpolyline([(x, 0), (x + W, 0), (x + W, H), (x, H)], close=True)
+    else:
+        for a, b in (((x, 0), (x + W, 0)), ((x + W, 0), (x + W, H)), ((x + W, H), (x, H)), ((x, H), (x, 0))):
+            space.add_line(a, b)
+    space.add_circle((x + 150, 150), 40)
+
+
+def drawing(path, count, kind="block", layout=False):
+    doc = ezdxf.new("R2010")
+    frame_block(doc)
+    for i in range(count):
+        add_frame(doc.modelspace(), kind, 500 * i)
+    if layout:
+        paper = doc.layouts.new("布局1")
+        add_frame(paper, kind, 0)
+    doc.saveas(path)
+
+
+def main(folder):
+    for name, count in (("b2", 2), ("b3", 3), ("b4", 4), ("b0", 0), ("g3", 3), ("g2", 2), ("g4", 4)):
+        drawing("%s/%s.dxf" % (folder, name), count)
+    drawing(folder + "/p5.dxf", 5, "poly")
+    drawing(folder + "/p7.dxf", 7, "poly")
+    drawing(folder + "/p2.dxf", 2, "poly")
+    drawing(folder + "/l2.dxf", 2, "line")
+    drawing(folder + "/图纸 甲.dxf", 1, layout=True)
+    with open(folder + "/broken.dxf", "w") as f:
+        f.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -1,0 +1,206 @@
+// The main program's side of five frame commands: 符号模式 (CAutoCADComFrame),
+// 公式模式 (CAutoCADComExtendFrame), 输出图片 (CAutoCADComExport), 拆分图幅
+// (CAutoCADComSplit) and 图幅统计 (CAutoCADComTotal). Each keeps its
+// parameters in its own profile section, edits a copy of them on its sheet
+// (through the seam below), runs RunBatchFiles, hands the plug-in its values
+// before each drawing and reads its results back.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "afx/carray.h"
+#include "afx/cstring.h"
+#include "maincore/autocadcombase.h"
+#include "profile/framesearchparams.h"
+
+// ------------------------------------------------------------ parameters
+
+// The symbol and formula modes: the frame search and the one information
+// area with its text. The formula mode keeps no number style and no
+// cycling (NumLen, NumShow, NextType are not in its section).
+struct CFrameInfoParams : CFrameSearchParams {
+  CFrameTextParams m_text;
+  int m_nFrameSort = 0;
+  int m_nNextType = 0;
+  bool m_bFormula = false;
+
+  void Read(const CQORCommandProfile& profile);
+  void Write(const CQORCommandProfile& profile) const;
+};
+
+// Export and split: the frame search and the naming of the files.
+struct CFrameFileParams : CFrameSearchParams {
+  CFrameFileParams();
+  int m_nIndexType = 0;
+  CString m_strFileTitle = L"QOR_*";
+  CString m_strFilePath;
+  int m_nFileType = 0;       // export only: 0 wmf … 7 dwg
+  bool m_bExport = true;
+
+  void Read(const CQORCommandProfile& profile);
+  void Write(const CQORCommandProfile& profile) const;
+};
+
+// Sheet counting: the frame search and the three information formats.
+struct CFrameTotalParams : CFrameSearchParams {
+  CString m_strF1 = L"共[N]页,累计[TE]页";
+  CString m_strF2 = L"共[N]页,累计[TE]页";
+  CString m_strF3 = L"共[N]页,累计[TE]页";
+
+  void Read(const CQORCommandProfile& profile);
+  void Write(const CQORCommandProfile& profile) const;
+};
+
+// ------------------------------------------------------------ page rules
+
+// The frame selection page's OK (checks 1 to 7); FALSE keeps the sheet open.
+BOOL CheckFrameSelectionPage(const CFrameSearchParams& p);
+// The naming page of the export (export) or split: FALSE with the message.
+BOOL CheckNamingPage(const CFrameFileParams& p);
+// The text parameter page's OK: the position question, then the checks;
+// style, font and layer are kept trimmed.
+BOOL CheckTextPage(CFrameTextParams& p);
+// The text-position question before a run (symbol and formula modes):
+// FALSE when it was asked and not answered Yes.
+BOOL ConfirmTextPosition(const CFrameTextParams& p);
+// A coordinate a lies outside s..e.
+bool OutsideRange(const CString& a, const CString& s, const CString& e);
+
+// The sheet-counting format for count n with the running totals before it.
+CString FormatSheetCount(const CFrameTotalParams& p, int n, int totalBefore);
+
+// The output names the plug-in gives (for the checks of tests and the
+// messages): n the page number, ext the extension ("" for the split).
+CString FramePatternName(const CFrameFileParams& p, int n, const CString& ext);
+
+// ------------------------------------------------------------ preview
+
+// One information area in the position preview.
+struct CFrameInfoItem {
+  CString m_strLabel;
+  double m_dStartX = -35.0;
+  double m_dStartY = -20.0;
+  double m_dEndX = -10.0;
+  double m_dEndY = -10.0;
+  int m_nCorner = 3;
+  double m_dRotation = 0.0;  // radians, the unit the plug-in gives the text
+};
+using CFrameInfoItemArray = CArray<CFrameInfoItem, CFrameInfoItem>;
+
+// What the preview dialog shows: the frame size and the items.
+struct CFrameInfoPreview {
+  double m_dFrameWidth = 420.0;
+  double m_dFrameHeight = 297.0;
+  CFrameInfoItemArray m_aItems;
+  CString m_strCaption;
+};
+
+// The region the frame (0,0)-(W,H) and all items cover.
+void CalcExtents(double frameWidth, double frameHeight, const CFrameInfoItemArray& items, double& width,
+                 double& height);
+
+// Where the preview draws, in pixels of a client area cw × ch (y down).
+struct CPreviewGeometry {
+  double scale = 0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the frame outline
+  int xs = 0, ys = 0, xe = 0, ye = 0;  // the item's area
+  double labelX = 0, labelY = 0;       // the label's centre
+  double labelDegrees = 0;             // counter-clockwise
+};
+CPreviewGeometry PreviewGeometry(int cw, int ch, const CFrameInfoPreview& preview, const CFrameInfoItem& item);
+
+// ------------------------------------------------------------ the seam
+
+// What a command's sheet edits: a copy of its parameters (one of the three
+// records), the caption and the settings-file id and version.
+struct CFrameSheet {
+  CString m_strCaption;
+  int m_nParamSetId = 0;
+  int m_nParamSetVersion = 1;
+  CFrameInfoParams* m_pInfo = nullptr;
+  CFrameFileParams* m_pFile = nullptr;
+  CFrameTotalParams* m_pTotal = nullptr;
+  // The checks of OK over every page, the pages never opened included.
+  std::function<BOOL()> m_checkOnOk;
+  CFrameSearchParams& Search() const;
+};
+
+class IFrameCmdUi {
+ public:
+  virtual ~IFrameCmdUi() = default;
+  // IDOK when confirmed (the copy then holds what the pages show).
+  virtual int EditSheet(CFrameSheet& sheet) = 0;
+  // IDOK starts the run, anything else returns to the sheet.
+  virtual int ShowPreview(CFrameInfoPreview& preview) = 0;
+};
+
+// Without a display: the sheet answers OK unchanged, Cancel when a check
+// of OK refuses (nobody can change the values); the preview answers OK.
+class CHeadlessFrameCmdUi : public IFrameCmdUi {
+ public:
+  int EditSheet(CFrameSheet& sheet) override;
+  int ShowPreview(CFrameInfoPreview& preview) override;
+};
+
+// Scripted: each sheet takes the next queued edit (which changes the copy
+// and answers), else answers as the headless one; previews the next queued
+// answer, else IDOK. Both are counted and kept.
+class CScriptedFrameCmdUi : public CHeadlessFrameCmdUi {
+ public:
+  int EditSheet(CFrameSheet& sheet) override;
+  int ShowPreview(CFrameInfoPreview& preview) override;
+  std::vector<std::function<int(CFrameSheet&)>> m_sheetEdits;
+  std::vector<int> m_previewAnswers;
+  std::vector<CString> m_sheetCaptions;
+  std::vector<CFrameInfoPreview> m_previews;
+  size_t m_nSheets = 0;
+};
+
+IFrameCmdUi* SetFrameCmdUi(IFrameCmdUi* ui);
+IFrameCmdUi& GetFrameCmdUi();
+
+// ------------------------------------------------------------ commands
+
+class CAutoCADComFrame : public CAutoCADComBase {
+ public:
+  CAutoCADComFrame();
+  BOOL EditParams();
+  BOOL RunBatch();
+  CFrameInfoParams m_params;
+
+ protected:
+  explicit CAutoCADComFrame(bool formula);
+};
+
+class CAutoCADComExtendFrame : public CAutoCADComFrame {
+ public:
+  CAutoCADComExtendFrame();
+};
+
+class CAutoCADComExport : public CAutoCADComBase {
+ public:
+  CAutoCADComExport();
+  BOOL EditParams();
+  BOOL RunBatch();
+  CFrameFileParams m_params;
+
+ protected:
+  explicit CAutoCADComExport(bool exportFiles);
+};
+
+class CAutoCADComSplit : public CAutoCADComExport {
+ public:
+  CAutoCADComSplit();
+};
+
+class CAutoCADComTotal : public CAutoCADComBase {
+ public:
+  CAutoCADComTotal();
+  BOOL EditParams();
+  BOOL RunBatch();
+  CFrameTotalParams m_params;
+};
+
+// The result of a command whose plug-in command did not run.
+inline constexpr const wchar_t* kCommandNotRun = L"插件命令没有执行";
