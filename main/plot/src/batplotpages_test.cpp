@@ -18,14 +18,7 @@ namespace {
 struct BatPlotPages : ::testing::Test {
   void SetUp() override { previous = qorui::SetMessageBoxUi(&boxes); }
   void TearDown() override { qorui::SetMessageBoxUi(previous); }
-  // The text of the only box shown since the last call ("" for none).
-  std::string Box() {
-    std::string text;
-    if (boxes.Boxes().size() == 1) text = boxes.Boxes()[0].text.utf8_string() + " / " + boxes.Boxes()[0].caption.utf8_string();
-    else if (!boxes.Boxes().empty()) text = "several";
-    boxes.Clear();
-    return text;
-  }
+  std::string Box() { return boxes.TakeOnlyBox(); }
   qorui::CScriptedMessageBoxUi boxes;
   qorui::IMessageBoxUi* previous = nullptr;
 };

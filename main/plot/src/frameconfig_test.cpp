@@ -19,14 +19,7 @@ struct FrameConfig : ::testing::Test {
     path = CString(dir) + L"/area.kwc";
   }
   void TearDown() override { qorui::SetMessageBoxUi(previous); }
-  std::string Box() {
-    std::string text;
-    if (boxes.Boxes().size() == 1)
-      text = boxes.Boxes()[0].text.utf8_string() + " / " + boxes.Boxes()[0].caption.utf8_string();
-    else if (!boxes.Boxes().empty()) text = "several";
-    boxes.Clear();
-    return text;
-  }
+  std::string Box() { return boxes.TakeOnlyBox(); }
   std::string Bytes() { return qortest::ReadFile(path.ToUtf8String()); }
   void Put(const std::string& bytes) { qortest::WriteFile(path.ToUtf8String(), bytes); }
   qorui::CScriptedMessageBoxUi boxes;

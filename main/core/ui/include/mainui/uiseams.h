@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "afx/cstring.h"
@@ -71,6 +72,15 @@ class CScriptedMessageBoxUi : public IMessageBoxUi {
   void Clear() {
     m_shown.clear();
     m_answers.clear();
+  }
+  // "text / caption" of the only box shown since the last Clear, "" for
+  // none, "several" for more; then Clear. For tests' tables of messages.
+  std::string TakeOnlyBox() {
+    std::string text;
+    if (m_shown.size() == 1) text = m_shown[0].text.utf8_string() + " / " + m_shown[0].caption.utf8_string();
+    else if (!m_shown.empty()) text = "several";
+    Clear();
+    return text;
   }
 
  private:
