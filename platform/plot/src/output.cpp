@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "afx/atomicfile.h"
@@ -28,6 +29,43 @@ cairo_status_t WriteToString(void* closure, const unsigned char* data, unsigned 
   return CAIRO_STATUS_SUCCESS;
 }
 
+cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
+  return static_cast<afx::CAtomicFile*>(closure)->Write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+std::wstring FileReason(const std::string& path, const std::string& reason) {
+  return afx::FileNameToText(path) + L": " + afx::FileNameToText(reason);
+}
+
+// A file a document writes as it is made: a new version beside the target,
+// which replaces the target only when the document is finished whole.
+class PlotFile {
+ public:
+  bool Open(const std::string& path, std::wstring* why) {
+    m_path = path;
+    std::string reason;
+    if (m_file.Open(path, &reason)) return true;
+    if (why) *why = FileReason(path, reason);
+    return false;
+  }
+  afx::CAtomicFile& File() { return m_file; }
+  // Why a write failed, naming the file; empty while none has.
+  std::wstring WriteFailure() const {
+    const std::string reason = m_file.WriteFailure();
+    return reason.empty() ? std::wstring() : FileReason(m_path, reason);
+  }
+  bool Commit(std::wstring* why) {
+    std::string reason;
+    if (m_file.Commit(&reason)) return true;
+    if (why) *why = FileReason(m_path, reason);
+    return false;
+  }
+
+ private:
+  std::string m_path;
+  afx::CAtomicFile m_file;
+};
+
 // The file of the document's page n (1-based) of an image device: the
 // second page and on get "-n" before the extension.
 std::string PageFileName(const std::string& name, int page) {
@@ -39,38 +77,49 @@ std::string PageFileName(const std::string& name, int page) {
   return name.substr(0, dot) + suffix + name.substr(dot);
 }
 
-// PDF pages into bytes (kept in memory until the document is finished).
+// PDF pages, streamed as cairo makes them into the plot file, or, for a
+// job sent to a printer, into memory.
 class PdfPages {
  public:
+  // Into the file when toFile (opened with the first page), else into
+  // memory.
+  PdfPages(bool toFile, std::string fileName) : m_toFile(toFile), m_fileName(std::move(fileName)) {}
   ~PdfPages() {
     if (m_cr) cairo_destroy(m_cr);
     if (m_surface) cairo_surface_destroy(m_surface);
   }
   cairo_t* Begin(double w, double h, const std::wstring& title, std::wstring* why) {
-    if (m_surface == nullptr) {
-      m_surface = cairo_pdf_surface_create_for_stream(WriteToString, &m_bytes, w, h);
-      if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
-        if (why) *why = L"the PDF cannot be made";
-        return nullptr;
-      }
-      cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_TITLE, afx::Utf8Encode(title).c_str());
-      cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_CREATOR, "draweditor");
-      m_cr = cairo_create(m_surface);
-    } else {
+    if (m_surface != nullptr) {
       cairo_pdf_surface_set_size(m_surface, w, h);
+      return m_cr;
     }
+    if (m_toFile) {
+      m_file = std::make_unique<PlotFile>();
+      if (!m_file->Open(m_fileName, why)) return nullptr;
+      m_surface = cairo_pdf_surface_create_for_stream(WriteToFile, &m_file->File(), w, h);
+    } else {
+      m_surface = cairo_pdf_surface_create_for_stream(WriteToString, &m_bytes, w, h);
+    }
+    if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
+      if (why) *why = L"the PDF cannot be made";
+      return nullptr;
+    }
+    cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_TITLE, afx::Utf8Encode(title).c_str());
+    cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_CREATOR, "draweditor");
+    m_cr = cairo_create(m_surface);
     return m_cr;
   }
   bool End(std::wstring* why) {
     cairo_show_page(m_cr);
     if (cairo_status(m_cr) != CAIRO_STATUS_SUCCESS) {
-      if (why) *why = L"the page cannot be drawn: " + Wide(cairo_status_to_string(cairo_status(m_cr)));
+      if (why) *why = WriteFailureOr(L"the page cannot be drawn: " + Wide(cairo_status_to_string(cairo_status(m_cr))));
       return false;
     }
     return true;
   }
-  // The whole file's bytes.
-  bool Finish(std::string& bytes, std::wstring* why) {
+  // Finishes the PDF: the file is put in place, or the whole job's bytes
+  // are handed back.
+  bool Finish(std::string* bytes, std::wstring* why) {
     if (m_surface == nullptr) {
       if (why) *why = L"the document has no page";
       return false;
@@ -82,30 +131,35 @@ class PdfPages {
     cairo_surface_destroy(m_surface);
     m_surface = nullptr;
     if (status != CAIRO_STATUS_SUCCESS) {
-      if (why) *why = L"the PDF cannot be finished: " + Wide(cairo_status_to_string(status));
+      if (why) *why = WriteFailureOr(L"the PDF cannot be finished: " + Wide(cairo_status_to_string(status)));
       return false;
     }
-    bytes.swap(m_bytes);
+    if (m_file) return m_file->Commit(why);
+    if (bytes) bytes->swap(m_bytes);
     return true;
   }
 
  private:
+  // A failed write of the file says why, naming the file, before what cairo
+  // makes of it.
+  std::wstring WriteFailureOr(const std::wstring& otherwise) const {
+    std::wstring failure = m_file ? m_file->WriteFailure() : std::wstring();
+    return failure.empty() ? otherwise : failure;
+  }
+
+  bool m_toFile;
+  std::string m_fileName;
+  std::unique_ptr<PlotFile> m_file;
+  std::string m_bytes;
   cairo_surface_t* m_surface = nullptr;
   cairo_t* m_cr = nullptr;
-  std::string m_bytes;
 };
-
-bool WriteFile(const std::string& path, const std::string& bytes, std::wstring* why) {
-  std::string reason;
-  if (afx::WriteFileAtomically(path, bytes, &reason)) return true;
-  if (why) *why = afx::FileNameToText(path) + L": " + afx::FileNameToText(reason);
-  return false;
-}
 
 // A document whose pages are made as one PDF.
 class PdfDocumentSink : public PageSink {
  public:
-  explicit PdfDocumentSink(SinkRequest request) : m_request(std::move(request)) {}
+  PdfDocumentSink(SinkRequest request, bool toFile)
+      : m_request(std::move(request)), m_pages(toFile, m_request.fileName) {}
   cairo_t* BeginPage(double w, double h, std::wstring* why) override { return m_pages.Begin(w, h, m_request.title, why); }
   bool EndPage(std::wstring* why) override { return m_pages.End(why); }
   double UnitsPerMm(bool) const override { return kPointsPerMm; }
@@ -117,15 +171,12 @@ class PdfDocumentSink : public PageSink {
 
 class PdfSink final : public PdfDocumentSink {
  public:
-  using PdfDocumentSink::PdfDocumentSink;
-  bool Finish(std::wstring* why) override {
-    std::string bytes;
-    return m_pages.Finish(bytes, why) && WriteFile(m_request.fileName, bytes, why);
-  }
+  explicit PdfSink(SinkRequest request) : PdfDocumentSink(std::move(request), true) {}
+  bool Finish(std::wstring* why) override { return m_pages.Finish(nullptr, why); }
   bool ShowsPagesAsWritten() const override { return true; }
 };
 
-bool EncodeJpeg(cairo_surface_t* surface, std::string& out) {
+bool EncodeJpeg(cairo_surface_t* surface, afx::CAtomicFile& out) {
   const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
@@ -156,44 +207,55 @@ bool EncodeJpeg(cairo_surface_t* surface, std::string& out) {
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
-  out.assign(reinterpret_cast<const char*>(buffer), size);
+  const bool written = size > 0 && out.Write(buffer, size);
   std::free(buffer);
-  return size > 0;
+  return written;
 }
 
-// One image file per page, each kept in memory until the document ends.
+// One image file per page, each written as it is encoded and put in place
+// when the document ends. Pages of one size are drawn on one image.
 class ImageSink final : public PageSink {
  public:
   ImageSink(SinkRequest request, bool jpeg) : m_request(std::move(request)), m_jpeg(jpeg) {}
-  ~ImageSink() override { Drop(); }
+  ~ImageSink() override {
+    if (m_cr) cairo_destroy(m_cr);
+    if (m_surface) cairo_surface_destroy(m_surface);
+  }
   cairo_t* BeginPage(double w, double h, std::wstring* why) override {
-    Drop();
     const int pw = std::max(1, static_cast<int>(std::lround(w))), ph = std::max(1, static_cast<int>(std::lround(h)));
     if (pw > 20000 || ph > 20000) {
       if (why) *why = L"the image is too large";
       return nullptr;
     }
-    m_surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+    if (m_cr) cairo_destroy(m_cr);
+    if (m_surface != nullptr &&
+        (cairo_image_surface_get_width(m_surface) != pw || cairo_image_surface_get_height(m_surface) != ph)) {
+      cairo_surface_destroy(m_surface);
+      m_surface = nullptr;
+    }
+    if (m_surface == nullptr) m_surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
     m_cr = cairo_create(m_surface);
     cairo_set_source_rgb(m_cr, 1, 1, 1);
     cairo_paint(m_cr);
     return m_cr;
   }
   bool EndPage(std::wstring* why) override {
+    cairo_destroy(m_cr);
+    m_cr = nullptr;
     cairo_surface_flush(m_surface);
-    std::string bytes;
-    bool ok = false;
-    if (m_jpeg) {
-      ok = EncodeJpeg(m_surface, bytes);
-    } else {
-      ok = cairo_surface_write_to_png_stream(m_surface, WriteToString, &bytes) == CAIRO_STATUS_SUCCESS;
-    }
-    Drop();
+    auto file = std::make_unique<PlotFile>();
+    if (!file->Open(PageFileName(m_request.fileName, static_cast<int>(m_pages.size()) + 1), why)) return false;
+    const bool ok = m_jpeg ? EncodeJpeg(m_surface, file->File())
+                           : cairo_surface_write_to_png_stream(m_surface, WriteToFile, &file->File()) ==
+                                 CAIRO_STATUS_SUCCESS;
     if (!ok) {
-      if (why) *why = L"the image cannot be encoded";
+      if (why) {
+        *why = file->WriteFailure();
+        if (why->empty()) *why = L"the image cannot be encoded";
+      }
       return false;
     }
-    m_pages.push_back(std::move(bytes));
+    m_pages.push_back(std::move(file));
     return true;
   }
   bool Finish(std::wstring* why) override {
@@ -201,37 +263,30 @@ class ImageSink final : public PageSink {
       if (why) *why = L"the document has no page";
       return false;
     }
-    for (size_t i = 0; i < m_pages.size(); ++i)
-      if (!WriteFile(PageFileName(m_request.fileName, static_cast<int>(i) + 1), m_pages[i], why)) return false;
+    for (const std::unique_ptr<PlotFile>& page : m_pages)
+      if (!page->Commit(why)) return false;
     return true;
   }
   double UnitsPerMm(bool) const override { return kImagePixelsPerMm; }
   bool ShowsPagesAsWritten() const override { return true; }
 
  private:
-  void Drop() {
-    if (m_cr) cairo_destroy(m_cr);
-    if (m_surface) cairo_surface_destroy(m_surface);
-    m_cr = nullptr;
-    m_surface = nullptr;
-  }
   SinkRequest m_request;
   bool m_jpeg;
   cairo_surface_t* m_surface = nullptr;
   cairo_t* m_cr = nullptr;
-  std::vector<std::string> m_pages;
+  std::vector<std::unique_ptr<PlotFile>> m_pages;
 };
 
 // A printer: the document as a PDF job, sent when it is finished, or
 // written to the plot file.
 class PrinterSink final : public PdfDocumentSink {
  public:
-  using PdfDocumentSink::PdfDocumentSink;
+  explicit PrinterSink(SinkRequest request) : PdfDocumentSink(std::move(request), request.toFile) {}
   bool Finish(std::wstring* why) override {
+    if (m_request.toFile) return m_pages.Finish(nullptr, why);
     std::string bytes;
-    if (!m_pages.Finish(bytes, why)) return false;
-    if (m_request.toFile) return WriteFile(m_request.fileName, bytes, why);
-    return Send(bytes, why);
+    return m_pages.Finish(&bytes, why) && Send(bytes, why);
   }
   bool ShowsPagesAsWritten() const override { return false; }
 

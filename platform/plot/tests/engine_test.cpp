@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -447,6 +449,46 @@ TEST_F(Engine, ADocumentHoldsSeveralPagesAndImagesTheirPixels) {
     EXPECT_EQ(cairo_image_surface_get_height(png), height) << file;
     cairo_surface_destroy(png);
   }
+}
+
+// A file that cannot be written whole (the disk full, here the process's
+// file size limit) fails its plot with the reason, naming the file, and
+// leaves no file: pages are written as they are made, so the failure can
+// come at any page or at the end.
+TEST_F(Engine, APlotFileThatCannotBeWrittenWholeFailsWithTheReason) {
+  Open("geometry");
+  const AcDbObjectId model = Layout(L"Model");
+  std::unique_ptr<AcDbPlotSettings> pdf = SettingsOf(model);
+  V()->setPlotCfgName(pdf.get(), kPdf, kA3Across);
+  V()->setPlotType(pdf.get(), AcDbPlotSettings::kExtents);
+  std::unique_ptr<AcDbPlotSettings> png = ExtentsToFit(model, L"PublishToWeb PNG.pc3", L"XGA_(1024.00_x_768.00_Pixels)");
+  const std::string kept = qortest::WriteFile(m_out + "/kept.png", "earlier");
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 512;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const struct {
+    AcDbPlotSettings* settings;
+    std::string file;
+  } cases[] = {{pdf.get(), m_out + "/big.pdf"}, {png.get(), m_out + "/big.png"}, {png.get(), kept}};
+  std::vector<std::string> said;
+  for (const auto& c : cases) {
+    testing::internal::CaptureStdout();
+    const Acad::ErrorStatus es = Plot(model, {c.settings}, c.file);
+    said.push_back(testing::internal::GetCapturedStdout());
+    EXPECT_NE(es, Acad::eOk) << c.file;
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, ignored);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_NE(said[i].find(cases[i].file + ": " + std::strerror(EFBIG)), std::string::npos) << said[i];
+    if (cases[i].file != kept) {
+      EXPECT_FALSE(Exists(cases[i].file)) << cases[i].file;
+    }
+  }
+  EXPECT_EQ(qortest::ReadFile(kept), "earlier");
 }
 
 TEST_F(Engine, AFailedPlotLeavesNoFileAndAnExistingOneUntouched) {
