@@ -372,37 +372,6 @@ bool Generate(AcDbDatabase& db, int entities) {
   return true;
 }
 
-// The host's process: the draweditor this process started.
-int HostPid() {
-  DIR* proc = opendir("/proc");
-  int found = 0;
-  while (dirent* e = proc != nullptr ? readdir(proc) : nullptr) {
-    const int pid = std::atoi(e->d_name);
-    if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos || line.find("(draweditor)") == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string state;
-    int ppid = 0;
-    rest >> state >> ppid;
-    if (ppid == getpid()) found = pid;
-  }
-  if (proc != nullptr) closedir(proc);
-  return found;
-}
-
-// Peak resident memory of a process, in KiB (0 when unknown).
-long PeakKiB(int pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
 void Text(const wchar_t* name, const CString& value) { qreg::WriteString(HKEY_CURRENT_USER, kProfile, name, value); }
 void Int(const wchar_t* name, DWORD value) { qreg::WriteDword(HKEY_CURRENT_USER, kProfile, name, value); }
 
@@ -528,27 +497,29 @@ int main(int argc, char** argv) {
 
   bench::AutomationHost automation;
   if (!automation.Start("plotcore_bench")) return 1;
-  const int host = HostPid();
+  const int host = bench::HostPid();
   automation.App().InvokeHelper(acad::kAppLoadArx, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR,
                                 CString(QOR_PLOT_TEST_MODULE).wc_str());
   const auto openStart = Clock::now();
   COleDispatchDriver doc = automation.Open(CString(drawing));
   std::printf("open: %.3f s (not counted)\n", Seconds(openStart));
 
-  std::vector<double> times;
+  std::vector<double> times, processor;
   std::string lastFolder;
   for (int r = 0; r < runs; ++r) {
     lastFolder = dir + "/run" + std::to_string(r + 1);
     std::system(("mkdir -p " + ShellQuoted(lastFolder)).c_str());
     const auto t = Clock::now();
+    const double before = bench::ProcessorSeconds(host);
     for (int k = 0; k < kFrames; ++k)
       if (!PlotFrame(doc, k, PageFile(lastFolder, k))) {
         std::fprintf(stderr, "plotcore_bench: run %d: frame %d was not plotted\n", r + 1, k + 1);
         return 1;
       }
     times.push_back(Seconds(t));
+    processor.push_back(bench::ProcessorSeconds(host) - before);
   }
-  const long peak = host > 0 ? PeakKiB(host) : 0;
+  const long peak = host > 0 ? bench::PeakKiB(host) : 0;
   bench::AutomationHost::Close(doc, CString(drawing));
   automation.Quit();
 
@@ -563,6 +534,8 @@ int main(int argc, char** argv) {
   std::printf("host: %d frames, one PDF page each through KVT_PLDYEXA: first %.3f s, median %.3f s, best %.3f s"
               " (%d runs); %.1f pages/s from the median\n",
               kFrames, times.front(), median, best, runs, kFrames / median);
+  std::printf("host processor time (user and system) for the %d pages: median %.3f s, best %.3f s\n", kFrames,
+              Median(processor), *std::min_element(processor.begin(), processor.end()));
   std::printf("merge of the %d pages with an outline entry each: %.3f s; pages and merge: %.3f s from the median\n",
               kFrames, merge, median + merge);
   std::printf("host peak memory: %.1f MiB\n", peak / 1024.0);

@@ -1,8 +1,9 @@
 #pragma once
 // What several benchmark programs need alike: a word for the shell, a
 // command's output and exit status, the time since a moment, a PDF's pages,
-// the median and best of runs, the process's resident memory, a working
-// folder, and a host of their own.
+// the median and best of runs, the process's resident memory, the host's
+// process with its processor time and peak memory, a working folder, and a
+// host of their own.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,60 @@ inline long RssKb() {
   std::string line;
   while (std::getline(status, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// The parent of a process and its processor time in user and system mode,
+// in seconds, from /proc; false when it is gone.
+inline bool ProcessStat(int pid, std::string* name, int* parent, double* processor) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return false;
+  if (name) *name = line.substr(open + 1, close - open - 1);
+  std::istringstream rest(line.substr(close + 2));
+  std::string field;
+  std::vector<std::string> fields;
+  while (rest >> field) fields.push_back(field);
+  // From the state on: state ppid ... utime (the 12th after the state) stime.
+  if (fields.size() < 13) return false;
+  if (parent) *parent = std::atoi(fields[1].c_str());
+  if (processor) *processor = (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / sysconf(_SC_CLK_TCK);
+  return true;
+}
+
+// The draweditor this process started, directly or through a start file or
+// a shell: 0 when there is none.
+inline int HostPid() {
+  DIR* proc = opendir("/proc");
+  int found = 0;
+  while (dirent* e = proc != nullptr && found == 0 ? readdir(proc) : nullptr) {
+    const int pid = std::atoi(e->d_name);
+    std::string name;
+    int parent = 0;
+    if (pid <= 0 || !ProcessStat(pid, &name, &parent, nullptr) || name != "draweditor") continue;
+    for (int hops = 0; hops < 8 && parent > 1 && found == 0; ++hops) {
+      if (parent == getpid()) found = pid;
+      else if (!ProcessStat(parent, nullptr, &parent, nullptr)) break;
+    }
+  }
+  if (proc != nullptr) closedir(proc);
+  return found;
+}
+
+// The processor time a process has had so far, in seconds (0 when gone).
+inline double ProcessorSeconds(int pid) {
+  double seconds = 0;
+  return pid > 0 && ProcessStat(pid, nullptr, nullptr, &seconds) ? seconds : 0;
+}
+
+// The peak resident memory of a process, in KiB (0 when unknown).
+inline long PeakKiB(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
   return 0;
 }
 

@@ -83,6 +83,86 @@ struct Pt {
   double x, y;
 };
 
+// Consecutive strokes of one look (colour, width, caps, joins, dashes) are
+// stroked as one path: a PDF surface pays far more per drawing operation
+// than per segment, and the entities of one layer mostly look alike.
+// Dashes start anew at each subpath, in cairo as in PDF, so the run looks
+// as its strokes one by one would.
+class StrokeRun {
+ public:
+  // Takes the current path as the next stroke (the path is then empty).
+  void Add(cairo_t* cr) {
+    Look look;
+    if (!LookOf(cr, look)) {
+      Flush(cr);
+      cairo_stroke(cr);
+      return;
+    }
+    if (!m_path.empty() && !(look == m_look)) Flush(cr);
+    AppendPath(cr, m_path);
+    cairo_new_path(cr);
+    m_look = std::move(look);
+  }
+  // Strokes the run; the current path and state are left as they are.
+  void Flush(cairo_t* cr) {
+    if (m_path.empty()) return;
+    std::vector<cairo_path_data_t> current;
+    AppendPath(cr, current);
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, m_look.rgba[0], m_look.rgba[1], m_look.rgba[2], m_look.rgba[3]);
+    cairo_set_line_width(cr, m_look.width);
+    cairo_set_line_cap(cr, m_look.cap);
+    cairo_set_line_join(cr, m_look.join);
+    cairo_set_dash(cr, m_look.dashes.data(), static_cast<int>(m_look.dashes.size()), m_look.dashOffset);
+    cairo_new_path(cr);
+    Append(cr, m_path);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    Append(cr, current);
+    m_path.clear();
+  }
+
+ private:
+  struct Look {
+    double rgba[4] = {0, 0, 0, 1};
+    double width = 0;
+    cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
+    cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
+    std::vector<double> dashes;
+    double dashOffset = 0;
+    bool operator==(const Look& o) const {
+      return std::equal(rgba, rgba + 4, o.rgba) && width == o.width && cap == o.cap && join == o.join &&
+             dashes == o.dashes && dashOffset == o.dashOffset;
+    }
+  };
+  // False when the source is not one colour.
+  static bool LookOf(cairo_t* cr, Look& look) {
+    if (cairo_pattern_get_rgba(cairo_get_source(cr), &look.rgba[0], &look.rgba[1], &look.rgba[2], &look.rgba[3]) !=
+        CAIRO_STATUS_SUCCESS)
+      return false;
+    look.width = cairo_get_line_width(cr);
+    look.cap = cairo_get_line_cap(cr);
+    look.join = cairo_get_line_join(cr);
+    look.dashes.resize(static_cast<size_t>(cairo_get_dash_count(cr)));
+    cairo_get_dash(cr, look.dashes.data(), &look.dashOffset);
+    return true;
+  }
+  static void AppendPath(cairo_t* cr, std::vector<cairo_path_data_t>& to) {
+    if (!cairo_has_current_point(cr)) return;
+    cairo_path_t* path = cairo_copy_path(cr);
+    if (path->status == CAIRO_STATUS_SUCCESS) to.insert(to.end(), path->data, path->data + path->num_data);
+    cairo_path_destroy(path);
+  }
+  static void Append(cairo_t* cr, std::vector<cairo_path_data_t>& data) {
+    if (data.empty()) return;
+    cairo_path_t path{CAIRO_STATUS_SUCCESS, data.data(), static_cast<int>(data.size())};
+    cairo_append_path(cr, &path);
+  }
+
+  Look m_look;
+  std::vector<cairo_path_data_t> m_path;
+};
+
 class Renderer {
  public:
   Renderer(cairo_t* cr, AcDbDatabase* db, const RenderView& view, const RenderStyle& style)
@@ -114,23 +194,44 @@ class Renderer {
     return level;
   }
 
-  // cairo's painting and clipping, told to the observer first.
+  // cairo's painting and clipping, told to the observer first. Whatever is
+  // painted or clipped strokes the run of strokes before it first, so that
+  // the order of what is drawn stays.
   void Stroke() {
-    if (m_style.observer) m_style.observer->Stroke(m_cr);
-    cairo_stroke(m_cr);
+    if (m_style.observer) {
+      m_style.observer->Stroke(m_cr);
+      cairo_stroke(m_cr);
+      return;
+    }
+    m_strokes.Add(m_cr);
   }
   void Fill() {
+    m_strokes.Flush(m_cr);
     if (m_style.observer) m_style.observer->Fill(m_cr);
     cairo_fill(m_cr);
   }
   void Clip() {
+    m_strokes.Flush(m_cr);
     if (m_style.observer) m_style.observer->PushClip(m_cr);
     cairo_clip(m_cr);
   }
   // Every clip is made after a cairo_save and ends with its restore.
   void Restore() {
+    m_strokes.Flush(m_cr);
     if (m_style.observer) m_style.observer->PopClip();
     cairo_restore(m_cr);
+  }
+  void ShowGlyphs(const std::string& utf8, const std::vector<cairo_glyph_t>& glyphs,
+                  const std::vector<cairo_text_cluster_t>& clusters) {
+    m_strokes.Flush(m_cr);
+    cairo_show_text_glyphs(m_cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+                           static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
+                           static_cast<cairo_text_cluster_flags_t>(0));
+  }
+  void PaintClip(double alpha) {
+    m_strokes.Flush(m_cr);
+    if (m_style.observer) m_style.observer->PaintClip(m_cr, alpha);
+    cairo_paint_with_alpha(m_cr, alpha);
   }
 
   void Begin() {
@@ -805,9 +906,7 @@ class Renderer {
         m_style.observer->Fill(m_cr);
         cairo_new_path(m_cr);
       }
-      cairo_show_text_glyphs(m_cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
-                             static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
-                             static_cast<cairo_text_cluster_flags_t>(0));
+      ShowGlyphs(utf8, glyphs, clusters);
       m_stats.glyphs += static_cast<long>(glyphs.size());
     }
     if (!decorations.empty()) {
@@ -1055,8 +1154,7 @@ class Renderer {
       const double lineCount = kmax - kmin;
       if (spacing * deviceScale < 0.5 || lineCount > 20000) {
         const double alpha = spacing * deviceScale < 0.5 ? 0.5 : 0.3;
-        if (m_style.observer) m_style.observer->PaintClip(m_cr, alpha);
-        cairo_paint_with_alpha(m_cr, alpha);
+        PaintClip(alpha);
         continue;
       }
       Pattern pattern;
@@ -1126,6 +1224,7 @@ class Renderer {
   }
 
   cairo_t* m_cr;
+  StrokeRun m_strokes;
   AcDbDatabase* m_db;
   RenderView m_view;
   RenderStyle m_style;

@@ -31,6 +31,10 @@ sheets.dxf     layouts "A3 sheet" (limits (0,0)-(420,297)) and "A1 sheet"
                (limits (0,0)-(841,594)), each with a rectangle round its
                sheet; the header's paper limits are the A3 sheet's, as
                saved with that layout current
+order.dxf      what is drawn later covers what is drawn before: red across,
+               blue up, red across again over the crossing (at (100,100));
+               red across, a blue solid over it, red up over the solid (at
+               (300,100))
 frames.dxf     three frames with a title 80 left of and 20 above the lower
                right corner and a mark in the lower left corner: 420 x 297
                at (0,0), 297 x 420 at (500,0), 1108 x 554 at (1000,0) (its
@@ -87,6 +91,19 @@ def curves(path):
     msp.add_spline_control_frame([(220, 200), (260, 260), (300, 180), (340, 260), (380, 200)])
     msp.add_point((20, 20))
     msp.add_solid([(360, 20), (400, 20), (360, 50), (400, 50)])
+    doc.saveas(path)
+
+
+def order(path):
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    red, blue = {"color": 1}, {"color": 5}
+    msp.add_line((50, 100), (150, 100), dxfattribs=red)
+    msp.add_line((100, 50), (100, 150), dxfattribs=blue)
+    msp.add_line((50, 100), (150, 100), dxfattribs=red)
+    msp.add_line((250, 100), (350, 100), dxfattribs=red)
+    msp.add_solid([(280, 80), (320, 80), (280, 120), (320, 120)], dxfattribs=blue)
+    msp.add_line((300, 50), (300, 150), dxfattribs=red)
     doc.saveas(path)
 
 
@@ -274,6 +291,7 @@ def main(folder):
         ("widths", widths),
         ("curves", curves),
         ("hatch", hatch),
+        ("order", order),
         ("texts", texts),
         ("hugetext", hugetext),
         ("gbtext", gbtext),

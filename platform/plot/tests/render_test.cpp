@@ -195,6 +195,16 @@ TEST(Render, CurvesPointsAndSolids) {
   EXPECT_FALSE(p.HasInk(290, 230, 310, 240)) << "spline: not across its middle";
 }
 
+// Strokes of one look are stroked together, but never past something of
+// another look drawn between them.
+TEST(Render, WhatIsDrawnLaterCoversWhatIsDrawnBefore) {
+  Picture p("order");
+  EXPECT_EQ(p.At(100, 100), kRed) << "the second red line over the blue one";
+  EXPECT_EQ(p.At(100, 140), kBlue) << "the blue line";
+  EXPECT_EQ(p.At(300, 100), kRed) << "the red line over the solid";
+  EXPECT_EQ(p.At(310, 100), kBlue) << "the solid over the red line before it";
+}
+
 TEST(Render, HatchesFillTheirLoopsAndLeaveIslandsOpen) {
   Picture p("hatch");
   EXPECT_EQ(p.At(40, 40), kRed) << "solid hatch";
