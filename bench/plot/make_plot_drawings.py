@@ -7,6 +7,17 @@ Each frame is a reference of block "A3TK" (outline, inner border, title
 box) with the attributes TITLE (Chinese) and NUMBER, and holds about
 ENTITIES entities of its own: lines, polylines, circles, arcs and Chinese
 texts.
+
+Beside each drawing, plot-NN.geom: the same geometry in world coordinates
+for the plain cairo program (cairo_floor.c), one item a line, the frame
+block's contents placed at each reference:
+  F x y                        a frame of 420 x 297 from (x, y)
+  L colour x1 y1 x2 y2         a line
+  P colour closed width n x1 y1 ... xn yn
+  C colour x y r               a circle
+  A colour x y r start end     an arc, counter-clockwise, degrees
+  T colour x y height rotation text (UTF-8, to the end of the line)
+colour is an index (1 red ... 7 black on paper).
 """
 import math
 import random
@@ -54,6 +65,50 @@ def frame(msp, rng, drawing, k, entities):
                                                  "rotation": math.degrees(rng.random())})
 
 
+def write_geometry(doc, path):
+    block = doc.blocks.get("A3TK")
+
+    def colour(e):
+        c = e.dxf.get("color", 256)
+        return 7 if c in (0, 256) else c
+
+    def item(e, dx, dy, out):
+        t = e.dxftype()
+        if t == "LINE":
+            s, f = e.dxf.start, e.dxf.end
+            out.append("L %d %.6f %.6f %.6f %.6f" % (colour(e), s.x + dx, s.y + dy, f.x + dx, f.y + dy))
+        elif t == "LWPOLYLINE":
+            pts = [(x + dx, y + dy) for x, y in e.get_points("xy")]
+            out.append("P %d %d %.6f %d %s" % (colour(e), 1 if e.closed else 0, e.dxf.get("const_width", 0), len(pts),
+                                                " ".join("%.6f %.6f" % p for p in pts)))
+        elif t == "CIRCLE":
+            c = e.dxf.center
+            out.append("C %d %.6f %.6f %.6f" % (colour(e), c.x + dx, c.y + dy, e.dxf.radius))
+        elif t == "ARC":
+            c = e.dxf.center
+            out.append("A %d %.6f %.6f %.6f %.6f %.6f" % (colour(e), c.x + dx, c.y + dy, e.dxf.radius,
+                                                           e.dxf.start_angle, e.dxf.end_angle))
+        elif t in ("TEXT", "ATTRIB"):
+            p = e.dxf.insert
+            out.append("T %d %.6f %.6f %.6f %.6f %s" % (colour(e), p.x + dx, p.y + dy, e.dxf.height,
+                                                         e.dxf.get("rotation", 0), e.dxf.text))
+
+    out = []
+    for e in doc.modelspace():
+        if e.dxftype() == "INSERT":
+            x, y = e.dxf.insert.x, e.dxf.insert.y
+            out.append("F %.6f %.6f" % (x, y))
+            for b in block:
+                if b.dxftype() != "ATTDEF":
+                    item(b, x, y, out)
+            for a in e.attribs:
+                item(a, 0, 0, out)
+        else:
+            item(e, 0, 0, out)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(out) + "\n")
+
+
 def main():
     folder, count, entities = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     for d in range(1, count + 1):
@@ -64,6 +119,7 @@ def main():
         for k in range(COLUMNS * ROWS):
             frame(msp, rng, d, k, entities)
         doc.saveas("%s/plot-%02d.dxf" % (folder, d))
+        write_geometry(doc, "%s/plot-%02d.geom" % (folder, d))
 
 
 if __name__ == "__main__":

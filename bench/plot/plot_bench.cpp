@@ -24,6 +24,7 @@
 // usage: plot_bench [--runs N] [--drawings N] [--entities N] [--ezdxf-drawings N] [--ezdxf-pages N]
 //                   [--dir FOLDER] [--no-ezdxf]
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -86,10 +87,41 @@ void SetParams(CAutoCADComNewPlot& cmd, const std::string& out) {
 }
 
 // The pages of the one PDF a run leaves in its folder (-1: not one PDF).
-int RunPdfPages(const std::string& out) {
+// The one PDF a run leaves in its folder ("" when there is not one).
+std::string RunPdf(const std::string& out) {
   const std::string listing = bench::Output("ls " + ShellQuoted(out));
-  if (std::count(listing.begin(), listing.end(), '\n') != 1) return -1;
-  return bench::PdfPages(out + "/" + listing.substr(0, listing.size() - 1));
+  if (std::count(listing.begin(), listing.end(), '\n') != 1) return "";
+  return out + "/" + listing.substr(0, listing.size() - 1);
+}
+
+double MiB(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_size / 1048576.0 : 0;
+}
+
+// The plain cairo program on the drawings' geometry: false when it failed.
+bool RunFloor(const std::string& dir, const std::string& folder, int drawings, int pages, double ourWall,
+              double ourProcessor, double ourMiB) {
+  std::string command = ShellQuoted(QOR_CAIRO_FLOOR) + " " + ShellQuoted(dir + "/floor.pdf");
+  for (int d = 1; d <= drawings; ++d) {
+    std::string geometry = DrawingName(d);
+    geometry.replace(geometry.size() - 3, 3, "geom");
+    command += " " + ShellQuoted(folder + "/" + geometry);
+  }
+  int floorPages = 0;
+  double wall = 0, processor = 0;
+  long long bytes = 0;
+  const std::string answer = bench::Output(command);
+  if (std::sscanf(answer.c_str(), "%d %lf %lf %lld", &floorPages, &wall, &processor, &bytes) != 4 ||
+      floorPages != pages) {
+    std::fprintf(stderr, "plot_bench: the cairo floor failed: %s\n", answer.c_str());
+    return false;
+  }
+  std::printf("floor, plain cairo, the same geometry into one PDF: %d pages: %.2f s, processor %.2f s, %.1f MiB\n",
+              floorPages, wall, processor, bytes / 1048576.0);
+  std::printf("ours / floor: wall %.2fx (median run), processor %.2fx, file %.2fx\n", ourWall / wall,
+              ourProcessor / processor, ourMiB / (bytes / 1048576.0));
+  return true;
 }
 
 // ezdxf's pages per second over the drawings it plotted, each in a process
@@ -194,9 +226,13 @@ int main(int argc, char** argv) {
   CDwgFileArray files;
   for (int d = 1; d <= drawings; ++d) files.Add(CDwgFileInfo(CString(folder.c_str()), CString(DrawingName(d).c_str())));
   const int pages = drawings * kFramesPerDrawing;
-  std::vector<double> times;
+  const int host = bench::HostPid();
+  std::vector<double> times, processor;
+  std::string lastPdf;
   for (int r = 0; r < runs; ++r) {
     const std::string out = dir + "/run" + std::to_string(r + 1);
+    // A folder given again holds the files of the runs before.
+    bench::detail::RemoveFolder(out.c_str());
     CRecordedFileListView view;
     CAutoCADComNewPlot cmd;
     cmd.SetFileList(&files);
@@ -205,18 +241,22 @@ int main(int argc, char** argv) {
     SetParams(cmd, out);
     cmd.m_strPdfHelper = QOR_PDFMERGE_HELPER;
     const auto t = Clock::now();
+    const double before = bench::ProcessorSeconds(host);
     cmd.RunBatch();
     times.push_back(Seconds(t));
+    processor.push_back(bench::ProcessorSeconds(host) - before);
     // The run counts only when every frame became a page of its one PDF.
     CString expected;
     expected.Format(L"执行打印的文件有%d个，共%d页", drawings, pages);
-    const int merged = RunPdfPages(out);
+    lastPdf = RunPdf(out);
+    const int merged = lastPdf.empty() ? -1 : bench::PdfPages(lastPdf);
     if (cmd.m_strSummary != expected || merged != pages) {
       std::fprintf(stderr, "plot_bench: run %d: %s, %d pages in the run's PDF (expected %s)\n", r + 1,
                    cmd.m_strSummary.utf8_str().data(), merged, expected.utf8_str().data());
       return 1;
     }
   }
+  const long peak = host > 0 ? bench::PeakKiB(host) : 0;
   connection.Close(TRUE);
   const double median = Median(times);
   const double best = *std::min_element(times.begin(), times.end());
@@ -224,6 +264,10 @@ int main(int argc, char** argv) {
   std::printf("batch plot, PDF mode 2 with outline: %d pages: first %.2f s, median %.2f s, best %.2f s (%d runs);"
               " %.1f pages/s from the median\n",
               pages, times.front(), median, best, runs, ours);
+  std::printf("host: processor time (user and system) median %.2f s, best %.2f s a run; peak memory %.1f MiB;"
+              " the run's merged PDF %.1f MiB\n",
+              Median(processor), *std::min_element(processor.begin(), processor.end()), peak / 1024.0, MiB(lastPdf));
+  if (!RunFloor(dir, folder, drawings, pages, median, Median(processor), MiB(lastPdf))) return 1;
   if (!ezdxf) return 0;
 
   const double theirs = EzdxfPagesPerSecond(dir, folder, ezdxfDrawings, ezdxfPages);

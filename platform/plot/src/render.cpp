@@ -568,6 +568,47 @@ class Renderer {
     }
   }
 
+  // Strokes an elliptic arc (parameters as EllipsePoints) as cairo's curves:
+  // the unit circle's arc drawn through the affine map that takes it onto
+  // the ellipse on the device. A PDF then holds a few curves where chords
+  // would take many lines. An ellipse that is flat on the device is
+  // stroked from its points.
+  void StrokeEllipse(const AcDbEntity* e, const Level& level, const AcGePoint3d& c, const AcGeVector3d& u,
+                     const AcGeVector3d& v, double a, double b, bool closed) {
+    const Pt pc = Dev(level, c), pu = Dev(level, c + u), pv = Dev(level, c + v);
+    cairo_matrix_t onto;
+    cairo_matrix_init(&onto, pu.x - pc.x, pu.y - pc.y, pv.x - pc.x, pv.y - pc.y, pc.x, pc.y);
+    const double det = onto.xx * onto.yy - onto.xy * onto.yx;
+    const double size = std::max(std::hypot(onto.xx, onto.yx), std::hypot(onto.xy, onto.yy));
+    if (!std::isfinite(det) || !std::isfinite(pc.x) || !std::isfinite(pc.y) || !(std::fabs(det) > 1e-6 * size * size)) {
+      std::vector<Pt> pts;
+      EllipsePoints(level, c, u, v, a, b, pts);
+      if (closed) pts.pop_back();
+      StrokePoints(e, level, pts, closed);
+      return;
+    }
+    const Ink ink = EntityInk(e, level);
+    SetSource(ink);
+    cairo_new_path(m_cr);
+    cairo_save(m_cr);
+    cairo_transform(m_cr, &onto);
+    cairo_arc(m_cr, 0, 0, 1, a, b);
+    if (closed) cairo_close_path(m_cr);
+    cairo_restore(m_cr);
+    // The length, for the dashes: along a few chords, near enough to tell
+    // whether the pattern fits.
+    const int n = std::clamp(static_cast<int>(std::ceil((b - a) / (2 * kPi) * 64)), 4, 64);
+    double length = 0;
+    for (int i = 1; i <= n; ++i) {
+      const double t0 = a + (b - a) * (i - 1) / n, t1 = a + (b - a) * i / n;
+      length += std::hypot(onto.xx * (std::cos(t1) - std::cos(t0)) + onto.xy * (std::sin(t1) - std::sin(t0)),
+                           onto.yx * (std::cos(t1) - std::cos(t0)) + onto.yy * (std::sin(t1) - std::sin(t0)));
+    }
+    cairo_set_line_width(m_cr, LineWidth(e, level, ink));
+    SetDashes(e, level, length);
+    Stroke();
+  }
+
   // ---------------------------------------------------------------- entities
 
   void DrawEntity(AcDbEntity* e, const Level& level) {
@@ -581,22 +622,16 @@ class Renderer {
       const AcGeVector3d y = ocs * AcGeVector3d(0, arc->radius(), 0);
       double a = arc->startAngle(), b = arc->endAngle();
       while (b <= a) b += 2 * kPi;
-      std::vector<Pt> pts;
-      EllipsePoints(level, arc->center(), x, y, a, b, pts);
-      StrokePoints(e, level, pts, false);
+      StrokeEllipse(e, level, arc->center(), x, y, a, b, false);
     } else if (AcDbCircle* circle = AcDbCircle::cast(e)) {
       const AcGeMatrix3d ocs = AcGeMatrix3d::planeToWorld(circle->normal());
-      std::vector<Pt> pts;
-      EllipsePoints(level, circle->center(), ocs * AcGeVector3d(circle->radius(), 0, 0),
-                    ocs * AcGeVector3d(0, circle->radius(), 0), 0, 2 * kPi, pts);
-      pts.pop_back();
-      StrokePoints(e, level, pts, true);
+      StrokeEllipse(e, level, circle->center(), ocs * AcGeVector3d(circle->radius(), 0, 0),
+                    ocs * AcGeVector3d(0, circle->radius(), 0), 0, 2 * kPi, true);
     } else if (AcDbEllipse* ellipse = AcDbEllipse::cast(e)) {
       double a = ellipse->startAngle(), b = ellipse->endAngle();
       while (b <= a) b += 2 * kPi;
-      std::vector<Pt> pts;
-      EllipsePoints(level, ellipse->center(), ellipse->majorAxis(), ellipse->minorAxis(), a, b, pts);
-      StrokePoints(e, level, pts, ellipse->isClosed());
+      StrokeEllipse(e, level, ellipse->center(), ellipse->majorAxis(), ellipse->minorAxis(), a, b,
+                    ellipse->isClosed());
     } else if (AcDbPolyline* pl = AcDbPolyline::cast(e)) {
       DrawLwPolyline(pl, level);
     } else if (AcDb2dPolyline* p2 = AcDb2dPolyline::cast(e)) {
