@@ -7,7 +7,8 @@ colours.dxf    lines in colour 1, 7, a true colour, by layer (layer colour 3)
                and by block (a reference in colour 5); layers off, frozen,
                not plotted and DEFPOINTS each with a line
 widths.dxf     polylines: constant width, tapered, with a bulge (a half circle)
-curves.dxf     arc, circle, ellipse, spline, a point, a solid
+curves.dxf     arc, circle, ellipse, spline, a point, a solid, a circle seen
+               edge on
 hatch.dxf      a solid hatch with an island, an ANSI31 hatch
 texts.dxf      Chinese TEXT in an SHX + big font style and in a TrueType
                style, an MTEXT, an attribute value
@@ -91,6 +92,8 @@ def curves(path):
     msp.add_spline_control_frame([(220, 200), (260, 260), (300, 180), (340, 260), (380, 200)])
     msp.add_point((20, 20))
     msp.add_solid([(360, 20), (400, 20), (360, 50), (400, 50)])
+    # Seen edge on (its plane's normal along x): the line x = 200, y 25 to 55.
+    msp.add_circle((40, 0, 200), 15, dxfattribs={"extrusion": (1, 0, 0)})
     doc.saveas(path)
 
 

@@ -188,6 +188,8 @@ TEST(Render, CurvesPointsAndSolids) {
       {"ellipse: where a circle would be", 100, 280, kWhite, {}},
       {"point", 20, 20, kBlack, {}},
       {"solid", 380, 35, kBlack, {}},
+      {"circle seen edge on: a line", 200, 40, kBlack, {}},
+      {"beside it", 205, 40, kWhite, {}},
   };
   for (const PixelCase& c : cases) EXPECT_EQ(p.At(c.x, c.y), c.paper) << c.what;
   // The spline passes through the points it was fitted to.
@@ -289,7 +291,7 @@ TEST(Render, HugeTextsDrawAndLeaveLaterTextsWhole) {
 TEST(Render, AWindowDrawsOnlyWhatItShowsAndFollowsChanges) {
   Picture part("curves", Picture::Paper(), L"Model", AcGePoint2d(10, 10), AcGePoint2d(30, 30));
   EXPECT_EQ(part.stats().entities, 1) << "only the point meets the window";
-  EXPECT_EQ(part.stats().culled, 5);
+  EXPECT_EQ(part.stats().culled, 6);
   EXPECT_EQ(part.At(20, 20), kBlack);
 
   // Moving the point changes what the next draw finds.
