@@ -12,6 +12,10 @@
 
 #include "arx/db/dbmain.h"
 
+namespace qor::dxf {
+class Codec;
+}
+
 namespace qor::dwg {
 
 // A handle reference: its code (the relation, or how an offset applies)
@@ -124,6 +128,79 @@ class BitReader {
   bool m_overrun = false;
   AcDb::AcDbDwgVersion m_version = AcDb::kDHL_1015;
 };
+
+// The relation a handle reference states (its code when it is absolute).
+// Each field of an object has its own; one written with another makes the
+// program that reads the file drop the object.
+enum class HandleKind : std::uint8_t { kSoftOwner = 2, kHardOwner = 3, kSoftPointer = 4, kHardPointer = 5 };
+inline HandleRef handleOf(HandleKind kind, std::uint64_t handle) { return {static_cast<std::uint8_t>(kind), handle}; }
+
+// Writes bit streams in the codes BitReader reads, each value in the
+// shortest form the code has (the form the program that saves drawings
+// chooses): what BitReader reads from a stream written here is what was
+// written, bit for bit the same stream again.
+class BitWriter {
+ public:
+  void setVersion(AcDb::AcDbDwgVersion version) { m_version = version; }
+  AcDb::AcDbDwgVersion version() const { return m_version; }
+  // Texts before 2007 go out in the drawing's code page through the codec
+  // (a character it cannot hold as \U+XXXX); without one they are taken as
+  // bytes of that code page already.
+  void setCodec(const qor::dxf::Codec* codec) { m_codec = codec; }
+
+  std::size_t position() const { return m_bits; }
+  // The bytes written, the last one filled up with zero bits.
+  const std::string& bytes() const { return m_bytes; }
+  void alignToByte() { m_bits = m_bytes.size() * 8; }
+  // Another stream's bits after these (the string and handle streams).
+  void append(const BitWriter& other);
+
+  // Raw bits and bytes.
+  void B(unsigned bit);
+  void BB(unsigned code);
+  void B3(unsigned value);  // 3B: 0, 2 (10), 6 (110) or 7 (111)
+  void RC(std::uint8_t v);
+  void RS(std::int16_t v);
+  void RL(std::int32_t v);
+  void RD(double v);
+  void bits(std::uint64_t v, unsigned n);  // n <= 64, most significant bit first
+  void bytes(const std::uint8_t* p, std::size_t n);
+
+  // Compressed numbers.
+  void BS(std::int16_t v);
+  void BL(std::int32_t v);
+  void BLL(std::uint64_t v);
+  void BD(double v);
+  void DD(double v, double defaultValue);
+  void BT(double thickness);
+  void BE(double x, double y, double z);
+  void MC(std::int64_t v);
+  void UMC(std::uint64_t v);
+  void MS(std::uint32_t v);
+  void OT(std::int32_t type);
+
+  void H(const HandleRef& h);
+
+  // Texts: T of bytes in the file's code page, TU of UTF-8 as UTF-16, TV
+  // of UTF-8 by the release (through the codec before 2007).
+  void T(std::string_view bytes);
+  void TU(std::string_view utf8);
+  void TV(std::string_view utf8);
+
+  // Colours as BitReader reads them: CMC (names into the string stream when
+  // there is one) and ENC.
+  void CMC(const Color& c, BitWriter* strings = nullptr);
+  void ENC(const Color& c);
+
+ private:
+  std::string m_bytes;
+  std::size_t m_bits = 0;
+  AcDb::AcDbDwgVersion m_version = AcDb::kDHL_1015;
+  const qor::dxf::Codec* m_codec = nullptr;
+};
+
+// UTF-8 to UTF-16LE code units (bytes that are no UTF-8 become U+FFFD).
+std::string utf16Of(std::string_view utf8);
 
 // UTF-16LE code units to UTF-8 (an unpaired surrogate becomes U+FFFD).
 void appendUtf16(std::string& utf8, const std::uint8_t* units, std::size_t count);

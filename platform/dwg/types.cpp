@@ -5,12 +5,11 @@
 #include <string_view>
 
 #include "afx/hex.h"
+#include "descriptions.h"
 
 namespace qor::dwg {
 
 namespace {
-
-constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 
 struct Point {
   double x = 0, y = 0, z = 0;
@@ -514,139 +513,6 @@ bool decodePolyline(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structur
   if (nDensity) s.integer(74, nDensity);
   if (curve) s.integer(75, curve);
   putNormal(s, normal);
-  return true;
-}
-
-bool decodeArcCircle(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
-  BitReader& r = f.data;
-  const Point center = p3(r);
-  const double radius = r.BD();
-  const double thickness = r.BT();
-  const Point normal = extrusion(r);
-  s.marker("AcDbCircle");
-  if (thickness != 0) s.real(39, thickness);
-  put(s, 10, center);
-  s.real(40, radius);
-  putNormal(s, normal);
-  if (f.type == kArc) {
-    const double start = r.BD();
-    const double end = r.BD();
-    s.marker("AcDbArc");
-    s.real(50, start * kDegrees);
-    s.real(51, end * kDegrees);
-  }
-  return true;
-}
-
-bool decodeLine(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
-  BitReader& r = f.data;
-  Point a, b;
-  if (c.version <= AcDb::kDHL_1014) {
-    a = p3(r);
-    b = p3(r);
-  } else {
-    const bool zeroZ = r.B();
-    a.x = r.RD();
-    b.x = r.DD(a.x);
-    a.y = r.RD();
-    b.y = r.DD(a.y);
-    if (!zeroZ) {
-      a.z = r.RD();
-      b.z = r.DD(a.z);
-    }
-  }
-  const double thickness = r.BT();
-  const Point normal = extrusion(r);
-  s.marker("AcDbLine");
-  if (thickness != 0) s.real(39, thickness);
-  put(s, 10, a);
-  put(s, 11, b);
-  putNormal(s, normal);
-  return true;
-}
-
-bool decodePoint(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
-  BitReader& r = f.data;
-  const Point p = p3(r);
-  const double thickness = r.BT();
-  const Point normal = extrusion(r);
-  const double angle = r.BD();
-  s.marker("AcDbPoint");
-  put(s, 10, p);
-  if (thickness != 0) s.real(39, thickness);
-  putNormal(s, normal);
-  if (angle != 0) s.real(50, angle * kDegrees);
-  return true;
-}
-
-bool decodeFace(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
-  BitReader& r = f.data;
-  Point p[4];
-  int invisible = 0;
-  if (c.version <= AcDb::kDHL_1014) {
-    for (Point& q : p) q = p3(r);
-    invisible = r.BS();
-  } else {
-    const bool noFlags = r.B();
-    const bool zeroZ = r.B();
-    p[0].x = r.RD();
-    p[0].y = r.RD();
-    if (!zeroZ) p[0].z = r.RD();
-    for (int i = 1; i < 4; ++i) {
-      p[i].x = r.DD(p[i - 1].x);
-      p[i].y = r.DD(p[i - 1].y);
-      p[i].z = r.DD(p[i - 1].z);
-    }
-    if (!noFlags) invisible = r.BS();
-  }
-  s.marker("AcDbFace");
-  for (int i = 0; i < 4; ++i) put(s, 10 + i, p[i]);
-  if (invisible) s.integer(70, invisible);
-  return true;
-}
-
-bool decodeSolidTrace(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
-  BitReader& r = f.data;
-  const double thickness = r.BT();
-  const double elevation = r.BD();
-  Point p[4];
-  for (Point& q : p) {
-    q = p2raw(r);
-    q.z = elevation;
-  }
-  const Point normal = extrusion(r);
-  s.marker("AcDbTrace");
-  for (int i = 0; i < 4; ++i) put(s, 10 + i, p[i]);
-  if (thickness != 0) s.real(39, thickness);
-  putNormal(s, normal);
-  return true;
-}
-
-bool decodeEllipse(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
-  BitReader& r = f.data;
-  const Point center = p3(r);
-  const Point major = p3(r);
-  const Point normal = p3(r);
-  const double ratio = r.BD();
-  const double start = r.BD();
-  const double end = r.BD();
-  s.marker("AcDbEllipse");
-  put(s, 10, center);
-  put(s, 11, major);
-  putNormal(s, normal);
-  s.real(40, ratio);
-  s.real(41, start);
-  s.real(42, end);
-  return true;
-}
-
-bool decodeRayXline(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
-  BitReader& r = f.data;
-  const Point p = p3(r);
-  const Point v = p3(r);
-  s.marker(f.type == kRay ? "AcDbRay" : "AcDbXline");
-  put(s, 10, p);
-  put(s, 11, v);
   return true;
 }
 
@@ -1611,32 +1477,6 @@ bool decodeLayout(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&
   return true;
 }
 
-bool decodeDictionaryVar(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
-  BitReader& r = f.data;
-  const int schema = r.RC();
-  std::string value = f.text();
-  s.marker("DictionaryVariables");
-  s.integer(280, schema);
-  s.text(1, std::move(value));
-  return true;
-}
-
-bool decodeScale(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
-  BitReader& r = f.data;
-  const int flag = r.BS();
-  std::string name = f.text();
-  const double paper = r.BD();
-  const double drawing = r.BD();
-  const bool unitScale = r.B();
-  s.marker("AcDbScale");
-  s.integer(70, flag);
-  s.text(300, std::move(name));
-  s.real(140, paper);
-  s.real(141, drawing);
-  s.integer(290, unitScale ? 1 : 0);
-  return true;
-}
-
 bool decodeMlineStyle(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
   BitReader& r = f.data;
   std::string name = f.text();
@@ -2259,17 +2099,10 @@ Decoder fixedDecoder(int type) {
     case kInsert: case kMinsert: return decodeInsert;
     case kVertex2d: case kVertex3d: case kVertexMesh: case kVertexPface: case kVertexPfaceFace: return decodeVertex;
     case kPolyline2d: case kPolyline3d: case kPolylinePface: case kPolylineMesh: return decodePolyline;
-    case kArc: case kCircle: return decodeArcCircle;
-    case kLine: return decodeLine;
     case kDimOrdinate: case kDimLinear: case kDimAligned: case kDimAng3Pt: case kDimAng2Ln: case kDimRadius:
     case kDimDiameter: return decodeDimension;
-    case kPoint: return decodePoint;
-    case k3dFace: return decodeFace;
-    case kSolid: case kTrace: return decodeSolidTrace;
     case kViewport: return decodeViewport;
-    case kEllipse: return decodeEllipse;
     case kSpline: return decodeSpline;
-    case kRay: case kXline: return decodeRayXline;
     case kDictionary: return decodeDictionary;
     case kMText: return decodeMText;
     case kLeader: return decodeLeader;
@@ -2299,14 +2132,12 @@ Decoder fixedDecoder(int type) {
 // from file to file).
 Decoder classDecoder(std::string_view name) {
   if (name == "ACDBDICTIONARYWDFLT") return decodeDictionary;
-  if (name == "DICTIONARYVAR") return decodeDictionaryVar;
   if (name == "XRECORD") return decodeXrecord;
   if (name == "LAYOUT") return decodeLayout;
   if (name == "PLOTSETTINGS") return decodePlotSettings;
   if (name == "LWPOLYLINE") return decodeLwPolyline;
   if (name == "HATCH") return decodeHatch;
   if (name == "GROUP") return decodeGroup;
-  if (name == "SCALE") return decodeScale;
   if (name == "MLINESTYLE") return decodeMlineStyle;
   if (name == "ACDBPLACEHOLDER") return decodePlaceholder;
   if (name == "IMAGE") return decodeImage;
@@ -2316,11 +2147,14 @@ Decoder classDecoder(std::string_view name) {
 }  // namespace
 
 bool decodeObject(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure& out, std::string& why) {
-  const Decoder decode = f.type >= 500 ? classDecoder(f.dxfName) : fixedDecoder(f.type);
-  if (!decode) return false;
-  if (!decode(f, c, s, out)) {
-    why = "its fields do not read";
-    return false;
+  FieldReader described(f, s);
+  if (!describe(described)) {
+    const Decoder decode = f.type >= 500 ? classDecoder(f.dxfName) : fixedDecoder(f.type);
+    if (!decode) return false;
+    if (!decode(f, c, s, out)) {
+      why = "its fields do not read";
+      return false;
+    }
   }
   if (f.data.overrun() || f.handles.overrun() || f.strings.overrun()) {
     why = f.data.overrun() ? "its fields run past its data" : f.handles.overrun() ? "its handles run past its end"
@@ -2333,6 +2167,11 @@ bool decodeObject(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&
     return false;
   }
   return true;
+}
+
+bool encodeFields(int type, std::string_view dxfName, TagSink& groups, BitWriter& data, BitWriter& strings) {
+  FieldWriter described(type, dxfName, groups, data, strings);
+  return describe(described) && !described.missedMarker();
 }
 
 }  // namespace qor::dwg

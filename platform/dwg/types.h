@@ -42,6 +42,12 @@ struct Structure {
 // kept whole) or when its fields do not end where its data ends.
 bool decodeObject(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure& out, std::string& why);
 
+// Writes an object's own fields (after the shared part) from the groups it
+// gave (its dxfOutFields, collected), by its type's description (classes by
+// their DXF names): texts from 2007 into the string stream. False when the
+// type has none yet, or the groups lack a subclass it describes.
+bool encodeFields(int type, std::string_view dxfName, TagSink& groups, BitWriter& data, BitWriter& strings);
+
 // The shared groups: handle, reactors, extension dictionary, owner, and
 // for entities the entity's properties; extended data at the end.
 void sharedGroups(ObjectFrame& f, const DecodeContext& c, TagSink& s, std::uint64_t owner);

@@ -158,6 +158,23 @@ class Writer {
   bool m_failed = false;
 };
 
+// Where a filer that writes puts an object's groups when they are not to
+// become the text of a drawing file (the DWG codec encodes them): each
+// group typed, strings as UTF-8.
+class GroupSink {
+ public:
+  // A group as the text form holds it: markers, and handles and binary
+  // data in hex.
+  virtual void tag(int code, std::string_view value) = 0;
+  virtual void text(int code, std::string_view utf8) = 0;
+  virtual void number(int code, double v) = 0;
+  virtual void integer(int code, std::int64_t v) = 0;
+  virtual void handle(int code, Adesk::UInt64 h) = 0;
+
+ protected:
+  ~GroupSink() = default;
+};
+
 // Kept point groups (x code c, y c+10, z c+20) that a test picks, mapped
 // through a function; used to move kept points with their entity.
 using PointFilter = bool (*)(int xCode, std::string_view segment);
@@ -240,8 +257,11 @@ class AcDbDxfFiler {
   AcDbDxfFiler(AcDbDatabase* db, const qor::dxf::Codec& codec, AcDb::AcDbDwgVersion version);
   // ---- writing ----
   AcDbDxfFiler(AcDbDatabase* db, qor::dxf::Writer& writer, AcDb::AcDbDwgVersion version);
+  // Writing typed groups (texts the codec's, for names it encodes).
+  AcDbDxfFiler(AcDbDatabase* db, qor::dxf::GroupSink& groups, const qor::dxf::Codec& codec,
+               AcDb::AcDbDwgVersion version);
 
-  bool isReading() const { return m_writer == nullptr; }
+  bool isReading() const { return m_writer == nullptr && m_groups == nullptr; }
   AcDbDatabase* database() const { return m_db; }
   AcDb::AcDbDwgVersion version() const { return m_version; }
   bool isR12() const { return m_version <= AcDb::kDHL_1009; }
@@ -319,9 +339,6 @@ class AcDbDxfFiler {
   void finishObject();
   // The kept data of the object being written.
   void beginObject(const AcDbKeptData* kept);
-  // Handles written for ids are those of the target database unless
-  // translated (wblock, insert): the mapping source→target handles.
-  qor::dxf::Writer& writer() { return *m_writer; }
   // Whether the block record of the BLOCK being written holds attribute
   // definitions, when the writer of the drawing found it out ahead (for the
   // two spaces, whose entities it looks at on all its threads); unknown, the
@@ -331,9 +348,17 @@ class AcDbDxfFiler {
 
  private:
   void flushSegment();
+  void writeKept(const qor::dxf::KeptRecord& r);
+  // One group out, to the text or to the typed groups.
+  void putTag(int code, std::string_view value) { m_groups ? m_groups->tag(code, value) : m_writer->tag(code, value); }
+  void putText(int code, std::string_view utf8) { m_groups ? m_groups->text(code, utf8) : m_writer->text(code, utf8); }
+  void putNumber(int code, double v) { m_groups ? m_groups->number(code, v) : m_writer->number(code, v); }
+  void putInteger(int code, std::int64_t v) { m_groups ? m_groups->integer(code, v) : m_writer->integer(code, v); }
+  void putHandle(int code, Adesk::UInt64 h) { m_groups ? m_groups->handle(code, h) : m_writer->handle(code, h); }
   AcDbDatabase* m_db;
   const qor::dxf::Codec* m_codec = nullptr;
   qor::dxf::Writer* m_writer = nullptr;
+  qor::dxf::GroupSink* m_groups = nullptr;
   AcDb::AcDbDwgVersion m_version;
   std::vector<qor::dxf::Tag>* m_tags = nullptr;
   std::vector<std::string_view>* m_segments = nullptr;

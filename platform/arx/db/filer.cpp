@@ -226,6 +226,10 @@ AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, const qor::dxf::Codec& codec, AcDb:
 AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, qor::dxf::Writer& writer, AcDb::AcDbDwgVersion version)
     : m_db(db), m_codec(&writer.codec()), m_writer(&writer), m_version(version) {}
 
+AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, qor::dxf::GroupSink& groups, const qor::dxf::Codec& codec,
+                           AcDb::AcDbDwgVersion version)
+    : m_db(db), m_codec(&codec), m_groups(&groups), m_version(version) {}
+
 void AcDbDxfFiler::reset(std::vector<Tag>* tags, std::vector<std::string_view>* segments, bool markers,
                          const std::vector<unsigned>* segmentStarts) {
   m_markers = markers;
@@ -269,57 +273,55 @@ void AcDbDxfFiler::fail(const Tag& t, const std::string& why) {
   m_failureLine = t.line;
 }
 
-void AcDbDxfFiler::writeString(int code, std::string_view utf8) { m_writer->text(code, utf8); }
-void AcDbDxfFiler::writeWide(int code, std::wstring_view text) { m_writer->text(code, qorUtf8(text)); }
-void AcDbDxfFiler::writeDouble(int code, double v) { m_writer->number(code, v); }
-void AcDbDxfFiler::writeInt(int code, std::int64_t v) { m_writer->integer(code, v); }
+void AcDbDxfFiler::writeString(int code, std::string_view utf8) { putText(code, utf8); }
+void AcDbDxfFiler::writeWide(int code, std::wstring_view text) { putText(code, qorUtf8(text)); }
+void AcDbDxfFiler::writeDouble(int code, double v) { putNumber(code, v); }
+void AcDbDxfFiler::writeInt(int code, std::int64_t v) { putInteger(code, v); }
 
 void AcDbDxfFiler::writePoint(int code, const AcGePoint3d& p) {
-  m_writer->number(code, p.x);
-  m_writer->number(code + 10, p.y);
-  m_writer->number(code + 20, p.z);
+  putNumber(code, p.x);
+  putNumber(code + 10, p.y);
+  putNumber(code + 20, p.z);
 }
 
 void AcDbDxfFiler::writePoint2d(int code, const AcGePoint2d& p) {
-  m_writer->number(code, p.x);
-  m_writer->number(code + 10, p.y);
+  putNumber(code, p.x);
+  putNumber(code + 10, p.y);
 }
 
 void AcDbDxfFiler::writeVector(int code, const AcGeVector3d& v) {
-  m_writer->number(code, v.x);
-  m_writer->number(code + 10, v.y);
-  m_writer->number(code + 20, v.z);
+  putNumber(code, v.x);
+  putNumber(code + 10, v.y);
+  putNumber(code + 20, v.z);
 }
 
-void AcDbDxfFiler::writeHandle(int code, Adesk::UInt64 h) { m_writer->handle(code, h); }
+void AcDbDxfFiler::writeHandle(int code, Adesk::UInt64 h) { putHandle(code, h); }
 
 void AcDbDxfFiler::writeId(int code, AcDbObjectId id) {
   // Only objects of the drawing being written can be named; erased ones
   // are not written, so a reference to them becomes null.
   if (id.isNull() || id.database() != m_db || id.isErased() || !qorPeek(id)) {
-    m_writer->tag(code, "0");
+    putTag(code, "0");
     return;
   }
-  m_writer->handle(code, id.handle().value());
+  putHandle(code, id.handle().value());
 }
 
 void AcDbDxfFiler::writeRecordName(int code, AcDbObjectId record, const wchar_t* fallback) {
   auto* rec = qorPeekAs<AcDbSymbolTableRecord>(record);
-  if (rec) m_writer->text(code, qorUtf8(rec->name()));
-  else m_writer->text(code, qorUtf8(fallback ? fallback : L""));
+  if (rec) putText(code, qorUtf8(rec->name()));
+  else putText(code, qorUtf8(fallback ? fallback : L""));
 }
 
-namespace {
-void writeKeptRecord(qor::dxf::Writer& w, const KeptRecord& r) {
+void AcDbDxfFiler::writeKept(const KeptRecord& r) {
   switch (kindOfCode(r.code)) {
-    case Kind::String: w.text(r.code, r.text); break;
+    case Kind::String: putText(r.code, r.text); break;
     case Kind::Handle:
-    case Kind::Binary: w.tag(r.code, r.text); break;
-    case Kind::Double: w.number(r.code, r.d); break;
-    default: w.integer(r.code, r.i); break;
+    case Kind::Binary: putTag(r.code, r.text); break;
+    case Kind::Double: putNumber(r.code, r.d); break;
+    default: putInteger(r.code, r.i); break;
   }
 }
-}  // namespace
 
 void AcDbDxfFiler::beginObject(const AcDbKeptData* kept) {
   m_kept.clear();
@@ -358,13 +360,13 @@ void AcDbDxfFiler::flushSegment() {
   KeptReader r(seg.begin, static_cast<size_t>(seg.end - seg.begin));
   KeptRecord rec;
   r.next(rec);  // the marker, already written
-  while (r.next(rec)) writeKeptRecord(*m_writer, rec);
+  while (r.next(rec)) writeKept(rec);
   m_pending = -1;
 }
 
 void AcDbDxfFiler::writeSubclass(std::string_view marker) {
   flushSegment();
-  m_writer->tag(100, marker);
+  putTag(100, marker);
   for (size_t i = 1; i < m_kept.size(); ++i) {
     if (!m_kept[i].written && m_kept[i].marker == marker) {
       m_kept[i].written = true;
@@ -375,18 +377,18 @@ void AcDbDxfFiler::writeSubclass(std::string_view marker) {
 }
 
 void AcDbDxfFiler::writeHead(const AcDbObject* obj, int handleCode) {
-  m_writer->handle(handleCode, obj->getAcDbHandle().value());
+  putHandle(handleCode, obj->getAcDbHandle().value());
   if (!m_kept.empty() && !m_kept[0].written) {
     KeptReader r(m_kept[0].begin, static_cast<size_t>(m_kept[0].end - m_kept[0].begin));
     KeptRecord rec;
-    while (r.next(rec)) writeKeptRecord(*m_writer, rec);
+    while (r.next(rec)) writeKept(rec);
     m_kept[0].written = true;
   }
   const AcDbObjectId xdict = obj->extensionDictionary();
   if (!xdict.isNull() && !xdict.isErased() && qorPeek(xdict)) {
-    m_writer->tag(102, "{ACAD_XDICTIONARY");
+    putTag(102, "{ACAD_XDICTIONARY");
     writeId(360, xdict);
-    m_writer->tag(102, "}");
+    putTag(102, "}");
   }
   writeId(330, obj->ownerId());
 }
@@ -408,13 +410,13 @@ void AcDbDxfFiler::finishObject() {
         continue;
       }
       first = false;
-      writeKeptRecord(*m_writer, rec);
+      writeKept(rec);
     }
   }
   if (m_xdataBegin) {
     KeptReader r(m_xdataBegin, static_cast<size_t>(m_xdataEnd - m_xdataBegin));
     KeptRecord rec;
-    while (r.next(rec)) writeKeptRecord(*m_writer, rec);
+    while (r.next(rec)) writeKept(rec);
   }
   m_kept.clear();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../bits.h"
+#include "dxffiler.h"
 
 namespace qor::dwg {
 namespace {
@@ -234,6 +235,232 @@ TEST(Checksums, TablesAndKnownValues) {
   // The page checksum: sums of bytes modulo 0xFFF1.
   const std::uint8_t page[] = {1, 2, 3};
   EXPECT_EQ(pageChecksum(0, page, 3), (10u << 16) | 6u);
+}
+
+// ---- writing ------------------------------------------------------------------------------------
+
+// The bits written, as '0' and '1'.
+std::string bitsOf(const BitWriter& w) {
+  std::string out;
+  for (std::size_t i = 0; i < w.position(); ++i)
+    out.push_back((static_cast<std::uint8_t>(w.bytes()[i / 8]) >> (7 - i % 8)) & 1 ? '1' : '0');
+  return out;
+}
+std::string plain(std::string bits) {
+  std::erase(bits, ' ');
+  return bits;
+}
+
+// The documentation's streams, written: each value in the form the
+// documentation shows it in.
+TEST(BitWriting, TheDocumentationsStreamsBitForBit) {
+  BitWriter shorts;
+  for (int v : {257, 0, 256, 15, 0}) shorts.BS(static_cast<std::int16_t>(v));
+  EXPECT_EQ(bitsOf(shorts), plain("0000000001000000011011010000111110"));
+
+  BitWriter longs;
+  for (int v : {257, 0, 15, 0}) longs.BL(v);
+  EXPECT_EQ(bitsOf(longs), plain("000000000100000001000000000000000010010000111110"));
+
+  // Negative numbers in the full form.
+  BitWriter minus;
+  minus.BS(-1);
+  minus.BL(-1);
+  EXPECT_EQ(bitsOf(minus), plain("00 11111111 11111111 00 11111111 11111111 11111111 11111111"));
+
+  // The object of one bit short (3) before its CRC.
+  BitWriter three;
+  three.BS(3);
+  EXPECT_EQ(bitsOf(three), plain("01 00000011"));
+  EXPECT_EQ(three.bytes(), std::string("\x40\xC0", 2));  // padded with zero bits
+
+  struct Modular {
+    std::int64_t value;
+    std::vector<std::uint8_t> bytes;
+  };
+  for (const Modular& m : {Modular{4610, {0x82, 0x24}}, Modular{112823273, {0xE9, 0x97, 0xE6, 0x35}},
+                           Modular{-1413, {0x85, 0x4B}}, Modular{0, {0x00}}, Modular{63, {0x3F}},
+                           Modular{64, {0xC0, 0x00}}, Modular{-64, {0xC0, 0x40}},
+                           Modular{std::int64_t(1) << 35, {0x80, 0x80, 0x80, 0x80, 0x80, 0x01}}}) {
+    BitWriter w;
+    w.MC(m.value);
+    EXPECT_EQ(w.bytes(), std::string(m.bytes.begin(), m.bytes.end())) << m.value;
+  }
+  BitWriter ms;
+  ms.MS(4650033);
+  EXPECT_EQ(ms.bytes(), std::string("\x31\xF4\x8D\x00", 4));
+
+  // The layer reference 5.2.05E7; the null handle has no bytes.
+  BitWriter h;
+  h.H(handleOf(HandleKind::kHardPointer, 0x5E7));
+  h.H(handleOf(HandleKind::kSoftPointer, 0));
+  EXPECT_EQ(bitsOf(h), plain("0101 0010 00000101 11100111 0100 0000"));
+
+  // 2010 object types.
+  BitWriter types;
+  types.setVersion(AcDb::kDHL_1024);
+  for (int t : {0x13, 0x1F4, 0x300}) types.OT(t);
+  EXPECT_EQ(bitsOf(types), plain("00 00010011 01 00000100 10 00000000 00000011"));
+
+  // From 2000 thickness 0 and extrusion (0,0,1) are one bit each; R14
+  // stores them in full.
+  BitWriter r2000, r14;
+  r2000.setVersion(AcDb::kDHL_1015);
+  r14.setVersion(AcDb::kDHL_1014);
+  for (BitWriter* w : {&r2000, &r14}) {
+    w->BT(0.0);
+    w->BE(0, 0, 1);
+  }
+  EXPECT_EQ(bitsOf(r2000), "11");
+  EXPECT_EQ(bitsOf(r14), plain("10 10 10 01"));
+
+  // 3B: up to the first zero or the third bit.
+  BitWriter b3;
+  for (unsigned v : {0u, 2u, 6u, 7u}) b3.B3(v);
+  EXPECT_EQ(bitsOf(b3), plain("0 10 110 111"));
+}
+
+// Every code read back from what was written, at every bit offset: the
+// value is the one written and the reader ends where the writer did.
+TEST(BitWriting, EveryCodeReadsBackAtAnyOffset) {
+  const double values[] = {0.0, -0.0, 1.0, -2.5, 123.456, 1e300, 0.1};
+  for (AcDb::AcDbDwgVersion version : {AcDb::kDHL_1014, AcDb::kDHL_1015, AcDb::kDHL_1018, AcDb::kDHL_1024}) {
+    for (unsigned lead = 0; lead < 8; ++lead) {
+      BitWriter w;
+      w.setVersion(version);
+      w.bits(0x5A, lead);
+      for (int v : {0, 1, 255, 256, 257, -1, 32767, -32768}) w.BS(static_cast<std::int16_t>(v));
+      for (std::int32_t v : {0, 1, 255, 256, -1, 0x7FFFFFFF}) w.BL(v);
+      for (std::uint64_t v : {0ull, 1ull, 0x1234ull, 0x00FFFFFFFFFFFFFFull}) w.BLL(v);
+      for (double v : values) w.BD(v);
+      for (double v : values) w.DD(v, 123.456);
+      w.DD(0.5, 0.25);  // the upper bytes alike
+      for (double v : values) w.BT(v);
+      w.BE(0, 0, 1);
+      w.BE(0.5, -0.5, 0.7);
+      for (std::int64_t v : {0ll, 63ll, 64ll, -64ll, -1413ll, 1ll << 40, -(1ll << 40)}) w.MC(v);
+      for (std::uint64_t v : {0ull, 127ull, 128ull, 1ull << 50}) w.UMC(v);
+      for (std::uint32_t v : {0u, 0x7FFFu, 0x8000u, 4650033u}) w.MS(v);
+      for (int t : {1, 0x1F3, 500, 0x2F0, 0x7FFF}) w.OT(t);
+      w.H(HandleRef{0x3, 0x1F});
+      w.H(HandleRef{0x5, 0x0123456789ull});
+      w.H(HandleRef{0x6, 0});
+      w.T("AB\xD6\xD0");
+      w.TU("\xE4\xB8\xAD" "A\xF0\x9F\x98\x80");
+      Color rgb;
+      rgb.hasRgb = true;
+      rgb.rgb = 0xFF8000;
+      Color index;
+      index.index = 5;
+      Color named = index;
+      named.name = "Red";
+      named.book = "Book";
+      Color seeThrough = rgb;
+      seeThrough.hasTransparency = true;
+      seeThrough.transparency = 0x0300007F;
+      for (const Color& c : {rgb, index, named}) w.CMC(c);
+      for (const Color& c : {rgb, index, seeThrough}) w.ENC(c);
+      w.RC(0xA5);
+
+      const std::string bytes = w.bytes();
+      BitReader r(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      r.setVersion(version);
+      EXPECT_EQ(r.bits(lead), 0x5Au & ((1u << lead) - 1));
+      for (int v : {0, 1, 255, 256, 257, -1, 32767, -32768}) EXPECT_EQ(r.BS(), v);
+      for (std::int32_t v : {0, 1, 255, 256, -1, 0x7FFFFFFF}) EXPECT_EQ(r.BL(), v);
+      for (std::uint64_t v : {0ull, 1ull, 0x1234ull, 0x00FFFFFFFFFFFFFFull}) EXPECT_EQ(r.BLL(), v);
+      auto same = [](double a, double b) { return std::memcmp(&a, &b, 8) == 0; };
+      for (double v : values) EXPECT_TRUE(same(r.BD(), v)) << v;
+      for (double v : values) EXPECT_TRUE(same(r.DD(123.456), v)) << v;
+      EXPECT_EQ(r.DD(0.25), 0.5);
+      for (double v : values) {
+        const double t = r.BT();
+        // Before 2000 and from it, -0.0 is a thickness of its own.
+        EXPECT_TRUE(same(t, v)) << v << " " << int(version);
+      }
+      double x, y, z;
+      r.BE(x, y, z);
+      EXPECT_EQ(z, 1.0);
+      r.BE(x, y, z);
+      EXPECT_EQ(x, 0.5);
+      EXPECT_EQ(y, -0.5);
+      EXPECT_EQ(z, 0.7);
+      for (std::int64_t v : {0ll, 63ll, 64ll, -64ll, -1413ll, 1ll << 40, -(1ll << 40)}) EXPECT_EQ(r.MC(), v);
+      for (std::uint64_t v : {0ull, 127ull, 128ull, 1ull << 50}) EXPECT_EQ(r.UMC(), v);
+      for (std::uint32_t v : {0u, 0x7FFFu, 0x8000u, 4650033u}) EXPECT_EQ(r.MS(), v);
+      for (int t : {1, 0x1F3, 500, 0x2F0, 0x7FFF}) EXPECT_EQ(r.OT(), t) << int(version);
+      HandleRef h = r.H();
+      EXPECT_EQ(h.code, 3);
+      EXPECT_EQ(h.value, 0x1Fu);
+      h = r.H();
+      EXPECT_EQ(h.code, 5);
+      EXPECT_EQ(h.value, 0x0123456789ull);
+      h = r.H();
+      EXPECT_EQ(h.code, 6);
+      EXPECT_EQ(h.value, 0u);
+      EXPECT_EQ(r.T(), "AB\xD6\xD0");
+      EXPECT_EQ(r.TU(), "\xE4\xB8\xAD" "A\xF0\x9F\x98\x80");
+      const bool r2004 = version >= AcDb::kDHL_1018;
+      const Color c1 = r.CMC(), c2 = r.CMC(), c3 = r.CMC();
+      EXPECT_EQ(c1.hasRgb, r2004);
+      if (r2004) {
+        EXPECT_EQ(c1.rgb, 0xFF8000u);
+        EXPECT_EQ(c3.name, "Red");
+        EXPECT_EQ(c3.book, "Book");
+      }
+      EXPECT_EQ(c2.index, 5);
+      const Color e1 = r.ENC(), e2 = r.ENC(), e3 = r.ENC();
+      EXPECT_EQ(e1.hasRgb, r2004);
+      EXPECT_EQ(e2.index, 5);
+      EXPECT_EQ(e3.hasTransparency, r2004);
+      if (r2004) {
+        EXPECT_EQ(e3.rgb, 0xFF8000u);
+        EXPECT_EQ(e3.transparency, 0x0300007Fu);
+      }
+      EXPECT_EQ(r.RC(), 0xA5);
+      EXPECT_FALSE(r.overrun());
+      EXPECT_EQ(r.position(), w.position()) << int(version) << " " << lead;
+    }
+  }
+}
+
+// Texts before 2007 go out in the drawing's code page; characters it
+// cannot hold as \U+ escapes. From 2007 they are UTF-16.
+TEST(BitWriting, TextsByTheRelease) {
+  qor::dxf::Codec gbk;
+  gbk.setCodePage("ANSI_936", false);
+  BitWriter w;
+  w.setVersion(AcDb::kDHL_1015);
+  w.setCodec(&gbk);
+  w.TV("\xE4\xB8\xAD" "\xC5\x91");  // 中 (in GBK), ő (not in GBK)
+  const std::string bytes = w.bytes();
+  BitReader r(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  r.setVersion(AcDb::kDHL_1015);
+  EXPECT_EQ(r.T(), "\xD6\xD0\\U+0151");
+
+  BitWriter u;
+  u.setVersion(AcDb::kDHL_1021);
+  u.setCodec(&gbk);
+  u.TV("\xC3\xA9");
+  EXPECT_EQ(bitsOf(u), plain("01 00000001 11101001 00000000"));
+
+  // Bytes that are no UTF-8 become U+FFFD, one each.
+  EXPECT_EQ(utf16Of("a\xFF"), std::string("a\0\xFD\xFF", 4));
+}
+
+TEST(BitWriting, StreamsJoinAtAnyBit) {
+  for (unsigned lead = 0; lead < 8; ++lead) {
+    BitWriter a, b;
+    a.bits(0x55, lead);
+    b.bits(0x5, 3);
+    b.RC(0xC3);
+    a.append(b);
+    EXPECT_EQ(a.position(), lead + 11);
+    std::string expected = bitsOf(b);
+    std::string head;
+    for (unsigned i = 0; i < lead; ++i) head.push_back((0x55 >> (lead - 1 - i)) & 1 ? '1' : '0');
+    EXPECT_EQ(bitsOf(a), head + expected);
+  }
 }
 
 }  // namespace

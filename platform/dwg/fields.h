@@ -1,0 +1,193 @@
+// The fields of an object type's own part, visited two ways by one
+// description (descriptions.h): reading the file's fields into the groups
+// the database's classes take, and writing the groups an object gives as
+// the file's fields. A description asks for a group's value (the writer
+// answers it, the reader a default), codes it (the reader reads the
+// variable, the writer writes it) and gives the group (the reader emits
+// it, the writer has nothing to do), so that both directions follow the
+// same order of fields and the same release gates.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "bits.h"
+#include "dxffiler.h"
+#include "objects.h"
+
+namespace qor::dwg {
+
+struct Point3 {
+  double x = 0, y = 0, z = 0;
+  bool operator==(const Point3&) const = default;
+};
+inline constexpr Point3 kUp{0, 0, 1};
+inline constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+// Angles of groups are degrees, of the file radians. Through degrees and
+// back an angle can come out one unit in its last place off.
+inline double degreesOf(double radians) { return radians * kDegrees; }
+inline double radiansOf(double degrees) { return degrees / kDegrees; }
+
+class FieldReader {
+ public:
+  static constexpr bool kReading = true;
+  FieldReader(ObjectFrame& f, TagSink& s) : m_f(f), m_r(f.data), m_s(s) {}
+  AcDb::AcDbDwgVersion version() const { return m_r.version(); }
+  bool before(AcDb::AcDbDwgVersion v) const { return version() < v; }
+  int type() const { return m_f.type; }
+  std::string_view dxfName() const { return m_f.dxfName; }
+
+  // Group values: the defaults (the fields give the values).
+  double real(int, double absent = 0) { return absent; }
+  std::int64_t integer(int, std::int64_t absent = 0) { return absent; }
+  Point3 point(int, Point3 absent = {}) { return absent; }
+  std::string text(int) { return {}; }
+
+  // Fields. Texts are the file's: code page bytes before 2007 (the
+  // database decodes them), from the string stream as UTF-8 after.
+  void B(bool& v) { v = m_r.B() != 0; }
+  void RC(std::uint8_t& v) { v = m_r.RC(); }
+  void TV(std::string& v) { v = m_f.text(); }
+  void BS(std::int16_t& v) { v = m_r.BS(); }
+  void BL(std::int32_t& v) { v = m_r.BL(); }
+  void BD(double& v) { v = m_r.BD(); }
+  void RD(double& v) { v = m_r.RD(); }
+  void DD(double& v, double defaultValue) { v = m_r.DD(defaultValue); }
+  void BT(double& v) { v = m_r.BT(); }
+  void BE(Point3& p) { m_r.BE(p.x, p.y, p.z); }
+  void BD3(Point3& p) {
+    p.x = m_r.BD();
+    p.y = m_r.BD();
+    p.z = m_r.BD();
+  }
+  void RD2(Point3& p) {
+    p.x = m_r.RD();
+    p.y = m_r.RD();
+  }
+
+  // Groups.
+  void marker(const char* name) { m_s.marker(name); }
+  void putReal(int code, double v) { m_s.real(code, v); }
+  // Left out when it is the value an absent group stands for.
+  void putReal(int code, double v, double absent) {
+    if (v != absent) m_s.real(code, v);
+  }
+  void putInteger(int code, std::int64_t v) { m_s.integer(code, v); }
+  void putInteger(int code, std::int64_t v, std::int64_t absent) {
+    if (v != absent) m_s.integer(code, v);
+  }
+  void putPoint(int code, const Point3& p) { m_s.point(code, p.x, p.y, p.z); }
+  void putPoint(int code, const Point3& p, const Point3& absent) {
+    if (!(p == absent)) putPoint(code, p);
+  }
+  void putText(int code, std::string v) { m_s.text(code, std::move(v)); }
+
+ private:
+  ObjectFrame& m_f;
+  BitReader& m_r;
+  TagSink& m_s;
+};
+
+class FieldWriter {
+ public:
+  static constexpr bool kReading = false;
+  // groups: what the object wrote (finished); their used marks are set as
+  // the description takes them. From 2007 texts go to the string stream.
+  FieldWriter(int type, std::string_view dxfName, TagSink& groups, BitWriter& data, BitWriter& strings)
+      : m_type(type), m_dxfName(dxfName), m_g(groups), m_w(data), m_strings(strings) {}
+  AcDb::AcDbDwgVersion version() const { return m_w.version(); }
+  bool before(AcDb::AcDbDwgVersion v) const { return version() < v; }
+  int type() const { return m_type; }
+  std::string_view dxfName() const { return m_dxfName; }
+
+  // Group values, from the segment the last marker named; a group the
+  // object did not write stands for its default.
+  double real(int code, double absent = 0) {
+    const Tag* t = take(code);
+    return t ? t->d : absent;
+  }
+  std::int64_t integer(int code, std::int64_t absent = 0) {
+    const Tag* t = take(code);
+    return t ? t->i : absent;
+  }
+  Point3 point(int code, Point3 absent = {}) {
+    Point3 p;
+    p.x = real(code, absent.x);
+    p.y = real(code + 10, absent.y);
+    p.z = real(code + 20, absent.z);
+    return p;
+  }
+  std::string text(int code) {
+    const Tag* t = take(code);
+    return t ? std::string(t->text) : std::string();
+  }
+
+  // Fields. Texts come as UTF-8: in the code page before 2007 (through the
+  // data stream's codec), UTF-16 in the string stream after.
+  void B(bool& v) { m_w.B(v ? 1 : 0); }
+  void RC(std::uint8_t& v) { m_w.RC(v); }
+  void TV(std::string& v) { version() >= AcDb::kDHL_1021 ? m_strings.TU(v) : m_w.TV(v); }
+  void BS(std::int16_t& v) { m_w.BS(v); }
+  void BL(std::int32_t& v) { m_w.BL(v); }
+  void BD(double& v) { m_w.BD(v); }
+  void RD(double& v) { m_w.RD(v); }
+  void DD(double& v, double defaultValue) { m_w.DD(v, defaultValue); }
+  void BT(double& v) { m_w.BT(v); }
+  void BE(Point3& p) { m_w.BE(p.x, p.y, p.z); }
+  void BD3(Point3& p) {
+    m_w.BD(p.x);
+    m_w.BD(p.y);
+    m_w.BD(p.z);
+  }
+  void RD2(Point3& p) {
+    m_w.RD(p.x);
+    m_w.RD(p.y);
+  }
+
+  // Groups: the object gave them.
+  void marker(const char* name);
+  void putReal(int, double) {}
+  void putReal(int, double, double) {}
+  void putInteger(int, std::int64_t) {}
+  void putInteger(int, std::int64_t, std::int64_t) {}
+  void putPoint(int, const Point3&) {}
+  void putPoint(int, const Point3&, const Point3&) {}
+  void putText(int, const std::string&) {}
+
+  // Whether a marker the description named was missing from the groups.
+  bool missedMarker() const { return m_missedMarker; }
+
+ private:
+  const Tag* take(int code);
+  int m_type;
+  std::string_view m_dxfName;
+  TagSink& m_g;
+  BitWriter& m_w;
+  BitWriter& m_strings;
+  std::size_t m_begin = 0, m_end = 0;  // the tags of the segment
+  bool m_missedMarker = false;
+};
+
+// The groups a database object writes, typed, into a TagSink (markers and
+// texts copied: the sink holds them).
+class GroupCollector : public qor::dxf::GroupSink {
+ public:
+  explicit GroupCollector(TagSink& s) : m_s(s) {}
+  void tag(int code, std::string_view value) override;
+  void text(int code, std::string_view utf8) override {
+    // Kept subclass markers come back as texts.
+    if (code == 100) return tag(code, utf8);
+    m_s.text(code, std::string(utf8));
+  }
+  void number(int code, double v) override { m_s.real(code, v); }
+  void integer(int code, std::int64_t v) override { m_s.integer(code, v); }
+  void handle(int code, Adesk::UInt64 h) override { m_s.handle(code, h); }
+
+ private:
+  TagSink& m_s;
+  std::deque<std::string> m_markers;
+};
+
+}  // namespace qor::dwg

@@ -1,0 +1,132 @@
+// The type descriptions driven both ways on real drawings: every object of
+// a described type in every fixture, read into the database and written
+// back from the groups its class gives, codes its own fields bit for bit
+// as the file does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "../catalog.h"
+#include "../descriptions.h"
+#include "../objects.h"
+#include "../sections.h"
+#include "../types.h"
+#include "arx/db/db.h"
+#include "dbimpl.h"
+#include "dwg/dwgformat.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+using namespace qor::dwg;
+
+const bool kFormats = (qor::dwg::registerFileFormat(), true);
+
+std::string fixturePath(const std::string& name) { return std::string(QOR_DWG_FIXTURES) + "/" + name; }
+
+std::string bitsOf(BitReader r, std::size_t from, std::size_t to) {
+  std::string out;
+  r.seek(from);
+  for (std::size_t i = from; i < to; ++i) out.push_back(r.B() ? '1' : '0');
+  return out;
+}
+std::string bitsOf(const BitWriter& w) {
+  std::string out;
+  for (std::size_t i = 0; i < w.position(); ++i)
+    out.push_back((static_cast<std::uint8_t>(w.bytes()[i / 8]) >> (7 - i % 8)) & 1 ? '1' : '0');
+  return out;
+}
+
+TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDoes) {
+  std::map<std::string, int> encoded;  // per type name, over all fixtures
+  int angleUlps = 0;
+  for (const char* name : {"sample_AC1014.dwg", "sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg",
+                           "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg", "AecObjects.dwg"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = qortest::ReadFile(fixturePath(name));
+    FileSections file;
+    std::string why;
+    ASSERT_TRUE(readSections(bytes, file, why)) << why;
+    std::vector<ObjectClass> classes;
+    ASSERT_TRUE(readClasses(file, [&](DwgClass&& c) { classes.push_back({c.dxfName, c.isEntity}); }, why));
+    std::vector<MapEntry> map;
+    ASSERT_TRUE(readObjectMap(file, map, why)) << why;
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(CString(fixturePath(name)).ToStdWstring().c_str()), Acad::eOk);
+    qor::dxf::Codec codec;
+    codec.setCodePage(codePageName(file.codepage), false);
+    for (const MapEntry& e : map) {
+      ObjectFrame f;
+      if (!openObject(file, classes, e.offset, f, why)) continue;
+      // What the file codes after the shared part, up to the type's end.
+      const std::size_t from = f.data.position(), stringsFrom = f.strings.position();
+      TagSink ignored;
+      ignored.reset();
+      FieldReader reader(f, ignored);
+      if (!describe(reader)) continue;
+      const std::string expected = bitsOf(f.data, from, f.dataEnd);
+      const std::string expectedStrings = bitsOf(f.strings, stringsFrom, f.strings.position());
+      ASSERT_EQ(f.data.position(), f.dataEnd) << std::hex << e.handle;
+
+      AcDbObjectId id;
+      ASSERT_EQ(db.getAcDbObjectId(id, false, AcDbHandle(e.handle)), Acad::eOk) << std::hex << e.handle;
+      AcDbObject* obj = qorPeek(id);
+      ASSERT_NE(obj, nullptr);
+      TagSink groups;
+      groups.reset();
+      GroupCollector collect(groups);
+      AcDbDxfFiler filer(&db, collect, codec, file.version);
+      filer.beginObject(&obj->keptData());
+      obj->dxfOutFields(&filer);
+      filer.finishObject();
+      groups.finish();
+      BitWriter w, strings;
+      w.setVersion(file.version);
+      w.setCodec(&codec);
+      strings.setVersion(file.version);
+      ASSERT_TRUE(encodeFields(f.type, f.dxfName, groups, w, strings))
+          << std::string(f.dxfName) << " " << std::hex << e.handle;
+      ++encoded[std::string(f.dxfName)];
+      EXPECT_EQ(bitsOf(strings), expectedStrings) << std::string(f.dxfName) << " " << std::hex << e.handle;
+      if (bitsOf(w) == expected) continue;
+      // The one known difference: an angle through degrees and back may be
+      // a unit in its last place off. Anything else is a fault.
+      TagSink fromFile, fromWriter;
+      fromFile.reset();
+      fromWriter.reset();
+      ObjectFrame again;
+      ASSERT_TRUE(openObject(file, classes, e.offset, again, why));
+      FieldReader fileFields(again, fromFile);
+      describe(fileFields);
+      ObjectFrame written = again;
+      written.data = BitReader(reinterpret_cast<const std::uint8_t*>(w.bytes().data()), w.bytes().size());
+      written.data.setVersion(file.version);
+      written.strings = BitReader(reinterpret_cast<const std::uint8_t*>(strings.bytes().data()), strings.bytes().size());
+      written.strings.setVersion(file.version);
+      FieldReader writerFields(written, fromWriter);
+      describe(writerFields);
+      ASSERT_EQ(fromFile.tags.size(), fromWriter.tags.size());
+      for (std::size_t i = 0; i < fromFile.tags.size(); ++i) {
+        const Tag& a = fromFile.tags[i];
+        const Tag& b = fromWriter.tags[i];
+        ASSERT_EQ(a.code, b.code);
+        const bool angle = a.code == 50 || a.code == 51;
+        if (angle) {
+          EXPECT_NEAR(a.d, b.d, 1e-12 * std::max(1.0, std::abs(a.d))) << std::hex << e.handle;
+        } else {
+          EXPECT_TRUE(a.d == b.d && a.i == b.i && a.text == b.text)
+              << std::string(f.dxfName) << " " << std::hex << e.handle << " group " << std::dec << a.code;
+        }
+      }
+      ++angleUlps;
+    }
+  }
+  // The fixtures hold these types; each was coded.
+  for (const char* type : {"LINE", "CIRCLE", "ARC", "POINT", "ELLIPSE", "SOLID", "DICTIONARYVAR", "SCALE"})
+    EXPECT_GT(encoded[type], 0) << type;
+  EXPECT_LE(angleUlps, 7);  // one arc in each release's copy
+}
+
+}  // namespace
