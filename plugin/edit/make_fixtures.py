@@ -85,6 +85,11 @@ def edit(path):
     ref = label(name, "anon_ref", msp.add_blockref(anon.name, (700, 0)))
     label(name, "anon_att", ref.add_attrib("NOTE", "注", (700, 0)))
 
+    emo = doc.blocks.new("EMO")
+    emo.add_attdef("E", (0, 0), text="", dxfattribs={"height": 2.5})
+    ref = label(name, "emo_ref", msp.add_blockref("EMO", (900, 0)))
+    label(name, "emo_att", ref.add_attrib("E", "雪\U0001F600", (900, 0)))
+
     inner = doc.blocks.new("INNER")
     label(name, "inner_text", inner.add_text("注", dxfattribs={"height": 3.5}))
     outer = doc.blocks.new("OUTER")

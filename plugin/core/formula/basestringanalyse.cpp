@@ -70,6 +70,19 @@ void CQORBaseStringAnalyse::SetInputString(const CString& formula) {
 
 void CQORBaseStringAnalyse::ShowLastError() { qorformula::ShowMessage(m_hMessageWnd, m_strErrorInfo, m_strErrorTitle); }
 
+void CQORBaseStringAnalyse::SetTextVariable(const CString& name, const CString& text) {
+  CQOROperateVar variable;
+  variable.m_strName = name;
+  variable.SetStringValue(text);
+  for (int i = 0; i < m_arrPreset.GetSize(); ++i) {
+    if (m_arrPreset[i].m_strName == name) {
+      m_arrPreset[i] = variable;
+      return;
+    }
+  }
+  m_arrPreset.Add(variable);
+}
+
 void CQORBaseStringAnalyse::InitParam(BOOL clearPresets) {
   m_strInput.Empty();
   m_strErrorInfo.Empty();

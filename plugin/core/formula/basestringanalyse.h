@@ -71,6 +71,10 @@ class CQORBaseStringAnalyse {
   void SetMessageWnd(HWND wnd) { m_hMessageWnd = wnd; }
   HWND GetMessageWnd() const { return m_hMessageWnd; }
   // Non-zero: every error is also shown in a message box.
+  // A text variable every later evaluation sees by its name (replacing one
+  // of that name).
+  void SetTextVariable(const CString& name, const CString& text);
+
   void SetShowErrorInfo(BOOL show) { m_bShowError = show; }
   BOOL GetShowErrorInfo() const { return m_bShowError; }
 
