@@ -18,6 +18,7 @@ class wxListCtrl;
 class wxMenuBar;
 class wxStatusBar;
 class wxToolBar;
+class wxWindow;
 struct IDispatch;
 
 class KVT_SDK_API CKVTGlobeFunction {
@@ -81,3 +82,39 @@ class KVT_SDK_API CParamReadAndSave {
  private:
   CString m_strKeyPath;
 };
+
+// The plug-in contract: what a plug-in library exports (extern "C", by these
+// names) so that a host adds its commands to its menus and runs them over
+// the list. A host frees every text a plug-in hands it with delete[]; the
+// plug-in makes them with CKVTGlobeFunction::CopyString. A plug-in checks
+// its functions against these types, so that a wrong signature does not
+// compile.
+
+// Messages of a command's run, per file of the list (QORA_OnCommandMessage).
+inline constexpr UINT KVTMESSAGE_OPENPR = 0x0581;   // before the file is opened
+inline constexpr UINT KVTMESSAGE_OPENED = 0x0582;   // after it was opened
+inline constexpr UINT KVTMESSAGE_CLOSEPR = 0x0583;  // before it is closed
+inline constexpr UINT KVTMESSAGE_CLOSEED = 0x0584;  // after it was closed
+
+// Required. name: the plug-in's name (NULL on entry); version: on entry the
+// host's interface version, on return the plug-in's. FALSE: not loaded.
+using QORA_GetAddSoftNameFunc = BOOL (*)(char*& name, int& version);
+// Required. The number of commands (0: loaded, nothing else called).
+using QORA_GetCommandCountFunc = int (*)();
+// Required. The menu name and status-bar tip of a command (index from 0);
+// FALSE: the host drops the command.
+using QORA_GetCommandMenuInfoFunc = BOOL (*)(const int index, char*& name, char*& tip);
+// Optional. The tip when the item shows; FALSE: the tip of MenuInfo stays.
+using QORA_GetCommandMenuTipFunc = BOOL (*)(const int index, char*& tip);
+// Optional. FALSE greys the item out; without it, always enabled.
+using QORA_GetCommandMenuEnableFunc = BOOL (*)(const int index);
+// Optional. FALSE stops the command before it runs; without it, ready.
+using QORA_GetCommandPrepFunc = BOOL (*)(const int index);
+// Required. The command's own windows; framePage may be NULL. FALSE stops
+// the command.
+using QORA_GetCommandDoUIFunc = BOOL (*)(const int index, wxFrame* mainFrame, wxWindow* framePage);
+// Optional. One of the messages above for the file of the list at
+// fileIndex; success: whether the host shows success; text: the result.
+// FALSE stops the command; without it, TRUE.
+using QORA_OnCommandMessageFunc = BOOL (*)(const UINT message, const int fileIndex, const CString& fileName,
+                                           BOOL& success, char*& text);
