@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "maingui/dialogbase.h"
 #include "appwiz/picture.h"
 #include "gantrelres.h"
 #include "settings/productkey.h"
@@ -110,7 +111,7 @@ void CPluginWizardStepDlg::CreateControls() {
   wxWindow* nameBox = name->GetStaticBox();
   name->Add(new wxTextCtrl(nameBox, IDC_SOFTNAME), 0, wxEXPAND | wxALL, 5);
   auto* nameNote = new wxStaticText(nameBox, wxID_ANY, L"软件名称显示在加载列表中，不作为唯一性判断依据");
-  nameNote->Wrap(wrap);
+  nameNote->SetLabel(WrapText(nameNote, nameNote->GetLabel(), wrap));
   name->Add(nameNote, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
   page->Add(name, 0, wxEXPAND | wxALL, 5);
 
@@ -132,7 +133,7 @@ void CPluginWizardStepDlg::CreateControls() {
   auto* note = new wxStaticText(this, wxID_ANY,
                                 L"2002版ARX文件必须与dll文件名称相同，2004版ARX名称为*2004.arx。ARX工程不提供向导，"
                                 L"只需要重载导出函数RMQ_OnCommandMessage，具体请参考示例。");
-  note->Wrap(wrap);
+  note->SetLabel(WrapText(note, note->GetLabel(), wrap));
   page->Add(note, 0, wxALL, 5);
 
   CString location;
@@ -140,7 +141,7 @@ void CPluginWizardStepDlg::CreateControls() {
   if (location.IsEmpty()) {
     auto* warning = new wxStaticText(this, wxID_ANY, kNoLocationWarning);
     warning->SetForegroundColour(wxColour(0xb0, 0x00, 0x00));
-    warning->Wrap(wrap);
+    warning->SetLabel(WrapText(warning, warning->GetLabel(), wrap));
     page->Add(warning, 0, wxALL, 5);
   }
   SetSizerAndFit(page);

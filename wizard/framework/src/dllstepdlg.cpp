@@ -6,6 +6,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "maingui/dialogbase.h"
 #include "appwiz/customappwiz.h"
 
 void CDllOptionsStepDlg::DoDataExchange(appwiz::CDataExchange* dx) {
@@ -38,7 +39,7 @@ void CDllOptionsStepDlg::CreateControls() {
             wxLEFT | wxRIGHT | wxBOTTOM, 5);
   auto* note = new wxStaticText(box, wxID_ANY,
                                 L"不提供静态链接的 wxWidgets：加载插件的主程序进程中不能有第二份 wxWidgets。");
-  note->Wrap(FromDIP(360));
+  note->SetLabel(WrapText(note, note->GetLabel(), FromDIP(360)));
   kind->Add(note, 0, wxALL, 5);
   page->Add(kind, 0, wxEXPAND | wxALL, 5);
 

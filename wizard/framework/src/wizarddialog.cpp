@@ -11,12 +11,11 @@
 #include <memory>
 #include <set>
 
+#include "maingui/dialogbase.h"
 #include "appwiz/appwizrun.h"
 #include "appwiz/picture.h"
 
 namespace {
-
-enum { IDC_PROJECT_NAME = 0x7001, IDC_PROJECT_FOLDER, IDC_PROJECT_BROWSE, IDC_CONFIRM_TEXT };
 
 wxBitmap FrameworkPicture(const wxWindow* window, const CString& caption) {
   return appwiz::MakeWizardPicture(caption, wxColour(0x2e, 0x5d, 0x3a), wxColour(0xa8, 0xd5, 0xa2),
@@ -34,7 +33,7 @@ class CNewProjectPage : public wxWizardPageSimple {
     m_name = new wxTextCtrl(this, IDC_PROJECT_NAME, name);
     page->Add(m_name, 0, wxEXPAND | wxALL, 5);
     auto* nameNote = new wxStaticText(this, wxID_ANY, L"字母、数字、“_”和“-”，以字母开头；也是库文件 <名称>.so 的名称。");
-    nameNote->Wrap(wrap);
+    nameNote->SetLabel(WrapText(nameNote, nameNote->GetLabel(), wrap));
     page->Add(nameNote, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     page->Add(new wxStaticText(this, wxID_ANY, L"位置："), 0, wxLEFT | wxRIGHT | wxTOP, 5);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -43,7 +42,7 @@ class CNewProjectPage : public wxWizardPageSimple {
     row->Add(new wxButton(this, IDC_PROJECT_BROWSE, L"浏览…"), 0, wxALIGN_CENTER_VERTICAL);
     page->Add(row, 0, wxEXPAND | wxALL, 5);
     auto* folderNote = new wxStaticText(this, wxID_ANY, L"工程的文件写入此文件夹；其中已有的同名文件不会被覆盖。");
-    folderNote->Wrap(wrap);
+    folderNote->SetLabel(WrapText(folderNote, folderNote->GetLabel(), wrap));
     page->Add(folderNote, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     SetSizerAndFit(page);
     m_name->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
@@ -101,6 +100,10 @@ class CAppWizDialog : public wxWizard {
  public:
   CAppWizDialog(wxWindow* parent, CCustomAppWiz& wizard, const CString& name, const CString& base) {
     Create(parent, wxID_ANY, L"新建插件工程 - Gantrel", FrameworkPicture(parent ? parent : this, L"新建工程"));
+    // Every page gets the same area, as the development environment's steps
+    // all have one size: a step made while the window shows fits in it and
+    // the window does not change under the user.
+    SetPageSize(FromDIP(wxSize(420, 440)));
     m_project = new CNewProjectPage(this, name, base);
     m_confirm = new CConfirmPage(this);
     Adopt(m_project);
@@ -134,10 +137,10 @@ class CAppWizDialog : public wxWizard {
     if (page != m_confirm) page->SetNext(m_confirm);
     if (page != m_project) page->SetPrev(m_project);
     GetPageAreaSizer()->Add(page);
-    if (IsShown()) {
-      Layout();
-      Fit();
-    }
+    // The window shows a page itself when it turns to it; a page made while
+    // the window shows would otherwise be shown at once and drawn before its
+    // layout.
+    page->Hide();
   }
 
   wxWizardPageSimple* CurrentPage() {
