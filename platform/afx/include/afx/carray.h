@@ -1,13 +1,15 @@
 // CArray: the MFC growable array the system's code uses for its collections,
-// on std::vector. Indexes are int as in MFC; an index out of range is a
-// programming error and asserts.
+// on std::vector. Indexes are int as in MFC; an index or count out of range
+// raises CInvalidArgException in every build, as the platform does, so a
+// caller's mistake is an error it can catch rather than undefined behaviour.
 #pragma once
 
-#include <cassert>
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "afx/exception.h"
 #include "afx/wintypes.h"
 
 template <typename TYPE, typename ARG_TYPE = const TYPE&>
@@ -24,10 +26,10 @@ class CArray {
   void SetSize(int newSize) { m_items.resize(newSize < 0 ? 0 : static_cast<size_t>(newSize)); }
   void RemoveAll() { m_items.clear(); }
 
-  const TYPE& GetAt(int i) const { return m_items.at(Checked(i)); }
-  TYPE& GetAt(int i) { return m_items.at(Checked(i)); }
-  TYPE& ElementAt(int i) { return m_items.at(Checked(i)); }
-  void SetAt(int i, ARG_TYPE v) { m_items.at(Checked(i)) = v; }
+  const TYPE& GetAt(int i) const { return m_items[Checked(i)]; }
+  TYPE& GetAt(int i) { return m_items[Checked(i)]; }
+  TYPE& ElementAt(int i) { return m_items[Checked(i)]; }
+  void SetAt(int i, ARG_TYPE v) { m_items[Checked(i)] = v; }
   const TYPE& operator[](int i) const { return GetAt(i); }
   TYPE& operator[](int i) { return GetAt(i); }
   const TYPE* GetData() const { return m_items.data(); }
@@ -35,6 +37,7 @@ class CArray {
 
   // Grows the array when i is past its end, as MFC's SetAtGrow does.
   void SetAtGrow(int i, ARG_TYPE v) {
+    if (i < 0) Refuse("SetAtGrow", i);
     if (i >= GetSize()) SetSize(i + 1);
     m_items[static_cast<size_t>(i)] = v;
   }
@@ -49,11 +52,11 @@ class CArray {
   }
   void Copy(const CArray& other) { m_items = other.m_items; }
   void InsertAt(int i, ARG_TYPE v, int count = 1) {
-    assert(i >= 0 && i <= GetSize());
+    if (i < 0 || i > GetSize() || count < 0) Refuse("InsertAt", i);
     m_items.insert(m_items.begin() + i, static_cast<size_t>(count), v);
   }
   void RemoveAt(int i, int count = 1) {
-    assert(i >= 0 && count >= 0 && i + count <= GetSize());
+    if (i < 0 || count < 0 || i > GetSize() - count) Refuse("RemoveAt", i);
     m_items.erase(m_items.begin() + i, m_items.begin() + i + count);
   }
 
@@ -63,9 +66,13 @@ class CArray {
   auto end() const { return m_items.end(); }
 
  private:
-  static size_t Checked(int i) {
-    assert(i >= 0);
+  size_t Checked(int i) const {
+    if (i < 0 || i >= GetSize()) Refuse("index", i);
     return static_cast<size_t>(i);
+  }
+  [[noreturn]] void Refuse(const char* what, int i) const {
+    throw CInvalidArgException("CArray " + std::string(what) + " " + std::to_string(i) + " out of range 0.." +
+                               std::to_string(GetSize()));
   }
   std::vector<TYPE> m_items;
 };
