@@ -1,5 +1,7 @@
 #include "afx/filename.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/strconv.h>
@@ -109,6 +111,24 @@ bool IsFile(const CString& path) { return IsOfType(path, S_IFREG); }
 bool Exists(const CString& path) {
   struct stat st {};
   return StatOf(path, st);
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  // Only a file system (or kernel) that has no such rename gets the link.
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  return RenameNoReplaceByLink(from, to);
+}
+
+int RenameNoReplaceByLink(const std::string& from, const std::string& to) {
+  // link() never replaces: an existing name fails it with EEXIST.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  if (::unlink(from.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(to.c_str());
+    return error;
+  }
+  return 0;
 }
 
 }  // namespace afx

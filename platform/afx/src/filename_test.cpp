@@ -102,6 +102,24 @@ TEST(FileName, FoldersAreFoundByTheirBytes) {
   EXPECT_FALSE(afx::Exists(CString()));
 }
 
+// A rename never takes another file's place, by either way of renaming, and
+// leaves both files as they were when it refuses.
+TEST(FileName, RenameNoReplaceKeepsAnExistingFile) {
+  for (auto rename : {&afx::RenameNoReplace, &afx::RenameNoReplaceByLink}) {
+    const std::string dir = qortest::MakeTempSubdir("rename");
+    const std::string from = dir + "/\xB5\xD8.dwg", to = dir + "/new.dwg", taken = dir + "/taken.dwg";
+    qortest::WriteFile(from, "drawing");
+    qortest::WriteFile(taken, "someone else's");
+    EXPECT_EQ(rename(from, taken), EEXIST);
+    EXPECT_EQ(qortest::ReadFile(from), "drawing");
+    EXPECT_EQ(qortest::ReadFile(taken), "someone else's");
+    EXPECT_EQ(rename(dir + "/missing.dwg", to), ENOENT);
+    ASSERT_EQ(rename(from, to), 0);
+    EXPECT_EQ(qortest::ReadFile(to), "drawing");
+    EXPECT_FALSE(afx::Exists(CString(afx::FileNameToText(from))));
+  }
+}
+
 // What a terminal shows: UTF-8, with control characters and bytes that are
 // not UTF-8 escaped, line breaks kept only where asked.
 TEST(Terminal, ControlCharactersAndStrayBytesAreShownEscaped) {

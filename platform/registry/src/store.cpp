@@ -13,6 +13,7 @@
 #include <ctime>
 #include <thread>
 
+#include "afx/filename.h"
 #include "afx/folders.h"
 #include "registry/winreg.h"
 
@@ -383,15 +384,17 @@ bool Store::MoveAside(std::string* asidePath, std::string* why) {
   std::tm tm {};
   localtime_r(&now, &tm);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  // The first free name: an earlier broken store is never replaced.
   std::string aside = path_ + ".broken-" + stamp;
-  struct stat st {};
-  for (int n = 2; lstat(aside.c_str(), &st) == 0; ++n) aside = path_ + ".broken-" + stamp + "-" + std::to_string(n);
-  if (rename(path_.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
-    *why = std::string("cannot move it aside: ") + std::strerror(errno);
+  int error = 0;
+  for (int n = 2; (error = afx::RenameNoReplace(path_, aside)) == EEXIST; ++n)
+    aside = path_ + ".broken-" + stamp + "-" + std::to_string(n);
+  if (error != 0 && error != ENOENT) {
+    *why = std::string("cannot move it aside: ") + std::strerror(error);
     return false;
   }
   // The log and index files belong to the broken file; they go with it.
-  for (const char* ext : {"-wal", "-shm"}) rename((path_ + ext).c_str(), (aside + ext).c_str());
+  for (const char* ext : {"-wal", "-shm"}) afx::RenameNoReplace(path_ + ext, aside + ext);
   *asidePath = aside;
   return true;
 }

@@ -752,11 +752,9 @@ void CPlenar2010View::RenameSelected() {
   CDwgFileInfo renamed = entry;
   renamed.SetTitle(dialog.m_strName);
   // The new name stays in the folder and takes no other file's place.
-  bool ok = dialog.m_strName.Find(L'/') < 0 && !afx::Exists(renamed.GetFullPath());
-  if (ok) {
-    ok = ::rename(afx::FileNameToBytes(entry.GetFullPath()).c_str(),
-                  afx::FileNameToBytes(renamed.GetFullPath()).c_str()) == 0;
-  }
+  const bool ok = dialog.m_strName.Find(L'/') < 0 &&
+                  afx::RenameNoReplace(afx::FileNameToBytes(entry.GetFullPath()),
+                                       afx::FileNameToBytes(renamed.GetFullPath())) == 0;
   if (!ok) {
     qorui::MessageBox(L"文件名称修改失败，请检查新文件名的合法性！", L"改名失败", MB_OK | MB_ICONINFORMATION);
     return;

@@ -57,4 +57,12 @@ bool IsFile(const CString& path);
 // Whether anything is there by that name (a link is followed).
 bool Exists(const CString& path);
 
+// Renames a file (paths as bytes) without ever taking another file's place:
+// a name that exists, even one created a moment before, refuses with EEXIST.
+// Returns 0 or the errno value. Every rename of a user's file goes through it.
+int RenameNoReplace(const std::string& from, const std::string& to);
+// The same by a hard link and the removal of the old name, for a file system
+// without an atomic no-replace rename; RenameNoReplace falls back to it.
+int RenameNoReplaceByLink(const std::string& from, const std::string& to);
+
 }  // namespace afx
