@@ -1,7 +1,9 @@
 // The database: object ids and handles, the standard tables and
 // dictionaries, header variables, and the files (through the drawing-file
 // layer).
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -732,14 +734,76 @@ Acad::ErrorStatus writeFile(AcDbDatabase& db, const qarx::DrawingFileFormat& for
 
 }  // namespace
 
+namespace {
+
+// The first bytes of a file; false when it cannot be read, which the
+// format's reader then reports in its own words.
+bool readHead(const std::string& path, std::string& head) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    head.resize(qarx::kDrawingContentHeadBytes);
+    size_t got = 0;
+    while (got < head.size()) {
+      const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      got += static_cast<size_t>(n);
+    }
+    head.resize(got);
+  }
+  ::close(fd);
+  return ok;
+}
+
+// How a file's name ends, for a message: ".dxf", or "" when it has no extension.
+std::wstring extensionOf(const std::wstring& path) {
+  const size_t dot = path.rfind(L'.');
+  const size_t slash = afx::LastPathSeparator(path);
+  return dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash) ? std::wstring() : path.substr(dot);
+}
+
+}  // namespace
+
 Acad::ErrorStatus AcDbDatabase::readDwgFile(const ACHAR* fileName, OpenMode, bool, const wchar_t*) {
   if (!fileName || !*fileName) return Acad::eInvalidInput;
   const std::wstring path(fileName);
-  const qarx::DrawingFileFormat* format = formatFor(path, false, m_impl->lastError);
-  if (!format) return Acad::eUnsupportedFileFormat;
+  const std::string bytes = afx::FileNameToBytes(path);
+  // The file is read as what its content is; its name stays as the user gave it.
+  std::string head;
+  const bool headRead = readHead(bytes, head);
+  const std::string_view content = headRead ? qarx::DrawingFormatOfContent(head) : std::string_view();
+  // An empty file fails its format's reader with that reader's status; the
+  // reason says what is wrong in the same words for every format.
+  const bool empty = headRead && head.empty();
+  const wchar_t* const kEmpty = L"the file is empty (0 bytes); it holds no drawing";
+  std::wstring byNameError;
+  const qarx::DrawingFileFormat* format = formatFor(path, false, byNameError);
+  std::wstring misnamed;
+  if (!content.empty() && (!format || content != format->name)) {
+    const std::wstring ext = extensionOf(path);
+    misnamed = L"a " + qorWide(std::string(content)) + L" file " + (ext.empty() ? L"with no extension" : L"named " + ext);
+    format = qarx::DrawingFileFormatNamed(content);
+    if (!format) {
+      m_impl->lastError = path + L": " + misnamed + L", and no " + qorWide(std::string(content)) +
+                          L" reader is installed";
+      return Acad::eUnsupportedFileFormat;
+    }
+  }
+  if (!format) {
+    m_impl->lastError = empty ? path + L": " + kEmpty : byNameError;
+    return Acad::eUnsupportedFileFormat;
+  }
   std::string why;
-  const Acad::ErrorStatus es = format->read(*this, afx::FileNameToBytes(path), why);
-  m_impl->lastError = es == Acad::eOk ? std::wstring() : path + L": " + qorWide(why);
+  const Acad::ErrorStatus es = format->read(*this, bytes, why);
+  const std::wstring reason = empty ? std::wstring(kEmpty) : qorWide(why);
+  m_impl->lastError =
+      es == Acad::eOk ? std::wstring() : path + L": " + (misnamed.empty() ? L"" : misnamed + L": ") + reason;
   m_impl->readProblems = es == Acad::eOk && !why.empty() ? path + L": " + qorWide(why) : std::wstring();
   if (es == Acad::eOk) m_impl->fileName = path;
   return es;

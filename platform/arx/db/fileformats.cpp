@@ -1,5 +1,6 @@
 #include "arx/db/fileformats.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -49,6 +50,42 @@ const DrawingFileFormat* DrawingFileFormatNamed(std::string_view name) {
   for (const DrawingFileFormat& f : formats())
     if (name == f.name) return &f;
   return nullptr;
+}
+
+namespace {
+
+bool isDwgMagic(std::string_view head) {
+  // "AC1015", "AC1032", and the early "AC1.50", "AC2.10" …
+  return head.size() >= 6 && head.substr(0, 2) == "AC" &&
+         std::all_of(head.begin() + 2, head.begin() + 6, [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
+
+// One line of text from pos with its blanks and line end taken off.
+std::string_view textLine(std::string_view head, size_t& pos) {
+  if (pos >= head.size()) return {};
+  const size_t end = std::min(head.find('\n', pos), head.size());
+  std::string_view line = head.substr(pos, end - pos);
+  pos = end + 1;
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  return line;
+}
+
+bool isDxfText(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  size_t pos = 0;
+  while (pos < head.size() && (head[pos] == '\r' || head[pos] == '\n')) ++pos;
+  const std::string_view code = textLine(head, pos);
+  if (code == "999") return true;
+  return code == "0" && textLine(head, pos) == "SECTION";
+}
+
+}  // namespace
+
+std::string_view DrawingFormatOfContent(std::string_view head) {
+  if (isDwgMagic(head)) return "DWG";
+  if (head.starts_with(std::string_view("AutoCAD Binary DXF\r\n\x1a\0", 22)) || isDxfText(head)) return "DXF";
+  return {};
 }
 
 const DrawingFileFormat* DrawingFileFormatForCopies() {

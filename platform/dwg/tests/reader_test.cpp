@@ -266,6 +266,37 @@ TEST(DwgReader, ADrawingReadFromDwgIsNotSavedOverItsFile) {
   EXPECT_EQ(qortest::Ezdxf(dxf, "len(d.layouts)"), "3");
 }
 
+// A DWG file named .dxf (or with no extension) is read as DWG, a DXF file
+// named .dwg as DXF; the name stays, and a damaged one says what it is.
+TEST(DwgReader, FilesAreReadByWhatTheyHoldNotByTheirName) {
+  const std::string dir = qortest::MakeTempSubdir("content");
+  const std::string dwg = qortest::ReadFile(fixturePath("sample_AC1015.dwg"));
+  AcDbDatabase reference(false);
+  ASSERT_EQ(reference.readDwgFile(wide(fixturePath("sample_AC1015.dwg")).c_str()), Acad::eOk);
+  ASSERT_EQ(reference.saveAs(wide(dir + "/reference.dxf").c_str()), Acad::eOk);
+  const std::string dxf = qortest::ReadFile(dir + "/reference.dxf");
+  struct Case {
+    const char* name;
+    const std::string& bytes;
+  };
+  for (const Case& c : {Case{"dwg.dxf", dwg}, Case{"dwg", dwg}, Case{"dxf.dwg", dxf}}) {
+    const std::string path = qortest::WriteFile(dir + "/" + c.name, c.bytes);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(path).c_str()), Acad::eOk) << c.name << ": "
+                                                           << CString(db.lastFileError()).ToUtf8String();
+    EXPECT_EQ(comparable(summary(db)), comparable(summary(reference))) << c.name;
+    const ACHAR* name = nullptr;
+    db.getFilename(name);
+    EXPECT_EQ(CString(name).ToUtf8String(), path);
+  }
+  const std::string cut = qortest::WriteFile(dir + "/cut.dxf", dwg.substr(0, 40));
+  AcDbDatabase db(false);
+  EXPECT_NE(db.readDwgFile(wide(cut).c_str()), Acad::eOk);
+  const std::string error = CString(db.lastFileError()).ToUtf8String();
+  EXPECT_EQ(error.rfind(cut + ": a DWG file named .dxf: ", 0), 0u) << error;
+  EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+}
+
 TEST(DwgReader, BrokenAndProtectedFilesFailWithAReason) {
   const std::string good = qortest::ReadFile(fixturePath("sample_AC1015.dwg"));
   const std::string r2004 = qortest::ReadFile(fixturePath("sample_AC1018.dwg"));

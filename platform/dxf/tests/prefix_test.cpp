@@ -114,7 +114,8 @@ void readPrefix(Watchdog& dog, const std::string& name, const std::string& bytes
   EXPECT_EQ(es, Acad::eInvalidDxfFile) << name << " cut after " << n;
   const std::string why = CString(db.lastFileError()).ToUtf8String();
   const bool clear = why.find(": line ") != std::string::npos || why.find(": offset ") != std::string::npos ||
-                     why.find("invalid or incomplete DXF input") != std::string::npos;
+                     why.find("invalid or incomplete DXF input") != std::string::npos ||
+                     why.find("the file is empty (0 bytes)") != std::string::npos;
   EXPECT_TRUE(clear) << name << " cut after " << n << ": " << why;
 }
 

@@ -89,7 +89,7 @@ TEST(Reader, BrokenFilesGiveTheLine) {
        "invalid or incomplete DXF input"},
       {"the end mark alone", "  0\nEOF\n", "invalid or incomplete DXF input"},
       {"comments and the end mark", "999\na\n999\nb\n  0\nEOF\n", "invalid or incomplete DXF input"},
-      {"empty", "", "invalid or incomplete DXF input"},
+      {"empty", "", "the file is empty (0 bytes)"},
       // Reals that are no coordinate are refused as an overflow is.
       {"nan", entities(dxf({"0", "LINE", "5", "A0", "8", "0", "10", "nan", "20", "2.0"})),
        "line 12: \"nan\" is not a number (group code 10)"},
@@ -292,6 +292,44 @@ TEST(Reader, MissingFilesAndDwg) {
   EXPECT_EQ(db.readDwgFile(L"/some/drawing.DWG"), Acad::eUnsupportedFileFormat);
   EXPECT_NE(std::wstring(db.lastFileError()).find(L"unsupported format"), std::wstring::npos);
   EXPECT_EQ(db.saveAs(L"/tmp/out.dwg"), Acad::eUnsupportedFileFormat);
+}
+
+// A file is read as what it holds, whatever its name says; the name stays
+// as it was. With no DWG reader linked, a DWG file is named for what it is.
+TEST(Reader, FilesAreReadByWhatTheyHold) {
+  const std::string text = kHeader2000 + entities("0\nLINE\n8\nWalls\n10\n1\n20\n2\n11\n3\n21\n4\n");
+  std::string binary("AutoCAD Binary DXF\r\n\x1a\0", 22);
+  binary += std::string("\0\0SECTION\0\x02\0ENTITIES\0\0\0ENDSEC\0\0\0EOF\0", 36);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;  // "" when it reads
+  };
+  const Case cases[] = {
+      {"text.dwg", text, ""},
+      {"text", text, ""},
+      {"commented.DWG", "999\nmade by hand\n" + text, ""},
+      {"binary.dwg", binary, ""},
+      {"drawing.dxf", "AC1015" + std::string(200, '\0'), "a DWG file named .dxf, and no DWG reader is installed"},
+      {"drawing", "AC1032" + std::string(200, '\0'), "a DWG file with no extension, and no DWG reader is installed"},
+      {"empty.dxf", "", "the file is empty (0 bytes); it holds no drawing"},
+      {"empty.dwg", "", "the file is empty (0 bytes); it holds no drawing"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = writeTemp(c.name, c.bytes);
+    AcDbDatabase db(false);
+    const Acad::ErrorStatus es = db.readDwgFile(wide(path).c_str());
+    const std::string error = CString(db.lastFileError()).ToUtf8String();
+    if (*c.error) {
+      EXPECT_NE(es, Acad::eOk) << c.name;
+      EXPECT_EQ(error, path + ": " + c.error) << c.name;
+      continue;
+    }
+    EXPECT_EQ(es, Acad::eOk) << c.name << ": " << error;
+    const ACHAR* name = nullptr;
+    db.getFilename(name);
+    EXPECT_EQ(CString(name).ToUtf8String(), path) << c.name;
+  }
 }
 
 TEST(Reader, EscapesAndCodePages) {

@@ -43,6 +43,12 @@ void RegisterDrawingFileFormat(const DrawingFileFormat& format);
 // is registered.
 const DrawingFileFormat* DrawingFileFormatFor(std::wstring_view path);
 const DrawingFileFormat* DrawingFileFormatNamed(std::string_view name);
+// The format a file's first bytes show ("DWG": its release magic; "DXF": the
+// binary sentinel, or text that opens with a section or a comment), or ""
+// when they show neither. Known here, not by the codecs, so that a file of a
+// format whose codec is not linked is still named for what it is.
+constexpr size_t kDrawingContentHeadBytes = 64;
+std::string_view DrawingFormatOfContent(std::string_view head);
 const DrawingFileFormat* DrawingFileFormatForCopies();
 
 // What the last read of db could not keep or read, naming the file; empty
