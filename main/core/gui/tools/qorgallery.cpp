@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/cmdline.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/bookctrl.h>
@@ -27,6 +29,8 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,14 +89,43 @@ void CheckSizes(wxWindow* window) {
   }
 }
 
+// Waits until each window has been painted on the screen: shown is not yet
+// mapped, laid out and drawn, and on a loaded machine the X server takes
+// its time. Each event wakes the wait; the limit only keeps a window that
+// is never drawn from holding the run for ever (it is then said).
+void WaitUntilPainted(const std::vector<wxWindow*>& windows) {
+  std::set<wxWindow*> unpainted(windows.begin(), windows.end());
+  const auto painted = [&unpainted](wxPaintEvent& event) {
+    unpainted.erase(static_cast<wxWindow*>(event.GetEventObject()));
+    event.Skip();
+  };
+  for (wxWindow* w : windows) {
+    w->Bind(wxEVT_PAINT, painted);
+    w->Refresh();
+  }
+  // A window shown before the program's loop runs gets a loop of its own.
+  std::unique_ptr<wxEventLoopBase> own;
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  if (!loop) own.reset(loop = wxTheApp->GetTraits()->CreateEventLoop());
+  wxEventLoopActivator active(loop);
+  const wxLongLong deadline = wxGetLocalTimeMillis() + 60000;
+  while (!unpainted.empty() && wxGetLocalTimeMillis() < deadline) loop->DispatchTimeout(100);
+  for (wxWindow* w : windows) w->Unbind(wxEVT_PAINT, painted);
+  for (wxWindow* w : unpainted) {
+    std::printf("never painted: %s \"%s\"\n", wxString(w->GetClassInfo()->GetClassName()).utf8_str().data(),
+                w->GetLabel().utf8_str().data());
+    ++g_problems;
+  }
+  // What the paint started (the native controls' drawing) runs to its end.
+  while (loop->Pending()) loop->Dispatch();
+}
+
 // Captures the union of the shown windows from the screen, at the
 // display's scale.
 void Capture() {
   if (g_captured) return;
   g_captured = true;
-  for (wxWindow* w : ShownWindows()) w->Refresh();
-  // Let every paint and size event of the windows run.
-  for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
+  WaitUntilPainted(ShownWindows());
   const std::vector<wxWindow*> windows = ShownWindows();
   if (windows.empty()) {
     std::printf("nothing shown\n");
@@ -123,7 +156,6 @@ class CCaptureHook : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
     dialog->CallAfter([dialog] {
-      for (int i = 0; i < 100 && !dialog->IsShownOnScreen(); ++i) wxTheApp->Yield(true);
       if (auto* sheet = dynamic_cast<wxPropertySheetDialog*>(dialog); sheet && g_options.page > 0)
         sheet->GetBookCtrl()->ChangeSelection(static_cast<size_t>(g_options.page));
       qorgallery::WhenShown();

@@ -48,7 +48,7 @@ struct Client {
   void* (*menu)() = nullptr;
   void* (*list)() = nullptr;
   bool (*alwaysNull)() = nullptr;
-  void (*free)(char*) = nullptr;
+  void (*freeBuffer)(char*) = nullptr;
   void (*params)(char**) = nullptr;
 
   template <typename F>
@@ -72,16 +72,17 @@ struct Client {
     Load(menu, "ClientMenu");
     Load(list, "ClientList");
     Load(alwaysNull, "ClientAlwaysNull");
-    Load(free, "ClientFree");
+    Load(freeBuffer, "ClientFree");
     Load(params, "ClientParams");
   }
   ~Client() {
     if (handle) dlclose(handle);
   }
-  // The text of a buffer the program handed out, freed by the library.
+  // The text of a buffer the program handed out (new[]), given back to the
+  // library, which deletes it as it was made.
   std::string Take(char* buffer) {
     std::string text = buffer ? buffer : "(null)";
-    free(buffer);
+    if (buffer) freeBuffer(buffer);
     return text;
   }
 };
