@@ -188,26 +188,149 @@ void describeScale(V& v) {
   v.putInteger(290, unit ? 1 : 0);
 }
 
-// The description of a type, visited; false when the type has none yet.
-// Classes (numbers from 500) by their DXF names, never by number alone.
+// TEXT, and the text part of ATTRIB and ATTDEF; the vertical alignment
+// (coded with the text, a group of a later subclass) is given.
 template <class V>
-bool describe(V& v) {
+void describeTextPart(V& v, std::int16_t& vertical) {
+  v.marker("AcDbText");
+  double thickness = v.real(39), height = v.real(40), width = v.real(41, 1.0);
+  double rotation = radiansOf(v.real(50)), oblique = radiansOf(v.real(51));
+  Point3 insertion = v.point(10), normal = v.point(210, kUp);
+  double elevation = insertion.z;
+  std::string value = v.text(1);
+  std::uint64_t style = v.record(7, Table::kStyle);
+  auto generation = static_cast<std::int16_t>(v.integer(71)), horizontal = static_cast<std::int16_t>(v.integer(72));
+  bool hasAlignment = v.has(11);
+  Point3 alignment = v.point(11);
+  if (v.before(AcDb::kDHL_1015)) {
+    v.BD(elevation);
+    v.RD2(insertion);
+    v.RD2(alignment);
+    v.BD3(normal);
+    v.BD(thickness);
+    v.BD(oblique);
+    v.BD(rotation);
+    v.BD(height);
+    v.BD(width);
+    v.TV(value);
+    v.BS(generation);
+    v.BS(horizontal);
+    v.BS(vertical);
+    hasAlignment = true;
+  } else {
+    // A bit for each field left at its default, which is then not coded.
+    std::uint8_t flags = static_cast<std::uint8_t>(
+        (elevation == 0 ? 0x01 : 0) | (hasAlignment ? 0 : 0x02) | (oblique == 0 ? 0x04 : 0) |
+        (rotation == 0 ? 0x08 : 0) | (width == 1 ? 0x10 : 0) | (generation == 0 ? 0x20 : 0) |
+        (horizontal == 0 ? 0x40 : 0) | (vertical == 0 ? 0x80 : 0));
+    v.RC(flags);
+    if (!(flags & 0x01)) v.RD(elevation);
+    v.RD2(insertion);
+    if (!(flags & 0x02)) {
+      v.DD(alignment.x, insertion.x);
+      v.DD(alignment.y, insertion.y);
+      hasAlignment = true;
+    }
+    v.BE(normal);
+    v.BT(thickness);
+    if (!(flags & 0x04)) v.RD(oblique);
+    if (!(flags & 0x08)) v.RD(rotation);
+    v.RD(height);
+    if (!(flags & 0x10)) v.RD(width);
+    v.TV(value);
+    if (!(flags & 0x20)) v.BS(generation);
+    if (!(flags & 0x40)) v.BS(horizontal);
+    if (!(flags & 0x80)) v.BS(vertical);
+  }
+  v.H(HandleKind::kHardPointer, style);
+  v.putReal(39, thickness, 0.0);
+  v.putPoint(10, {insertion.x, insertion.y, elevation});
+  v.putReal(40, height);
+  v.putText(1, std::move(value));
+  v.putReal(50, degreesOf(rotation), 0.0);
+  v.putReal(41, width, 1.0);
+  v.putReal(51, degreesOf(oblique), 0.0);
+  v.putHandle(7, style);
+  v.putInteger(71, generation, 0);
+  v.putInteger(72, horizontal, 0);
+  if (hasAlignment && (horizontal || vertical)) v.putPoint(11, {alignment.x, alignment.y, elevation});
+  v.putPoint(210, normal, kUp);
+}
+
+template <class V>
+void describeText(V& v) {
+  auto vertical = static_cast<std::int16_t>(v.integerAhead("AcDbText", 73));
+  describeTextPart(v, vertical);
+  v.marker("AcDbText");
+  v.putInteger(73, vertical, 0);
+}
+
+// ATTRIB and ATTDEF: the text, then the attribute's own fields. A
+// multi-line attribute (2018) embeds a multi-line text, not described: it
+// is kept whole.
+template <class V>
+bool describeAttribute(V& v) {
+  const bool definition = v.type() == kAttdef;
+  const char* marker = definition ? "AcDbAttributeDefinition" : "AcDbAttribute";
+  auto vertical = static_cast<std::int16_t>(v.integerAhead(marker, 74));
+  describeTextPart(v, vertical);
+  v.marker(marker);
+  std::string prompt = definition ? v.text(3) : std::string(), tag = v.text(2);
+  auto flags = static_cast<std::uint8_t>(v.integer(70));
+  auto fieldLength = static_cast<std::int16_t>(v.integer(73));
+  bool locked = v.integer(280) != 0;
+  std::uint8_t version = 0, kind = 1;  // single-line
+  if (!v.before(AcDb::kDHL_1024)) v.RC(version);
+  if (!v.before(AcDb::kDHL_1032)) v.RC(kind);
+  if (kind != 1) return false;
+  v.TV(tag);
+  v.BS(fieldLength);
+  v.RC(flags);
+  if (!v.before(AcDb::kDHL_1021)) v.B(locked);
+  if (definition) {
+    if (!v.before(AcDb::kDHL_1024)) v.RC(version);
+    v.TV(prompt);
+  }
+  if (definition) v.putText(3, std::move(prompt));
+  v.putText(2, std::move(tag));
+  v.putInteger(70, flags);
+  v.putInteger(73, fieldLength, 0);
+  v.putInteger(74, vertical, 0);
+  v.putInteger(280, locked ? 1 : 0, 0);
+  return true;
+}
+
+// Whether a type is described, and whether this object's form is.
+enum class Description : std::uint8_t {
+  kNone,       // the type has no description yet
+  kFollowed,   // the fields were visited
+  kNotFollowed // a form of the type the description does not cover
+};
+
+// The description of a type, visited. Classes (numbers from 500) by their
+// DXF names, never by number alone.
+template <class V>
+Description describe(V& v) {
+  auto done = [](bool followed) { return followed ? Description::kFollowed : Description::kNotFollowed; };
   if (v.type() >= 500) {
     const std::string_view name = v.dxfName();
-    if (name == "DICTIONARYVAR") return describeDictionaryVar(v), true;
-    if (name == "SCALE") return describeScale(v), true;
-    return false;
+    if (name == "DICTIONARYVAR") return describeDictionaryVar(v), Description::kFollowed;
+    if (name == "SCALE") return describeScale(v), Description::kFollowed;
+    return Description::kNone;
   }
   switch (v.type()) {
-    case kLine: describeLine(v); return true;
-    case kArc: case kCircle: describeArcCircle(v); return true;
-    case kPoint: describePoint(v); return true;
-    case k3dFace: describeFace(v); return true;
-    case kSolid: case kTrace: describeSolidTrace(v); return true;
-    case kEllipse: describeEllipse(v); return true;
-    case kRay: case kXline: describeRayXline(v); return true;
-    default: return false;
+    case kLine: describeLine(v); break;
+    case kArc: case kCircle: describeArcCircle(v); break;
+    case kPoint: describePoint(v); break;
+    case k3dFace: describeFace(v); break;
+    case kSolid: case kTrace: describeSolidTrace(v); break;
+    case kEllipse: describeEllipse(v); break;
+    case kRay: case kXline: describeRayXline(v); break;
+    case kText: describeText(v); break;
+    case kAttrib: case kAttdef: return done(describeAttribute(v));
+    default: return Description::kNone;
   }
+  return Description::kFollowed;
 }
 
 }  // namespace qor::dwg

@@ -1,16 +1,72 @@
 #include "fields.h"
 
+#include "arx/db/db.h"
+
 namespace qor::dwg {
 
+namespace {
+// The first segment of that name after another; 0 for none.
+std::size_t segmentAfter(const TagSink& g, std::size_t after, std::string_view name) {
+  for (std::size_t seg = after + 1; seg + 1 < g.starts.size() && seg < g.segments.size(); ++seg)
+    if (g.segments[seg] == name) return seg;
+  return 0;
+}
+}  // namespace
+
+// A marker names the next segment of its name (TEXT has two "AcDbText").
 void FieldWriter::marker(const char* name) {
-  for (std::size_t seg = 1; seg + 1 < m_g.starts.size() && seg < m_g.segments.size(); ++seg) {
-    if (m_g.segments[seg] != name) continue;
-    m_begin = m_g.starts[seg];
-    m_end = m_g.starts[seg + 1];
+  const std::size_t seg = segmentAfter(m_g, m_segment, name);
+  if (!seg) {
+    m_begin = m_end = 0;
+    m_missedMarker = true;
     return;
   }
-  m_begin = m_end = 0;
-  m_missedMarker = true;
+  m_segment = seg;
+  m_begin = m_g.starts[seg];
+  m_end = m_g.starts[seg + 1];
+}
+
+bool FieldWriter::has(int code) const {
+  for (std::size_t i = m_begin; i < m_end; ++i)
+    if (m_g.tags[i].code == code && !m_g.tags[i].used) return true;
+  return false;
+}
+
+std::int64_t FieldWriter::integerAhead(const char* marker, int code, std::int64_t absent) const {
+  const std::size_t seg = segmentAfter(m_g, m_segment, marker);
+  if (!seg) return absent;
+  for (std::size_t i = m_g.starts[seg]; i < m_g.starts[seg + 1]; ++i)
+    if (m_g.tags[i].code == code) return m_g.tags[i].i;
+  return absent;
+}
+
+namespace {
+template <class TableClass>
+std::uint64_t recordIn(AcDbDatabase* db, std::string_view utf8) {
+  TableClass* table = nullptr;
+  if (db->getSymbolTable(table, AcDb::kForRead) != Acad::eOk || !table) return 0;
+  AcDbObjectId id;
+  const Acad::ErrorStatus found = table->getAt(qorWide(utf8).c_str(), id);
+  table->close();
+  return found == Acad::eOk ? id.handle().value() : 0;
+}
+}  // namespace
+
+std::uint64_t FieldWriter::record(int code, Table table) {
+  const Tag* t = take(code);
+  if (!t || !m_db) return 0;
+  switch (table) {
+    case Table::kBlock: return recordIn<AcDbBlockTable>(m_db, t->text);
+    case Table::kLayer: return recordIn<AcDbLayerTable>(m_db, t->text);
+    case Table::kStyle: return recordIn<AcDbTextStyleTable>(m_db, t->text);
+    case Table::kLinetype: return recordIn<AcDbLinetypeTable>(m_db, t->text);
+    case Table::kView: return recordIn<AcDbViewTable>(m_db, t->text);
+    case Table::kUcs: return recordIn<AcDbUCSTable>(m_db, t->text);
+    case Table::kViewport: return recordIn<AcDbViewportTable>(m_db, t->text);
+    case Table::kRegApp: return recordIn<AcDbRegAppTable>(m_db, t->text);
+    case Table::kDimStyle: return recordIn<AcDbDimStyleTable>(m_db, t->text);
+  }
+  return 0;
 }
 
 const Tag* FieldWriter::take(int code) {

@@ -30,6 +30,18 @@ inline constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 inline double degreesOf(double radians) { return radians * kDegrees; }
 inline double radiansOf(double degrees) { return degrees / kDegrees; }
 
+// The symbol tables whose records groups name.
+enum class Table : std::uint8_t { kBlock, kLayer, kStyle, kLinetype, kView, kUcs, kViewport, kRegApp, kDimStyle };
+
+// Where FieldWriter writes an object: its data, its string stream (from
+// 2007) and its handle stream; the drawing names the records.
+struct WriteStreams {
+  BitWriter& data;
+  BitWriter& strings;
+  BitWriter& handles;
+  AcDbDatabase* db = nullptr;
+};
+
 class FieldReader {
  public:
   static constexpr bool kReading = true;
@@ -44,12 +56,19 @@ class FieldReader {
   std::int64_t integer(int, std::int64_t absent = 0) { return absent; }
   Point3 point(int, Point3 absent = {}) { return absent; }
   std::string text(int) { return {}; }
+  bool has(int) { return false; }
+  // A group of a later segment (the next of that name), needed early.
+  std::int64_t integerAhead(const char*, int, std::int64_t absent = 0) { return absent; }
+  // The handle of the record a group names (the groups name records).
+  std::uint64_t record(int, Table) { return 0; }
 
   // Fields. Texts are the file's: code page bytes before 2007 (the
   // database decodes them), from the string stream as UTF-8 after.
   void B(bool& v) { v = m_r.B() != 0; }
   void RC(std::uint8_t& v) { v = m_r.RC(); }
   void TV(std::string& v) { v = m_f.text(); }
+  // A reference in the handle stream, of the kind the field has.
+  void H(HandleKind, std::uint64_t& h) { h = m_f.handleRef(); }
   void BS(std::int16_t& v) { v = m_r.BS(); }
   void BL(std::int32_t& v) { v = m_r.BL(); }
   void BD(double& v) { v = m_r.BD(); }
@@ -83,6 +102,7 @@ class FieldReader {
     if (!(p == absent)) putPoint(code, p);
   }
   void putText(int code, std::string v) { m_s.text(code, std::move(v)); }
+  void putHandle(int code, std::uint64_t h) { m_s.handle(code, h); }
 
  private:
   ObjectFrame& m_f;
@@ -95,8 +115,9 @@ class FieldWriter {
   static constexpr bool kReading = false;
   // groups: what the object wrote (finished); their used marks are set as
   // the description takes them. From 2007 texts go to the string stream.
-  FieldWriter(int type, std::string_view dxfName, TagSink& groups, BitWriter& data, BitWriter& strings)
-      : m_type(type), m_dxfName(dxfName), m_g(groups), m_w(data), m_strings(strings) {}
+  FieldWriter(int type, std::string_view dxfName, TagSink& groups, const WriteStreams& out)
+      : m_type(type), m_dxfName(dxfName), m_g(groups), m_w(out.data), m_strings(out.strings), m_handles(out.handles),
+        m_db(out.db) {}
   AcDb::AcDbDwgVersion version() const { return m_w.version(); }
   bool before(AcDb::AcDbDwgVersion v) const { return version() < v; }
   int type() const { return m_type; }
@@ -123,12 +144,18 @@ class FieldWriter {
     const Tag* t = take(code);
     return t ? std::string(t->text) : std::string();
   }
+  bool has(int code) const;
+  std::int64_t integerAhead(const char* marker, int code, std::int64_t absent = 0) const;
+  // The handle of the record a group names; 0 when the drawing has none
+  // of that name.
+  std::uint64_t record(int code, Table table);
 
   // Fields. Texts come as UTF-8: in the code page before 2007 (through the
   // data stream's codec), UTF-16 in the string stream after.
   void B(bool& v) { m_w.B(v ? 1 : 0); }
   void RC(std::uint8_t& v) { m_w.RC(v); }
   void TV(std::string& v) { version() >= AcDb::kDHL_1021 ? m_strings.TU(v) : m_w.TV(v); }
+  void H(HandleKind kind, std::uint64_t& h) { m_handles.H(handleOf(kind, h)); }
   void BS(std::int16_t& v) { m_w.BS(v); }
   void BL(std::int32_t& v) { m_w.BL(v); }
   void BD(double& v) { m_w.BD(v); }
@@ -155,6 +182,7 @@ class FieldWriter {
   void putPoint(int, const Point3&) {}
   void putPoint(int, const Point3&, const Point3&) {}
   void putText(int, const std::string&) {}
+  void putHandle(int, std::uint64_t) {}
 
   // Whether a marker the description named was missing from the groups.
   bool missedMarker() const { return m_missedMarker; }
@@ -166,7 +194,10 @@ class FieldWriter {
   TagSink& m_g;
   BitWriter& m_w;
   BitWriter& m_strings;
-  std::size_t m_begin = 0, m_end = 0;  // the tags of the segment
+  BitWriter& m_handles;
+  AcDbDatabase* m_db;
+  std::size_t m_segment = 0;           // the segment the last marker named
+  std::size_t m_begin = 0, m_end = 0;  // its tags
   bool m_missedMarker = false;
 };
 

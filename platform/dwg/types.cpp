@@ -211,118 +211,6 @@ namespace {
 
 using Decoder = bool (*)(ObjectFrame&, const DecodeContext&, TagSink&, Structure&);
 
-// TEXT, and the text part of ATTRIB and ATTDEF.
-// The vertical mode of attributes goes to their own subclass.
-void textFields(ObjectFrame& f, const DecodeContext& c, TagSink& s, bool plainText, int& verticalMode) {
-  BitReader& r = f.data;
-  double elevation = 0, oblique = 0, rotation = 0, width = 1, height = 0;
-  Point insertion, alignment, normal{0, 0, 1};
-  double thickness = 0;
-  int generation = 0, horizontal = 0, vertical = 0;
-  bool hasAlignment = false;
-  std::string value;
-  if (c.version <= AcDb::kDHL_1014) {
-    elevation = r.BD();
-    insertion = p2raw(r);
-    alignment = p2raw(r);
-    hasAlignment = true;
-    normal = p3(r);
-    thickness = r.BD();
-    oblique = r.BD();
-    rotation = r.BD();
-    height = r.BD();
-    width = r.BD();
-    value = f.text();
-    generation = r.BS();
-    horizontal = r.BS();
-    vertical = r.BS();
-  } else {
-    const std::uint8_t flags = r.RC();
-    if (!(flags & 0x01)) elevation = r.RD();
-    insertion = p2raw(r);
-    if (!(flags & 0x02)) {
-      alignment.x = r.DD(insertion.x);
-      alignment.y = r.DD(insertion.y);
-      hasAlignment = true;
-    }
-    normal = extrusion(r);
-    thickness = r.BT();
-    if (!(flags & 0x04)) oblique = r.RD();
-    if (!(flags & 0x08)) rotation = r.RD();
-    height = r.RD();
-    if (!(flags & 0x10)) width = r.RD();
-    value = f.text();
-    if (!(flags & 0x20)) generation = r.BS();
-    if (!(flags & 0x40)) horizontal = r.BS();
-    if (!(flags & 0x80)) vertical = r.BS();
-  }
-  const std::uint64_t style = f.handleRef();
-  s.marker("AcDbText");
-  if (thickness != 0) s.real(39, thickness);
-  s.point(10, insertion.x, insertion.y, elevation);
-  s.real(40, height);
-  s.text(1, std::move(value));
-  if (rotation != 0) s.real(50, rotation * kDegrees);
-  if (width != 1) s.real(41, width);
-  if (oblique != 0) s.real(51, oblique * kDegrees);
-  s.handle(7, style);
-  if (generation) s.integer(71, generation);
-  if (horizontal) s.integer(72, horizontal);
-  if (hasAlignment && (horizontal || vertical)) s.point(11, alignment.x, alignment.y, elevation);
-  putNormal(s, normal);
-  verticalMode = vertical;
-  if (plainText) {
-    s.marker("AcDbText");
-    if (vertical) s.integer(73, vertical);
-  }
-}
-
-bool decodeText(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
-  int vertical;
-  textFields(f, c, s, true, vertical);
-  return true;
-}
-
-// The attribute fields after the text of ATTRIB and ATTDEF.
-bool attributeFields(ObjectFrame& f, const DecodeContext& c, TagSink& s, const char* marker, bool definition) {
-  BitReader& r = f.data;
-  int vertical;
-  textFields(f, c, s, false, vertical);
-  if (c.version >= AcDb::kDHL_1024) r.RC();  // version
-  int type = 1;
-  if (c.version >= AcDb::kDHL_1032) type = r.RC();
-  std::string tag;
-  int fieldLength = 0, flags = 0;
-  bool lockPosition = false;
-  // A multi-line attribute embeds an MTEXT: kept whole.
-  if (type != 1) return false;
-  tag = f.text();
-  fieldLength = r.BS();
-  flags = r.RC();
-  if (c.version >= AcDb::kDHL_1021) lockPosition = r.B();
-  std::string prompt;
-  if (definition) {
-    if (c.version >= AcDb::kDHL_1024) r.RC();  // version
-    prompt = f.text();
-  }
-  s.marker(marker);
-  if (definition) s.text(3, std::move(prompt));
-  s.text(2, std::move(tag));
-  s.integer(70, flags);
-  if (fieldLength) s.integer(73, fieldLength);
-  if (vertical) s.integer(74, vertical);
-  if (lockPosition) s.integer(280, 1);
-  return true;
-}
-
-bool decodeAttrib(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
-  return attributeFields(f, c, s, "AcDbAttribute", false);
-}
-
-bool decodeAttdef(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
-  return attributeFields(f, c, s, "AcDbAttributeDefinition", true);
-}
-
 bool decodeBlock(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure& out) {
   out.blockName = f.text();
   // The block's fields come from its record (the reader adds them).
@@ -2090,9 +1978,6 @@ bool decodeImage(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
 
 Decoder fixedDecoder(int type) {
   switch (type) {
-    case kText: return decodeText;
-    case kAttrib: return decodeAttrib;
-    case kAttdef: return decodeAttdef;
     case kBlock: return decodeBlock;
     case kEndblk: return decodeEndblk;
     case kSeqend: return decodeSeqend;
@@ -2148,7 +2033,12 @@ Decoder classDecoder(std::string_view name) {
 
 bool decodeObject(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure& out, std::string& why) {
   FieldReader described(f, s);
-  if (!describe(described)) {
+  const Description description = describe(described);
+  if (description == Description::kNotFollowed) {
+    why = "its fields do not read";
+    return false;
+  }
+  if (description == Description::kNone) {
     const Decoder decode = f.type >= 500 ? classDecoder(f.dxfName) : fixedDecoder(f.type);
     if (!decode) return false;
     if (!decode(f, c, s, out)) {
@@ -2169,9 +2059,9 @@ bool decodeObject(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&
   return true;
 }
 
-bool encodeFields(int type, std::string_view dxfName, TagSink& groups, BitWriter& data, BitWriter& strings) {
-  FieldWriter described(type, dxfName, groups, data, strings);
-  return describe(described) && !described.missedMarker();
+bool encodeFields(int type, std::string_view dxfName, TagSink& groups, const WriteStreams& out) {
+  FieldWriter described(type, dxfName, groups, out);
+  return describe(described) == Description::kFollowed && !described.missedMarker();
 }
 
 }  // namespace qor::dwg

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fields.h"
 #include "objects.h"
 
 namespace qor::dwg {
@@ -46,7 +47,7 @@ bool decodeObject(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&
 // gave (its dxfOutFields, collected), by its type's description (classes by
 // their DXF names): texts from 2007 into the string stream. False when the
 // type has none yet, or the groups lack a subclass it describes.
-bool encodeFields(int type, std::string_view dxfName, TagSink& groups, BitWriter& data, BitWriter& strings);
+bool encodeFields(int type, std::string_view dxfName, TagSink& groups, const WriteStreams& out);
 
 // The shared groups: handle, reactors, extension dictionary, owner, and
 // for entities the entity's properties; extended data at the end.

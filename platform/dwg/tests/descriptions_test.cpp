@@ -61,13 +61,15 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
       ObjectFrame f;
       if (!openObject(file, classes, e.offset, f, why)) continue;
       // What the file codes after the shared part, up to the type's end.
-      const std::size_t from = f.data.position(), stringsFrom = f.strings.position();
+      const std::size_t from = f.data.position(), stringsFrom = f.strings.position(),
+                        handlesFrom = f.handles.position();
       TagSink ignored;
       ignored.reset();
       FieldReader reader(f, ignored);
-      if (!describe(reader)) continue;
+      if (describe(reader) != Description::kFollowed) continue;
       const std::string expected = bitsOf(f.data, from, f.dataEnd);
       const std::string expectedStrings = bitsOf(f.strings, stringsFrom, f.strings.position());
+      const std::string expectedHandles = bitsOf(f.handles, handlesFrom, f.handles.position());
       ASSERT_EQ(f.data.position(), f.dataEnd) << std::hex << e.handle;
 
       AcDbObjectId id;
@@ -82,14 +84,16 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
       obj->dxfOutFields(&filer);
       filer.finishObject();
       groups.finish();
-      BitWriter w, strings;
+      BitWriter w, strings, handles;
       w.setVersion(file.version);
       w.setCodec(&codec);
       strings.setVersion(file.version);
-      ASSERT_TRUE(encodeFields(f.type, f.dxfName, groups, w, strings))
+      handles.setVersion(file.version);
+      ASSERT_TRUE(encodeFields(f.type, f.dxfName, groups, WriteStreams{w, strings, handles, &db}))
           << std::string(f.dxfName) << " " << std::hex << e.handle;
       ++encoded[std::string(f.dxfName)];
       EXPECT_EQ(bitsOf(strings), expectedStrings) << std::string(f.dxfName) << " " << std::hex << e.handle;
+      EXPECT_EQ(bitsOf(handles), expectedHandles) << std::string(f.dxfName) << " " << std::hex << e.handle;
       if (bitsOf(w) == expected) continue;
       // The one known difference: an angle through degrees and back may be
       // a unit in its last place off. Anything else is a fault.
@@ -105,6 +109,7 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
       written.data.setVersion(file.version);
       written.strings = BitReader(reinterpret_cast<const std::uint8_t*>(strings.bytes().data()), strings.bytes().size());
       written.strings.setVersion(file.version);
+      written.handles = again.handles;
       FieldReader writerFields(written, fromWriter);
       describe(writerFields);
       ASSERT_EQ(fromFile.tags.size(), fromWriter.tags.size());
@@ -124,7 +129,8 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
     }
   }
   // The fixtures hold these types; each was coded.
-  for (const char* type : {"LINE", "CIRCLE", "ARC", "POINT", "ELLIPSE", "SOLID", "DICTIONARYVAR", "SCALE"})
+  for (const char* type :
+       {"LINE", "CIRCLE", "ARC", "POINT", "ELLIPSE", "SOLID", "DICTIONARYVAR", "SCALE", "TEXT", "ATTRIB", "ATTDEF"})
     EXPECT_GT(encoded[type], 0) << type;
   EXPECT_LE(angleUlps, 7);  // one arc in each release's copy
 }
