@@ -15,6 +15,7 @@
 // application object in the running object table.
 #include <wx/init.h>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -90,10 +91,26 @@ bool HasDisplay() {
   return (x != nullptr && *x != 0) || (w != nullptr && *w != 0);
 }
 
+// Every plotted PDF has cairo read the whole CFF table of each font face it
+// shows (16 to 19 MB of the Noto collections) and free it again. Left to
+// the C library, such blocks are mapped and unmapped, or the heap's top is
+// handed back, for every page: a fifth of a batch plot's processor time
+// went to the page faults and unmapping. Blocks up to 32 MiB come from the
+// heap, and up to 64 MiB free at its top are kept. Settings the process
+// was started with are left as they are.
+void KeepLargeBlocksForTheNextPage() {
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr && (tunables == nullptr || !std::strstr(tunables, "mmap_threshold")))
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  if (std::getenv("MALLOC_TRIM_THRESHOLD_") == nullptr && (tunables == nullptr || !std::strstr(tunables, "trim_threshold")))
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   SetProcessBitness(ProcessBitness::Native64);
+  KeepLargeBlocksForTheNextPage();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   bool registerOnly = false;
   bool headless = false;
