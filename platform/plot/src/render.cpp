@@ -595,14 +595,19 @@ class Renderer {
     cairo_arc(m_cr, 0, 0, 1, a, b);
     if (closed) cairo_close_path(m_cr);
     cairo_restore(m_cr);
-    // The length, for the dashes: along a few chords, near enough to tell
-    // whether the pattern fits.
-    const int n = std::clamp(static_cast<int>(std::ceil((b - a) / (2 * kPi) * 64)), 4, 64);
+    // The length, for the dashes: a circle's on the device, else along a
+    // few chords, near enough to tell whether the pattern fits.
+    const double ru = std::hypot(onto.xx, onto.yx), rv = std::hypot(onto.xy, onto.yy);
     double length = 0;
-    for (int i = 1; i <= n; ++i) {
-      const double t0 = a + (b - a) * (i - 1) / n, t1 = a + (b - a) * i / n;
-      length += std::hypot(onto.xx * (std::cos(t1) - std::cos(t0)) + onto.xy * (std::sin(t1) - std::sin(t0)),
-                           onto.yx * (std::cos(t1) - std::cos(t0)) + onto.yy * (std::sin(t1) - std::sin(t0)));
+    if (std::fabs(ru - rv) <= 1e-9 * ru && std::fabs(onto.xx * onto.xy + onto.yx * onto.yy) <= 1e-9 * ru * rv) {
+      length = ru * (b - a);
+    } else {
+      const int n = std::clamp(static_cast<int>(std::ceil((b - a) / (2 * kPi) * 32)), 4, 32);
+      for (int i = 1; i <= n; ++i) {
+        const double t0 = a + (b - a) * (i - 1) / n, t1 = a + (b - a) * i / n;
+        const double dc = std::cos(t1) - std::cos(t0), ds = std::sin(t1) - std::sin(t0);
+        length += std::hypot(onto.xx * dc + onto.xy * ds, onto.yx * dc + onto.yy * ds);
+      }
     }
     cairo_set_line_width(m_cr, LineWidth(e, level, ink));
     SetDashes(e, level, length);
