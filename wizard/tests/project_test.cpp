@@ -199,7 +199,7 @@ TEST(GantrelProjectPlaces, WithoutAnInstallFolder) {
   CheckLibrary({"Given", "", 1, false, false, false, false, false, true, "My"}, dir);
 }
 
-TEST(GantrelRefusals, AnExistingFileAndBadNames) {
+TEST(GantrelRefusals, AnExistingFileAFailedWriteAndBadNames) {
   Register(qortest::StageDir());
   const std::string dir = qortest::MakeTempSubdir("project");
   qortest::WriteFile(dir + "/demo.cpp", "mine\n");
@@ -209,6 +209,18 @@ TEST(GantrelRefusals, AnExistingFileAndBadNames) {
   EXPECT_NE(out.find("文件已存在：" + dir + "/demo.cpp"), std::string::npos) << out;
   EXPECT_EQ(qortest::FolderNames(dir), (std::vector<std::string>{"demo.cpp", "notes.txt"}));
   EXPECT_EQ(qortest::ReadFile(dir + "/demo.cpp"), "mine\n");
+
+  // A write that fails half way (the file-size limit stops the long source
+  // after the first files were written) takes away what the run wrote,
+  // the folder it made too.
+  const std::string halfway = qortest::MakeTempSubdir("halfway") + "/demo";
+  EXPECT_EQ(qortest::RunCommand("trap '' XFSZ; ulimit -f 8; exec " + Bin("Gantrel") + " --name demo --dir " +
+                                    ShellQuoted(halfway),
+                                &out),
+            1)
+      << out;
+  EXPECT_NE(out.find("无法写入 " + halfway + "/demo.cpp"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(halfway)) << qortest::RunOrFail("ls -la " + ShellQuoted(halfway));
 
   const struct {
     const char* args;
