@@ -22,7 +22,13 @@ namespace {
 CCustomAppWiz* g_wizard = nullptr;
 int g_steps = 0;
 std::unique_ptr<CDllOptionsStepDlg> g_dllStep;
-std::vector<std::pair<const CAppWizResource*, std::size_t>> g_resources;
+// Made on first use: a module adds its table while the program's statics
+// are made and takes it out while they go, so the chain must be made
+// before, and go after, the first module that uses it.
+std::vector<std::pair<const CAppWizResource*, std::size_t>>& Resources() {
+  static std::vector<std::pair<const CAppWizResource*, std::size_t>> resources;
+  return resources;
+}
 
 void PrintMessage(const CString& text) { afx::PrintLine(stderr, std::wstring_view(text.wc_str(), text.length())); }
 AppWizMessageHandler g_messages = PrintMessage;
@@ -44,15 +50,15 @@ BOOL GetDialog(AppWizDlgID id, CAppWizStepDlg** step) {
 
 void ReleaseStandardSteps() { g_dllStep.reset(); }
 
-void AddResourceTable(const CAppWizResource* table, std::size_t count) { g_resources.emplace_back(table, count); }
+void AddResourceTable(const CAppWizResource* table, std::size_t count) { Resources().emplace_back(table, count); }
 
 void RemoveResourceTable(const CAppWizResource* table) {
-  std::erase_if(g_resources, [table](const auto& entry) { return entry.first == table; });
+  std::erase_if(Resources(), [table](const auto& entry) { return entry.first == table; });
 }
 
 bool FindAppWizResource(std::string_view type, std::string_view name, std::string_view& bytes) {
   // The module added last is searched first, as a resource chain is.
-  for (auto it = g_resources.rbegin(); it != g_resources.rend(); ++it) {
+  for (auto it = Resources().rbegin(); it != Resources().rend(); ++it) {
     for (std::size_t i = 0; i < it->second; ++i) {
       const CAppWizResource& r = it->first[i];
       if (type == r.type && name == r.name) {
