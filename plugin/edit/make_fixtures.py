@@ -101,9 +101,25 @@ def edit(path):
     doc.saveas(path)
 
 
+def purge(path):
+    """Unreferenced records of each kind, and a block only an unreferenced
+    block refers to (free after the first pass)."""
+    doc = ezdxf.new("R2010")
+    doc.layers.add("UNUSED")
+    doc.layers.add("USED")
+    doc.linetypes.add("LOOSELT", pattern=[0.5, 0.25, -0.25])
+    doc.styles.add("LOOSEST", font="romans.shx")
+    doc.dimstyles.new("LOOSEDIM")
+    doc.blocks.new("NESTED").add_line((0, 0), (1, 0))
+    doc.blocks.new("LOOSE").add_blockref("NESTED", (0, 0))
+    doc.modelspace().add_line((0, 0), (10, 0), dxfattribs={"layer": "USED"})
+    doc.saveas(path)
+
+
 def main():
     folder = sys.argv[1]
     edit(folder + "/edit.dxf")
+    purge(folder + "/purge.dxf")
     for drawing, labels in LABELS.items():
         with open(folder + "/" + drawing.rsplit(".", 1)[0] + ".json", "w", encoding="utf-8") as f:
             json.dump(labels, f, ensure_ascii=False, indent=1)

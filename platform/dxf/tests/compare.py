@@ -13,7 +13,8 @@ usage: compare.py ORIGINAL COPY [--entities-only] [--expect JSON [--labels FILE]
                    ("text" is an MTEXT's contents as well; a block
                    reference's attributes follow the changes of theirs), {"HANDLE": null} an entity
                    gone, {"LAYER:NAME": {...}} or null a table record changed
-                   or gone (LAYER, STYLE, LTYPE, APPID), {"new": ["LAYER:NAME",
+                   or gone (LAYER, STYLE, LTYPE, APPID), {"BLOCK:NAME": null}
+                   a block gone with its entities, {"new": ["LAYER:NAME",
                    ...]} records the copy may add, {"new_entities": N} the
                    number of entities the copy adds (0 unless given)
                    (@FILE: the JSON in that file)
@@ -193,7 +194,12 @@ def main():
         for e in layout:
             if e.dxftype() != "SEQEND":
                 check_entity(e)
+    gone_blocks = {k.split(":", 1)[1].upper() for k, v in exp.items() if k.upper().startswith("BLOCK:") and v is None}
     for block in a.blocks:
+        if block.name.upper() in gone_blocks:
+            if block.name in b.blocks:
+                out.append("block %s: still in the copy" % block.name)
+            continue
         for e in block:
             if e.dxftype() != "SEQEND":
                 check_entity(e)

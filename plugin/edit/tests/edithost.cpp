@@ -1,5 +1,7 @@
 #include "edithost.h"
 
+#include <unistd.h>
+
 #include "registry/winreg.h"
 #include "testsupport/testenv.h"
 
@@ -50,8 +52,9 @@ std::string EditHostTest::Differences(const Run& run, const std::string& expectJ
   const std::string labels = run.original.substr(0, run.original.rfind('.')) + ".json";
   std::string report;
   const int rc = qortest::RunCommand("/usr/bin/python3 " + qortest::SourceDir() + "/platform/dxf/tests/compare.py '" +
-                                         run.original + "' '" + run.saved + "' --expect '@" + expectFile +
-                                         "' --labels '" + labels + "' 2>&1",
+                                         run.original + "' '" + run.saved + "' --expect '@" + expectFile + "'" +
+                                         (access(labels.c_str(), F_OK) == 0 ? " --labels '" + labels + "'" : "") +
+                                         " 2>&1",
                                      &report);
   return rc == 0 ? std::string() : report.empty() ? "compare.py failed" : expectJson + "\n" + report;
 }
