@@ -1,11 +1,17 @@
 // The drawing-edit commands' objects in the module's command table.
 #include "batattribmodify.h"
 #include "batattribtab.h"
+#include "batentity.h"
+#include "batinitenviron.h"
+#include "batlayer.h"
 #include "batpurge.h"
 #include "batreplace.h"
 #include "module/kvtcommands.h"
 
 KVT_COMMAND_OBJECT(KVT_PLXGSX, CBatAttribModify, Execute());
 KVT_COMMAND_OBJECT(KVT_TQTKSX, CBatAttribTab, Execute());
+KVT_COMMAND_OBJECT(KVT_XGSTSX, CBatEntity, Execute());
+KVT_COMMAND_OBJECT(KVT_CJWDHJ, CBatInitEnviron, Execute());
+KVT_COMMAND_OBJECT(KVT_XGTCCS, CBatLayer, Execute());
 KVT_COMMAND_OBJECT(KVT_QLTXWJ, CBatPurge, Execute());
 KVT_COMMAND_OBJECT(KVT_THWBNR, CBatReplace, Execute());
