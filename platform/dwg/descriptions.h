@@ -300,6 +300,237 @@ bool describeAttribute(V& v) {
   return true;
 }
 
+// The attributes or vertices of a complex entity and its SEQEND: before
+// 2004 the first and the last (the others are linked one to the next),
+// from 2004 each, their count coded before with the fields.
+template <class V>
+void describeOwnedCount(V& v, Owned& owned, std::int32_t& count) {
+  count = static_cast<std::int32_t>(owned.entities.size());
+  if (!v.before(AcDb::kDHL_1018)) v.BL(count);
+}
+template <class V>
+void describeOwned(V& v, Owned& owned, std::int32_t count) {
+  Structure& st = v.structure();
+  if (v.before(AcDb::kDHL_1018)) {
+    std::uint64_t first = owned.entities.empty() ? 0 : owned.entities.front();
+    std::uint64_t last = owned.entities.empty() ? 0 : owned.entities.back();
+    v.H(HandleKind::kSoftPointer, first);
+    v.H(HandleKind::kSoftPointer, last);
+    st.first = first;
+    st.last = last;
+  } else {
+    v.Hs(HandleKind::kHardOwner, owned.entities, count);
+    st.owned = owned.entities;
+  }
+  v.H(HandleKind::kHardOwner, owned.seqend);
+  st.seqend = owned.seqend;
+}
+
+// INSERT and MINSERT, with the attributes they own.
+template <class V>
+void describeInsert(V& v) {
+  const bool multiple = v.type() == kMinsert;
+  v.marker(multiple ? "AcDbMInsertBlock" : "AcDbBlockReference");
+  std::uint64_t block = v.record(2, Table::kBlock);
+  Point3 insertion = v.point(10), normal = v.point(210, kUp);
+  Point3 scale{v.real(41, 1.0), v.real(42, 1.0), v.real(43, 1.0)};
+  double rotation = radiansOf(v.real(50));
+  auto columns = static_cast<std::int16_t>(v.integer(70, 1)), rows = static_cast<std::int16_t>(v.integer(71, 1));
+  double columnSpacing = v.real(44), rowSpacing = v.real(45);
+  Owned owned = v.owned();
+  bool hasAttributes = !owned.entities.empty();
+  auto count = static_cast<std::int32_t>(owned.entities.size());
+  v.BD3(insertion);
+  if (v.before(AcDb::kDHL_1015)) {
+    v.BD3(scale);
+  } else {
+    // Two bits for the usual scales: all 1, x 1, all alike, or any.
+    unsigned code = scale == Point3{1, 1, 1}                     ? 3
+                    : scale.x == 1                               ? 1
+                    : scale.x == scale.y && scale.x == scale.z ? 2
+                                                                 : 0;
+    v.BB(code);
+    if (code == 0) {
+      v.RD(scale.x);
+      v.DD(scale.y, scale.x);
+      v.DD(scale.z, scale.x);
+    } else if (code == 1) {
+      scale.x = 1;
+      v.DD(scale.y, 1.0);
+      v.DD(scale.z, 1.0);
+    } else if (code == 2) {
+      v.RD(scale.x);
+      scale.y = scale.z = scale.x;
+    } else {
+      scale = {1, 1, 1};
+    }
+  }
+  v.BD(rotation);
+  v.BD3(normal);
+  v.B(hasAttributes);
+  if (!v.before(AcDb::kDHL_1018) && hasAttributes) v.BL(count);
+  if (multiple) {
+    v.BS(columns);
+    v.BS(rows);
+    v.BD(columnSpacing);
+    v.BD(rowSpacing);
+  }
+  v.H(HandleKind::kHardPointer, block);
+  v.structure().hasAttributes = hasAttributes;
+  if (hasAttributes) describeOwned(v, owned, count);
+  v.putInteger(66, hasAttributes ? 1 : 0, 0);
+  v.putHandle(2, block);
+  v.putPoint(10, insertion);
+  v.putReal(41, scale.x, 1.0);
+  v.putReal(42, scale.y, 1.0);
+  v.putReal(43, scale.z, 1.0);
+  v.putReal(50, degreesOf(rotation), 0.0);
+  if (multiple) {
+    v.putInteger(70, static_cast<std::uint16_t>(columns));
+    v.putInteger(71, static_cast<std::uint16_t>(rows));
+    v.putReal(44, columnSpacing, 0.0);
+    v.putReal(45, rowSpacing, 0.0);
+  }
+  v.putPoint(210, normal, kUp);
+}
+
+// The four kinds of POLYLINE: 2D, 3D, polyface and polygon meshes.
+template <class V>
+void describePolyline(V& v) {
+  const int type = v.type();
+  const char* marker = type == kPolyline2d   ? "AcDb2dPolyline"
+                       : type == kPolyline3d ? "AcDb3dPolyline"
+                       : type == kPolylinePface ? "AcDbPolyFaceMesh"
+                                                : "AcDbPolygonMesh";
+  v.marker(marker);
+  auto flags = static_cast<std::int16_t>(v.integer(70)), curve = static_cast<std::int16_t>(v.integer(75));
+  auto m = static_cast<std::int16_t>(v.integer(71)), n = static_cast<std::int16_t>(v.integer(72));
+  auto mDensity = static_cast<std::int16_t>(v.integer(73)), nDensity = static_cast<std::int16_t>(v.integer(74));
+  double startWidth = v.real(40), endWidth = v.real(41), thickness = v.real(39);
+  Point3 normal = v.point(210, kUp);
+  double elevation = v.point(10).z;
+  Owned owned = v.owned();
+  std::int32_t count = 0;
+  switch (type) {
+    case kPolyline2d:
+      v.BS(flags);
+      v.BS(curve);
+      v.BD(startWidth);
+      v.BD(endWidth);
+      v.BT(thickness);
+      v.BD(elevation);
+      v.BE(normal);
+      break;
+    case kPolyline3d: {
+      // A byte for the spline fit (1 quadratic, 2 cubic) and one for closed.
+      std::uint8_t splined = (flags & 4) ? (curve == 5 ? 1 : 2) : 0, closed = flags & 1;
+      v.RC(splined);
+      v.RC(closed);
+      flags = static_cast<std::int16_t>(8 | (closed & 1));
+      if (splined & 3) {
+        flags |= 4;
+        curve = (splined & 1) ? 5 : 6;
+      }
+      break;
+    }
+    case kPolylinePface:
+      v.BS(m);
+      v.BS(n);
+      flags = 64;
+      break;
+    default: {  // the mesh flag is the type's own
+      auto own = static_cast<std::int16_t>(flags & ~16);
+      v.BS(own);
+      flags = static_cast<std::int16_t>(static_cast<std::uint16_t>(own) | 16);
+      v.BS(curve);
+      v.BS(m);
+      v.BS(n);
+      v.BS(mDensity);
+      v.BS(nDensity);
+      break;
+    }
+  }
+  describeOwnedCount(v, owned, count);
+  describeOwned(v, owned, count);
+  const int wideFlags = type == kPolyline2d || type == kPolylineMesh ? static_cast<std::uint16_t>(flags) : flags;
+  v.structure().polylineFlags = wideFlags;
+  v.putInteger(66, 1);
+  v.putPoint(10, {0, 0, elevation});
+  v.putReal(39, thickness, 0.0);
+  v.putInteger(70, wideFlags);
+  v.putReal(40, startWidth, 0.0);
+  v.putReal(41, endWidth, 0.0);
+  v.putInteger(71, m, 0);
+  v.putInteger(72, n, 0);
+  v.putInteger(73, mDensity, 0);
+  v.putInteger(74, nDensity, 0);
+  v.putInteger(75, curve, 0);
+  v.putPoint(210, normal, kUp);
+}
+
+// The vertices of the four kinds, and a face of a polyface mesh.
+template <class V>
+void describeVertex(V& v) {
+  v.marker("AcDbVertex");
+  const int type = v.type();
+  if (type == kVertex2d) {
+    v.marker("AcDb2dVertex");
+    Point3 p = v.point(10);
+    double start = v.real(40), end = v.real(41), bulge = v.real(42), tangent = radiansOf(v.real(50));
+    auto flags = static_cast<std::uint8_t>(v.integer(70));
+    std::int32_t id = 0;
+    v.RC(flags);
+    v.BD3(p);
+    // Equal widths stand once, negated.
+    double coded = start == end && start > 0 ? -start : start;
+    v.BD(coded);
+    if (coded < 0) {
+      start = end = -coded;
+    } else {
+      start = coded;
+      v.BD(end);
+    }
+    v.BD(bulge);
+    if (!v.before(AcDb::kDHL_1024)) v.BL(id);
+    v.BD(tangent);
+    v.putPoint(10, p);
+    v.putReal(40, start, 0.0);
+    v.putReal(41, end, 0.0);
+    v.putReal(42, bulge, 0.0);
+    v.putInteger(70, flags);
+    v.putReal(50, degreesOf(tangent), 0.0);
+    return;
+  }
+  if (type == kVertexPfaceFace) {
+    v.marker("AcDbFaceRecord");
+    v.putPoint(10, {});
+    v.putInteger(70, 128);
+    for (int code = 71; code <= 74; ++code) {
+      auto index = static_cast<std::int16_t>(v.integer(code));
+      v.BS(index);
+      v.putInteger(code, index, 0);
+    }
+    return;
+  }
+  v.marker(type == kVertex3d ? "AcDb3dPolylineVertex" : "AcDbPolyFaceMeshVertex");
+  Point3 p = v.point(10);
+  auto flags = static_cast<std::uint8_t>(v.integer(70));
+  v.RC(flags);
+  v.BD3(p);
+  v.putPoint(10, p);
+  v.putInteger(70, flags);
+}
+
+// BLOCK names its block (its other fields come from the block's record);
+// ENDBLK and SEQEND have no fields of their own.
+template <class V>
+void describeBlockBegin(V& v) {
+  v.marker("AcDbBlockBegin");
+  std::string name = v.text(2);
+  v.TV(name);
+  v.structure().blockName = name;
+}
+
 // Whether a type is described, and whether this object's form is.
 enum class Description : std::uint8_t {
   kNone,       // the type has no description yet
@@ -328,6 +559,14 @@ Description describe(V& v) {
     case kRay: case kXline: describeRayXline(v); break;
     case kText: describeText(v); break;
     case kAttrib: case kAttdef: return done(describeAttribute(v));
+    case kInsert: case kMinsert: describeInsert(v); break;
+    case kPolyline2d: case kPolyline3d: case kPolylinePface: case kPolylineMesh: describePolyline(v); break;
+    case kVertex2d: case kVertex3d: case kVertexMesh: case kVertexPface: case kVertexPfaceFace:
+      describeVertex(v);
+      break;
+    case kBlock: describeBlockBegin(v); break;
+    case kEndblk: v.marker("AcDbBlockEnd"); break;
+    case kSeqend: break;
     default: return Description::kNone;
   }
   return Description::kFollowed;

@@ -92,4 +92,14 @@ void GroupCollector::tag(int code, std::string_view value) {
   m_s.text(code, std::string(value));
 }
 
+Owned FieldWriter::owned() const {
+  Owned out;
+  const auto* complex = dynamic_cast<const AcDbComplexEntity*>(m_object);
+  if (!complex) return out;
+  for (AcDbObjectId id : complex->subEntityIds())
+    if (!id.isNull() && !id.isErased()) out.entities.push_back(id.handle().value());
+  if (!complex->sequenceEndId().isNull()) out.seqend = complex->sequenceEndId().handle().value();
+  return out;
+}
+
 }  // namespace qor::dwg

@@ -16,6 +16,7 @@
 #include "bits.h"
 #include "dxffiler.h"
 #include "objects.h"
+#include "structure.h"
 
 namespace qor::dwg {
 
@@ -30,6 +31,13 @@ inline constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 inline double degreesOf(double radians) { return radians * kDegrees; }
 inline double radiansOf(double degrees) { return degrees / kDegrees; }
 
+// What an object owns that its fields list: attributes or vertices, and
+// the SEQEND that ends them.
+struct Owned {
+  std::vector<std::uint64_t> entities;
+  std::uint64_t seqend = 0;
+};
+
 // The symbol tables whose records groups name.
 enum class Table : std::uint8_t { kBlock, kLayer, kStyle, kLinetype, kView, kUcs, kViewport, kRegApp, kDimStyle };
 
@@ -40,12 +48,14 @@ struct WriteStreams {
   BitWriter& strings;
   BitWriter& handles;
   AcDbDatabase* db = nullptr;
+  const AcDbObject* object = nullptr;  // what it owns
 };
 
 class FieldReader {
  public:
   static constexpr bool kReading = true;
-  FieldReader(ObjectFrame& f, TagSink& s) : m_f(f), m_r(f.data), m_s(s) {}
+  // structure: what the reader assembles the drawing from (types.h).
+  FieldReader(ObjectFrame& f, TagSink& s, Structure& structure) : m_f(f), m_r(f.data), m_s(s), m_structure(structure) {}
   AcDb::AcDbDwgVersion version() const { return m_r.version(); }
   bool before(AcDb::AcDbDwgVersion v) const { return version() < v; }
   int type() const { return m_f.type; }
@@ -61,14 +71,23 @@ class FieldReader {
   std::int64_t integerAhead(const char*, int, std::int64_t absent = 0) { return absent; }
   // The handle of the record a group names (the groups name records).
   std::uint64_t record(int, Table) { return 0; }
+  // What the object owns: the fields tell.
+  Owned owned() { return {}; }
+  Structure& structure() { return m_structure; }
 
   // Fields. Texts are the file's: code page bytes before 2007 (the
   // database decodes them), from the string stream as UTF-8 after.
   void B(bool& v) { v = m_r.B() != 0; }
+  void BB(unsigned& v) { v = m_r.BB(); }
   void RC(std::uint8_t& v) { v = m_r.RC(); }
   void TV(std::string& v) { v = m_f.text(); }
   // A reference in the handle stream, of the kind the field has.
   void H(HandleKind, std::uint64_t& h) { h = m_f.handleRef(); }
+  // count references (fewer when the stream ends first).
+  void Hs(HandleKind kind, std::vector<std::uint64_t>& list, std::int32_t count) {
+    list.clear();
+    for (std::int32_t i = 0; i < count && !m_f.handles.overrun(); ++i) H(kind, list.emplace_back());
+  }
   void BS(std::int16_t& v) { v = m_r.BS(); }
   void BL(std::int32_t& v) { v = m_r.BL(); }
   void BD(double& v) { v = m_r.BD(); }
@@ -108,6 +127,7 @@ class FieldReader {
   ObjectFrame& m_f;
   BitReader& m_r;
   TagSink& m_s;
+  Structure& m_structure;
 };
 
 class FieldWriter {
@@ -117,7 +137,7 @@ class FieldWriter {
   // the description takes them. From 2007 texts go to the string stream.
   FieldWriter(int type, std::string_view dxfName, TagSink& groups, const WriteStreams& out)
       : m_type(type), m_dxfName(dxfName), m_g(groups), m_w(out.data), m_strings(out.strings), m_handles(out.handles),
-        m_db(out.db) {}
+        m_db(out.db), m_object(out.object) {}
   AcDb::AcDbDwgVersion version() const { return m_w.version(); }
   bool before(AcDb::AcDbDwgVersion v) const { return version() < v; }
   int type() const { return m_type; }
@@ -149,13 +169,21 @@ class FieldWriter {
   // The handle of the record a group names; 0 when the drawing has none
   // of that name.
   std::uint64_t record(int code, Table table);
+  // The attributes or vertices the object owns (not erased) and its SEQEND.
+  Owned owned() const;
+  // Nothing to assemble.
+  Structure& structure() { return m_ignored; }
 
   // Fields. Texts come as UTF-8: in the code page before 2007 (through the
   // data stream's codec), UTF-16 in the string stream after.
   void B(bool& v) { m_w.B(v ? 1 : 0); }
+  void BB(unsigned& v) { m_w.BB(v); }
   void RC(std::uint8_t& v) { m_w.RC(v); }
   void TV(std::string& v) { version() >= AcDb::kDHL_1021 ? m_strings.TU(v) : m_w.TV(v); }
   void H(HandleKind kind, std::uint64_t& h) { m_handles.H(handleOf(kind, h)); }
+  void Hs(HandleKind kind, std::vector<std::uint64_t>& list, std::int32_t) {
+    for (std::uint64_t& h : list) H(kind, h);
+  }
   void BS(std::int16_t& v) { m_w.BS(v); }
   void BL(std::int32_t& v) { m_w.BL(v); }
   void BD(double& v) { m_w.BD(v); }
@@ -196,6 +224,8 @@ class FieldWriter {
   BitWriter& m_strings;
   BitWriter& m_handles;
   AcDbDatabase* m_db;
+  const AcDbObject* m_object;
+  Structure m_ignored;
   std::size_t m_segment = 0;           // the segment the last marker named
   std::size_t m_begin = 0, m_end = 0;  // its tags
   bool m_missedMarker = false;

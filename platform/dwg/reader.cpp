@@ -302,7 +302,11 @@ class Reader {
   // own name is the block's full name (the record may hold "*U" alone).
   void blockGroups(std::uint64_t handle, const Structure& block) {
     const auto owner = m_blockOfBegin.find(handle);
-    if (owner == m_blockOfBegin.end()) return;
+    if (owner == m_blockOfBegin.end()) {
+      // A BLOCK no record names keeps its own name.
+      if (!block.blockName.empty()) m_sink.text(2, block.blockName);
+      return;
+    }
     const Structure& b = *owner->second;
     const std::string& name = block.blockName.empty() ? b.blockName : block.blockName;
     m_sink.text(2, name);

@@ -27,11 +27,6 @@ Point p2raw(BitReader& r) {
   p.y = r.RD();
   return p;
 }
-Point extrusion(BitReader& r) {
-  Point p;
-  r.BE(p.x, p.y, p.z);
-  return p;
-}
 void put(TagSink& s, int code, const Point& p) { s.point(code, p.x, p.y, p.z); }
 void putNormal(TagSink& s, const Point& n) {
   if (n.x != 0 || n.y != 0 || n.z != 1) put(s, 210, n);
@@ -210,199 +205,6 @@ void proxyGroups(ObjectFrame& f, const DecodeContext& c, TagSink& s) {
 namespace {
 
 using Decoder = bool (*)(ObjectFrame&, const DecodeContext&, TagSink&, Structure&);
-
-bool decodeBlock(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure& out) {
-  out.blockName = f.text();
-  // The block's fields come from its record (the reader adds them).
-  s.marker("AcDbBlockBegin");
-  return true;
-}
-
-bool decodeEndblk(ObjectFrame&, const DecodeContext&, TagSink& s, Structure&) {
-  s.marker("AcDbBlockEnd");
-  return true;
-}
-
-bool decodeSeqend(ObjectFrame&, const DecodeContext&, TagSink&, Structure&) { return true; }
-
-bool decodeInsert(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure& out) {
-  BitReader& r = f.data;
-  const bool multiple = f.type == kMinsert;
-  const Point insertion = p3(r);
-  double sx = 1, sy = 1, sz = 1;
-  if (c.version <= AcDb::kDHL_1014) {
-    sx = r.BD();
-    sy = r.BD();
-    sz = r.BD();
-  } else {
-    switch (r.BB()) {
-      case 3: break;
-      case 1:
-        sy = r.DD(1.0);
-        sz = r.DD(1.0);
-        break;
-      case 2: sx = sy = sz = r.RD(); break;
-      default:
-        sx = r.RD();
-        sy = r.DD(sx);
-        sz = r.DD(sx);
-        break;
-    }
-  }
-  const double rotation = r.BD();
-  const Point normal = p3(r);
-  out.hasAttributes = r.B();
-  std::uint32_t owned = 0;
-  if (c.version >= AcDb::kDHL_1018 && out.hasAttributes) owned = static_cast<std::uint32_t>(r.BL());
-  int columns = 1, rows = 1;
-  double columnSpacing = 0, rowSpacing = 0;
-  if (multiple) {
-    columns = static_cast<std::uint16_t>(r.BS());
-    rows = static_cast<std::uint16_t>(r.BS());
-    columnSpacing = r.BD();
-    rowSpacing = r.BD();
-  }
-  const std::uint64_t block = f.handleRef();
-  if (out.hasAttributes) {
-    if (c.version <= AcDb::kDHL_1015) {
-      out.first = f.handleRef();
-      out.last = f.handleRef();
-    } else {
-      for (std::uint32_t i = 0; i < owned && !f.handles.overrun(); ++i) out.owned.push_back(f.handleRef());
-    }
-    out.seqend = f.handleRef();
-  }
-  s.marker(multiple ? "AcDbMInsertBlock" : "AcDbBlockReference");
-  if (out.hasAttributes) s.integer(66, 1);
-  s.handle(2, block);
-  put(s, 10, insertion);
-  if (sx != 1) s.real(41, sx);
-  if (sy != 1) s.real(42, sy);
-  if (sz != 1) s.real(43, sz);
-  if (rotation != 0) s.real(50, rotation * kDegrees);
-  if (multiple) {
-    s.integer(70, columns);
-    s.integer(71, rows);
-    if (columnSpacing != 0) s.real(44, columnSpacing);
-    if (rowSpacing != 0) s.real(45, rowSpacing);
-  }
-  putNormal(s, normal);
-  return true;
-}
-
-bool decodeVertex(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
-  BitReader& r = f.data;
-  s.marker("AcDbVertex");
-  switch (f.type) {
-    case kVertex2d: {
-      const int flags = r.RC();
-      const Point p = p3(r);
-      double start = r.BD();
-      double end = start;
-      if (start < 0) start = end = -start;
-      else end = r.BD();
-      const double bulge = r.BD();
-      if (c.version >= AcDb::kDHL_1024) r.BL();  // vertex id
-      const double tangent = r.BD();
-      s.marker("AcDb2dVertex");
-      put(s, 10, p);
-      if (start != 0) s.real(40, start);
-      if (end != 0) s.real(41, end);
-      if (bulge != 0) s.real(42, bulge);
-      s.integer(70, flags);
-      if (tangent != 0) s.real(50, tangent * kDegrees);
-      return true;
-    }
-    case kVertex3d: case kVertexMesh: case kVertexPface: {
-      const int flags = r.RC();
-      const Point p = p3(r);
-      s.marker(f.type == kVertex3d ? "AcDb3dPolylineVertex"
-                                   : f.type == kVertexMesh ? "AcDbPolyFaceMeshVertex" : "AcDbPolyFaceMeshVertex");
-      put(s, 10, p);
-      s.integer(70, flags);
-      return true;
-    }
-    default: {  // a face of a polyface mesh
-      s.marker("AcDbFaceRecord");
-      s.point(10, 0, 0, 0);
-      s.integer(70, 128);
-      for (int code = 71; code <= 74; ++code) {
-        const int index = r.BS();
-        if (index != 0) s.integer(code, index);
-      }
-      return true;
-    }
-  }
-}
-
-bool decodePolyline(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure& out) {
-  BitReader& r = f.data;
-  int flags = 0, curve = 0, m = 0, n = 0, mDensity = 0, nDensity = 0;
-  double startWidth = 0, endWidth = 0, thickness = 0, elevation = 0;
-  Point normal{0, 0, 1};
-  const char* marker = "AcDb2dPolyline";
-  switch (f.type) {
-    case kPolyline2d:
-      flags = static_cast<std::uint16_t>(r.BS());
-      curve = r.BS();
-      startWidth = r.BD();
-      endWidth = r.BD();
-      thickness = r.BT();
-      elevation = r.BD();
-      normal = extrusion(r);
-      break;
-    case kPolyline3d: {
-      const int splined = r.RC();
-      const int closed = r.RC();
-      flags = 8 | (closed & 1);
-      if (splined & 3) {
-        flags |= 4;
-        curve = (splined & 1) ? 5 : 6;
-      }
-      marker = "AcDb3dPolyline";
-      break;
-    }
-    case kPolylinePface:
-      m = r.BS();
-      n = r.BS();
-      flags = 64;
-      marker = "AcDbPolyFaceMesh";
-      break;
-    default:  // mesh
-      flags = static_cast<std::uint16_t>(r.BS()) | 16;
-      curve = r.BS();
-      m = r.BS();
-      n = r.BS();
-      mDensity = r.BS();
-      nDensity = r.BS();
-      marker = "AcDbPolygonMesh";
-      break;
-  }
-  std::uint32_t owned = 0;
-  if (c.version >= AcDb::kDHL_1018) owned = static_cast<std::uint32_t>(r.BL());
-  if (c.version <= AcDb::kDHL_1015) {
-    out.first = f.handleRef();
-    out.last = f.handleRef();
-  } else {
-    for (std::uint32_t i = 0; i < owned && !f.handles.overrun(); ++i) out.owned.push_back(f.handleRef());
-  }
-  out.seqend = f.handleRef();
-  out.polylineFlags = flags;
-  s.marker(marker);
-  s.integer(66, 1);
-  s.point(10, 0, 0, elevation);
-  if (thickness != 0) s.real(39, thickness);
-  s.integer(70, flags);
-  if (startWidth != 0) s.real(40, startWidth);
-  if (endWidth != 0) s.real(41, endWidth);
-  if (m) s.integer(71, m);
-  if (n) s.integer(72, n);
-  if (mDensity) s.integer(73, mDensity);
-  if (nDensity) s.integer(74, nDensity);
-  if (curve) s.integer(75, curve);
-  putNormal(s, normal);
-  return true;
-}
 
 bool decodeSpline(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
   BitReader& r = f.data;
@@ -1978,12 +1780,6 @@ bool decodeImage(ObjectFrame& f, const DecodeContext&, TagSink& s, Structure&) {
 
 Decoder fixedDecoder(int type) {
   switch (type) {
-    case kBlock: return decodeBlock;
-    case kEndblk: return decodeEndblk;
-    case kSeqend: return decodeSeqend;
-    case kInsert: case kMinsert: return decodeInsert;
-    case kVertex2d: case kVertex3d: case kVertexMesh: case kVertexPface: case kVertexPfaceFace: return decodeVertex;
-    case kPolyline2d: case kPolyline3d: case kPolylinePface: case kPolylineMesh: return decodePolyline;
     case kDimOrdinate: case kDimLinear: case kDimAligned: case kDimAng3Pt: case kDimAng2Ln: case kDimRadius:
     case kDimDiameter: return decodeDimension;
     case kViewport: return decodeViewport;
@@ -2032,7 +1828,7 @@ Decoder classDecoder(std::string_view name) {
 }  // namespace
 
 bool decodeObject(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure& out, std::string& why) {
-  FieldReader described(f, s);
+  FieldReader described(f, s, out);
   const Description description = describe(described);
   if (description == Description::kNotFollowed) {
     why = "its fields do not read";

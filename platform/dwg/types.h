@@ -23,21 +23,6 @@ struct DecodeContext {
   const std::unordered_map<std::uint64_t, std::string>* layerNames = nullptr;
 };
 
-// What the reader assembles the drawing from, besides the groups.
-struct Structure {
-  std::vector<std::uint64_t> owned;   // records of a table; entities of a block; vertices and attributes
-  std::uint64_t first = 0, last = 0;  // R13 to 2000: the first and last owned entity
-  std::uint64_t blockBegin = 0, blockEnd = 0, seqend = 0, layout = 0;
-  bool hasAttributes = false;
-  bool isXref = false;
-  // Block records: the fields the drawing format writes with BLOCK.
-  std::string blockName, xrefPath, description;  // as the groups hold them
-  double baseX = 0, baseY = 0, baseZ = 0;
-  int blockFlags = 0;
-  int polylineFlags = 0;
-  bool operator==(const Structure&) const = default;
-};
-
 // Decodes the object's own fields into groups after the shared ones.
 // False when the type is not one this reader decodes (the object is then
 // kept whole) or when its fields do not end where its data ends.

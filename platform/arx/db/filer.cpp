@@ -490,7 +490,11 @@ Acad::ErrorStatus AcDbBlockBegin::dxfOutFields(AcDbDxfFiler* f) const {
   AcDbEntity::dxfOutFields(f);
   f->writeSubclass("AcDbBlockBegin");
   auto* btr = qorPeekAs<AcDbBlockTableRecord>(ownerId());
-  if (!btr) return Acad::eOk;
+  if (!btr) {
+    // A BLOCK no record owns (a broken drawing) keeps the name it came with.
+    if (!name.empty()) f->writeWide(2, name);
+    return Acad::eOk;
+  }
   // The block's flags follow from the record.
   Adesk::Int16 bits = static_cast<Adesk::Int16>(btr->flagBits() & ~(1 | 2 | 4));
   if (btr->isAnonymous()) bits |= 1;

@@ -65,7 +65,8 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
                         handlesFrom = f.handles.position();
       TagSink ignored;
       ignored.reset();
-      FieldReader reader(f, ignored);
+      Structure structure;
+      FieldReader reader(f, ignored, structure);
       if (describe(reader) != Description::kFollowed) continue;
       const std::string expected = bitsOf(f.data, from, f.dataEnd);
       const std::string expectedStrings = bitsOf(f.strings, stringsFrom, f.strings.position());
@@ -89,28 +90,30 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
       w.setCodec(&codec);
       strings.setVersion(file.version);
       handles.setVersion(file.version);
-      ASSERT_TRUE(encodeFields(f.type, f.dxfName, groups, WriteStreams{w, strings, handles, &db}))
+      ASSERT_TRUE(encodeFields(f.type, f.dxfName, groups, WriteStreams{w, strings, handles, &db, obj}))
           << std::string(f.dxfName) << " " << std::hex << e.handle;
       ++encoded[std::string(f.dxfName)];
       EXPECT_EQ(bitsOf(strings), expectedStrings) << std::string(f.dxfName) << " " << std::hex << e.handle;
       EXPECT_EQ(bitsOf(handles), expectedHandles) << std::string(f.dxfName) << " " << std::hex << e.handle;
       if (bitsOf(w) == expected) continue;
       // The one known difference: an angle through degrees and back may be
-      // a unit in its last place off. Anything else is a fault.
+      // a unit in its last place off (an arc and the two references of one
+      // block in each release's copy). Anything else is a fault.
       TagSink fromFile, fromWriter;
       fromFile.reset();
       fromWriter.reset();
-      ObjectFrame again;
+      ObjectFrame again, written;
       ASSERT_TRUE(openObject(file, classes, e.offset, again, why));
-      FieldReader fileFields(again, fromFile);
+      ASSERT_TRUE(openObject(file, classes, e.offset, written, why));
+      FieldReader fileFields(again, fromFile, structure);
       describe(fileFields);
-      ObjectFrame written = again;
       written.data = BitReader(reinterpret_cast<const std::uint8_t*>(w.bytes().data()), w.bytes().size());
       written.data.setVersion(file.version);
       written.strings = BitReader(reinterpret_cast<const std::uint8_t*>(strings.bytes().data()), strings.bytes().size());
       written.strings.setVersion(file.version);
-      written.handles = again.handles;
-      FieldReader writerFields(written, fromWriter);
+      written.handles = BitReader(reinterpret_cast<const std::uint8_t*>(handles.bytes().data()), handles.bytes().size());
+      written.handles.setVersion(file.version);
+      FieldReader writerFields(written, fromWriter, structure);
       describe(writerFields);
       ASSERT_EQ(fromFile.tags.size(), fromWriter.tags.size());
       for (std::size_t i = 0; i < fromFile.tags.size(); ++i) {
@@ -130,9 +133,10 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
   }
   // The fixtures hold these types; each was coded.
   for (const char* type :
-       {"LINE", "CIRCLE", "ARC", "POINT", "ELLIPSE", "SOLID", "DICTIONARYVAR", "SCALE", "TEXT", "ATTRIB", "ATTDEF"})
+       {"LINE", "CIRCLE", "ARC", "POINT", "ELLIPSE", "SOLID", "DICTIONARYVAR", "SCALE", "TEXT", "ATTRIB", "ATTDEF",
+        "INSERT", "POLYLINE", "VERTEX", "SEQEND", "BLOCK", "ENDBLK"})
     EXPECT_GT(encoded[type], 0) << type;
-  EXPECT_LE(angleUlps, 7);  // one arc in each release's copy
+  EXPECT_LE(angleUlps, 21);  // of 2445 objects
 }
 
 }  // namespace
