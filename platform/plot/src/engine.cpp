@@ -511,6 +511,10 @@ class Engine final : public AcPlPlotEngine {
     style.minimumLineWidth = page->pixels ? 1.0 : 0.1 * unitsPerMm;
     if (view.x1 > view.x0 && view.y1 > view.y0) {
       const RenderStats stats = DrawSpace(cr, m_pageLayout.database(), page->spaceBlockId, view, style);
+      if (stats.viewRefused) {
+        Fail(L"the plot area cannot be drawn: its scale to the paper is past the range of numbers");
+        return false;
+      }
       if (m_pageInfo != nullptr) m_pageInfo->setEntityCount(static_cast<Adesk::Int32>(stats.entities));
     }
     return true;

@@ -259,10 +259,20 @@ class Renderer {
 
  private:
   // The world box that a device box covers under a level's transform.
-  static bool WorldBoxOf(const Level& level, const detail::Box2& device, detail::Box2& world) {
-    if (level.toDevice.isSingular()) return false;
-    world = detail::BoxThrough(level.toDevice.inverse(), device);
-    return true;
+  // Only a transform that cannot be inverted in doubles (a scale of zero,
+  // or one past their range) has none: a view of 1e12 units on a page
+  // scales by 1e-9 and is drawn like any other.
+  bool WorldBoxOf(const Level& level, const detail::Box2& device, detail::Box2& world) {
+    const AcGeMatrix3d& m = level.toDevice;
+    const double det = m.entry[0][0] * m.entry[1][1] - m.entry[0][1] * m.entry[1][0];
+    if (det != 0 && std::isfinite(det)) {
+      world = detail::BoxThrough(m.inverse(), device);
+      if (std::isfinite(world.minX) && std::isfinite(world.minY) && std::isfinite(world.maxX) &&
+          std::isfinite(world.maxY))
+        return true;
+    }
+    if (level.viewport == nullptr) m_stats.viewRefused = true;
+    return false;
   }
 
   detail::Box2 DeviceBoxOf(const Level& level, const detail::Box2& w) const {

@@ -328,6 +328,28 @@ TEST_F(Engine, AnShxStyleAndItsBigFontDrawCapitalsAndIdeographsAtTheTextsHeight)
   EXPECT_NEAR(tallestIdeograph, h, tolerance);
 }
 
+// Extents 1e12 across plot to fit like any other; extents whose scale to
+// the paper is past the range of numbers fail the page with a message, and
+// no blank page is written.
+TEST_F(Engine, FarExtentsPlotAndExtentsPastTheNumbersAreRefused) {
+  Open("far");
+  std::unique_ptr<AcDbPlotSettings> s = ExtentsToFit(Layout(L"Model"), kPdf, kA3Across);
+  const std::string far = m_out + "/far.pdf";
+  ASSERT_EQ(Plot(Layout(L"Model"), {s.get()}, far), Acad::eOk);
+  cairo_surface_t* page = Rasterize(far);
+  EXPECT_TRUE(InkOf(page).found) << "the far lines are on the page";
+  cairo_surface_destroy(page);
+
+  Open("farther");
+  s = ExtentsToFit(Layout(L"Model"), kPdf, kA3Across);
+  const std::string farther = m_out + "/farther.pdf";
+  testing::internal::CaptureStdout();
+  EXPECT_NE(Plot(Layout(L"Model"), {s.get()}, farther), Acad::eOk);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("cannot be drawn"), std::string::npos) << said;
+  EXPECT_FALSE(Exists(farther));
+}
+
 TEST_F(Engine, APlotAreaLandsWhereItsSettingsPutIt) {
   Open("geometry");
   // The display area of model space as the editor would show it.

@@ -288,6 +288,57 @@ TEST(Render, HugeTextsDrawAndLeaveLaterTextsWhole) {
   EXPECT_TRUE(normal.HasInk(20, 137, 50, 150)) << "MTEXT after the huge one";
 }
 
+// Geometry 1e12 units across is drawn at the scale that fits it (1e-9);
+// a view whose scale is past the range of doubles is refused, and says so.
+TEST(Render, FarGeometryIsDrawnAndAViewPastTheNumbersIsRefused) {
+  qor::dxf::registerFileFormat();
+  struct Case {
+    const char* drawing;
+    double far;  // the view is (-far/10, -far/10)-(far * 1.1, far * 1.1)
+    long entities;
+    bool refused;
+  } cases[] = {{"far", 1e12, 2, false}, {"farther", 1e300, 0, true}};
+  for (const Case& c : cases) {
+    AcDbDatabase db(false);
+    const std::string path = Fixtures() + "/" + c.drawing + ".dxf";
+    ASSERT_EQ(db.readDwgFile(CString(path).ToStdWstring().c_str()), Acad::eOk) << path;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 480, 480);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    const plot::RenderView view =
+        plot::FitView(AcGePoint2d(-c.far / 10, -c.far / 10), AcGePoint2d(c.far * 1.1, c.far * 1.1), 480, 480);
+    const plot::RenderStats stats = plot::DrawSpace(cr, &db, db.modelSpaceId(), view, Picture::Paper());
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    EXPECT_EQ(stats.entities, c.entities) << c.drawing;
+    EXPECT_EQ(stats.viewRefused, c.refused) << c.drawing;
+    if (!c.refused) {
+      // The polyline's corner (1e12,0) and the diagonal's middle.
+      auto dark = [&](int x, int y) {
+        const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        return (reinterpret_cast<const uint32_t*>(row)[x] & 0xFF) < 128;
+      };
+      EXPECT_TRUE(dark(440, 440)) << "the corner at (1e12, 0)";
+      EXPECT_TRUE(dark(240, 240)) << "the diagonal";
+      EXPECT_FALSE(dark(100, 300)) << "paper between them";
+    }
+    cairo_surface_destroy(surface);
+  }
+  // The tool for trying drawings by hand draws the one and refuses the other.
+  std::string said;
+  EXPECT_EQ(qortest::RunCommand(std::string(QOR_PLOTRENDER) + " " + Fixtures() + "/far.dxf " +
+                                    qortest::MakeTempSubdir("render") + "/far.png",
+                                &said),
+            0);
+  EXPECT_NE(said.find("2 entities"), std::string::npos) << said;
+  EXPECT_NE(qortest::RunCommand(std::string(QOR_PLOTRENDER) + " " + Fixtures() + "/farther.dxf " +
+                                    qortest::MakeTempSubdir("render") + "/farther.png 2>&1",
+                                &said),
+            0);
+  EXPECT_NE(said.find("cannot be drawn"), std::string::npos) << said;
+}
+
 TEST(Render, AWindowDrawsOnlyWhatItShowsAndFollowsChanges) {
   Picture part("curves", Picture::Paper(), L"Model", AcGePoint2d(10, 10), AcGePoint2d(30, 30));
   EXPECT_EQ(part.stats().entities, 1) << "only the point meets the window";

@@ -11,7 +11,9 @@ qor_add_test(NAME plot_render_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/render_test.cpp
   LIBS qor_plot qor_dxf
   PROPERTIES FIXTURES_REQUIRED plot_fixtures)
-target_compile_definitions(plot_render_test PRIVATE QOR_PLOT_FIXTURES="${QOR_PLOT_FIXTURES}")
+target_compile_definitions(plot_render_test PRIVATE QOR_PLOT_FIXTURES="${QOR_PLOT_FIXTURES}"
+  QOR_PLOTRENDER="$<TARGET_FILE:plotrender>")
+add_dependencies(plot_render_test plotrender)
 qor_add_test(NAME plot_engine_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_test.cpp
   LIBS qor_plot qor_dxf Cups::Cups

@@ -3,9 +3,12 @@
 // (default 1600) through the plot renderer, for trying drawings by hand.
 // The view is the space's extents (a layout: its limits). "screen" draws
 // as the editor's window does (dark background). Exit status 0 on success,
-// 1 when the drawing cannot be read, 2 on wrong arguments.
+// 1 when the drawing cannot be read or its extents cannot be drawn (none,
+// or a scale past the range of numbers), 2 on wrong arguments.
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,7 +53,13 @@ int main(int argc, char** argv) {
     lo.set(db.extmin().x, db.extmin().y);
     hi.set(db.extmax().x, db.extmax().y);
   }
-  const int height = static_cast<int>(width * (hi.y - lo.y) / std::max(hi.x - lo.x, 1e-9)) + 1;
+  if (!(lo.x <= hi.x && lo.y <= hi.y) || !std::isfinite(hi.x - lo.x) || !std::isfinite(hi.y - lo.y)) {
+    std::fprintf(stderr, "plotrender: the drawing has no extents that can be drawn\n");
+    return 1;
+  }
+  // A picture as tall as cairo allows at most.
+  const double ratio = (hi.y - lo.y) / std::max(hi.x - lo.x, 1e-300);
+  const int height = static_cast<int>(std::min(width * ratio, 32766.0)) + 1;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);
   if (screen) cairo_set_source_rgb(cr, 33 / 255.0, 40 / 255.0, 48 / 255.0);
@@ -62,6 +71,12 @@ int main(int argc, char** argv) {
   const plot::RenderView view = plot::FitView(lo, hi, width, height);
   const plot::RenderStats stats = plot::DrawSpace(cr, &db, space, view, style);
   cairo_destroy(cr);
+  if (stats.viewRefused) {
+    cairo_surface_destroy(surface);
+    std::fprintf(stderr, "plotrender: the extents (%g,%g)-(%g,%g) cannot be drawn: their scale is past the range of numbers\n",
+                 lo.x, lo.y, hi.x, hi.y);
+    return 1;
+  }
   cairo_surface_write_to_png(surface, argv[2]);
   cairo_surface_destroy(surface);
   std::printf("%ld entities, %ld culled, %ld glyphs%s\n", stats.entities, stats.culled, stats.glyphs,

@@ -98,6 +98,9 @@ struct RenderStats {
   long culled = 0;     // entities of the index left out as outside the view
   long glyphs = 0;     // glyphs shown
   bool nestingCut = false;  // a block inside itself, or nesting past the limit, was left out
+  // The view cannot be drawn: its scale is zero or past the range of
+  // doubles, and nothing was drawn.
+  bool viewRefused = false;
 };
 
 // Draws the entities of a space: model space, or the paper space of a
