@@ -362,7 +362,14 @@ BOOL CBatNewPlot::PlotPage() {
   CPlotPageParam page;
   page.ReadProfile(*this);
   CString description, drawingName;
+  // What the page's steps say on the command line: the first is why a page
+  // that failed was not plotted.
+  qarx::CommandLineRecord said;
   const BOOL plotted = page.PlotPage(window, file, m_params.m_nPlotArea, &description, &drawingName);
+  if (!plotted) {
+    const CString reason(said.FirstLine());
+    description = PlotPageFailedDescription(reason.IsEmpty() ? CString(L"此页没有打印") : reason);
+  }
   SaveSValue(L"PlotPageInfo", description);
   SaveSValue(L"PlotFileName", file);
   SaveSValue(L"PlotPictName", drawingName);

@@ -412,7 +412,7 @@ BOOL CPlotPageParam::SettleExistingFile(CString& outputFile) {
     case 2:
       // The time stamp goes before the extension; a stamped name that is
       // taken as well gets a number, so that no file is overwritten.
-      outputFile = StampedPlotFileName(outputFile, PlotLocalTime());
+      outputFile = FitPlotFileName(StampedPlotFileName(outputFile, PlotLocalTime()));
       return TRUE;
     default: return TRUE;
   }
@@ -422,6 +422,7 @@ int CPlotPageParam::RunPlotEngine(AcDbPlotSettings* settings, AcDbObjectId layou
                                   CString& outputFile, int plotArea, CString* drawingName) {
   if (m_nToFile) {
     ResolvePictureName(window, outputFile, drawingName);
+    outputFile = FitPlotFileName(outputFile);
     if (!SettleExistingFile(outputFile)) return 0;
   }
   AcDbPlotSettingsValidator* v = acdbHostApplicationServices()->plotSettingsValidator();

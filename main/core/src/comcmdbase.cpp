@@ -29,7 +29,13 @@ BOOL CKWTComCmdBase::BeginFile(int, const CString& path) {
 
 BOOL CKWTComCmdBase::EndFile(int, const CString& result, const CString* extra) {
   qorui::SendOutputReport(qorui::kReportResult, result);
-  if (extra) qorui::SendOutputReport(qorui::kReportExtra, *extra);
+  if (extra) {
+    // Each line of the extra text is a line of its own.
+    int start = 0;
+    for (int end = extra->Find(L'\n'); end >= 0; start = end + 1, end = extra->Find(L'\n', start))
+      qorui::SendOutputReport(qorui::kReportExtra, extra->Mid(start, end - start));
+    qorui::SendOutputReport(qorui::kReportExtra, extra->Mid(start));
+  }
   qorui::SendOutputReport(qorui::kReportSeparator, CString());
   return TRUE;
 }

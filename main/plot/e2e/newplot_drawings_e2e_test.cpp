@@ -54,4 +54,51 @@ TEST_F(NewPlotDrawings, ANameSearchWithoutABoxPlotsWithoutNoise) {
   EXPECT_EQ(log.find("Invalid window."), std::string::npos) << log;
 }
 
+// A page the host cannot plot (a folder stands where its file goes) fails
+// with the host's reason beside the count in the output pane, and the plot
+// log's page line says it; the drawing's other page is plotted.
+TEST_F(NewPlotDrawings, AFailedPageShowsWhyInThePaneAndThePlotLog) {
+  CScopedNewPlotUi scoped(&ui);
+  std::filesystem::create_directories(out + "/a - 001.pdf/in the way");
+  CDwgFileArray files = List({"a.dxf"});
+  const CRunResult r = RunList(*this, files, 0, [](CAutoCADComNewPlot& cmd) {
+    cmd.m_params.m_nSameType = 1;  // replace files that are there
+    cmd.WriteParams();
+  });
+  EXPECT_EQ(r.rows, (std::vector<std::pair<int, CString>>{{kFileStateFailed, L"共1页，1页失败"}}));
+  const std::string pane = Utf8(r.pane);
+  const size_t result = pane.find("共1页，1页失败");
+  const size_t why = pane.find("失败原因：Plot: ");
+  ASSERT_NE(why, std::string::npos) << pane;
+  EXPECT_GT(why, result) << pane;
+  EXPECT_NE(pane.find("a - 001.pdf", why), std::string::npos) << pane;
+  const std::string log = ReadGbk(afx::GetTempFolder().ToUtf8String() + "plotlog.txt");
+  EXPECT_NE(log.find("图幅1：打印失败：Plot: "), std::string::npos) << log;
+  EXPECT_NE(log.find("图幅2："), std::string::npos) << log;
+  EXPECT_EQ(log.find("图幅2：打印失败"), std::string::npos) << log;
+  EXPECT_EQ(RegularFileNames(out), std::vector<std::string>{"a - 002.pdf"});
+}
+
+// Page files named past what the file system takes (255 bytes) keep the
+// start of their name and a counter, instead of failing.
+TEST_F(NewPlotDrawings, PageNamesTooLongForTheFileSystemAreShortened) {
+  CScopedNewPlotUi scoped(&ui);
+  CString name = L"{F} - ";
+  for (int i = 0; i < 100; ++i) name += L"长";
+  CDwgFileArray files = List({"a.dxf"});
+  const CRunResult r = RunList(*this, files, 0, [&](CAutoCADComNewPlot& cmd) {
+    cmd.m_params.m_strPlotFile = name;
+    cmd.WriteParams();
+  });
+  EXPECT_EQ(r.rows, (std::vector<std::pair<int, CString>>{{kFileStateDone, L"共2页"}})) << Utf8(r.pane);
+  const std::vector<std::string> names = RegularFileNames(out);
+  ASSERT_EQ(names.size(), 2u);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_LE(names[i].size(), 255u);
+    EXPECT_EQ(names[i].rfind("a - 长长长", 0), 0u) << names[i];
+    EXPECT_NE(names[i].find("~" + std::to_string(i + 1) + ".pdf"), std::string::npos) << names[i];
+    EXPECT_EQ(PdfPages(out + "/" + names[i]), 1) << names[i];
+  }
+}
+
 }  // namespace

@@ -88,6 +88,7 @@ struct CAutoCADComNewPlot::CDrawing {
   int pageNumber = 1;  // page number in the drawing, from 1
   int areas = 0;       // frame areas of KVTPlot.tmp
   CString failure;     // why the drawing has no pages to plot
+  CString pageFailure;  // why its first page that failed was not plotted
   CStringArray files;   // the confirmed pages' files
   CStringArray titles;  // and their drawing names
 };
@@ -417,7 +418,13 @@ BOOL CAutoCADComNewPlot::PlotArea(CRun& run, CDrawing& d, const CPlotArea& area,
   ReadSValue(L"PlotFileName", file, CString());
   ReadSValue(L"PlotPictName", picture, CString());
   if (picture.IsEmpty()) picture = L"未找到图名";
-  const BOOL confirmed = !info.IsEmpty() && (!m_params.m_nToFile || afx::IsFile(file));
+  CString reason;
+  const BOOL refused = IsPlotPageFailedDescription(info, &reason);
+  const BOOL confirmed = !info.IsEmpty() && !refused && (!m_params.m_nToFile || afx::IsFile(file));
+  if (!confirmed && d.pageFailure.IsEmpty()) {
+    if (refused) d.pageFailure = reason;
+    else if (!info.IsEmpty()) d.pageFailure = L"打印文件没有生成：" + file;
+  }
 
   CString line;
   line.Format(L"图幅%d：%s\n", m_nLogPage, info);
@@ -464,6 +471,7 @@ void CAutoCADComNewPlot::FinishDrawing(CRun& run, CDrawing& d, COleDispatchDrive
     if (d.areas == 0) run.zeroPage = TRUE;
   }
   CString extra = L"输出文件：";
+  const BOOL extraLine = run.pdfMode == 1;
   if (run.pdfMode != 0 && total > 0) {
     CString target;
     if (run.pdfMode == 2) target.Format(L"%s%d.pdf", run.runFolder, run.runPdfs.GetSize());
@@ -491,7 +499,11 @@ void CAutoCADComNewPlot::FinishDrawing(CRun& run, CDrawing& d, COleDispatchDrive
     ++run.filesPlotted;
     run.pagesPlotted += total;
   }
-  EndFile(1, result, run.pdfMode == 1 ? &extra : nullptr);
+  // Why the first failed page was not plotted, beside the count.
+  CString lines;
+  if (failed > 0 && d.failure.IsEmpty() && !d.pageFailure.IsEmpty()) lines = L"失败原因：" + d.pageFailure;
+  if (extraLine) lines += (lines.IsEmpty() ? L"" : L"\n") + extra;
+  EndFile(1, result, lines.IsEmpty() ? nullptr : &lines);
 }
 
 void CAutoCADComNewPlot::FinishRun(CRun& run) {

@@ -25,7 +25,26 @@ EditorHost::~EditorHost() = default;
 void InstallEditorHost(EditorHost* host) { g_host = host; }
 EditorHost* GetEditorHost() { return g_host; }
 
+namespace {
+// The innermost recorder of this thread; each knows the one it hides.
+thread_local CommandLineRecord* t_record = nullptr;
+}  // namespace
+
+CommandLineRecord::CommandLineRecord() : m_outer(t_record) { t_record = this; }
+CommandLineRecord::~CommandLineRecord() { t_record = m_outer; }
+
+wxString CommandLineRecord::FirstLine() const {
+  for (const wxString& text : m_texts) {
+    wxString line = text;
+    line.Trim(false).Trim(true);
+    if (const int cut = line.Find(L'\n'); cut != wxNOT_FOUND) line = line.Left(static_cast<size_t>(cut)).Trim(true);
+    if (!line.empty()) return line;
+  }
+  return wxString();
+}
+
 void PrintToCommandLine(const wxString& text) {
+  for (CommandLineRecord* r = t_record; r != nullptr; r = r->m_outer) r->m_texts.push_back(text);
   if (g_host != nullptr) {
     g_host->Print(text);
   } else {

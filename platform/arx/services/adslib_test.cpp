@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "arx/services/aced.h"
 #include "arx/services/adslib.h"
 
@@ -96,3 +98,30 @@ TEST(ArxMessageBox, TheDefaultButtonIsTheAnswer) {
 }
 
 }  // namespace
+
+// A step keeps what it says on the command line (and still says it); an
+// outer record keeps what an inner one keeps, and a record of another
+// thread keeps nothing of this one's.
+TEST(ArxCommandLineRecord, KeepsTheFirstLineSaidWhileItLives) {
+  testing::internal::CaptureStdout();
+  qarx::CommandLineRecord outer;
+  acutPrintf(L"\n");
+  {
+    qarx::CommandLineRecord inner;
+    EXPECT_EQ(inner.FirstLine(), wxString());
+    acutPrintf(L"  %s failed\nsecond line\n", L"Step");
+    acutPrintf(L"later\n");
+    EXPECT_EQ(inner.FirstLine(), wxString(L"Step failed"));
+  }
+  qarx::CommandLineRecord mine;
+  wxString other;
+  std::thread([&] {
+    qarx::CommandLineRecord elsewhere;
+    acutPrintf(L"from another thread\n");
+    other = elsewhere.FirstLine();
+  }).join();
+  EXPECT_EQ(other, wxString(L"from another thread"));
+  EXPECT_EQ(mine.FirstLine(), wxString());
+  EXPECT_EQ(outer.FirstLine(), wxString(L"Step failed"));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Step failed\nsecond line\nlater\n"), std::string::npos);
+}

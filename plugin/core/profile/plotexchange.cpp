@@ -192,3 +192,14 @@ BOOL ReadOldPlotFile(const CString& path, LayoutInfoArray& layouts, CString* err
   layouts = read;
   return TRUE;
 }
+
+CString PlotPageFailedDescription(const CString& reason) {
+  return CString(kPlotPageFailedMark) + reason;
+}
+
+BOOL IsPlotPageFailedDescription(const CString& description, CString* reason) {
+  const CString mark(kPlotPageFailedMark);
+  if (description.Left(mark.GetLength()) != mark) return FALSE;
+  if (reason != nullptr) *reason = description.Mid(mark.GetLength());
+  return TRUE;
+}

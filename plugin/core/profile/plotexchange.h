@@ -81,3 +81,12 @@ BOOL ReadPlotFramesFile(const CString& path, CPlotFramesData& data, CString* err
 BOOL ReadPlotLayoutFile(const CString& path, CPlotLayout& layout, CString* error = nullptr);
 BOOL ReadPlotSortedFile(const CString& path, CPlotAreaArray& areas, CString* error = nullptr);
 BOOL ReadOldPlotFile(const CString& path, LayoutInfoArray& layouts, CString* error = nullptr);
+
+// The page description (PlotPageInfo) of a page the plug-in could not plot:
+// "打印失败：" and the first reason it was told, so that the main program
+// can show why beside the count of failed pages.
+inline constexpr const wchar_t* kPlotPageFailedMark = L"打印失败：";
+CString PlotPageFailedDescription(const CString& reason);
+// Whether a page description is that of a failed page; its reason into
+// *reason when given.
+BOOL IsPlotPageFailedDescription(const CString& description, CString* reason = nullptr);

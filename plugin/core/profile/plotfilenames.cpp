@@ -1,5 +1,8 @@
 #include "profile/plotfilenames.h"
 
+#include <unistd.h>
+
+#include <string>
 #include <string_view>
 
 #include "afx/filename.h"
@@ -39,6 +42,28 @@ CString StampedPlotFileName(const CString& name, const std::tm& time) {
     candidate = stem + counter + extension;
   }
   return candidate;
+}
+
+CString FitPlotFileName(const CString& path) {
+  const int slash = afx::LastPathSeparator(path);
+  const CString folder = path.Left(slash + 1);
+  const std::wstring leaf = path.Mid(slash + 1).ToStdWstring();
+  const std::string folderBytes = afx::FileNameToBytes(folder);
+  const long limit = pathconf(folderBytes.empty() ? "." : folderBytes.c_str(), _PC_NAME_MAX);
+  const size_t most = limit > 0 ? static_cast<size_t>(limit) : 255;
+  auto bytes = [](const std::wstring& text) { return afx::FileNameToBytes(text).size(); };
+  if (bytes(leaf) <= most) return path;
+  size_t at = leaf.rfind(L'.');
+  // A "extension" as long as a name is part of the name.
+  if (at == std::wstring::npos || leaf.size() - at > 16) at = leaf.size();
+  const std::wstring extension = leaf.substr(at);
+  for (int n = 1;; ++n) {
+    const std::wstring tail = L"~" + std::to_wstring(n) + extension;
+    std::wstring start = leaf.substr(0, at);
+    while (!start.empty() && bytes(start) + bytes(tail) > most) start.pop_back();
+    const CString candidate = folder + CString(start + tail);
+    if (!afx::Exists(candidate)) return candidate;
+  }
 }
 
 std::tm PlotLocalTime() {

@@ -29,5 +29,11 @@ int PlotExtensionAt(const CString& name);
 // that a stamped name never overwrites a file.
 CString StampedPlotFileName(const CString& name, const std::tm& time);
 
+// The path with its file name made to fit the file system's limit on a
+// name's length (NAME_MAX bytes of its folder, 255 where it says none): a
+// longer name keeps its start and its extension and gets "~1", "~2" … in
+// between, the first that names no file. A name that fits stays as it is.
+CString FitPlotFileName(const CString& path);
+
 // The local time now.
 std::tm PlotLocalTime();

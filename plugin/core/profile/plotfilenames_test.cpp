@@ -52,4 +52,27 @@ TEST(PlotFileNames, StampGoesBeforeTheExtension) {
   EXPECT_EQ(StampedPlotFileName(gbkFolder + L"B.pdf", t), gbkFolder + L"B(12-16-9-5-7)-2.pdf");
 }
 
+// A name longer than the file system takes (255 bytes here) keeps its start
+// and extension with a counter between; the counter skips names taken.
+TEST(PlotFileNames, ANameTooLongForTheFileSystemIsShortenedWithACounter) {
+  const std::string dir = qortest::MakeTempSubdir("long");
+  const CString folder = CString(dir) + L"/";
+  EXPECT_EQ(FitPlotFileName(folder + L"short.pdf"), folder + L"short.pdf");
+  CString stem = L"总平面图-";
+  for (int i = 0; i < 100; ++i) stem += L"长";
+  for (const CString& extension : {CString(L".pdf"), CString()}) {
+    const CString first = FitPlotFileName(folder + stem + extension);
+    const CString leaf = first.Mid(folder.GetLength());
+    EXPECT_LE(afx::FileNameToBytes(leaf).size(), 255u) << leaf;
+    EXPECT_GT(afx::FileNameToBytes(leaf).size(), 250u) << leaf;
+    EXPECT_EQ(leaf.Left(5), CString(L"总平面图-"));
+    EXPECT_EQ(leaf.Right(2 + extension.GetLength()), L"~1" + extension);
+    qortest::WriteFile(afx::FileNameToBytes(first), "taken");
+    const CString second = FitPlotFileName(folder + stem + extension);
+    EXPECT_EQ(second.Right(2 + extension.GetLength()), L"~2" + extension);
+    EXPECT_EQ(second.Left(second.GetLength() - 2 - extension.GetLength()),
+              first.Left(first.GetLength() - 2 - extension.GetLength()));
+  }
+}
+
 }  // namespace

@@ -26,7 +26,8 @@ class CKWTComCmdBase : public CGetAutoCADBaseInfo, public CQORCommandProfile {
 
   // Report lines: "执行文件：" with the path (code 4); TRUE processes the file.
   virtual BOOL BeginFile(int index, const CString& path);
-  // "执行结果：" (5), the extra line when given (8), the separator (3).
+  // "执行结果：" (5), the extra text when given (8, a line each), the
+  // separator (3).
   virtual BOOL EndFile(int unused, const CString& result, const CString* extra = nullptr);
   // "%s，结束时间：%s" (6), the separator (3) and an empty line (1).
   virtual BOOL EndCommand(const CString& summary);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "arx/db/adscodes.h"
 
@@ -34,6 +35,25 @@ bool WildcardMatch(const wxString& text, const wxString& pattern, bool ignoreCas
 void PrintToCommandLine(const wxString& text);
 // A format used without arguments: "%%" stands for "%".
 wxString FormatWithoutArguments(const wxFormatString& format);
+
+// Keeps what this thread puts on the command line while it lives (and
+// still puts it there), so that a step can hand on the reason it was told
+// when it failed. Records nest: an outer one keeps what an inner one keeps.
+class CommandLineRecord {
+ public:
+  CommandLineRecord();
+  ~CommandLineRecord();
+  CommandLineRecord(const CommandLineRecord&) = delete;
+  CommandLineRecord& operator=(const CommandLineRecord&) = delete;
+
+  // The first line of text printed, trimmed; empty when nothing was.
+  wxString FirstLine() const;
+
+ private:
+  friend void PrintToCommandLine(const wxString& text);
+  CommandLineRecord* m_outer;
+  std::vector<wxString> m_texts;
+};
 }  // namespace qarx
 
 // Prints on the editor's command line. The format is wxWidgets' type-checked
