@@ -17,7 +17,8 @@ hugetext.dxf   a TEXT "█AB" 3e4 high at (-1000,-1000): the sheet lies inside
 gbtext.dxf     an MTEXT "HEH中国中" 30 high, its baseline at y 150 from x 50, in the
                style GB (gbenor.shx with the big font gbcbig.shx), inside a
                rectangle round the A3 sheet
-far.dxf        a polyline (0,0)-(1e12,0)-(1e12,1e12) and a line (0,0)-(1e12,1e12)
+far.dxf        a polyline (0,0)-(1e12,0)-(1e12,1e12) 2e10 wide (solid ink on any
+               page) and a line (0,0)-(1e12,1e12)
 farther.dxf    a line (0,0)-(1e300,1e300): no page or picture can scale it
 dimension.dxf  a linear dimension (its block made by ezdxf)
 blocks.dxf     nested blocks with attributes, a block that contains itself twice,
@@ -163,7 +164,7 @@ def gbtext(path):
 def far(path):
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
-    msp.add_lwpolyline([(0, 0), (1e12, 0), (1e12, 1e12)])
+    msp.add_lwpolyline([(0, 0), (1e12, 0), (1e12, 1e12)], dxfattribs={"const_width": 2e10})
     msp.add_line((0, 0), (1e12, 1e12))
     doc.saveas(path)
 

@@ -314,12 +314,14 @@ TEST(Render, FarGeometryIsDrawnAndAViewPastTheNumbersIsRefused) {
     EXPECT_EQ(stats.entities, c.entities) << c.drawing;
     EXPECT_EQ(stats.viewRefused, c.refused) << c.drawing;
     if (!c.refused) {
-      // The polyline's corner (1e12,0) and the diagonal's middle.
+      // The polyline's two sides beside its corner (1e12, 0), at (440, 440),
+      // and the diagonal's middle.
       auto dark = [&](int x, int y) {
         const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
         return (reinterpret_cast<const uint32_t*>(row)[x] & 0xFF) < 128;
       };
-      EXPECT_TRUE(dark(440, 440)) << "the corner at (1e12, 0)";
+      EXPECT_TRUE(dark(430, 440)) << "the bottom side";
+      EXPECT_TRUE(dark(440, 430)) << "the right side";
       EXPECT_TRUE(dark(240, 240)) << "the diagonal";
       EXPECT_FALSE(dark(100, 300)) << "paper between them";
     }
