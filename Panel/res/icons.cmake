@@ -40,3 +40,7 @@ target_include_directories(qor_panel_icondata PUBLIC ${QOR_PANEL_RES}/include)
 target_link_libraries(qor_panel_icondata PRIVATE qor_warnings)
 add_library(qor_panel_icons STATIC ${QOR_PANEL_RES}/src/panelicons.cpp)
 target_link_libraries(qor_panel_icons PUBLIC qor_panel_icondata wx::core PRIVATE qor_warnings)
+
+# The host's program icon beside its start file, as a CAD platform's icon
+# lies beside its program.
+configure_file(${QOR_PANEL_RES}/stage/acad.png ${QOR_STAGE_EDITOR}/acad.png COPYONLY)

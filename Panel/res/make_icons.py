@@ -45,6 +45,9 @@ def tile(char, colour, size):
 
 
 here = os.path.dirname(os.path.abspath(__file__))
+# The drawing-editor host's program icon, staged beside its acad.exe.
+os.makedirs(os.path.join(here, "stage"), exist_ok=True)
+tile("A", (190, 40, 40), 32).save(os.path.join(here, "stage", "acad.png"))
 for program, rid, char, colour, sizes in ICONS:
     for size in sizes:
         tile(char, colour, size).save(os.path.join(here, "%s-%d-%d.png" % (program, rid, size)))

@@ -19,7 +19,7 @@ class CUpdaterApp : public wxApp {
  public:
   bool OnInit() override {
     wxInitAllImageHandlers();
-    InstallUpdaterWindows();
+    qorupdate::InstallUpdaterWindows();
     return true;
   }
   // The whole run instead of an event loop: the windows are modal or pump

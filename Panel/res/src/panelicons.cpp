@@ -15,10 +15,16 @@ wxBitmap Decode(const CEmbeddedPng& png) {
 
 }  // namespace
 
-wxBitmapBundle PanelBitmap(const char* program, int id) {
+wxBitmapBundle PanelBitmap(const char* program, int id, int size) {
   wxVector<wxBitmap> bitmaps;
-  for (const CEmbeddedPng& png : EmbeddedPngs())
-    if (png.program == std::string_view(program) && png.id == id) bitmaps.push_back(Decode(png));
+  if (size > 0) {
+    bitmaps.push_back(PanelBitmapAt(program, id, size));
+    bitmaps.push_back(PanelBitmapAt(program, id, 2 * size));
+    if (!bitmaps.front().IsOk()) return wxBitmapBundle();
+  } else {
+    for (const CEmbeddedPng& png : EmbeddedPngs())
+      if (png.program == std::string_view(program) && png.id == id) bitmaps.push_back(Decode(png));
+  }
   return bitmaps.empty() ? wxBitmapBundle() : wxBitmapBundle::FromBitmaps(bitmaps);
 }
 

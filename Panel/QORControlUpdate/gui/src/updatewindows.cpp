@@ -13,6 +13,8 @@
 #include "maingui/dialogbase.h"
 #include "panelres/panelicons.h"
 
+namespace qorupdate {
+
 CQORUpdateDlg::CQORUpdateDlg(const CUpdatePrompt& prompt, wxWindow* parent)
     : wxDialog(parent, 102, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE), m_prompt(prompt) {}
 
@@ -23,7 +25,7 @@ BOOL CQORUpdateDlg::OnInitDialog() {
   SetTitle(caption);
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* head = new wxBoxSizer(wxHORIZONTAL);
-  head->Add(new wxStaticBitmap(this, wxID_ANY, PanelBitmap("update", 128)), 0, wxALL | wxALIGN_TOP, FromDIP(8));
+  head->Add(new wxStaticBitmap(this, wxID_ANY, PanelBitmap("update", 128, 32)), 0, wxALL | wxALIGN_TOP, FromDIP(8));
   CString text;
   text.Format(L"%s的最新版本是%s，您计算机上安装的版本是%s，是否需要从网络更新？", m_prompt.name, m_prompt.latestVersion,
               m_prompt.installedVersion);
@@ -110,7 +112,7 @@ void CProgressDlg::SetStep(int step) { m_nStep = step; }
 
 void CProgressDlg::SetStatus(const CString& text) {
   if (m_pStatus) m_pStatus->SetLabel(text);
-  Layout();
+  if (GetSizer()) GetSizer()->SetSizeHints(this);
 }
 
 void CProgressDlg::StepIt() {
@@ -196,3 +198,5 @@ void InstallUpdaterWindows() {
   SetUpdatePromptUi(&prompt);
   SetProgressFactory(MakeProgressWindow);
 }
+
+}  // namespace qorupdate

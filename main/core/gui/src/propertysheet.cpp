@@ -92,7 +92,7 @@ int CUIPropertySheet::DoModal() {
   if (!GetHandle()) {
     Create(m_pParentWnd, wxID_ANY, m_strCaption, wxDefaultPosition, wxDefaultSize,
            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    SetIcons(GetProgramIcons());
+    SetIcons(m_icons.IsEmpty() ? GetProgramIcons() : m_icons);
     for (CQORPropertyPage* page : m_pages) GetBookCtrl()->AddPage(page->CreatePage(this, GetBookCtrl()), page->GetTitle());
     // The buttons: "输入" and "输出" at the left of OK's row for a command's
     // settings, each as wide as OK and 6 apart; OK and Cancel at the right.

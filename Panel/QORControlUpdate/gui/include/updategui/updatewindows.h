@@ -11,6 +11,11 @@
 class wxGauge;
 class wxStaticText;
 
+// The updater is a program of its own; its windows live in their own
+// namespace so that the gallery can hold them beside the main program's
+// progress window of the same name.
+namespace qorupdate {
+
 class CQORUpdateDlg : public wxDialog {
  public:
   CQORUpdateDlg(const CUpdatePrompt& prompt, wxWindow* parent = nullptr);
@@ -66,3 +71,5 @@ class CProgressDlg : public wxDialog {
 // Installs the prompt, the progress window and the message boxes as
 // windows (the program does at start).
 void InstallUpdaterWindows();
+
+}  // namespace qorupdate

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <wx/bookctrl.h>
+#include <wx/iconbndl.h>
 #include <wx/panel.h>
 #include <wx/propdlg.h>
 #include <wx/weakref.h>
@@ -77,6 +78,9 @@ class CUIPropertySheet : public wxPropertySheetDialog {
   CQORPropertyPage* GetActivePage() const;
   BOOL SetActivePage(int index);
 
+  // The window's icons (before DoModal); the program icon unless set.
+  void SetSheetIcons(const wxIconBundle& icons) { m_icons = icons; }
+
   // 0: no settings file (no import or export buttons).
   int m_nParamSetId = 0;
   int m_nParamSetVersion = 1;
@@ -99,6 +103,7 @@ class CUIPropertySheet : public wxPropertySheetDialog {
   std::vector<IParamsPage*> ParamsPages() const;
 
   wxString m_strCaption;
+  wxIconBundle m_icons;
   wxWindow* m_pParentWnd;
   std::vector<CQORPropertyPage*> m_pages;
 };
