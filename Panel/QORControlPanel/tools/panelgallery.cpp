@@ -1,6 +1,10 @@
 // The control panel's and the updater's windows in qorgallery: the panel
 // with the staged plug-in, its about box, the two information sheets on a
 // sample installation, the updater's prompt and its progress window.
+#include <wx/bookctrl.h>
+#include <wx/modalhook.h>
+#include <wx/propdlg.h>
+
 #include <filesystem>
 #include <sstream>
 
@@ -39,6 +43,26 @@ void SampleInstallation() {
     qreg::WriteString(HKEY_LOCAL_MACHINE, host, name, value, KEY_WOW64_64KEY);
 }
 
+// Opens a sheet with one of its tabs in front (for each tab's picture).
+class CStartPage : public wxModalDialogHook {
+ public:
+  explicit CStartPage(int page) : m_page(page) { Register(); }
+  ~CStartPage() override { Unregister(); }
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (auto* sheet = dynamic_cast<wxPropertySheetDialog*>(dialog)) sheet->GetBookCtrl()->ChangeSelection(static_cast<size_t>(m_page));
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+
+ private:
+  int m_page;
+};
+
+const char* const kSystemTabs[] = {"copyright", "system", "software", "platforms", "community"};
+const char* const kCreditTabs[] = {"developers", "users"};
+
 const bool added = [] {
   qorgallery::AddEntry("controlpanel", "the control panel with the staged plug-in", [] {
     SetProcessBitness(ProcessBitness::Wow64Process32);
@@ -52,14 +76,18 @@ const bool added = [] {
     CAboutDlg about(nullptr);
     return "result " + Result(about.ShowModal()) + "\n";
   });
-  qorgallery::AddEntry("systeminfo", "the system-information sheet (--page 0 to 4)", [] {
-    SetProcessBitness(ProcessBitness::Wow64Process32);
-    SampleInstallation();
-    return "result " + std::to_string(ShowSystemInfoSheet(nullptr)) + "\n";
-  });
-  qorgallery::AddEntry("credits", "the acknowledgement sheet (--page 0 and 1)", [] {
-    return "result " + std::to_string(ShowCreditsSheet(nullptr)) + "\n";
-  });
+  for (int page = 0; page < 5; ++page)
+    qorgallery::AddEntry(std::string("systeminfo-") + kSystemTabs[page], "a tab of the system-information sheet", [page] {
+      SetProcessBitness(ProcessBitness::Wow64Process32);
+      SampleInstallation();
+      CStartPage start(page);
+      return "result " + std::to_string(ShowSystemInfoSheet(nullptr)) + "\n";
+    });
+  for (int page = 0; page < 2; ++page)
+    qorgallery::AddEntry(std::string("credits-") + kCreditTabs[page], "a tab of the acknowledgement sheet", [page] {
+      CStartPage start(page);
+      return "result " + std::to_string(ShowCreditsSheet(nullptr)) + "\n";
+    });
   qorgallery::AddEntry("updateprompt", "the updater's question with the notes of two versions", [] {
     CUpdatePrompt prompt{L"QOR批量处理系统", L"5.70", L"5.5",
                          L"\r\nVer 5.60\r\n（1）修正批量打印时页面设置丢失的问题\r\n（2）图框识别更快\r\n\r\n\r\nVer 5.70\r\n（1）新增文件编号命令"};
