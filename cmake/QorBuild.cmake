@@ -94,3 +94,26 @@ function(qor_add_test)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES})
 endfunction()
+
+# qor_stage_sdk(TARGET name DIR folder HEADERS header... [DEPENDS target...])
+# Copies an SDK's headers into a folder of the stage, with the afx headers
+# they include (the strings and arrays a plug-in exchanges with the
+# program) in its afx/ folder. ${name}_STAMP names the step's output.
+function(qor_stage_sdk)
+  cmake_parse_arguments(S "" "TARGET;DIR" "HEADERS;DEPENDS" ${ARGN})
+  set(afx
+    ${PROJECT_SOURCE_DIR}/platform/afx/include/afx/cstring.h
+    ${PROJECT_SOURCE_DIR}/platform/afx/include/afx/carray.h
+    ${PROJECT_SOURCE_DIR}/platform/afx/include/afx/exception.h
+    ${PROJECT_SOURCE_DIR}/platform/afx/include/afx/wintypes.h)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${S_TARGET}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${S_DIR}/afx
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${S_HEADERS} ${S_DIR}/
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${afx} ${S_DIR}/afx/
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${S_HEADERS} ${afx}
+    COMMENT "Staging the headers of ${S_DIR}")
+  add_custom_target(${S_TARGET} ALL DEPENDS ${stamp} ${S_DEPENDS})
+  set(${S_TARGET}_STAMP ${stamp} PARENT_SCOPE)
+endfunction()

@@ -42,7 +42,7 @@ class CKey {
 // Each subkey of root that opens, with its name.
 void ForEachSubkey(const CKey& root, BOOL view64, const std::function<void(const CString&, const CKey&)>& visit) {
   if (!root) return;
-  for (const CString& name : EnumSubkeyNames(root.get())) {
+  for (const CString& name : qreg::SubKeyNames(root.get())) {
     CKey key(root.get(), name, view64);
     if (key) visit(name, key);
   }

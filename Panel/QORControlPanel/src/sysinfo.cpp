@@ -126,24 +126,12 @@ void IsUserAdministrator(const CString& account, BOOL& flag) {
         if (std::string(g->gr_name) == admin) flag = TRUE;
 }
 
-std::vector<CString> EnumSubkeyNames(HKEY key) {
-  std::vector<CString> names;
-  for (DWORD i = 0;; ++i) {
-    // Windows keeps key names to 255 characters.
-    wchar_t name[256];
-    DWORD size = 256;
-    if (RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    names.emplace_back(name, static_cast<int>(size));
-  }
-  return names;
-}
-
 std::vector<CInstalledProduct> ReadInstalledProducts() {
   std::vector<CInstalledProduct> products;
   const CString rootPath = CString(L"Software\\") + kQorCompanyName;
   HKEY root = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, rootPath, 0, KEY_READ | KEY_WOW64_64KEY, &root) != ERROR_SUCCESS) return products;
-  for (const CString& name : EnumSubkeyNames(root)) {
+  for (const CString& name : qreg::SubKeyNames(root)) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(root, name, 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) continue;
     auto text = [key](const wchar_t* value) {

@@ -14,18 +14,6 @@ std::string ValueText(DWORD type, const std::string& data) {
   return "type " + std::to_string(type) + ", " + std::to_string(data.size()) + " bytes";
 }
 
-// The names of an open key's sub-keys.
-std::vector<CString> SubKeyNames(HKEY key) {
-  std::vector<CString> names;
-  for (DWORD i = 0;; ++i) {
-    wchar_t name[512];
-    DWORD size = 512;
-    if (RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    names.push_back(name);
-  }
-  return names;
-}
-
 void Walk(HKEY root, const CString& path, std::map<CString, std::string>& out) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(root, path, 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return;
@@ -38,7 +26,7 @@ void Walk(HKEY root, const CString& path, std::map<CString, std::string>& out) {
     qreg::QueryValue(key, name, type, data);
     out[path + L"\\" + name] = ValueText(type, data);
   }
-  const std::vector<CString> children = SubKeyNames(key);
+  const std::vector<CString> children = qreg::SubKeyNames(key);
   RegCloseKey(key);
   for (const CString& child : children) Walk(root, path + L"\\" + child, out);
 }
@@ -54,7 +42,7 @@ std::map<CString, std::string> RegistrySnapshot(HKEY root, const CString& path) 
 BOOL DeleteRegistryTree(HKEY root, const CString& path) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(root, path, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return TRUE;
-  const std::vector<CString> children = SubKeyNames(key);
+  const std::vector<CString> children = qreg::SubKeyNames(key);
   RegCloseKey(key);
   for (const CString& child : children) DeleteRegistryTree(root, path + L"\\" + child);
   return RegDeleteKeyExW(root, path, KEY_WOW64_64KEY, 0) == ERROR_SUCCESS;

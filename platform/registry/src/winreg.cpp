@@ -337,3 +337,15 @@ BOOL IsWow64Process(HANDLE process, BOOL* wow64) {
 namespace qreg {
 void CloseStores() { detail::Store::CloseAll(); }
 }  // namespace qreg
+
+std::vector<CString> qreg::SubKeyNames(HKEY key) {
+  std::vector<CString> names;
+  for (DWORD i = 0;; ++i) {
+    // Windows keeps key names to 255 characters.
+    wchar_t name[256];
+    DWORD size = 256;
+    if (RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.emplace_back(name, static_cast<int>(size));
+  }
+  return names;
+}

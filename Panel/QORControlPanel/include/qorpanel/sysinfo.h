@@ -41,8 +41,3 @@ struct CInstalledProduct {
   CString timeRow;
 };
 std::vector<CInstalledProduct> ReadInstalledProducts();
-
-// The names of an open key's subkeys, in enumeration order, whatever their
-// length.
-struct HKEY__;
-std::vector<CString> EnumSubkeyNames(HKEY__* key);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "afx/cstring.h"
 #include "afx/wintypes.h"
@@ -134,6 +135,9 @@ std::string EncodeRegSz(const wxString& text, bool withTerminator = true);
 // Reads one value of an open key whole, whatever its size (also when it
 // grows between the size query and the read).
 LONG QueryValue(HKEY key, const wchar_t* name, DWORD& type, std::string& data);
+// The names of an open key's subkeys, in enumeration order, whatever their
+// length.
+std::vector<CString> SubKeyNames(HKEY key);
 // Closes this process's connections to the store; the next call opens them
 // again, in the registry folder of that moment (tests switch folders so).
 void CloseStores();
