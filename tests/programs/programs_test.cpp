@@ -26,7 +26,7 @@ std::vector<std::string> Programs() {
       const std::string name = entry.path().filename().string();
       const bool executable = (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
       if (!entry.is_regular_file() || !executable) continue;
-      if (name.find(".so") != std::string::npos || name.ends_with(".arx")) continue;
+      if (name.find(".so") != std::string::npos || name.ends_with(".arx") || name.ends_with(".cpl")) continue;
       programs.push_back(entry.path().string());
     }
   }
