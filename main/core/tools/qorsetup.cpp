@@ -3,9 +3,13 @@
 // The stand-in for the installer: writes the per-machine values of the
 // installation under HKEY_LOCAL_MACHINE "SOFTWARE\QOR工作室\QOR批量处理系统":
 // "Location" (the install folder, <stage dir>/bin), "CommonFile" (the shared
-// folder) and "CommonData" (the data folder), and creates the two folders in
-// the user's data folder. Running it again changes nothing.
+// folder), "CommonData" (the data folder), "Version" and "Time" (of the
+// first registration), and creates the two folders in the user's data
+// folder. The shared folder gets the online updater (a link to the staged
+// QORControlUpdate) and its configuration QORBatchUpdate.cfg. Running it
+// again changes nothing.
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +17,7 @@
 #include "afx/filename.h"
 #include "afx/folders.h"
 #include "afx/terminal.h"
+#include "afx/textfile.h"
 #include "maincore/installfolders.h"
 #include "registry/winreg.h"
 
@@ -20,8 +25,44 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qorsetup --register <stage dir>\n"
-    "Writes the installation's per-machine values (Location, CommonFile, CommonData) into\n"
-    "the registry store and creates the shared folders. Running it again changes nothing.\n";
+    "Writes the installation's per-machine values (Location, CommonFile, CommonData, Version,\n"
+    "Time of the first registration) into the registry store, creates the shared folders and puts\n"
+    "the online updater and its QORBatchUpdate.cfg into the shared one. Running it again changes\n"
+    "nothing.\n";
+
+// The update addresses of this build (empty: none set).
+#ifndef QOR_UPDATE_VERSION_URL
+#define QOR_UPDATE_VERSION_URL ""
+#endif
+#ifndef QOR_UPDATE_SETUP_URL
+#define QOR_UPDATE_SETUP_URL ""
+#endif
+
+CString Now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return CString(text);
+}
+
+// The updater in the shared folder, where the main program and the panel
+// look for it: a link to the staged program (an older link is replaced).
+bool LinkUpdater(const std::filesystem::path& bin, const CString& commonFile, std::string& why) {
+  const std::filesystem::path target = bin / "QORControlUpdate";
+  const std::filesystem::path link = std::filesystem::path(afx::FileNameToBytes(commonFile)) / "QORControlUpdate";
+  std::error_code ec;
+  if (std::filesystem::is_symlink(link, ec) && std::filesystem::read_symlink(link, ec) == target) return true;
+  if (std::filesystem::exists(std::filesystem::symlink_status(link, ec)) && !std::filesystem::is_symlink(link, ec)) {
+    why = link.string() + " is there and is no link";
+    return false;
+  }
+  std::filesystem::remove(link, ec);
+  std::filesystem::create_symlink(target, link, ec);
+  if (ec) why = link.string() + ": " + ec.message();
+  return !ec;
+}
 
 }  // namespace
 
@@ -62,6 +103,32 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "qorsetup: cannot write %ls (error %d)\n", v.name, static_cast<int>(rc));
       return 1;
     }
+  }
+  // The first registration's time stays; the version is this build's.
+  CString time;
+  if (qreg::ReadString(HKEY_LOCAL_MACHINE, kQorProductKey, L"Time", time) != ERROR_SUCCESS || time.IsEmpty())
+    time = Now();
+  for (const auto& [name, value] : {std::pair<const wchar_t*, CString>{L"Version", L"5.50"}, {L"Time", time}}) {
+    const LONG rc = qreg::WriteString(HKEY_LOCAL_MACHINE, kQorProductKey, name, value);
+    if (rc != ERROR_SUCCESS) {
+      std::fprintf(stderr, "qorsetup: cannot write %ls (error %d)\n", name, static_cast<int>(rc));
+      return 1;
+    }
+  }
+  std::string why;
+  if (!LinkUpdater(bin, commonFile, why)) {
+    afx::PrintLine(stderr, "qorsetup: cannot link the updater: " + why);
+    return 1;
+  }
+  CStringArray config;
+  config.Add(CString(L"SoftName=") + kQorProductName);
+  config.Add(L"SoftVersion=5.50");
+  config.Add(L"VersionURL=" + CString(QOR_UPDATE_VERSION_URL));
+  config.Add(L"SetupURL=" + CString(QOR_UPDATE_SETUP_URL));
+  CString error;
+  if (!afx::WriteTextFileLines(commonFile + L"/QORBatchUpdate.cfg", config, afx::TextEncoding::Gbk, &error)) {
+    afx::PrintLine(stderr, "qorsetup: cannot write QORBatchUpdate.cfg: " + error.ToUtf8String());
+    return 1;
   }
   afx::PrintLine(stdout, "qorsetup: registered " + location);
   return 0;

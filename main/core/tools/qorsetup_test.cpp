@@ -38,7 +38,21 @@ TEST(QorSetup, RegistersTheStagedInstallOnceAndAgainWithoutChange) {
       EXPECT_EQ(Machine(L"CommonData"), data + L"/QorSoft/KVTool");
       EXPECT_TRUE(std::filesystem::is_directory(afx::GetDataFolder() + "/QorSoft Share"));
       EXPECT_TRUE(std::filesystem::is_directory(afx::GetDataFolder() + "/QorSoft/KVTool"));
+      EXPECT_EQ(Machine(L"Version"), L"5.50");
+      // The updater where the main program looks, and its configuration.
+      const std::string share = afx::GetDataFolder() + "/QorSoft Share";
+      EXPECT_EQ(std::filesystem::read_symlink(share + "/QORControlUpdate"),
+                std::filesystem::path(stage + "/bin/QORControlUpdate").lexically_normal());
+      EXPECT_EQ(qortest::ReadFile(share + "/QORBatchUpdate.cfg"),
+                "SoftName=QOR\xC5\xFA\xC1\xBF\xB4\xA6\xC0\xED\xCF\xB5\xCD\xB3\r\nSoftVersion=5.50\r\nVersionURL=\r\nSetupURL=\r\n");
     }
+    // The first registration's time stays.
+    const CString time = Machine(L"Time");
+    EXPECT_EQ(time.GetLength(), 19) << time;
+    qreg::WriteString(HKEY_LOCAL_MACHINE, kKey, L"Time", L"2020-01-02 03:04:05");
+    std::string again;
+    ASSERT_EQ(qortest::RunCommand(std::string(QORSETUP_PATH) + " --register " + qortest::ShellQuoted(stage), &again), 0);
+    EXPECT_EQ(Machine(L"Time"), L"2020-01-02 03:04:05");
     // The main program, a 32-bit process, finds them in the shared view.
     SetProcessBitness(ProcessBitness::Wow64Process32);
     CString location;
