@@ -93,7 +93,9 @@ class CConfirmPage : public wxWizardPageSimple {
 
 wxWindow* g_messageParent = nullptr;
 void ShowMessage(const CString& text) {
-  wxMessageBox(text, L"Gantrel", wxOK | wxICON_WARNING, g_messageParent);
+  wxMessageDialog box(g_messageParent, text, L"Gantrel", wxOK | wxICON_WARNING);
+  box.SetOKLabel(L"确定");
+  box.ShowModal();
 }
 
 class CAppWizDialog : public wxWizard {
@@ -110,6 +112,12 @@ class CAppWizDialog : public wxWizard {
     Adopt(m_confirm);
     m_run = std::make_unique<CAppWizRun>(wizard, this);
     Bind(wxEVT_WIZARD_BEFORE_PAGE_CHANGED, &CAppWizDialog::OnBeforeChange, this);
+    // The window's buttons speak the program's language; the wizard names
+    // its Next button anew on every page.
+    Bind(wxEVT_WIZARD_PAGE_CHANGED, [this](wxWizardEvent& event) {
+      Relabel();
+      event.Skip();
+    });
     g_messageParent = this;
     SetAppWizMessageHandler(ShowMessage);
   }
@@ -130,6 +138,19 @@ class CAppWizDialog : public wxWizard {
   }
 
  private:
+  void Relabel() {
+    const std::pair<int, const wchar_t*> labels[] = {
+        {wxID_BACKWARD, L"< 上一步(&B)"},
+        {wxID_FORWARD, m_run && m_run->CurrentPage() == CAppWizRun::Page::Confirm ? L"完成(&F)" : L"下一步(&N) >"},
+        {wxID_CANCEL, L"取消"}};
+    for (const auto& [id, label] : labels)
+      if (wxWindow* button = FindWindow(id)) {
+        button->SetLabel(label);
+        button->SetInitialSize();  // the size the new label needs
+      }
+    Layout();
+  }
+
   void Adopt(wxWizardPageSimple* page) {
     if (!m_adopted.insert(page).second) return;
     // Only the confirmation has no next page (its button is Finish), only
