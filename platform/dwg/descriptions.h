@@ -531,6 +531,84 @@ void describeBlockBegin(V& v) {
   v.structure().blockName = name;
 }
 
+// LWPOLYLINE: flags say which fields and lists there are; the vertices
+// after the first are coded against the one before (from 2000).
+template <class V>
+bool describeLwPolyline(V& v) {
+  v.marker("AcDbPolyline");
+  std::vector<Point3> points;
+  std::vector<double> bulges, startWidths, endWidths;
+  bool anyBulge = false, anyWidth = false;
+  for (const GroupEntry& e : v.entries(10)) {
+    points.push_back({e.real(10), e.real(20), 0});
+    bulges.push_back(e.real(42));
+    startWidths.push_back(e.real(40));
+    endWidths.push_back(e.real(41));
+    anyBulge = anyBulge || bulges.back() != 0;
+    anyWidth = anyWidth || startWidths.back() != 0 || endWidths.back() != 0;
+  }
+  double constantWidth = v.real(43), elevation = v.real(38), thickness = v.real(39);
+  Point3 normal = v.point(210, kUp);
+  const std::int64_t closedFlags = v.integer(70);
+  auto flags = static_cast<std::int16_t>((constantWidth != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) |
+                                         (thickness != 0 ? 2 : 0) | (normal == kUp ? 0 : 1) | (anyBulge ? 16 : 0) |
+                                         (anyWidth ? 32 : 0) | (closedFlags & 1 ? 512 : 0) |
+                                         (closedFlags & 128 ? 256 : 0));
+  v.BS(flags);
+  const auto bits = static_cast<std::uint16_t>(flags);
+  if (bits & 4) v.BD(constantWidth);
+  if (bits & 8) v.BD(elevation);
+  if (bits & 2) v.BD(thickness);
+  if (bits & 1) v.BD3(normal);
+  auto count = static_cast<std::int32_t>(points.size());
+  std::int32_t bulgeCount = anyBulge ? count : 0, idCount = 0, widthCount = anyWidth ? count : 0;
+  v.BL(count);
+  if (bits & 16) v.BL(bulgeCount);
+  if (!v.before(AcDb::kDHL_1024) && (bits & 1024)) v.BL(idCount);  // vertex ids: not kept
+  if (bits & 32) v.BL(widthCount);
+  for (std::int32_t n : {count, bulgeCount, idCount, widthCount})
+    if (n < 0 || !v.fits(static_cast<std::uint32_t>(n))) return false;
+  if (V::kReading) {
+    points.assign(static_cast<std::size_t>(count), {});
+    bulges.assign(static_cast<std::size_t>(bulgeCount), 0);
+    startWidths.assign(static_cast<std::size_t>(widthCount), 0);
+    endWidths.assign(static_cast<std::size_t>(widthCount), 0);
+  }
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (v.before(AcDb::kDHL_1015) || i == 0) {
+      v.RD2(points[i]);
+    } else {
+      v.DD(points[i].x, points[i - 1].x);
+      v.DD(points[i].y, points[i - 1].y);
+    }
+  }
+  for (std::int32_t i = 0; i < bulgeCount; ++i) v.BD(bulges[static_cast<std::size_t>(i)]);
+  for (std::int32_t i = 0; i < idCount; ++i) {
+    std::int32_t id = 0;
+    v.BL(id);
+  }
+  for (std::int32_t i = 0; i < widthCount; ++i) {
+    v.BD(startWidths[static_cast<std::size_t>(i)]);
+    v.BD(endWidths[static_cast<std::size_t>(i)]);
+  }
+  v.putInteger(90, count);
+  v.putInteger(70, (bits & 512 ? 1 : 0) | (bits & 256 ? 128 : 0));
+  if (bits & 4) v.putReal(43, constantWidth);
+  v.putReal(38, elevation, 0.0);
+  v.putReal(39, thickness, 0.0);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    v.putReal(10, points[i].x);
+    v.putReal(20, points[i].y);
+    if (static_cast<std::int32_t>(i) < widthCount && (startWidths[i] != 0 || endWidths[i] != 0)) {
+      v.putReal(40, startWidths[i]);
+      v.putReal(41, endWidths[i]);
+    }
+    if (static_cast<std::int32_t>(i) < bulgeCount) v.putReal(42, bulges[i], 0.0);
+  }
+  v.putPoint(210, normal, kUp);
+  return true;
+}
+
 // Whether a type is described, and whether this object's form is.
 enum class Description : std::uint8_t {
   kNone,       // the type has no description yet
@@ -547,6 +625,7 @@ Description describe(V& v) {
     const std::string_view name = v.dxfName();
     if (name == "DICTIONARYVAR") return describeDictionaryVar(v), Description::kFollowed;
     if (name == "SCALE") return describeScale(v), Description::kFollowed;
+    if (name == "LWPOLYLINE") return done(describeLwPolyline(v));
     return Description::kNone;
   }
   switch (v.type()) {
@@ -567,6 +646,7 @@ Description describe(V& v) {
     case kBlock: describeBlockBegin(v); break;
     case kEndblk: v.marker("AcDbBlockEnd"); break;
     case kSeqend: break;
+    case kLwPolyline: return done(describeLwPolyline(v));
     default: return Description::kNone;
   }
   return Description::kFollowed;

@@ -26,6 +26,18 @@ void FieldWriter::marker(const char* name) {
   m_end = m_g.starts[seg + 1];
 }
 
+std::vector<GroupEntry> FieldWriter::entries(int openingCode) {
+  std::vector<GroupEntry> out;
+  for (std::size_t i = m_begin; i < m_end; ++i) {
+    Tag& t = m_g.tags[i];
+    if (t.code == openingCode) out.push_back({&t, &t + 1});
+    else if (!out.empty() && out.back().end == &t) out.back().end = &t + 1;
+    else continue;
+    t.used = true;
+  }
+  return out;
+}
+
 bool FieldWriter::has(int code) const {
   for (std::size_t i = m_begin; i < m_end; ++i)
     if (m_g.tags[i].code == code && !m_g.tags[i].used) return true;

@@ -38,6 +38,18 @@ struct Owned {
   std::uint64_t seqend = 0;
 };
 
+// One entry of a list in an object's groups (a vertex of a light
+// polyline): the group that opens it and those after it up to the next.
+struct GroupEntry {
+  const Tag* begin = nullptr;
+  const Tag* end = nullptr;
+  double real(int code, double absent = 0) const {
+    for (const Tag* t = begin; t != end; ++t)
+      if (t->code == code) return t->d;
+    return absent;
+  }
+};
+
 // The symbol tables whose records groups name.
 enum class Table : std::uint8_t { kBlock, kLayer, kStyle, kLinetype, kView, kUcs, kViewport, kRegApp, kDimStyle };
 
@@ -73,6 +85,10 @@ class FieldReader {
   std::uint64_t record(int, Table) { return 0; }
   // What the object owns: the fields tell.
   Owned owned() { return {}; }
+  std::vector<GroupEntry> entries(int) { return {}; }
+  // Whether n items of at least a bit each can be in what is left of the
+  // data (a broken count is not followed).
+  bool fits(std::uint32_t n) const { return n <= m_r.remaining(); }
   Structure& structure() { return m_structure; }
 
   // Fields. Texts are the file's: code page bytes before 2007 (the
@@ -171,6 +187,9 @@ class FieldWriter {
   std::uint64_t record(int code, Table table);
   // The attributes or vertices the object owns (not erased) and its SEQEND.
   Owned owned() const;
+  // The entries of a list, each opened by a group of the code.
+  std::vector<GroupEntry> entries(int openingCode);
+  bool fits(std::uint32_t) const { return true; }
   // Nothing to assemble.
   Structure& structure() { return m_ignored; }
 

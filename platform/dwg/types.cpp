@@ -430,57 +430,6 @@ bool decodeLeader(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&
   return true;
 }
 
-bool decodeLwPolyline(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
-  BitReader& r = f.data;
-  const int flags = static_cast<std::uint16_t>(r.BS());
-  double constantWidth = 0, elevation = 0, thickness = 0;
-  Point normal{0, 0, 1};
-  if (flags & 4) constantWidth = r.BD();
-  if (flags & 8) elevation = r.BD();
-  if (flags & 2) thickness = r.BD();
-  if (flags & 1) normal = p3(r);
-  const std::uint32_t count = static_cast<std::uint32_t>(r.BL());
-  std::uint32_t bulges = 0, ids = 0, widths = 0;
-  if (flags & 16) bulges = static_cast<std::uint32_t>(r.BL());
-  if (c.version >= AcDb::kDHL_1024 && (flags & 1024)) ids = static_cast<std::uint32_t>(r.BL());
-  if (flags & 32) widths = static_cast<std::uint32_t>(r.BL());
-  if (count > r.remaining() || bulges > r.remaining() || ids > r.remaining() || widths > r.remaining())
-    return false;
-  std::vector<Point> points(count);
-  for (std::uint32_t i = 0; i < count && !r.overrun(); ++i) {
-    if (c.version <= AcDb::kDHL_1014 || i == 0) {
-      points[i] = p2raw(r);
-    } else {
-      points[i].x = r.DD(points[i - 1].x);
-      points[i].y = r.DD(points[i - 1].y);
-    }
-  }
-  std::vector<double> bulge(bulges);
-  for (double& b : bulge) b = r.BD();
-  for (std::uint32_t i = 0; i < ids && !r.overrun(); ++i) r.BL();
-  std::vector<std::pair<double, double>> width(widths);
-  for (auto& w : width) {
-    w.first = r.BD();
-    w.second = r.BD();
-  }
-  s.marker("AcDbPolyline");
-  s.integer(90, count);
-  s.integer(70, (flags & 512 ? 1 : 0) | (flags & 256 ? 128 : 0));
-  if (flags & 4) s.real(43, constantWidth);
-  if (elevation != 0) s.real(38, elevation);
-  if (thickness != 0) s.real(39, thickness);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    s.point2(10, points[i].x, points[i].y);
-    if (i < widths && (width[i].first != 0 || width[i].second != 0)) {
-      s.real(40, width[i].first);
-      s.real(41, width[i].second);
-    }
-    if (i < bulges && bulge[i] != 0) s.real(42, bulge[i]);
-  }
-  putNormal(s, normal);
-  return true;
-}
-
 // DIMENSION: the shared part, then each kind's points.
 bool decodeDimension(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&) {
   BitReader& r = f.data;
@@ -1800,7 +1749,6 @@ Decoder fixedDecoder(int type) {
     case kDimstyle: return decodeDimstyle;
     case kGroup: return decodeGroup;
     case kMlineStyle: return decodeMlineStyle;
-    case kLwPolyline: return decodeLwPolyline;
     case kHatch: return decodeHatch;
     case kXrecord: return decodeXrecord;
     case kPlaceholder: return decodePlaceholder;
@@ -1816,7 +1764,6 @@ Decoder classDecoder(std::string_view name) {
   if (name == "XRECORD") return decodeXrecord;
   if (name == "LAYOUT") return decodeLayout;
   if (name == "PLOTSETTINGS") return decodePlotSettings;
-  if (name == "LWPOLYLINE") return decodeLwPolyline;
   if (name == "HATCH") return decodeHatch;
   if (name == "GROUP") return decodeGroup;
   if (name == "MLINESTYLE") return decodeMlineStyle;

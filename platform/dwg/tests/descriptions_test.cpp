@@ -134,9 +134,9 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
   // The fixtures hold these types; each was coded.
   for (const char* type :
        {"LINE", "CIRCLE", "ARC", "POINT", "ELLIPSE", "SOLID", "DICTIONARYVAR", "SCALE", "TEXT", "ATTRIB", "ATTDEF",
-        "INSERT", "POLYLINE", "VERTEX", "SEQEND", "BLOCK", "ENDBLK"})
+        "INSERT", "POLYLINE", "VERTEX", "SEQEND", "BLOCK", "ENDBLK", "LWPOLYLINE"})
     EXPECT_GT(encoded[type], 0) << type;
-  EXPECT_LE(angleUlps, 21);  // of 2445 objects
+  EXPECT_LE(angleUlps, 21);  // of 2608 objects
 }
 
 }  // namespace
