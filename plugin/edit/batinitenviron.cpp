@@ -4,12 +4,11 @@
 
 #include "arx/services/adslib.h"
 #include "batlayer.h"
+#include "editwalk.h"
 #include "module/dbopen.h"
 #include "module/kvtgeom.h"
 
 namespace {
-
-bool EndsWithShx(const CString& upper) { return upper.GetLength() >= 4 && upper.Right(4) == L".SHX"; }
 
 CString Entry(const wchar_t* kind, int n, const wchar_t* field) {
   return wxString::Format(L"%ls%d-%ls", kind, n, field);
@@ -124,24 +123,12 @@ BOOL CBatInitEnviron::CreateLayers() {
 }
 
 bool CBatInitEnviron::ApplyStyle(AcDbTextStyleTableRecord* style, const StyleEntry& entry) {
-  CString font = entry.font;
-  font.MakeUpper();
-  if (EndsWithShx(font)) {
-    // A shape font takes effect only without a TrueType face.
-    style->setFont(L"", false, false, 0, 0);
-    style->setFileName(font.wc_str());
-  } else {
-    ACHAR* typeface = nullptr;
-    bool bold = false, italic = false;
-    int charset = 0, pitchAndFamily = 0;
-    if (style->font(typeface, bold, italic, charset, pitchAndFamily) != Acad::eOk) return false;
-    acutDelString(typeface);
-    style->setFont(font.wc_str(), bold, italic, 134, 2);
-    style->setIsShapeFile(false);
-  }
+  if (!kvtedit::SetStyleFont(style, entry.font)) return false;
+  // A TrueType face is no shape file (and so never vertical).
+  if (!kvtedit::EndsWithShx(entry.font)) style->setIsShapeFile(false);
   CString bigFont = entry.bigFont;
   bigFont.MakeUpper();
-  if (EndsWithShx(bigFont)) style->setBigFontFileName(bigFont.wc_str());
+  if (kvtedit::EndsWithShx(bigFont)) style->setBigFontFileName(bigFont.wc_str());
   if (entry.height >= 0) style->setTextSize(entry.height);
   if (entry.factor >= 0.01) style->setXScale(entry.factor);
   const double oblique = CKWTGeom::DegreeToRadian(entry.angle);

@@ -6,6 +6,8 @@
 #include "batlayer.h"
 #include "batpurge.h"
 #include "batreplace.h"
+#include "batstyle.h"
+#include "battext.h"
 #include "module/kvtcommands.h"
 
 KVT_COMMAND_OBJECT(KVT_PLXGSX, CBatAttribModify, Execute());
@@ -15,3 +17,5 @@ KVT_COMMAND_OBJECT(KVT_CJWDHJ, CBatInitEnviron, Execute());
 KVT_COMMAND_OBJECT(KVT_XGTCCS, CBatLayer, Execute());
 KVT_COMMAND_OBJECT(KVT_QLTXWJ, CBatPurge, Execute());
 KVT_COMMAND_OBJECT(KVT_THWBNR, CBatReplace, Execute());
+KVT_COMMAND_OBJECT(KVT_XGWBYS, CBatStyle, Execute());
+KVT_COMMAND_OBJECT(KVT_XGDHWB, CBatText, Execute());

@@ -1,5 +1,9 @@
 #include "editwalk.h"
 
+#include <cmath>
+
+#include "formula/matching.h"
+
 #include "module/dbopen.h"
 #include "module/kwtcmdbase.h"
 #include "arx/services/adslib.h"
@@ -65,6 +69,69 @@ CString ReplaceAll(const CString& text, const CString& oldText, const CString& n
   if (at == 0) return text;
   out += text.Mid(at);
   return out;
+}
+
+bool IsAngleMatch(double angle, double value, double low, double high, int code) {
+  constexpr double kTolerance = 1e-9;
+  for (double bound : {value, low, high}) {
+    if (std::fabs(angle - bound) <= kTolerance) {
+      angle = bound;
+      break;
+    }
+  }
+  return CINMatchingDouble::IsMatch(angle, value, low, high, code) != FALSE;
+}
+
+namespace {
+
+CString WithShx(const ACHAR* file) {
+  CString name = file != nullptr ? file : L"";
+  name.MakeUpper();
+  if (name.Right(4) != L".SHX") name += L".SHX";
+  return name;
+}
+
+}  // namespace
+
+bool EndsWithShx(CString text) {
+  text.MakeUpper();
+  return text.GetLength() >= 4 && text.Right(4) == L".SHX";
+}
+
+BOOL GetStyleFontName(const AcDbTextStyleTableRecord* style, CString& name) {
+  ACHAR* typeface = nullptr;
+  bool bold = false, italic = false;
+  int charset = 0, pitchAndFamily = 0;
+  if (style->font(typeface, bold, italic, charset, pitchAndFamily) != Acad::eOk) return FALSE;
+  name = typeface != nullptr ? typeface : L"";
+  acutDelString(typeface);
+  if (!name.IsEmpty()) return TRUE;
+  const ACHAR* file = nullptr;
+  if (style->fileName(file) != Acad::eOk) return FALSE;
+  name = WithShx(file);
+  return TRUE;
+}
+
+BOOL GetStyleBigFontName(const AcDbTextStyleTableRecord* style, CString& name) {
+  const ACHAR* file = nullptr;
+  if (style->bigFontFileName(file) != Acad::eOk) return FALSE;
+  name = WithShx(file);
+  return TRUE;
+}
+
+BOOL SetStyleFont(AcDbTextStyleTableRecord* style, const CString& font) {
+  CString upper = font;
+  upper.MakeUpper();
+  ACHAR* typeface = nullptr;
+  bool bold = false, italic = false;
+  int charset = 0, pitchAndFamily = 0;
+  if (EndsWithShx(upper)) {
+    style->setFont(L"", false, false, 0, 0);
+    return style->setFileName(upper.wc_str()) == Acad::eOk ? TRUE : FALSE;
+  }
+  if (style->font(typeface, bold, italic, charset, pitchAndFamily) != Acad::eOk) return FALSE;
+  acutDelString(typeface);
+  return style->setFont(upper.wc_str(), bold, italic, 134, 2) == Acad::eOk ? TRUE : FALSE;
 }
 
 }  // namespace kvtedit

@@ -53,4 +53,26 @@ bool IsNumberCode(int code);
 // be upper-cased already) and the rest keeps its case.
 CString ReplaceAll(const CString& text, const CString& oldText, const CString& newText, bool caseSensitive);
 
+// The number test of an angle filter: the angle (radians as the drawing
+// keeps it) against bounds converted from degrees with the commands' pi.
+// An angle within 1e-9 of a bound counts as that bound, so that the
+// conversion's last digits find angles stored with the full pi.
+bool IsAngleMatch(double angle, double value, double low, double high, int code);
+
+// Whether a font name is a shape font file (ends in ".SHX", any case).
+bool EndsWithShx(CString text);
+
+// What a text style's font and big-font filters compare: the TrueType face,
+// or the font file upper-cased with ".SHX" (also for no big font); FALSE
+// when the style's fonts cannot be read.
+BOOL GetStyleFontName(const AcDbTextStyleTableRecord* style, CString& name);
+BOOL GetStyleBigFontName(const AcDbTextStyleTableRecord* style, CString& name);
+
+// Sets a style's font as the commands do: a name ending in ".SHX" (any
+// case) is the font file, upper-cased, and clears the TrueType face (or the
+// file would not be used); any other name becomes the TrueType face,
+// upper-cased, with the style's bold and italic, character set 134 and
+// variable pitch. FALSE when the style's TrueType settings cannot be read.
+BOOL SetStyleFont(AcDbTextStyleTableRecord* style, const CString& font);
+
 }  // namespace kvtedit

@@ -34,6 +34,9 @@ def edit(path):
     doc.styles.add("SHX", font="txt.shx").dxf.bigfont = "gbcbig.shx"
     doc.styles.add("TT", font="simsun.ttc")
     doc.styles.add("X|S", font="romans.shx")
+    fixed = doc.styles.add("H35", font="romans.shx")
+    fixed.dxf.height = 3.5
+    fixed.dxf.oblique = 15
 
     msp = doc.modelspace()
     t = lambda key, text, **attribs: label(name, key, msp.add_text(text, dxfattribs=attribs))
