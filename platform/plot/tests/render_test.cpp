@@ -201,10 +201,13 @@ TEST(Render, CurvesPointsAndSolids) {
 // another look drawn between them.
 TEST(Render, WhatIsDrawnLaterCoversWhatIsDrawnBefore) {
   Picture p("order");
-  EXPECT_EQ(p.At(100, 100), kRed) << "the second red line over the blue one";
-  EXPECT_EQ(p.At(100, 140), kBlue) << "the blue line";
-  EXPECT_EQ(p.At(300, 100), kRed) << "the red line over the solid";
-  EXPECT_EQ(p.At(310, 100), kBlue) << "the solid over the red line before it";
+  const PixelCase cases[] = {
+      {"the second red line over the blue one", 100, 100, kRed, {}},
+      {"the blue line", 100, 140, kBlue, {}},
+      {"the red line over the solid", 300, 100, kRed, {}},
+      {"the solid over the red line before it", 310, 100, kBlue, {}},
+  };
+  for (const PixelCase& c : cases) EXPECT_EQ(p.At(c.x, c.y), c.paper) << c.what;
 }
 
 TEST(Render, HatchesFillTheirLoopsAndLeaveIslandsOpen) {
