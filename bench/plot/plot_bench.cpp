@@ -22,7 +22,11 @@
 // pages/s and ours against it (target: at least 30 times faster).
 //
 // usage: plot_bench [--runs N] [--drawings N] [--entities N] [--ezdxf-drawings N] [--ezdxf-pages N]
-//                   [--dir FOLDER] [--no-ezdxf]
+//                   [--dir FOLDER] [--no-ezdxf] [--frames]
+// --frames: the frame benchmark's drawing instead (bench/frames/
+// make_frames_drawing.py, 34 MB: 50 empty A3 frames of three kinds in model
+// space and two paper layouts among 200,000 lines away from them), without
+// the floor and ezdxf.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -58,14 +62,19 @@ std::string DrawingName(int d) {
 
 // The settings of the run: block frames, windows plotted to fit on the PDF
 // device's A3 paper, the run merged into one PDF with the frames' titles.
-void SetParams(CAutoCADComNewPlot& cmd, const std::string& out) {
+// With framesDrawing, the frame benchmark's frames: references of block "A3",
+// closed polylines and rectangles of four lines, in model space and the
+// paper layouts.
+void SetParams(CAutoCADComNewPlot& cmd, const std::string& out, bool framesDrawing) {
   CNewPlotParams& p = cmd.m_params;
   p.m_nHasMode = 1;
-  p.m_nHasPaper = 0;
+  p.m_nHasPaper = framesDrawing ? 1 : 0;
+  p.m_nPaperPart = 0;
   p.m_nPlotArea = 4;
   p.m_nHasBlock = 1;
-  p.m_nHasXref = p.m_nHasPoly = p.m_nHasLine = 0;
-  p.m_strBlock = L"A3TK";
+  p.m_nHasXref = 0;
+  p.m_nHasPoly = p.m_nHasLine = framesDrawing ? 1 : 0;
+  p.m_strBlock = framesDrawing ? L"A3" : L"A3TK";
   p.m_strDevice = L"DWG To PDF.pc3";
   CStringArray canonical, shown;
   cmd.GetMediaNames(p.m_strDevice, &canonical, shown);
@@ -159,16 +168,17 @@ double EzdxfPagesPerSecond(const std::string& dir, const std::string& folder, in
 int main(int argc, char** argv) {
   constexpr const char* kUsage =
       "usage: plot_bench [--runs N] [--drawings N] [--entities N] [--ezdxf-drawings N] [--ezdxf-pages N]\n"
-      "                  [--dir FOLDER] [--no-ezdxf]\n"
+      "                  [--dir FOLDER] [--no-ezdxf] [--frames]\n"
       "Generates N drawings (10 unless given) of 50 A3 frames with 300 entities each (--entities),\n"
       "plots them through the host with the plug-in as the ribbon's batch plot does (PDF mode 2\n"
       "with outline) N times (3 unless given), and compares ezdxf with matplotlib plotting the\n"
-      "first 10 frames (--ezdxf-pages, 0: all) of the first drawing (--ezdxf-drawings).\n";
+      "first 10 frames (--ezdxf-pages, 0: all) of the first drawing (--ezdxf-drawings).\n"
+      "--frames plots the frame benchmark's drawing instead (50 frames among 200,000 lines).\n";
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
   int runs = 3, drawings = 10, entities = 300, ezdxfDrawings = 1, ezdxfPages = 10;
   std::string dir;
-  bool ezdxf = true;
+  bool ezdxf = true, framesDrawing = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--drawings") && i + 1 < argc) drawings = std::max(1, std::atoi(argv[++i]));
@@ -179,8 +189,10 @@ int main(int argc, char** argv) {
       ezdxfPages = std::clamp(std::atoi(argv[++i]), 0, kFramesPerDrawing);
     else if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) dir = argv[++i];
     else if (!std::strcmp(argv[i], "--no-ezdxf")) ezdxf = false;
+    else if (!std::strcmp(argv[i], "--frames")) framesDrawing = true;
     else return afx::UsageError("plot_bench", std::string("unknown option ") + argv[i], kUsage);
   }
+  if (framesDrawing) drawings = 1, ezdxf = false;
   ezdxfDrawings = std::min(ezdxfDrawings, drawings);
   const bench::WorkFolder work(dir, "plot");
   if (work.Path().empty()) return 2;
@@ -196,13 +208,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "plot_bench: cannot register the install\n");
     return 2;
   }
-  if (std::system(("/usr/bin/python3 " + ShellQuoted(QOR_PLOT_DRAWINGS_SCRIPT) + " " + ShellQuoted(folder) + " " +
-                   std::to_string(drawings) + " " + std::to_string(entities)).c_str()) != 0) {
+  const std::string make =
+      framesDrawing ? "/usr/bin/python3 " + ShellQuoted(QOR_FRAMES_DRAWING_SCRIPT) + " " + ShellQuoted(folder + "/" + DrawingName(1))
+                    : "/usr/bin/python3 " + ShellQuoted(QOR_PLOT_DRAWINGS_SCRIPT) + " " + ShellQuoted(folder) + " " +
+                          std::to_string(drawings) + " " + std::to_string(entities);
+  if (std::system(make.c_str()) != 0) {
     std::fprintf(stderr, "plot_bench: the drawings were not written (python3-ezdxf?)\n");
     return 2;
   }
-  std::printf("drawings: %d in %s, %d A3 frames each with %d entities of their own\n", drawings, folder.c_str(),
-              kFramesPerDrawing, entities);
+  if (framesDrawing)
+    std::printf("drawing: the frame benchmark's, %s: 50 A3 frames among 200,000 lines\n", folder.c_str());
+  else
+    std::printf("drawings: %d in %s, %d A3 frames each with %d entities of their own\n", drawings, folder.c_str(),
+                kFramesPerDrawing, entities);
 
   SetProcessBitness(ProcessBitness::Wow64Process32);
   CHeadlessNewPlotUi ui;
@@ -238,7 +256,7 @@ int main(int argc, char** argv) {
     cmd.SetFileList(&files);
     cmd.SetView(&view);
     cmd.AttachApplication(&connection.m_AutoCADApp);
-    SetParams(cmd, out);
+    SetParams(cmd, out, framesDrawing);
     cmd.m_strPdfHelper = QOR_PDFMERGE_HELPER;
     const auto t = Clock::now();
     const double before = bench::ProcessorSeconds(host);
@@ -267,7 +285,7 @@ int main(int argc, char** argv) {
   std::printf("host: processor time (user and system) median %.2f s, best %.2f s a run; peak memory %.1f MiB;"
               " the run's merged PDF %.1f MiB\n",
               Median(processor), *std::min_element(processor.begin(), processor.end()), peak / 1024.0, MiB(lastPdf));
-  if (!RunFloor(dir, folder, drawings, pages, median, Median(processor), MiB(lastPdf))) return 1;
+  if (!framesDrawing && !RunFloor(dir, folder, drawings, pages, median, Median(processor), MiB(lastPdf))) return 1;
   if (!ezdxf) return 0;
 
   const double theirs = EzdxfPagesPerSecond(dir, folder, ezdxfDrawings, ezdxfPages);
