@@ -118,8 +118,10 @@ BOOL CQORControlPanelDlg::OnInitDialog() {
             1, wxALL, FromDIP(8));
   top->Add(head, 0, wxEXPAND);
   auto* group = new wxStaticBoxSizer(wxVERTICAL, this, L"软件配置：");
+  // Large icons in rows, in reading order (wxWidgets' own list lays icons
+  // out in rows with wxLC_ALIGN_LEFT, in columns without it).
   m_pList = new wxListCtrl(group->GetStaticBox(), kListId, wxDefaultPosition, FromDIP(wxSize(440, 200)),
-                           wxLC_ICON | wxLC_AUTOARRANGE | wxLC_SINGLE_SEL);
+                           wxLC_ICON | wxLC_ALIGN_LEFT | wxLC_AUTOARRANGE | wxLC_SINGLE_SEL);
   group->Add(m_pList, 1, wxEXPAND | wxALL, FromDIP(4));
   m_pDescription = new wxStaticText(group->GetStaticBox(), kDescriptionId, wxString(), wxDefaultPosition,
                                     wxSize(-1, GetCharHeight() * 3 + FromDIP(4)), wxST_NO_AUTORESIZE);
@@ -152,9 +154,9 @@ BOOL CQORControlPanelDlg::OnInitDialog() {
 }
 
 void CQORControlPanelDlg::AddCommand(void* library, QCPL_ExecuteCommandProc executor, int index, const CString& name,
-                                     const CString& description, const wxIcon* icon) {
+                                     const CString& description, const wxBitmapBundle& icon) {
   const int image = static_cast<int>(m_images.size());
-  m_images.push_back(CopiedIcon(icon));
+  m_images.push_back(icon);
   m_records.push_back({library, executor, index, name, description});
   const long item = m_pList->InsertItem(0, name, image);
   m_pList->SetItemData(item, static_cast<long>(m_records.size() - 1));
@@ -164,8 +166,9 @@ void CQORControlPanelDlg::AddBuiltinCommands() {
   for (int i = 0; i < 3; ++i) {
     CString name, description;
     const wxIcon* icon = nullptr;
+    // The built-in icons in every size the program has, sharp at any scale.
     if (GetBuiltinCommandName(i, &name, &description, &icon))
-      AddCommand(nullptr, ExecuteBuiltinCommand, i, name, description, icon);
+      AddCommand(nullptr, ExecuteBuiltinCommand, i, name, description, PanelBitmap("panel", kBuiltins[i].icon, kIconSize));
   }
 }
 
@@ -199,7 +202,7 @@ BOOL CQORControlPanelDlg::LoadPanelPlugin(const CString& fileName) {
     CString name, description;
     const wxIcon* icon = nullptr;
     if (!getName(i, &name, &description, &icon)) continue;
-    AddCommand(library, execute, i, name, description, icon);
+    AddCommand(library, execute, i, name, description, CopiedIcon(icon));
   }
   m_libraries.push_back(library);
   return TRUE;

@@ -119,8 +119,7 @@ TEST_F(DownloadTest, UnwritableTargetFailsCleanly) {
 
 TEST_F(DownloadTest, SelfSignedHttpsIsRefused) {
   const std::string tls = qortest::MakeTempSubdir("tls");
-  qortest::RunOrFail("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                     tls + "/key.pem -out " + tls + "/cert.pem 2>&1");
+  updatetest::MakeSelfSignedCertificate(tls);
   CFixtureServer https(m_root, tls + "/cert.pem", tls + "/key.pem");
   ASSERT_TRUE(https.Running());
   EXPECT_FALSE(Download(https.Url("small.txt")));

@@ -96,10 +96,11 @@ class UpdaterTest : public ::testing::Test {
   }
 
   int Run(BOOL answer, const std::string& versionPath = "Version.txt", const std::string& setupPath = "Setup.sh",
-          const char* installed = "5.5") {
+          const char* installed = "5.5", const CFixtureServer* server = nullptr) {
+    if (!server) server = m_server.get();
     const std::string cfg = qortest::WriteFile(qortest::MakeTempSubdir("cfg") + "/QORBatchUpdate.cfg",
                                                Gbk(L"SoftName=QOR批量处理系统\r\nSoftVersion=") + installed + "\r\nVersionURL=" +
-                                                   m_server->Url(versionPath) + "\r\nSetupURL=" + m_server->Url(setupPath) + "\r\n");
+                                                   server->Url(versionPath) + "\r\nSetupURL=" + server->Url(setupPath) + "\r\n");
     return RunWith(answer, {CString(afx::FileNameToText(cfg))});
   }
   int RunWith(BOOL answer, const std::vector<CString>& args) {
@@ -152,6 +153,23 @@ TEST_F(UpdaterTest, UpdateRunsTheSignedSetup) {
   struct stat st {};
   ASSERT_EQ(stat((m_temp + "/Setup.exe").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(UpdaterTest, AServerWithoutLengthsServesToo) {
+  EXPECT_EQ(Run(TRUE, "nolength/Version.txt", "nolength/Setup.sh"), 0) << LastBox();
+  EXPECT_TRUE(Ran());
+}
+
+TEST_F(UpdaterTest, ASelfSignedHttpsServerIsRefused) {
+  const std::string tls = qortest::MakeTempSubdir("tls");
+  updatetest::MakeSelfSignedCertificate(tls);
+  CFixtureServer https(m_root, tls + "/cert.pem", tls + "/key.pem");
+  ASSERT_TRUE(https.Running());
+  EXPECT_EQ(Run(TRUE, "Version.txt", "Setup.sh", "5.5", &https), 1);
+  EXPECT_TRUE(m_prompts.empty());
+  EXPECT_EQ(LastBox(), L"下载失败（服务器的安全证书无法验证）");
+  EXPECT_FALSE(Ran());
+  EXPECT_TRUE(TempLeft().empty());
 }
 
 TEST_F(UpdaterTest, GivingUpDownloadsNothing) {

@@ -27,6 +27,11 @@ void Sign(const std::string& secret, const std::string& file) {
                      qortest::ShellQuoted(file) + " -x " + qortest::ShellQuoted(file + ".sig"));
 }
 
+void MakeSelfSignedCertificate(const std::string& folder) {
+  qortest::RunOrFail("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                     qortest::ShellQuoted(folder + "/key.pem") + " -out " + qortest::ShellQuoted(folder + "/cert.pem") + " 2>&1");
+}
+
 CProgressLog& Progress() {
   static CProgressLog log;
   return log;

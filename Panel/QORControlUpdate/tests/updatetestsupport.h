@@ -18,6 +18,9 @@ std::string Gbk(const wchar_t* text);
 std::string MakeKeyPair(const std::string& folder, const std::string& name, std::string* secret = nullptr);
 // Signs file with the secret key into file + ".sig".
 void Sign(const std::string& secret, const std::string& file);
+// A self-signed certificate for 127.0.0.1 and its key in folder
+// (cert.pem, key.pem).
+void MakeSelfSignedCertificate(const std::string& folder);
 
 // A progress window that records what the download asked of it and presses
 // Cancel at the given step (0: never).

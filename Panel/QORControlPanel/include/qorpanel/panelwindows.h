@@ -58,10 +58,9 @@ class CQORControlPanelDlg : public wxDialog {
   CString GetDescription() const;
 
  private:
-  // Adds one command: the icon (null: icon 133), the record, the list item
-  // at position 0.
+  // Adds one command: its picture, the record, the list item at position 0.
   void AddCommand(void* library, QCPL_ExecuteCommandProc executor, int index, const CString& name,
-                  const CString& description, const wxIcon* icon);
+                  const CString& description, const wxBitmapBundle& icon);
   void OnContextMenu();
 
   CString m_strPluginFolder;
