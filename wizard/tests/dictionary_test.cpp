@@ -129,6 +129,13 @@ TEST(GantrelDictionary, StepsSetAndABackPassRemoves) {
   ASSERT_TRUE(run.Back());
   ASSERT_EQ(run.CurrentStep()->GetTemplateId(), static_cast<UINT>(IDD_DLLPROJOPTIONS));
   Answer(run, {{IDC_DLL_REGULAR, L"1"}, {IDC_DLL_COMMENTS, L"0"}});
+  // And back to the project page for another name.
+  ASSERT_TRUE(run.Back());
+  EXPECT_EQ(run.CurrentPage(), CAppWizRun::Page::Project);
+  run.SetProject(L"other", L"/tmp/other");
+  ASSERT_TRUE(run.Next());
+  EXPECT_EQ(Macro("root"), "other");
+  EXPECT_EQ(Macro("APP_CLASS"), "COtherApp");
   ASSERT_TRUE(run.Next());
   ASSERT_TRUE(run.Next());
   EXPECT_EQ(Macro("CMDCOUNT"), "1");
