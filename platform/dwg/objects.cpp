@@ -375,4 +375,133 @@ bool openObject(const FileSections& file, const std::vector<ObjectClass>& classe
   return true;
 }
 
+// ---- records from their parts ----------------------------------------------------------------
+
+namespace {
+// The bits [from, to) of a stream, appended to a writer.
+void copyBits(BitReader r, std::size_t from, std::size_t to, BitWriter& out) {
+  r.seek(from);
+  while (r.position() + 8 <= to) out.RC(r.RC());
+  while (r.position() < to) out.B(r.B());
+}
+}  // namespace
+
+std::string frameRecord(AcDb::AcDbDwgVersion version, const RecordParts& parts) {
+  BitWriter body;
+  body.setVersion(version);
+  body.OT(parts.type);
+  const bool sizeAfterType = version >= AcDb::kDHL_1015 && version < AcDb::kDHL_1024;
+  const std::size_t sizeField = sizeAfterType ? body.position() : body.position() + parts.sizeAt;
+  const bool hasSizeField = version < AcDb::kDHL_1024;
+  // The data, with room for its size where the release puts it.
+  if (hasSizeField && !sizeAfterType) {
+    BitReader d(reinterpret_cast<const std::uint8_t*>(parts.data.bytes().data()), parts.data.bytes().size());
+    copyBits(d, 0, parts.sizeAt, body);
+    body.RL(0);
+    copyBits(d, parts.sizeAt, parts.data.position(), body);
+  } else {
+    if (hasSizeField) body.RL(0);
+    body.append(parts.data);
+  }
+  if (version >= AcDb::kDHL_1021) {
+    // The strings, their size in bits (15 bits a short, the high bit for
+    // one more) and a bit that says there are strings.
+    const std::size_t n = parts.strings.position();
+    if (n) {
+      body.append(parts.strings);
+      if (n >= 0x8000) {
+        body.RS(static_cast<std::int16_t>((n >> 15) & 0xFFFF));
+        body.RS(static_cast<std::int16_t>((n & 0x7FFF) | 0x8000));
+      } else {
+        body.RS(static_cast<std::int16_t>(n));
+      }
+    }
+    body.B(n ? 1 : 0);
+  }
+  const std::size_t handleStart = body.position();
+  body.append(parts.handles);
+  std::string bytes = body.bytes();
+  if (hasSizeField) {
+    // The size in bits of the data (where the handles begin), patched in.
+    BitWriter size;
+    size.RL(static_cast<std::int32_t>(handleStart));
+    for (std::size_t i = 0; i < 32; ++i) {
+      const std::size_t at = sizeField + i;
+      const bool bit = (static_cast<std::uint8_t>(size.bytes()[i / 8]) >> (7 - i % 8)) & 1;
+      auto& byte = reinterpret_cast<std::uint8_t&>(bytes[at / 8]);
+      const auto mask = static_cast<std::uint8_t>(0x80 >> (at % 8));
+      byte = bit ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
+    }
+  }
+  BitWriter head;
+  head.setVersion(version);
+  head.MS(static_cast<std::uint32_t>(bytes.size()));
+  if (version >= AcDb::kDHL_1024) head.UMC(bytes.size() * 8 - handleStart);
+  std::string record = head.bytes() + bytes;
+  const std::uint16_t crc = crc16(0xC0C1, reinterpret_cast<const std::uint8_t*>(record.data()), record.size());
+  record.push_back(static_cast<char>(crc & 0xFF));
+  record.push_back(static_cast<char>(crc >> 8));
+  return record;
+}
+
+bool splitRecord(std::string_view record, AcDb::AcDbDwgVersion version, bool isEntity, RecordParts& parts) {
+  parts = RecordParts();
+  for (BitWriter* w : {&parts.data, &parts.strings, &parts.handles}) w->setVersion(version);
+  BitReader head(record);
+  head.setVersion(version);
+  const std::uint32_t size = head.MS();
+  std::uint64_t handleBits = 0;
+  if (version >= AcDb::kDHL_1024) handleBits = head.UMC();
+  const std::size_t headerBytes = head.position() / 8;
+  if (head.overrun() || record.size() < headerBytes + size + 2) return false;
+  BitReader r(reinterpret_cast<const std::uint8_t*>(record.data() + headerBytes), size);
+  r.setVersion(version);
+  parts.type = r.OT();
+  std::size_t handleStart = std::size_t(size) * 8 - handleBits;
+  if (version >= AcDb::kDHL_1015 && version < AcDb::kDHL_1024) handleStart = static_cast<std::uint32_t>(r.RL());
+  const std::size_t dataStart = r.position();
+  std::size_t sizeField = 0;
+  if (version < AcDb::kDHL_1015) {
+    // Before 2000 the size follows the handle, extended data and graphics.
+    r.H();
+    while (!r.overrun()) {
+      const auto n = static_cast<std::uint16_t>(r.BS());
+      if (n == 0) break;
+      r.H();
+      r.seek(r.position() + std::size_t(n) * 8);
+    }
+    if (isEntity && r.B()) {
+      const auto n = static_cast<std::uint32_t>(r.RL());
+      r.seek(r.position() + std::size_t(n) * 8);
+    }
+    sizeField = r.position();
+    handleStart = static_cast<std::uint32_t>(r.RL());
+  }
+  if (r.overrun() || handleStart > std::size_t(size) * 8 || handleStart < r.position()) return false;
+  std::size_t dataEnd = handleStart;
+  if (version >= AcDb::kDHL_1021) {
+    std::size_t stringsStart;
+    if (!locateStrings(r, 0, handleStart, stringsStart)) return false;
+    dataEnd = stringsStart;
+    if (stringsStart != handleStart - 1) {
+      // The strings run up to their size field.
+      BitReader s = r;
+      s.seek(handleStart - 17);
+      const auto low = static_cast<std::uint16_t>(s.RS());
+      const std::size_t sizeBits = (low & 0x8000) ? 32 : 16;
+      copyBits(r, stringsStart, handleStart - 1 - sizeBits, parts.strings);
+    }
+  }
+  if (version < AcDb::kDHL_1015) {
+    copyBits(r, dataStart, sizeField, parts.data);
+    parts.sizeAt = parts.data.position();
+    copyBits(r, sizeField + 32, dataEnd, parts.data);
+  } else {
+    copyBits(r, dataStart, dataEnd, parts.data);
+  }
+  // The handles, up to the end of the data's bytes (their padding with them).
+  copyBits(r, handleStart, std::size_t(size) * 8, parts.handles);
+  return true;
+}
+
 }  // namespace qor::dwg

@@ -133,6 +133,30 @@ struct ObjectHead {
 };
 ObjectHead objectHeadAt(const FileSections& file, std::uint64_t offset);
 
+// The parts of an object's record, as the writer makes them and as they
+// are taken from a record read: the type, the data after it (the handle,
+// extended data, shared part and fields), the string stream (2007 and
+// later) and the handle stream.
+struct RecordParts {
+  int type = 0;
+  BitWriter data;
+  // R13 and R14: where in the data the data's size in bits stands (after
+  // the extended data and the graphics); later releases put it after the
+  // type (to 2007) or give the handle stream's size before it.
+  std::size_t sizeAt = 0;
+  BitWriter strings;
+  BitWriter handles;
+};
+
+// The record of an object from its parts: sizes, the string stream's size
+// and flag, the handle stream, padding and CRC, as the release has them.
+std::string frameRecord(AcDb::AcDbDwgVersion version, const RecordParts& parts);
+
+// The parts of a record read (isEntity: whether its type is an entity's,
+// which decides whether graphics follow the extended data). False when
+// the record is broken.
+bool splitRecord(std::string_view record, AcDb::AcDbDwgVersion version, bool isEntity, RecordParts& parts);
+
 // The DXF name of a fixed type (empty for numbers without one).
 std::string_view fixedTypeName(int type);
 

@@ -81,6 +81,34 @@ TEST(DwgKeeping, EveryObjectKeepsItsRecordAndItsPlaceInTheFile) {
   }
 }
 
+// A record taken apart (type, data, strings, handles) and put together
+// again is the record: sizes, the string stream's size and flag, padding
+// and CRC as each release has them.
+TEST(DwgKeeping, EveryRecordFramesAgainFromItsParts) {
+  for (const char* name : kFixtures) {
+    SCOPED_TRACE(name);
+    const std::string bytes = qortest::ReadFile(fixturePath(name));
+    FileObjects file;
+    readFileObjects(bytes, file);
+    std::vector<qor::dwg::ObjectClass> classes;
+    std::string why;
+    ASSERT_TRUE(qor::dwg::readClasses(file.sections, [&](qor::dwg::DwgClass&& c) { classes.push_back({c.dxfName, c.isEntity}); }, why));
+    std::size_t framed = 0, withStrings = 0;
+    for (const qor::dwg::MapEntry& e : file.map) {
+      qor::dwg::ObjectFrame f;
+      ASSERT_TRUE(qor::dwg::openObject(file.sections, classes, e.offset, f, why)) << why;
+      qor::dwg::RecordParts parts;
+      ASSERT_TRUE(qor::dwg::splitRecord(f.bytes, file.sections.version, f.isEntity, parts)) << std::hex << e.handle;
+      EXPECT_EQ(parts.type, f.type);
+      ASSERT_EQ(qor::dwg::frameRecord(file.sections.version, parts), f.bytes) << std::hex << e.handle;
+      ++framed;
+      if (parts.strings.position()) ++withStrings;
+    }
+    EXPECT_EQ(framed, file.map.size());
+    EXPECT_EQ(withStrings > 0, file.sections.version >= AcDb::kDHL_1021);
+  }
+}
+
 // Before 2004 the records are copied into pages of their own: records of
 // a few bytes to a third of a page, handles in no order.
 TEST(DwgKeeping, CopiedRecordsAreFoundInAnyOrder) {
