@@ -30,6 +30,9 @@ class Faces {
     }
   }
 
+  // Set once, when the faces are made.
+  bool Opened(textlayout::Face face) const { return m_ft[Index(face)] != nullptr; }
+
   // The face to use now; a face in error is replaced first.
   cairo_font_face_t* Current(textlayout::Face face) {
     std::lock_guard lock(m_mutex);
@@ -73,6 +76,8 @@ Faces& TheFaces() {
 }
 
 }  // namespace
+
+bool FaceOpened(textlayout::Face face) { return face != textlayout::Face::Box && TheFaces().Opened(face); }
 
 cairo_scaled_font_t* ScaledFace(textlayout::Face face, const cairo_matrix_t& fm, const cairo_matrix_t& ctm,
                                 const cairo_font_options_t* options) {

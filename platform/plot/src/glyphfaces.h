@@ -15,6 +15,10 @@ namespace plot::detail {
 // cannot take it back as text).
 inline constexpr double kLargestFontEm = 4096;
 
+// Whether the face's font file was opened (false for Face::Box): without
+// it a text's glyphs are drawn as boxes.
+bool FaceOpened(textlayout::Face face);
+
 // The scaled font that shows glyphs of face with font matrix fm under ctm
 // and options, referenced for the caller; nullptr for Face::Box, without the
 // font file, for an em past kLargestFontEm, and when cairo or FreeType

@@ -924,7 +924,7 @@ class Renderer {
       fm.yy = -(b * s * ob + d * s);
       fm.x0 = 0;
       fm.y0 = 0;
-      if (run.face == textlayout::Face::Box || textlayout::FontFilePath(run.face).empty() ||
+      if (!detail::FaceOpened(run.face) ||
           !(std::fabs(fm.xx * fm.yy - fm.xy * fm.yx) > 1e-18)) {
         DrawGlyphBoxes(run, dev);
         continue;
