@@ -206,8 +206,15 @@ CSettingsFileTransfer::Result CSettingsFileTransfer::ExportFile(const CString& p
     try {
       CArchive ar(&file, CArchive::store);
       ar << static_cast<DWORD>(m_nId) << static_cast<DWORD>(m_nVersion);
-      for (IParamsPage* page : m_pages) page->SaveParams(ar, m_nId, m_nVersion);
-      if (!file.Close()) result = kCannotSave;
+      for (size_t i = 0; i < m_pages.size() && result == kDone; ++i) {
+        if (!m_pages[i]->SaveParams(ar, m_nId, m_nVersion)) {
+          // A file without this page's block would read back as complete.
+          m_nRefusedPage = static_cast<int>(i);
+          result = kPageRefused;
+        }
+      }
+      if (result == kPageRefused) file.Abort();
+      else if (!file.Close()) result = kCannotSave;
     } catch (...) {
       file.Abort();
       result = kCannotSave;
@@ -223,6 +230,7 @@ void CSettingsFileTransfer::Show(Result result) const {
   switch (result) {
     case kCancelled:
     case kDone:
+    case kPageRefused:
       return;
     case kCannotOpen:
       text = L"所选设置文件无法打开！";

@@ -237,6 +237,33 @@ TEST_F(SettingsFile, OpenAndSaveFailures) {
   }
 }
 
+// A page whose check refuses its values ends the export: the old file
+// stays whole and the sheet learns which page to show; no message of the
+// transfer's own (the page showed its own).
+TEST_F(SettingsFile, AnExportWithARefusingPageWritesNothing) {
+  struct CRefusingPage : CTestPage {
+    using CTestPage::CTestPage;
+    BOOL SaveParams(CArchive& ar, int id, int version) override {
+      ++m_nSaves;
+      return m_bRefuse ? FALSE : CTestPage::SaveParams(ar, id, version);
+    }
+    bool m_bRefuse = true;
+    int m_nSaves = 0;
+  };
+  CTestPage first{L"CBatEditTextPage1", 1}, last{L"CBatEditTextPage3", 1};
+  CRefusingPage refusing{L"CBatEditTextPage2", 2};
+  const std::string path = Path("old.cfg");
+  qortest::WriteFile(path, "old");
+  CSettingsFileTransfer transfer({&first, &refusing, &last}, kParamSetText, 2, L"修改单行文本");
+  EXPECT_EQ(transfer.ExportFile(CString(path)), CSettingsFileTransfer::kPageRefused);
+  EXPECT_EQ(transfer.RefusedPage(), 1);
+  EXPECT_EQ(qortest::ReadFile(path), "old");
+  EXPECT_TRUE(m_box.Boxes().empty());
+  refusing.m_bRefuse = false;
+  EXPECT_EQ(transfer.ExportFile(CString(path)), CSettingsFileTransfer::kDone);
+  EXPECT_NE(qortest::ReadFile(path), "old");
+}
+
 TEST(ParamSets, IdsVersionsAndPages) {
   struct Case {
     const wchar_t* page;

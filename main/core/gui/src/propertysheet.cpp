@@ -180,5 +180,7 @@ void CUIPropertySheet::OnImport() {
 }
 
 void CUIPropertySheet::OnExport() {
-  CSettingsFileTransfer(ParamsPages(), m_nParamSetId, m_nParamSetVersion, GetTitle()).Export();
+  CSettingsFileTransfer transfer(ParamsPages(), m_nParamSetId, m_nParamSetVersion, GetTitle());
+  // A page that refused its values is shown with its message.
+  if (transfer.Export() == CSettingsFileTransfer::kPageRefused) SetActivePage(transfer.RefusedPage());
 }

@@ -107,6 +107,7 @@ class CSettingsFileTransfer {
     kTooNew,        // "所选设置文件版本超过本系统所支持本版…"
     kCorrupted,     // "所选设置文件已损坏或不完整，没有输入任何设置！"
     kCannotSave,    // "保存设置文件失败，请检查文件是否被保护！"
+    kPageRefused,   // a page's SaveParams refused (its own message said why)
   };
 
   // "输入": asks for a file (the file-dialog seam), then ImportFile.
@@ -120,8 +121,12 @@ class CSettingsFileTransfer {
   // Each refusal shows its message; no exception leaves.
   Result ImportFile(const CString& path);
   // Written beside the target and renamed over it when complete; a failure
-  // anywhere leaves the old file and shows the save message.
+  // anywhere leaves the old file and shows the save message. A page whose
+  // SaveParams answers FALSE (its check refused) ends the export: nothing
+  // is written, the old file stays, and RefusedPage() names the page for
+  // the sheet to show.
   Result ExportFile(const CString& path);
+  int RefusedPage() const { return m_nRefusedPage; }
 
   static constexpr const wchar_t* kFilter = L"命令设置文件(*.cfg)|*.cfg||";
 
@@ -132,4 +137,5 @@ class CSettingsFileTransfer {
   int m_nId;
   int m_nVersion;
   CString m_strCaption;
+  int m_nRefusedPage = -1;
 };

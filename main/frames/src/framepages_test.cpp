@@ -1,0 +1,172 @@
+// The frame commands' sheets through the command settings file: bytes of a
+// file, a round trip per sheet, a file of another command, a version-1 file
+// into a version-2 sheet, and an export that a page refuses.
+#include "mainframes/framepages.h"
+
+#include <gtest/gtest.h>
+
+#include "mainui/uiseams.h"
+#include "testsupport/testenv.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct FramePages : ::testing::Test {
+  void SetUp() override {
+    previous = qorui::SetMessageBoxUi(&boxes);
+    dir = qortest::MakeTempSubdir("framecfg");
+  }
+  void TearDown() override { qorui::SetMessageBoxUi(previous); }
+  CString Path(const char* name) const { return CString(dir + "/" + name); }
+  qorui::CScriptedMessageBoxUi boxes;
+  qorui::IMessageBoxUi* previous = nullptr;
+  std::string dir;
+};
+
+std::string Le32(int v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xFF);
+  return s;
+}
+std::string Text(const std::string& ascii) {
+  std::string s = "\xFF\xFE\xFF"s + static_cast<char>(ascii.size());
+  for (char c : ascii) s += std::string{c, '\0'};
+  return s;
+}
+
+// The sheets of the five commands over one record each.
+struct Sheets {
+  CFrameInfoParams symbol, formula;
+  CFrameFileParams exported, split;
+  CFrameTotalParams total;
+  CFrameSheet Of(int id) {
+    CFrameSheet s;
+    s.m_nParamSetId = id;
+    s.m_nParamSetVersion = id == 1005 || id == 1006 ? 2 : 1;
+    formula.m_bFormula = true;
+    split.m_bExport = false;
+    switch (id) {
+      case 1002: s.m_pTotal = &total; break;
+      case 1003: s.m_pFile = &split; break;
+      case 1004: s.m_pFile = &exported; break;
+      case 1005: s.m_pInfo = &symbol; break;
+      default: s.m_pInfo = &formula; break;
+    }
+    return s;
+  }
+};
+
+TEST_F(FramePages, BytesOfTheSheetCountingFile) {
+  Sheets sheets;
+  CFrameSheet sheet = sheets.Of(1002);
+  auto pages = MakeFrameSheetPages(sheet);
+  CSettingsFileTransfer transfer(ParamsPagesOf(pages), 1002, 1, L"统计图幅个数");
+  ASSERT_EQ(transfer.ExportFile(Path("total.cfg")), CSettingsFileTransfer::kDone);
+  const std::string want = Le32(1002) + Le32(1) + Le32(1) + Le32(0) + Le32(1) + Le32(0) + Le32(0) + Le32(0) +
+                           Text("385") + Text("277") + Text("*") + Le32(0) + Text("*") + Text("*") + Text("10") +
+                           Text("0") + Text("0") + Text("0") + Le32(1);
+  const std::string bytes = qortest::ReadFile(Path("total.cfg").ToUtf8String());
+  EXPECT_EQ(bytes.substr(0, want.size()), want);
+  // The formats follow: three texts of 13 units each.
+  EXPECT_EQ(bytes.size(), want.size() + 3 * (4 + 13 * 2));
+}
+
+TEST_F(FramePages, EverySheetRoundTripsAndRefusesOtherCommands) {
+  for (const int id : {1002, 1003, 1004, 1005, 1006}) {
+    SCOPED_TRACE(id);
+    Sheets sheets;
+    CFrameSheet sheet = sheets.Of(id);
+    auto pages = MakeFrameSheetPages(sheet);
+    CFrameSearchParams& search = sheet.Search();
+    search.m_strLayer = L"图框";
+    search.m_nFrameColor = 7;
+    search.m_nHasPaper = 1;  // not in the file
+    if (sheet.m_pInfo) {
+      sheet.m_pInfo->m_text.m_strFrameInfo = L"{ri}/{ic}";
+      sheet.m_pInfo->m_text.m_strRoat = L"1.57";
+      sheet.m_pInfo->m_text.m_nMoveText = 1;
+      sheet.m_pInfo->m_text.m_nNumShow = 3;
+    }
+    if (sheet.m_pFile) {
+      sheet.m_pFile->m_strFileTitle = L"图_*";
+      sheet.m_pFile->m_nFileType = 5;
+    }
+    if (sheet.m_pTotal) sheet.m_pTotal->m_strF3 = L"[TS]～[TE]";
+    const int version = sheet.m_nParamSetVersion;
+    CSettingsFileTransfer transfer(ParamsPagesOf(pages), id, version, L"sheet");
+    ASSERT_EQ(transfer.ExportFile(Path("a.cfg")), CSettingsFileTransfer::kDone);
+
+    Sheets fresh;
+    CFrameSheet back = fresh.Of(id);
+    auto backPages = MakeFrameSheetPages(back);
+    CSettingsFileTransfer reader(ParamsPagesOf(backPages), id, version, L"sheet");
+    ASSERT_EQ(reader.ImportFile(Path("a.cfg")), CSettingsFileTransfer::kDone);
+    EXPECT_EQ(back.Search().m_strLayer, CString(L"图框"));
+    EXPECT_EQ(back.Search().m_nFrameColor, 7);
+    EXPECT_EQ(back.Search().m_nHasPaper, 0);
+    if (back.m_pInfo) {
+      EXPECT_EQ(back.m_pInfo->m_text.m_strFrameInfo, CString(L"{ri}/{ic}"));
+      EXPECT_EQ(back.m_pInfo->m_text.m_strRoat, CString(L"1.57"));
+      EXPECT_EQ(back.m_pInfo->m_text.m_nMoveText, 1);
+      // The formula page keeps no number style.
+      EXPECT_EQ(back.m_pInfo->m_text.m_nNumShow, id == 1005 ? 3 : 0);
+    }
+    if (back.m_pFile) {
+      EXPECT_EQ(back.m_pFile->m_strFileTitle, CString(L"图_*"));
+      EXPECT_EQ(back.m_pFile->m_nFileType, id == 1004 ? 5 : 0);
+    }
+    if (back.m_pTotal) {
+      EXPECT_EQ(back.m_pTotal->m_strF3, CString(L"[TS]～[TE]"));
+    }
+
+    // Another command's sheet refuses the file and changes nothing.
+    const int other = id == 1002 ? 1003 : 1002;
+    Sheets foreign;
+    CFrameSheet refused = foreign.Of(other);
+    auto refusedPages = MakeFrameSheetPages(refused);
+    CSettingsFileTransfer wrong(ParamsPagesOf(refusedPages), other, refused.m_nParamSetVersion, L"另一命令");
+    EXPECT_EQ(wrong.ImportFile(Path("a.cfg")), CSettingsFileTransfer::kWrongCommand);
+    EXPECT_EQ(refused.Search().m_strLayer, CString(L"*"));
+    EXPECT_EQ(boxes.TakeOnlyBox(), "所选设置文件不是本命令（另一命令）对应设置文件！ / 文件错误");
+  }
+}
+
+TEST_F(FramePages, AVersionOneFileLeavesTheMovePageAsItWas) {
+  // A symbol-mode file of settings version 1: the move page has no block.
+  Sheets old;
+  CFrameSheet oldSheet = old.Of(1005);
+  oldSheet.m_nParamSetVersion = 1;
+  auto oldPages = MakeFrameSheetPages(oldSheet);
+  oldPages.pop_back();
+  old.symbol.m_text.m_strFrameInfo = L"旧";
+  CSettingsFileTransfer writer(ParamsPagesOf(oldPages), 1005, 1, L"符号");
+  ASSERT_EQ(writer.ExportFile(Path("v1.cfg")), CSettingsFileTransfer::kDone);
+
+  Sheets now;
+  CFrameSheet sheet = now.Of(1005);
+  now.symbol.m_text.m_nMoveText = 1;
+  now.symbol.m_text.m_strTranX = L"5";
+  auto pages = MakeFrameSheetPages(sheet);
+  CSettingsFileTransfer reader(ParamsPagesOf(pages), 1005, 2, L"符号");
+  ASSERT_EQ(reader.ImportFile(Path("v1.cfg")), CSettingsFileTransfer::kDone);
+  EXPECT_EQ(now.symbol.m_text.m_strFrameInfo, CString(L"旧"));
+  EXPECT_EQ(now.symbol.m_text.m_nMoveText, 1);
+  EXPECT_EQ(now.symbol.m_text.m_strTranX, CString(L"5"));
+}
+
+TEST_F(FramePages, AnExportThatTheNamingPageRefusesKeepsTheOldFile) {
+  Sheets sheets;
+  CFrameSheet sheet = sheets.Of(1004);
+  auto pages = MakeFrameSheetPages(sheet);
+  sheets.exported.m_strFileTitle = L"Plan";
+  pages[1]->m_saveCheck = [&sheets] { return CheckNamingPage(sheets.exported); };
+  qortest::WriteFile(Path("old.cfg").ToUtf8String(), "old");
+  CSettingsFileTransfer transfer(ParamsPagesOf(pages), 1004, 1, L"批量输出文件");
+  EXPECT_EQ(transfer.ExportFile(Path("old.cfg")), CSettingsFileTransfer::kPageRefused);
+  EXPECT_EQ(transfer.RefusedPage(), 1);
+  EXPECT_EQ(qortest::ReadFile(Path("old.cfg").ToUtf8String()), "old");
+  EXPECT_EQ(boxes.TakeOnlyBox(), "输出文件命名错误，文件名称中找不到代表序号的符号* / 文件命名错误");
+}
+
+}  // namespace
