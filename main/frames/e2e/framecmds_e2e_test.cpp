@@ -13,6 +13,7 @@
 #include "afx/folders.h"
 #include "maincore/systemvariable.h"
 #include "mainframes/framecommands.h"
+#include "mainframes/frametables.h"
 #include "mainframes/userstrings.h"
 #include "mainshell/autocadconnection.h"
 #include "mainui/uiseams.h"
@@ -345,6 +346,29 @@ TEST_F(FramesEndToEnd, FormulaModeEndsTheRunAfterADrawingWithAnError) {
   ASSERT_TRUE(Run(readOnly, {"b3.dxf", "b2.dxf"}));
   EXPECT_EQ(Rows().at(0).rfind("2 表达式错误（", 0), 0u) << Rows().at(0);
   EXPECT_EQ(Rows().at(1), "0 ");
+}
+
+// Every ready-made expression of "常用表达式" through the plug-in in one host
+// session, modifying the text already in the area: no error, both frames.
+TEST_F(FramesEndToEnd, EveryCommonExpressionEvaluates) {
+  const CAutoCADComBase::CScopedDxfTestSwitch dxf;
+  const std::string original = qortest::ReadFile(dir + "/t2.dxf");
+  for (const CCommonExpression& e : kCommonExpressions) {
+    SCOPED_TRACE(CString(e.name).utf8_string());
+    qortest::WriteFile(dir + "/t2.dxf", original);
+    Sheet([&e](CFrameSheet& s) {
+      FormulaText(s, e.expression);
+      s.m_pInfo->m_text.m_nTextType = 2;
+    });
+    CAutoCADComExtendFrame formula;
+    ASSERT_TRUE(Run(formula, {"t2.dxf"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"3 共2页，处理2个"}));
+    DWORD error = 1;
+    qreg::ReadDword(HKEY_CURRENT_USER, formula.GetProfileKey().wc_str(), L"ErrorCode", error);
+    EXPECT_EQ(error, 0u);
+  }
+  // The last one as the user sees it.
+  EXPECT_EQ(Texts("t2.dxf"), "0 S-A-1（一）\n1 S-A-1（一）\n");
 }
 
 // ------------------------------------------------------------ 输出图片

@@ -9,6 +9,8 @@ b2.dxf, b3.dxf, b4.dxf, b0.dxf   block frames ("A3TK") in model space, as many
 g3.dxf, g2.dxf, g4.dxf           block frames for a file group
 p5.dxf, p7.dxf, p2.dxf           polyline frames
 l2.dxf                           frames of four lines each
+t2.dxf                           two block frames, each with the text
+                                 "S-5-1（一）" in the area (10,10)-(100,40)
 图纸 甲.dxf                      one block frame in model space and one in
                                  the layout "布局1"
 broken.dxf                       not a drawing
@@ -36,11 +38,13 @@ def add_frame(space, kind, x):
     space.add_circle((x + 150, 150), 40)
 
 
-def drawing(path, count, kind="block", layout=False):
+def drawing(path, count, kind="block", layout=False, text=None):
     doc = ezdxf.new("R2010")
     frame_block(doc)
     for i in range(count):
         add_frame(doc.modelspace(), kind, 500 * i)
+        if text:
+            doc.modelspace().add_text(text, dxfattribs={"insert": (500 * i + 20, 20), "height": 5})
     if layout:
         paper = doc.layouts.new("布局1")
         add_frame(paper, kind, 0)
@@ -54,6 +58,7 @@ def main(folder):
     drawing(folder + "/p7.dxf", 7, "poly")
     drawing(folder + "/p2.dxf", 2, "poly")
     drawing(folder + "/l2.dxf", 2, "line")
+    drawing(folder + "/t2.dxf", 2, text="S-5-1（一）")
     drawing(folder + "/图纸 甲.dxf", 1, layout=True)
     with open(folder + "/broken.dxf", "w") as f:
         f.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n")
