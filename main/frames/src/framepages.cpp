@@ -1,47 +1,20 @@
 #include "mainframes/framepages.h"
 
+#include "mainplot/frameconfig.h"
+
 namespace {
 
 constexpr int kBlockVersion = 1;
 
-// The frame selection page's block; the spaces and the layout filter are
-// not in it and keep their values.
+// The frame selection page's block (the spaces and the layout filter are
+// not in it and keep their values) and the information pages' blocks are
+// the frame configuration file's bodies.
 CFramePageBlock::Fields SearchBlock(CFrameSearchParams& p) {
-  return [&p](const CFramePageBlock::Io& io) {
-    io.Int(p.m_nFrameType);
-    io.Int(p.m_nFrameSize);
-    io.Int(p.m_nFrameLC);
-    io.Int(p.m_nFrameProp);
-    io.Int(p.m_nFrameSortType);
-    io.Text(p.m_strTKWidth);
-    io.Text(p.m_strTKHeigh);
-    io.Text(p.m_strLayer);
-    io.Int(p.m_nFrameColor);
-    io.Text(p.m_strBlock);
-    io.Text(p.m_strFile);
-    io.Text(p.m_strLeft);
-    io.Text(p.m_strRight);
-    io.Text(p.m_strTop);
-    io.Text(p.m_strBottom);
-  };
+  return [&p](const CFramePageBlock::Io& io) { VisitFrameSelectionFields(p, io); };
 }
 
-// The information page of the symbol mode (number style) or the formula
-// mode.
 CFramePageBlock::Fields AreaBlock(CFrameTextParams& t, bool symbol) {
-  return [&t, symbol](const CFramePageBlock::Io& io) {
-    io.Text(t.m_strXS);
-    io.Text(t.m_strYS);
-    io.Text(t.m_strXE);
-    io.Text(t.m_strYE);
-    io.Text(t.m_strFrameInfo);
-    if (symbol) {
-      io.Int(t.m_nNumLen);
-      io.Int(t.m_nNumShow);
-    }
-    io.Int(t.m_nOrginPoint);
-    io.Int(t.m_nTextType);
-  };
+  return [&t, symbol](const CFramePageBlock::Io& io) { VisitInformationAreaFields(t, io, symbol); };
 }
 
 CFramePageBlock::Fields TextBlock(CFrameTextParams& t) {

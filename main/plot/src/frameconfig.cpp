@@ -22,38 +22,6 @@ struct CLoad {
   void Text(CString& v) const { v = ar.ReadCString(); }
 };
 
-template <typename Params, typename Io>
-void SearchBody(Params& p, const Io& io) {
-  io.Int(p.m_nFrameType);
-  io.Int(p.m_nFrameSize);
-  io.Int(p.m_nFrameLC);
-  io.Int(p.m_nFrameProp);
-  io.Int(p.m_nFrameSortType);
-  io.Text(p.m_strTKWidth);
-  io.Text(p.m_strTKHeigh);
-  io.Text(p.m_strLayer);
-  io.Int(p.m_nFrameColor);
-  io.Text(p.m_strBlock);
-  io.Text(p.m_strFile);
-  io.Text(p.m_strLeft);
-  io.Text(p.m_strRight);
-  io.Text(p.m_strTop);
-  io.Text(p.m_strBottom);
-}
-
-template <typename Params, typename Io>
-void AreaBody(Params& p, const Io& io) {
-  io.Text(p.m_strXS);
-  io.Text(p.m_strYS);
-  io.Text(p.m_strXE);
-  io.Text(p.m_strYE);
-  io.Text(p.m_strFrameInfo);
-  io.Int(p.m_nNumLen);
-  io.Int(p.m_nNumShow);
-  io.Int(p.m_nOrginPoint);
-  io.Int(p.m_nTextType);
-}
-
 const wchar_t* WrongKindText(int kind) {
   return kind == kFrameConfigSearchKind ? L"本配置文件是QOR标准配置文件，但不是图框配置文件！"
                                         : L"本配置文件是QOR标准配置文件，但不是图幅配置文件！";
@@ -127,19 +95,19 @@ BOOL PasteFrameParams(const CString& clipText, const CString& prefix, BOOL messa
 
 BOOL ReadFrameConfigFile(const CString& path, CFrameSearchParams& p) {
   CFrameSearchParams read = p;
-  if (!ReadRecord(path, kFrameConfigSearchKind, read, [](auto& r, const auto& io) { SearchBody(r, io); }))
+  if (!ReadRecord(path, kFrameConfigSearchKind, read, [](auto& r, const auto& io) { VisitFrameSelectionFields(r, io); }))
     return FALSE;
   p = read;
   return TRUE;
 }
 
 BOOL WriteFrameConfigFile(const CString& path, const CFrameSearchParams& p) {
-  return WriteRecord(path, kFrameConfigSearchKind, p, [](auto& r, const auto& io) { SearchBody(r, io); });
+  return WriteRecord(path, kFrameConfigSearchKind, p, [](auto& r, const auto& io) { VisitFrameSelectionFields(r, io); });
 }
 
 BOOL ReadFrameConfigFile(const CString& path, CFrameTextParams& p, bool numberStyle) {
   CFrameTextParams read = p;
-  if (!ReadRecord(path, kFrameConfigAreaKind, read, [](auto& r, const auto& io) { AreaBody(r, io); })) return FALSE;
+  if (!ReadRecord(path, kFrameConfigAreaKind, read, [](auto& r, const auto& io) { VisitInformationAreaFields(r, io); })) return FALSE;
   if (!numberStyle) {
     read.m_nNumLen = p.m_nNumLen;
     read.m_nNumShow = p.m_nNumShow;
@@ -151,5 +119,5 @@ BOOL ReadFrameConfigFile(const CString& path, CFrameTextParams& p, bool numberSt
 BOOL WriteFrameConfigFile(const CString& path, const CFrameTextParams& p, bool numberStyle) {
   CFrameTextParams written = p;
   if (!numberStyle) written.m_nNumLen = written.m_nNumShow = 0;
-  return WriteRecord(path, kFrameConfigAreaKind, written, [](auto& r, const auto& io) { AreaBody(r, io); });
+  return WriteRecord(path, kFrameConfigAreaKind, written, [](auto& r, const auto& io) { VisitInformationAreaFields(r, io); });
 }

@@ -16,6 +16,44 @@
 BOOL PasteFrameParams(const CString& clipText, const CString& prefix, BOOL messages, const CString& commandName,
                       CFrameSearchParams& p, CString* rest = nullptr, const wchar_t* lastStep = L"点击本按钮");
 
+// The frame selection record's fields in their order: the body of kind 10,
+// and the frame selection page's block of a command settings file.
+template <typename Params, typename Io>
+void VisitFrameSelectionFields(Params& p, const Io& io) {
+  io.Int(p.m_nFrameType);
+  io.Int(p.m_nFrameSize);
+  io.Int(p.m_nFrameLC);
+  io.Int(p.m_nFrameProp);
+  io.Int(p.m_nFrameSortType);
+  io.Text(p.m_strTKWidth);
+  io.Text(p.m_strTKHeigh);
+  io.Text(p.m_strLayer);
+  io.Int(p.m_nFrameColor);
+  io.Text(p.m_strBlock);
+  io.Text(p.m_strFile);
+  io.Text(p.m_strLeft);
+  io.Text(p.m_strRight);
+  io.Text(p.m_strTop);
+  io.Text(p.m_strBottom);
+}
+
+// The information area's fields in their order: the body of kind 11, and
+// the symbol page's block (the formula page's without the number style).
+template <typename Params, typename Io>
+void VisitInformationAreaFields(Params& t, const Io& io, bool numberStyle = true) {
+  io.Text(t.m_strXS);
+  io.Text(t.m_strYS);
+  io.Text(t.m_strXE);
+  io.Text(t.m_strYE);
+  io.Text(t.m_strFrameInfo);
+  if (numberStyle) {
+    io.Int(t.m_nNumLen);
+    io.Int(t.m_nNumShow);
+  }
+  io.Int(t.m_nOrginPoint);
+  io.Int(t.m_nTextType);
+}
+
 inline constexpr int kFrameConfigMagic = 80124;
 inline constexpr int kFrameConfigVersion = 1;
 inline constexpr int kFrameConfigSearchKind = 10;
