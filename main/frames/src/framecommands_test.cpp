@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "afx/exception.h"
 #include "mainui/uiseams.h"
 #include "registry/winreg.h"
 #include "settings/commandcontrol.h"
@@ -282,6 +283,23 @@ TEST_F(FrameRules, PreviewExtentsAndGeometry) {
   EXPECT_LT(g.ye, g.y0);
   EXPECT_GT(g.xs, g.xe);
   EXPECT_DOUBLE_EQ(g.labelDegrees, 90);
+}
+
+TEST_F(FrameRules, InfoItemsInTheirArray) {
+  CFrameInfoItemArray items;
+  CFrameInfoItem item;
+  item.m_strLabel = L"符号";
+  items.Add(item);
+  CFrameInfoItemArray copy = items;
+  copy[0].m_strLabel = L"公式";
+  EXPECT_EQ(items[0].m_strLabel, CString(L"符号"));
+  EXPECT_DOUBLE_EQ(items[0].m_dStartX, -35.0);
+  EXPECT_EQ(items[0].m_nCorner, 3);
+  EXPECT_THROW(items[1], CInvalidArgException);
+  EXPECT_THROW(items[-1], CInvalidArgException);
+  items.RemoveAll();
+  EXPECT_EQ(items.GetSize(), 0);
+  EXPECT_THROW(items.GetAt(0), CInvalidArgException);
 }
 
 TEST_F(FrameRules, HeadlessAndScriptedSeams) {
