@@ -241,6 +241,9 @@ BOOL DownloadHttpFile(const CString& address, const CString& localPath, const CS
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    // A length above the limit is refused before its body comes.
+    if (settings.maxBytes)
+      curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxBytes));
     rc = curl_easy_perform(curl);
   }
   const long status = curl ? Status(curl) : 0;
@@ -263,7 +266,7 @@ BOOL DownloadHttpFile(const CString& address, const CString& localPath, const CS
   }
   CString failure;
   if (t.writeErrno) failure = CString(L"无法写入文件：") + localPath + L"，" + CString(strerror(t.writeErrno));
-  else if (t.tooLarge) failure = L"文件过大";
+  else if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) failure = L"文件过大";
   else if (t.wrongStatus || (rc == CURLE_OK && status != 200)) failure.Format(L"HTTP %d", static_cast<int>(status));
   else if (rc != CURLE_OK) failure = CurlFailure(rc);
   else failure = CString(L"无法写入文件：") + localPath + L"，" + CString(strerror(renameErrno));
