@@ -1,6 +1,7 @@
 // The drawing-edit commands' objects in the module's command table.
 #include "batattribmodify.h"
 #include "batattribtab.h"
+#include "batblockreplace.h"
 #include "batentity.h"
 #include "batinitenviron.h"
 #include "batlayer.h"
@@ -8,6 +9,7 @@
 #include "batreplace.h"
 #include "batstyle.h"
 #include "battext.h"
+#include "batxrefmanger.h"
 #include "module/kvtcommands.h"
 
 KVT_COMMAND_OBJECT(KVT_PLXGSX, CBatAttribModify, Execute());
@@ -19,3 +21,5 @@ KVT_COMMAND_OBJECT(KVT_QLTXWJ, CBatPurge, Execute());
 KVT_COMMAND_OBJECT(KVT_THWBNR, CBatReplace, Execute());
 KVT_COMMAND_OBJECT(KVT_XGWBYS, CBatStyle, Execute());
 KVT_COMMAND_OBJECT(KVT_XGDHWB, CBatText, Execute());
+KVT_COMMAND_OBJECT(KVT_PLTHTK, CBatBlockReplace, Execute());
+KVT_COMMAND_OBJECT(KVT_WBCZGL, CBatXrefManger, Execute());

@@ -12,10 +12,12 @@ qor_add_test(NAME edit_host_test
   SOURCES
     ${QOR_EDIT_DIR}/tests/edithost.cpp
     ${QOR_EDIT_DIR}/tests/batattrib_test.cpp
+    ${QOR_EDIT_DIR}/tests/batblockreplace_test.cpp
     ${QOR_EDIT_DIR}/tests/batlayer_test.cpp
     ${QOR_EDIT_DIR}/tests/batpurge_test.cpp
     ${QOR_EDIT_DIR}/tests/batreplace_test.cpp
     ${QOR_EDIT_DIR}/tests/batstyle_test.cpp
+    ${QOR_EDIT_DIR}/tests/batxref_test.cpp
   LIBS qor_host_session qor_test_support qor_core_plugin qor_afx
   TIMEOUT 600)
 target_include_directories(edit_host_test PRIVATE ${QOR_EDIT_DIR}/tests)

@@ -93,6 +93,11 @@ def edit(path):
     ref = label(name, "emo_ref", msp.add_blockref("EMO", (900, 0)))
     label(name, "emo_att", ref.add_attrib("E", "雪\U0001F600", (900, 0)))
 
+    locked = doc.blocks.new("LK")
+    locked.add_line((0, 0), (5, 0))
+    label(name, "lk_free", msp.add_blockref("LK", (1000, 0)))
+    label(name, "lk_locked", msp.add_blockref("LK", (1000, 10), dxfattribs={"layer": "LOCKED"}))
+
     inner = doc.blocks.new("INNER")
     label(name, "inner_text", inner.add_text("注", dxfattribs={"height": 3.5}))
     outer = doc.blocks.new("OUTER")
@@ -102,6 +107,50 @@ def edit(path):
     sheet = doc.layouts.new("Sheet1")
     label(name, "paper_text", sheet.add_text("注", dxfattribs={"height": 3.5}))
     doc.saveas(path)
+
+
+def parts(path):
+    """The source of block replacement: NEWTB with TB's tags and a layer of
+    its own, PLAIN with a block INNER that the target drawing also has."""
+    doc = ezdxf.new("R2010")
+    doc.layers.add("SRCLAYER", color=2)
+    new = doc.blocks.new("NEWTB")
+    new.add_line((0, 0), (50, 0), dxfattribs={"layer": "SRCLAYER"})
+    new.add_attdef("DWGNO", (0, 5), text="", dxfattribs={"height": 2.5})
+    new.add_attdef("dwgno", (0, 10), text="", dxfattribs={"height": 2.5})
+    new.add_attdef("SECRET", (0, 15), text="", dxfattribs={"height": 2.5})
+    const = new.add_attdef("KIND", (0, 20), text="常量", dxfattribs={"height": 2.5})
+    const.dxf.flags = 2
+    new.add_attdef("AREA", (0, 25), text="", dxfattribs={"height": 2.5})
+    doc.blocks.new("INNER").add_circle((0, 0), 9)
+    plain = doc.blocks.new("PLAIN")
+    plain.add_circle((0, 0), 3)
+    plain.add_blockref("INNER", (0, 0))
+    doc.saveas(path)
+
+
+def tempname(path):
+    """A drawing that already holds a block of the replacement's temporary name."""
+    doc = ezdxf.new("R2010")
+    doc.blocks.new("OLD").add_line((0, 0), (1, 0))
+    doc.blocks.new("QOR-KVT-TEMP-BLOCK-NAME").add_line((0, 0), (2, 0))
+    doc.modelspace().add_blockref("OLD", (0, 0))
+    doc.saveas(path)
+
+
+def xrefs(folder):
+    """External references (drawing stand-ins) stored with a Windows path, a
+    Linux path to a drawing that is there, a relative and a bare name."""
+    part = ezdxf.new("R2010")
+    part.layers.add("XL_LAYER", color=6)
+    part.modelspace().add_line((0, 0), (10, 10), dxfattribs={"layer": "XL_LAYER"})
+    part.saveas(folder + "/xpart.dxf")
+    doc = ezdxf.new("R2010")
+    for name, path in (("XW", "C:\\proj\\parts\\part.dwg"), ("XL", folder + "/xpart.dxf"),
+                       ("XR", "../parts/Part.dwg"), ("XF", "part.DWG")):
+        doc.add_xref_def(path, name)
+        label("xref.dxf", name, doc.modelspace().add_blockref(name, (0, 0)))
+    doc.saveas(folder + "/xref.dxf")
 
 
 def purge(path):
@@ -123,6 +172,9 @@ def main():
     folder = sys.argv[1]
     edit(folder + "/edit.dxf")
     purge(folder + "/purge.dxf")
+    xrefs(folder)
+    parts(folder + "/parts.dxf")
+    tempname(folder + "/tempname.dxf")
     for drawing, labels in LABELS.items():
         with open(folder + "/" + drawing.rsplit(".", 1)[0] + ".json", "w", encoding="utf-8") as f:
             json.dump(labels, f, ensure_ascii=False, indent=1)

@@ -14,7 +14,8 @@ usage: compare.py ORIGINAL COPY [--entities-only] [--expect JSON [--labels FILE]
                    reference's attributes follow the changes of theirs), {"HANDLE": null} an entity
                    gone, {"LAYER:NAME": {...}} or null a table record changed
                    or gone (LAYER, STYLE, LTYPE, APPID), {"BLOCK:NAME": null}
-                   a block gone with its entities, {"new": ["LAYER:NAME",
+                   a block gone with its entities, {"BLOCK:NAME": {}} one whose
+                   entities were all replaced (the new ones count as added), {"new": ["LAYER:NAME",
                    ...]} records the copy may add, {"new_entities": N} the
                    number of entities the copy adds (0 unless given)
                    (@FILE: the JSON in that file)
@@ -195,10 +196,13 @@ def main():
             if e.dxftype() != "SEQEND":
                 check_entity(e)
     gone_blocks = {k.split(":", 1)[1].upper() for k, v in exp.items() if k.upper().startswith("BLOCK:") and v is None}
+    new_blocks = {k.split(":", 1)[1].upper() for k, v in exp.items() if k.upper().startswith("BLOCK:") and v == {}}
     for block in a.blocks:
         if block.name.upper() in gone_blocks:
             if block.name in b.blocks:
                 out.append("block %s: still in the copy" % block.name)
+            continue
+        if block.name.upper() in new_blocks:
             continue
         for e in block:
             if e.dxftype() != "SEQEND":
@@ -238,7 +242,10 @@ def main():
                     diff_attribs("%s %s" % (rec.dxftype(), rec.dxf.name), rec, rec, out, exp_records[key])
 
     if expected is not None:
-        handles_a = {e.dxf.handle for e in a.entitydb.values() if e.dxf.hasattr("handle")}
+        # (The entities of the original's spaces and blocks: a reader may
+        # make objects of its own under handles the copy uses.)
+        handles_a = {e.dxf.handle for layout in a.layouts for e in layout}
+        handles_a |= {e.dxf.handle for block in a.blocks for e in block}
         added = [e for layout in b.layouts for e in layout if e.dxf.handle not in handles_a]
         added += [e for block in b.blocks for e in block if e.dxf.handle not in handles_a and e.dxftype() != "SEQEND"]
         if len(added) != exp.get("new_entities", 0):

@@ -75,7 +75,8 @@ TEST_F(ModuleHostTest, LoadsRunsAndUnloadsThroughAutomationTwice) {
     SendCommand(second, L"kvt_plthtk ");
     SendCommand(second, L"KVT_QLTXWJ ");
     history = History();
-    EXPECT_EQ(Count(history, "命令KVT_PLTHTK尚未提供，没有执行任何操作。"), round) << history;
+    // (Without a profile the block replacement has no name condition to use.)
+    EXPECT_EQ(Count(history, "NameOperate = 0"), round) << history;
     // (The purge runs the editor's -PURGE, for every kind without a profile.)
     EXPECT_EQ(Count(history, "Command: -PURGE"), round) << history;
     EXPECT_EQ(UnknownCommandCount(history, "KVT_PLTHTK"), round - 1) << history;
