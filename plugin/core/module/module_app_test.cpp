@@ -104,11 +104,11 @@ TEST_F(ModuleAppTest, LoadTakesOverAndUnloadGivesBackEveryTime) {
     m_session->Docs().New();
     EXPECT_EQ(FileOpened(), 1u);
 
-    // A command whose object has not been plugged in says so and does
-    // nothing else.
+    // The module's command runs its object: the block replacement, without
+    // a profile, names the condition it cannot use.
     m_session->Log().ClearHistory();
     m_session->Execute(L"kvt_plthtk ");
-    EXPECT_TRUE(History().Contains(L"命令KVT_PLTHTK尚未提供，没有执行任何操作。")) << History();
+    EXPECT_TRUE(History().Contains(L"NameOperate = 0")) << History();
 
     m_session->Log().ClearHistory();
     Unload();
