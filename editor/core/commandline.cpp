@@ -278,11 +278,11 @@ EditorSession::Dispatch EditorSession::RunModuleCommand(AcEdCommand* command) {
   try {
     function();
   } catch (const CommandRunaway&) {
-    PrintLine(wxString::Format(L"; error: %s kept asking for input after it ran out and was stopped", global));
+    FailCommand(wxString::Format(L"; error: %s kept asking for input after it ran out and was stopped", global));
   } catch (const std::exception& e) {
-    PrintLine(wxString::Format(L"; error: %s failed: %s", global, wxString::FromUTF8(e.what())));
+    FailCommand(wxString::Format(L"; error: %s failed: %s", global, wxString::FromUTF8(e.what())));
   } catch (...) {
-    PrintLine(wxString::Format(L"; error: %s failed", global));
+    FailCommand(wxString::Format(L"; error: %s failed", global));
   }
   CloseObjectsLeftOpen(global, openBefore);
   return EndCommand();
@@ -311,7 +311,7 @@ EditorSession::Dispatch EditorSession::RunVariableCommand(const VarDef& def) {
   VarValue current;
   int rc = m_vars.Get(def.name, m_docs.Current(), current);
   if (rc != RTNORM) {
-    PrintLine(wxString::Format(L"%s cannot be read without a drawing.", def.name));
+    FailCommand(wxString::Format(L"%s cannot be read without a drawing.", def.name));
   } else if (def.readOnly) {
     PrintLine(wxString::Format(L"%s = %s (read only)", def.name, current.Format()));
   } else {

@@ -61,7 +61,7 @@ void EditorSession::CmdRegen() {
 void EditorSession::CmdQsave() {
   EditorDocument* doc = m_docs.Current();
   if (doc == nullptr) {
-    PrintLine(L"No drawing is open.");
+    FailCommand(L"No drawing is open.");
     return;
   }
   wxString why;
@@ -76,7 +76,7 @@ void EditorSession::CmdQsave() {
   } else {
     ok = doc->Save(&why);
   }
-  if (!ok) PrintLine(L"** The drawing was not saved: " + why);
+  if (!ok) FailCommand(L"** The drawing was not saved: " + why);
 }
 
 void EditorSession::CmdSetvar() {
@@ -93,13 +93,13 @@ void EditorSession::CmdSetvar() {
   }
   const VarDef* def = m_vars.Find(name->text);
   if (def == nullptr) {
-    PrintLine(wxString::Format(L"Unknown variable name \"%s\".", name->text.Upper()));
+    FailCommand(wxString::Format(L"Unknown variable name \"%s\".", name->text.Upper()));
     return;
   }
   // The rest is the variable's own prompt; the command name stays SETVAR.
   VarValue current;
   if (m_vars.Get(def->name, m_docs.Current(), current) != RTNORM) {
-    PrintLine(wxString::Format(L"%s cannot be read without a drawing.", def->name));
+    FailCommand(wxString::Format(L"%s cannot be read without a drawing.", def->name));
     return;
   }
   if (def->readOnly) {

@@ -204,7 +204,7 @@ bool PlotLayout(const PlotRequest& request, wxString* why) {
 void RunPlotCommand(EditorSession& session) {
   EditorDocument* doc = session.CurrentDocument();
   if (doc == nullptr) {
-    session.PrintLine(L"No drawing is open.");
+    session.FailCommand(L"No drawing is open.");
     return;
   }
   AcDbDatabase* db = doc->database();
@@ -220,12 +220,12 @@ void RunPlotCommand(EditorSession& session) {
   const wxString layoutName = layoutAnswer->empty() ? current : *layoutAnswer;
   const AcDbObjectId layoutId = lm != nullptr ? lm->findLayoutNamed(layoutName.wc_str(), db) : AcDbObjectId::kNull;
   if (layoutId.isNull()) {
-    session.PrintLine(L"Layout \"" + layoutName + L"\" not found.");
+    session.FailCommand(L"Layout \"" + layoutName + L"\" not found.");
     return;
   }
   std::unique_ptr<AcDbPlotSettings> settings = SettingsOf(layoutId);
   if (!settings) {
-    session.PrintLine(L"The layout cannot be read.");
+    session.FailCommand(L"The layout cannot be read.");
     return;
   }
 
@@ -240,7 +240,7 @@ void RunPlotCommand(EditorSession& session) {
     }
     std::unique_ptr<AcDbPlotSettings> setup = setupId.isNull() ? nullptr : SettingsOf(setupId);
     if (!setup) {
-      session.PrintLine(L"Page setup \"" + *setupName + L"\" not found.");
+      session.FailCommand(L"Page setup \"" + *setupName + L"\" not found.");
       return;
     }
     // The page setup's settings, on this layout's space.
@@ -256,7 +256,7 @@ void RunPlotCommand(EditorSession& session) {
   if (!deviceAnswer) return;
   if (!deviceAnswer->empty() && validator != nullptr &&
       validator->setPlotCfgName(settings.get(), deviceAnswer->wc_str()) != Acad::eOk) {
-    session.PrintLine(L"No plot device \"" + *deviceAnswer + L"\".");
+    session.FailCommand(L"No plot device \"" + *deviceAnswer + L"\".");
     return;
   }
   std::optional<plot::Device> device = plot::DeviceCatalogue::Get().Find(settings->data().plotCfgName);
@@ -296,7 +296,7 @@ void RunPlotCommand(EditorSession& session) {
   }
   if (!*proceed) return;
   if (!*toFile && device && device->toFile == plot::Device::kFileRequired) {
-    session.PrintLine(L"The device \"" + wxString(device->name) + L"\" must plot to a file: nothing was plotted.");
+    session.FailCommand(L"The device \"" + wxString(device->name) + L"\" must plot to a file: nothing was plotted.");
     return;
   }
   PlotRequest request;
@@ -307,7 +307,7 @@ void RunPlotCommand(EditorSession& session) {
   request.documentName = doc->fileName();
   wxString why;
   if (!PlotLayout(request, &why)) {
-    session.PrintLine(L"Nothing was plotted.");
+    session.FailCommand(L"Nothing was plotted.");
     return;
   }
   if (*toFile) session.PrintLine(L"Plot written to \"" + fileName + L"\".");

@@ -7,6 +7,9 @@
 // its own.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -426,6 +429,46 @@ TEST(ScriptProgram, RunsTheScriptOnEachDrawingAndAnswersFailures) {
   EXPECT_EQ(run({dir + "/\xD6\xD0", gbk, dir + "/\xCE\xC4.dxf"}, &output), 1) << output;
   EXPECT_EQ(qortest::Ezdxf(gbk, "d.header[chr(36) + 'PDSIZE']"), "4.0") << output;
   EXPECT_NE(output.find(dir + "/\\xCE\\xC4.dxf: No such file or directory\n"), std::string::npos) << output;
+}
+
+// Every failed step of a script is a failed run (status 1), whatever the
+// command that failed; the reason is on the command line.
+TEST(ScriptProgram, EachFailedStepFailsTheRun) {
+  const std::string dir = qortest::MakeTempSubdir("scriptfail");
+  const std::string drawing = qortest::WriteFile(dir + "/frames.dxf", qortest::ReadFile(FixtureFolder() + "/frames.dxf"));
+  // -PLOT to a file of that name, the rest of the answers as a user gives them.
+  const auto plotTo = [](const std::string& file) {
+    return "-PLOT\nN\n\n\nDWG To PDF.pc3\nY\n" + file + "\nN\nY\n";
+  };
+  const struct {
+    const char* what;
+    std::string script;
+    int status;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"a plot that works", plotTo(dir + "/out.pdf"), 0, {"Plot written to"}},
+      {"a missing folder", plotTo(dir + "/missing/out.pdf"), 1, {"Nothing was plotted."}},
+      {"a name holding /", plotTo(dir + "/a/b.pdf"), 1, {"Nothing was plotted."}},
+      {"a folder that is a file", plotTo(drawing + "/out.pdf"), 1, {"Not a directory", "Nothing was plotted."}},
+      {"a name too long", plotTo(dir + "/" + std::string(300, 'x') + ".pdf"), 1,
+       {"File name too long", "Nothing was plotted."}},
+      {"a page setup that is not there", "-PLOT\nN\n\nNOSUCH\n", 1, {"Page setup \"NOSUCH\" not found."}},
+      {"a layout that is not there", "-PLOT\nN\nNOSUCH\n", 1, {"Layout \"NOSUCH\" not found."}},
+      {"an unknown command", "NOSUCH\n", 1, {"Unknown command \"NOSUCH\"."}},
+      {"an unknown variable", "SETVAR NOSUCHVAR\n", 1, {"Unknown variable name \"NOSUCHVAR\"."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string script = qortest::WriteFile(dir + "/step.scr", c.script);
+    std::string output;
+    EXPECT_EQ(qortest::RunCommand(qortest::ShellQuoted(QOR_DRAWEDITOR) + " --headless --script " +
+                                      qortest::ShellQuoted(script) + " " + qortest::ShellQuoted(drawing),
+                                  &output),
+              c.status)
+        << output;
+    for (const std::string& line : c.said) EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+  }
+  EXPECT_EQ(qortest::RegularFileNames(dir).size(), 3u);  // the drawing, the script, out.pdf
 }
 
 }  // namespace
