@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "afx/process.h"
 #include "benchsupport.h"
 #include "com/afxdisp.h"
 #include "rot.h"
@@ -30,6 +31,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   long callCount = 0;
   if (!afx::OptionalCount(argc, argv, 10000, callCount)) return afx::UsageError("com_bench", "the count of calls is a positive number", kUsage);

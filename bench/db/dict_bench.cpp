@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "afx/process.h"
 #include "arx/db/db.h"
 #include "benchsupport.h"
 
@@ -86,6 +87,7 @@ void Print(const char* what, const bench::Timings& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   int runs = 5;
   std::vector<char*> rest = {argv[0]};

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "afx/process.h"
 #include "benchsupport.h"
 #include "afx/cmdline.h"
 #include "arx/db/db.h"
@@ -112,6 +113,7 @@ std::pair<double, double> libredwgSeconds(const std::string& tools, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   constexpr const char* kUsage =
       "usage: dwg_bench [--runs N] [--repeat N] [--tools FOLDER] [FILE.dwg...]\n"
       "Reads each file (the release fixtures unless given) N times (5 unless given)\n"

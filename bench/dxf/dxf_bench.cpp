@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "afx/process.h"
 #include "benchsupport.h"
 #include "afx/atomicfile.h"
 #include "afx/cmdline.h"
@@ -449,6 +450,7 @@ bool measure(const char* self, const Drawing& d, const std::string& dir, int run
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   constexpr const char* kUsage =
       "usage: dxf_bench [--entities N] [--lines N] [--runs N] [--dir FOLDER] [--only frames|mixed] [--no-ezdxf]\n"
       "Writes two drawings (the frame benchmark's 50 frames among N lines, 200,000 unless\n"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "afx/process.h"
 #include "benchhost.h"
 #include "benchsupport.h"
 #include "com/afxdisp.h"
@@ -26,6 +27,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   long roundCount = 0;
   if (!afx::OptionalCount(argc, argv, 200, roundCount)) return afx::UsageError("editor_bench", "the count of rounds is a positive number", kUsage);

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "afx/process.h"
 #include "benchsupport.h"
 #include "arx/services/accmd.h"
 #include "batframebase.h"
@@ -110,6 +111,7 @@ void RunBody() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   std::string dir = "frames-bench";
   int runs = 5;
   int lines = 200000;

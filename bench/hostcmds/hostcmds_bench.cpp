@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "afx/process.h"
 #include "arx/db/db.h"
 #include "benchhost.h"
 #include "benchsupport.h"
@@ -209,6 +210,7 @@ int CountFiles(const std::string& folder, const char* prefix) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   constexpr const char* kUsage =
       "usage: hostcmds_bench [--runs N] [--entities N] [--dir FOLDER] [--no-ezdxf]\n"
       "Generates a drawing of 50 frames (200,000 entities unless given), opens it in the\n"

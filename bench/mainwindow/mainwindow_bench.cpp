@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "afx/process.h"
 #include "benchsupport.h"
 #include "afx/cmdline.h"
 #include "com/afxdisp.h"
@@ -228,6 +229,7 @@ int Run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   Options o;
   for (int i = 1; i < argc; ++i) {

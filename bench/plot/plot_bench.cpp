@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "afx/process.h"
 #include "benchsupport.h"
 #include "maincore/filelistview.h"
 #include "mainplot/newplot.h"
@@ -166,6 +167,7 @@ double EzdxfPagesPerSecond(const std::string& dir, const std::string& folder, in
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   constexpr const char* kUsage =
       "usage: plot_bench [--runs N] [--drawings N] [--entities N] [--ezdxf-drawings N] [--ezdxf-pages N]\n"
       "                  [--dir FOLDER] [--no-ezdxf] [--frames]\n"

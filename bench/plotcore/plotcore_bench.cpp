@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "afx/process.h"
 #include "arx/db/db.h"
 #include "arx/db/dbgroups.h"
 #include "benchhost.h"
@@ -454,6 +455,7 @@ double MergeWithOutline(const std::string& folder, const std::string& target) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   constexpr const char* kUsage =
       "usage: plotcore_bench [--runs N] [--entities N] [--ezdxf-pages N] [--dir FOLDER] [--no-ezdxf]\n"
       "Generates a drawing of 50 A3 frames (100,000 entities unless given), plots each frame\n"

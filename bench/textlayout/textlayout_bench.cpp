@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "afx/process.h"
 #include "benchsupport.h"
 #include "textlayout/textlayout.h"
 
@@ -91,6 +92,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   long textCount = 0;
   if (!afx::OptionalCount(argc, argv, 200000, textCount)) return afx::UsageError("textlayout_bench", "the count of texts is a positive number", kUsage);

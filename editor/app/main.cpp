@@ -31,6 +31,7 @@
 
 #include "afx/cmdline.h"
 #include "afx/filename.h"
+#include "afx/process.h"
 #include "afx/terminal.h"
 #include "com/server.h"
 #include "host.h"
@@ -109,6 +110,7 @@ void KeepLargeBlocksForTheNextPage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   SetProcessBitness(ProcessBitness::Native64);
   KeepLargeBlocksForTheNextPage();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);

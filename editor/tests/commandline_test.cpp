@@ -471,4 +471,26 @@ TEST(ScriptProgram, EachFailedStepFailsTheRun) {
   EXPECT_EQ(qortest::RegularFileNames(dir).size(), 3u);  // the drawing, the script, out.pdf
 }
 
+// A save past the file size limit (ulimit -f) is a failed step with its
+// reason, the drawing's old file kept whole; the host is not killed by
+// SIGXFSZ (status 153), and neither is a host whose parent ignored it.
+TEST(ScriptProgram, ASavePastTheFileSizeLimitFailsCleanly) {
+  const std::string dir = qortest::MakeTempSubdir("fsizelimit");
+  const std::string fixture = qortest::ReadFile(FixtureFolder() + "/frames.dxf");
+  ASSERT_GT(fixture.size(), 8192u);
+  const std::string drawing = qortest::WriteFile(dir + "/drawing.dxf", fixture);
+  const std::string script = qortest::WriteFile(dir + "/save.scr", "SETVAR PDSIZE 7\nQSAVE\n");
+  std::string output;
+  // 8 blocks of 512 bytes: the log and a few lines, not the drawing.
+  const int status = qortest::RunCommand("ulimit -f 8; exec " + qortest::ShellQuoted(QOR_DRAWEDITOR) +
+                                             " --headless --script " + qortest::ShellQuoted(script) + " " +
+                                             qortest::ShellQuoted(drawing),
+                                         &output);
+  EXPECT_EQ(status, 1) << output;
+  EXPECT_NE(output.find(std::strerror(EFBIG)), std::string::npos) << output;
+  EXPECT_EQ(qortest::ReadFile(drawing), fixture);
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_TRUE(entry.path().filename() == "drawing.dxf" || entry.path().filename() == "save.scr") << entry.path();
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "afx/cmdline.h"
 #include "afx/filename.h"
+#include "afx/process.h"
 #include "afx/terminal.h"
 #include "appwiz/appwizrun.h"
 #include "appwiz/dllstep.h"
@@ -107,6 +108,7 @@ int RunWizardWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   if (argc == 1) return RunWizardWindow(argc, argv);
   CString name, folder;

@@ -9,6 +9,7 @@
 
 #include "afx/cmdline.h"
 #include "afx/cstring.h"
+#include "afx/process.h"
 #include "qorupdate/updateapp.h"
 #include "registry/winreg.h"
 #include "updategui/updatewindows.h"
@@ -42,6 +43,7 @@ constexpr const char* kUsage =
     "program started or there was nothing to do, 1 otherwise.\n";
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   for (int i = 1; i < argc; ++i)
     if (argv[i][0] == '-') return afx::UsageError("QORControlUpdate", "unknown option " + std::string(argv[i]), kUsage);

@@ -16,6 +16,7 @@
 #include "afx/cmdline.h"
 #include "afx/filename.h"
 #include "afx/folders.h"
+#include "afx/process.h"
 #include "afx/terminal.h"
 #include "afx/textfile.h"
 #include "maincore/installfolders.h"
@@ -67,6 +68,7 @@ bool LinkUpdater(const std::filesystem::path& bin, const CString& commonFile, st
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   if (argc != 3 || std::string(argv[1]) != "--register")
     return afx::UsageError("qorsetup", argc > 1 && std::string(argv[1]) != "--register"

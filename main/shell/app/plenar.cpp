@@ -12,6 +12,7 @@
 
 #include "afx/cmdline.h"
 #include "afx/filename.h"
+#include "afx/process.h"
 #include "com/afxdisp.h"
 #include "mainplotgui/batplotwindows.h"
 #include "mainplotgui/plotdialogs.h"
@@ -43,6 +44,7 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   // The main program is a 32-bit program under WOW64, before it reads any
   // registry value.
   SetProcessBitness(ProcessBitness::Wow64Process32);

@@ -5,10 +5,12 @@
 
 #include "afx/cmdline.h"
 #include "afx/filename.h"
+#include "afx/process.h"
 #include "afx/textfile.h"
 #include "mainshell/tipfile.h"
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   constexpr const char* kUsage = "usage: qormaketips TIPS.txt Tip.dat\nWrites the tips of TIPS.txt (UTF-8, one a line) as Tip.dat.\n";
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   if (argc != 3) return afx::UsageError("qormaketips", "two files are needed", kUsage);

@@ -15,6 +15,7 @@
 
 #include "afx/cmdline.h"
 #include "afx/filename.h"
+#include "afx/process.h"
 #include "afx/terminal.h"
 #include "maincore/autocadcombase.h"
 #include "maincore/autocadinfo.h"
@@ -71,6 +72,7 @@ bool OpenDrawing(COleDispatchDriver& app, const std::wstring& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   // Drawing names are taken as the bytes they are, UTF-8 or not.
   std::vector<std::wstring> drawings;

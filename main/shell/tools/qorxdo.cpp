@@ -11,6 +11,7 @@
 #include <string>
 
 #include "afx/cmdline.h"
+#include "afx/process.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ int Key(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   const std::string what = argc > 1 ? argv[1] : "";
   const bool ok = (what == "shot" && (argc == 3 || argc == 7)) || (what == "click" && (argc == 4 || argc == 5)) ||

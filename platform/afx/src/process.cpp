@@ -1,6 +1,7 @@
 #include "afx/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -38,5 +39,7 @@ ProcessState ReadProcessState(int pid) {
   if (n <= 0) return ProcessState{};
   return ParseProcessState(std::string_view(buf, static_cast<size_t>(n)));
 }
+
+void IgnoreFileSizeLimitSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace afx

@@ -9,6 +9,7 @@
 
 #include "afx/cmdline.h"
 #include "afx/filename.h"
+#include "afx/process.h"
 #include "afx/terminal.h"
 #include "arx/db/db.h"
 #include "arx/db/fileformats.h"
@@ -30,6 +31,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] == '-' && argv[i][1] != 0) return afx::UsageError("dxfroundtrip", std::string("unknown option ") + argv[i], kUsage);

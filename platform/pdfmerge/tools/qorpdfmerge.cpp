@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "afx/process.h"
 #include "pdfwork.h"
 #include "wire.h"
 
@@ -48,6 +49,7 @@ pdfmerge::work::Outcome Handle(const std::vector<std::string>& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   if (argc > 1) return afx::UsageError("qorpdfmerge", std::string("unknown option ") + argv[1], kUsage);
   std::string request((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());

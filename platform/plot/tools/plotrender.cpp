@@ -15,12 +15,14 @@
 
 #include "afx/cmdline.h"
 #include "afx/filename.h"
+#include "afx/process.h"
 #include "afx/terminal.h"
 #include "arx/db/db.h"
 #include "dxf/dxfformat.h"
 #include "plot/render.h"
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   constexpr const char* kUsage = "usage: plotrender IN.dxf OUT.png [LAYOUT] [WIDTH] [screen]\n";
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   for (int i = 1; i < argc; ++i) {

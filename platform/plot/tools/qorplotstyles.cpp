@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "afx/process.h"
 #include "plot/plotengine.h"
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (argc != 2) {
     std::fprintf(stderr, "usage: qorplotstyles FOLDER\n");
     return 2;

@@ -14,6 +14,7 @@
 #include "afx/cmdline.h"
 #include "afx/crt.h"
 #include "afx/encoding.h"
+#include "afx/process.h"
 #include "registry/winreg.h"
 
 namespace {
@@ -402,6 +403,7 @@ std::string Escaped(const std::string& arg) {
 // Exit codes: 0 done, 1 the operation failed or was cancelled, 2 the command
 // line is wrong.
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "/?") return afx::ShowUsage(kUsage);
   }

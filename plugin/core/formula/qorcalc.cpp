@@ -16,6 +16,7 @@
 
 #include "afx/cmdline.h"
 #include "afx/encoding.h"
+#include "afx/process.h"
 #include "formula/basestringanalyse.h"
 #include "formula/getvalfromstring.h"
 
@@ -77,6 +78,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   bool numeric = false;
   for (int i = 1; i < argc; ++i) {

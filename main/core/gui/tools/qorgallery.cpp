@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "afx/cmdline.h"
+#include "afx/process.h"
 #include "gallery.h"
 #include "maincore/regsnapshot.h"
 #include "settings/productkey.h"
@@ -218,6 +219,7 @@ class CGalleryApp : public wxApp {
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   constexpr const char* kUsage =
       "Usage: qorgallery NAME [--screenshot FILE] [--check] [--page N]\n       qorgallery --list\n";
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -22,6 +22,7 @@
 #include "KVTGlobeFunction.h"
 #include "afx/cmdline.h"
 #include "afx/filename.h"
+#include "afx/process.h"
 #include "afx/terminal.h"
 #include "mainshell/listfile.h"
 #include "plenarsdkhost.h"
@@ -223,6 +224,7 @@ int Run(void* library, const CDwgFileArray& files, wxFrame* frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  afx::IgnoreFileSizeLimitSignal();
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   for (int i = 1; i < argc; ++i)
     if (argv[i][0] == '-') return afx::UsageError("qoraload", std::string("unknown option ") + argv[i], kUsage);

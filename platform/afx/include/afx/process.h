@@ -17,6 +17,12 @@ struct ProcessState {
 };
 
 ProcessState ReadProcessState(int pid);
+
+// Every program that writes files calls this first: a write past the file
+// size limit (ulimit -f) then fails with EFBIG, reported and cleaned up like
+// a full disk, instead of SIGXFSZ killing the program mid-write. Children
+// started through afx::Spawn get the signal's default back.
+void IgnoreFileSizeLimitSignal();
 // The same from the text of a stat file.
 ProcessState ParseProcessState(std::string_view stat);
 

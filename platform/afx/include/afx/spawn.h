@@ -1,7 +1,7 @@
 // Starting a child program the way every part of the system does: nothing
 // of ours is inherited but the streams asked for, no signal is blocked, and
 // the signals a parent may block or ignore (SIGPIPE, SIGINT, SIGTERM, SIGHUP,
-// SIGCHLD) are at their defaults.
+// SIGCHLD, SIGXFSZ) are at their defaults.
 #pragma once
 
 #include <string>
