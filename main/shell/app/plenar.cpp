@@ -91,8 +91,11 @@ int main(int argc, char** argv) {
     COleMessageFilter startFilter;
     startFilter.Register();
     CPlenar2010App app;
-    if (CPlenar2010App::ProcessListConversion(args)) {
-      // Converted (or refused): the program ends without a window.
+    BOOL converted = FALSE;
+    if (CPlenar2010App::ProcessListConversion(args, &converted)) {
+      // Converted or not, the program ends without a window; a list left
+      // as it was is a failure.
+      code = converted ? 0 : 1;
     } else if (!app.CheckSingleInstance()) {
       code = 1;
     } else if (!gui) {

@@ -81,22 +81,17 @@ CPlenar2010App::~CPlenar2010App() {
 
 void CPlenar2010App::ReadDisplaySettings() { m_display = ::ReadDisplaySettings(); }
 
-BOOL CPlenar2010App::ProcessListConversion(const std::vector<CString>& args) {
+BOOL CPlenar2010App::ProcessListConversion(const std::vector<CString>& args, BOOL* converted) {
   if (args.size() < 2) return FALSE;
   CString list = args[0];
   list.Trim();
   if (list.IsEmpty()) return FALSE;
   CString mode = args[1];
   mode.MakeUpper();
-  if (mode == L"PR") {
-    ConvertListToRelative(list);
-    return TRUE;
-  }
-  if (mode == L"PA") {
-    ConvertListToAbsolute(list);
-    return TRUE;
-  }
-  return FALSE;
+  if (mode != L"PR" && mode != L"PA") return FALSE;
+  const BOOL done = mode == L"PR" ? ConvertListToRelative(list) : ConvertListToAbsolute(list);
+  if (converted) *converted = done;
+  return TRUE;
 }
 
 BOOL CPlenar2010App::ConvertListToRelative(const CString& path) { return ConvertList(path, TRUE); }

@@ -34,9 +34,9 @@ class CPlenar2010App {
   int ExitInstance();
 
   // "plenar LIST PR|PA": converts the list and answers TRUE (the program
-  // then ends without a window); FALSE when the arguments ask for no
-  // conversion.
-  static BOOL ProcessListConversion(const std::vector<CString>& args);
+  // then ends without a window, with a failure status unless *converted);
+  // FALSE when the arguments ask for no conversion.
+  static BOOL ProcessListConversion(const std::vector<CString>& args, BOOL* converted = nullptr);
   static BOOL ConvertListToRelative(const CString& path);
   static BOOL ConvertListToAbsolute(const CString& path);
   // The single-instance guard "{QOR_APP_PNR_EXE}" (a lock in the runtime
