@@ -617,7 +617,7 @@ TEST_F(MainWindowTest, ListConversionAndASecondProgramRefused) {
   EXPECT_EQ(
       qortest::RunCommand(
           "env -u DISPLAY " + qortest::ShellQuoted(plenar) + " " + qortest::ShellQuoted(missing) + " PR 2>&1", &out),
-      0)
+      1)
       << out;
   EXPECT_NE(out.find("plenar: " + shown + "-2.kwp: "), std::string::npos) << out;
 
