@@ -3,10 +3,12 @@
 //   draweditor --register     writes the host's entries into the registry
 //                             store (idempotent) and ends
 //   draweditor [/Automation] [--visible] [--headless] [--] [drawing …]
-//   draweditor --headless --script FILE drawing …
+//   draweditor --headless --script FILE [--lisp-timeout SECONDS] drawing …
 //                             opens each drawing, runs the script on it,
 //                             closes it and ends (exit code 1 when a
-//                             drawing, the script or a line of it failed)
+//                             drawing, the script or a line of it failed;
+//                             LISP that runs longer than the time limit on
+//                             one line, 600 s unless given, is cancelled)
 //
 // With a reachable display the host runs with a window (hidden until the
 // application object is made visible, or shown at once with --visible);
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -78,10 +81,11 @@ void StartSignalThread() {
 constexpr const char* kUsage =
     "usage: draweditor --register\n"
     "       draweditor [/Automation] [--visible] [--headless] [--] [drawing ...]\n"
-    "       draweditor --headless --script FILE drawing ...\n"
+    "       draweditor --headless --script FILE [--lisp-timeout SECONDS] drawing ...\n"
     "The drawing-editor host. --register writes its entries into the registry store and\n"
     "ends. --script runs the script on each drawing in turn and ends (exit code 1 when a\n"
-    "drawing, the script or a line of it failed). Otherwise it opens the drawings and\n"
+    "drawing, the script or a line of it failed); LISP that runs longer than\n"
+    "--lisp-timeout seconds (600 unless given) on one line is cancelled. Otherwise it opens the drawings and\n"
     "serves automation calls, with a window where a display can be used (hidden until\n"
     "made visible, or shown at once with --visible), else, or with --headless, as a\n"
     "console program.\n";
@@ -118,6 +122,8 @@ int main(int argc, char** argv) {
   bool headless = false;
   bool visible = false;
   wxString script;
+  // Long enough for any real routine; an endless loop still ends.
+  std::chrono::milliseconds lispTimeLimit = std::chrono::seconds(600);
   bool optionsEnd = false;
   std::vector<wxString> drawings;
   for (int i = 1; i < argc; ++i) {
@@ -127,6 +133,13 @@ int main(int argc, char** argv) {
     else if (!optionsEnd && a == "--headless") headless = true;
     else if (!optionsEnd && a == "--visible") visible = true;
     else if (!optionsEnd && a == "--script" && i + 1 < argc) script = wxString(afx::FileNameToText(argv[++i]));
+    else if (!optionsEnd && a == "--lisp-timeout" && i + 1 < argc) {
+      char* end = nullptr;
+      const double seconds = std::strtod(argv[++i], &end);
+      if (end == argv[i] || *end != 0 || !(seconds > 0) || seconds > 1e6)
+        return afx::UsageError("draweditor", std::string("--lisp-timeout takes seconds, not ") + argv[i], kUsage);
+      lispTimeLimit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    }
     else if (!optionsEnd && com::IsAutomationSwitch(argv[i])) continue;
     else if (!optionsEnd && a.size() > 1 && a[0] == '-') return afx::UsageError("draweditor", "unknown option " + a, kUsage);
     else drawings.push_back(wxString(afx::FileNameToText(argv[i])));
@@ -165,7 +178,14 @@ int main(int argc, char** argv) {
   // may be named in GBK (copied from Windows).
   afx::UseFileNameBytesInWx();
   editor::Host host(options);
-  if (!script.empty()) return host.RunScript(script, drawings);
+  if (!script.empty()) {
+    // SIGTERM ends a script run as Quit would: the LISP that runs and the
+    // rest of the script and drawings are given up, the drawing closed.
+    g_host.store(&host);
+    const int code = host.RunScript(script, drawings, lispTimeLimit);
+    g_host.store(nullptr);
+    return code;
+  }
   std::string why;
   if (!host.Begin(drawings, &why)) {
     // The reason may name the runtime folder, whose name may not be UTF-8.

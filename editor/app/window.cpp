@@ -14,6 +14,7 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -368,6 +369,17 @@ class EditorFrame final : public wxFrame, public EditorUi {
     return m_answered;
   }
   bool TakeUserBreak() override {
+    // While LISP or a script runs, the window's own loop does not: its key
+    // presses (Esc) and paints are taken here now and then, and nothing
+    // else (no automation call, no timer) runs inside the evaluation.
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_polling && now - m_lastPoll > std::chrono::milliseconds(50)) {
+      m_lastPoll = now;
+      m_polling = true;
+      if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+      m_polling = false;
+    }
     bool b = m_break;
     m_break = false;
     return b;
@@ -400,7 +412,8 @@ class EditorFrame final : public wxFrame, public EditorUi {
       EndWait(true);
       return;
     }
-    if (session.CommandActive()) return;
+    // Typed while an evaluation runs: nothing starts inside it.
+    if (m_polling || session.CommandActive()) return;
     session.Execute(text + L"\n", true);
     m_canvas->dragged = nullptr;
     m_canvas->Refresh();
@@ -435,6 +448,8 @@ class EditorFrame final : public wxFrame, public EditorUi {
   wxGUIEventLoop* m_wait = nullptr;
   bool m_answered = false;
   bool m_break = false;
+  bool m_polling = false;
+  std::chrono::steady_clock::time_point m_lastPoll;
 };
 
 class EditorApp final : public wxApp {

@@ -174,8 +174,9 @@ void EditorSession::RunContext() {
       queued.swap(doc->PendingInput());
       for (auto it = queued.rbegin(); it != queued.rend(); ++it) ctx.Push(std::make_unique<InputSource>(*it));
     }
-    // Esc between the lines of a script stops it.
-    if (ctx.RunsScript() && m_ui->TakeUserBreak()) {
+    // Esc between the lines of a script stops it, and so does the host told
+    // to quit.
+    if (ctx.RunsScript() && (m_ui->TakeUserBreak() || m_stopForQuit.load())) {
       ctx.DropScript();
       PrintLine(L"*Cancel*");
       continue;
@@ -183,6 +184,8 @@ void EditorSession::RunContext() {
     std::optional<InputItem> item = ctx.Next(ReadMode::Token);
     if (!item) return;
     if (item->kind == InputItem::Cancel || item->IsEnter()) continue;
+    // Each line has its own time for LISP.
+    m_lineStarted = std::chrono::steady_clock::now();
     bool ok;
     if (item->kind == InputItem::Lisp) {
       if (m_echo) PrintLine(L"Command: " + item->text);

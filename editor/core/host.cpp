@@ -68,6 +68,9 @@ void Host::Stop() {
 }
 
 void Host::RequestQuit() {
+  // Told to quit (Quit, SIGTERM, the window closed) in the middle of an
+  // endless LISP loop, the host ends it, or it would never get to quit.
+  m_session->StopForQuit();
   if (m_quit.exchange(true)) return;
   m_server->Quit();
   if (m_onQuit) m_onQuit();
@@ -93,7 +96,9 @@ void Host::RunConsole() {
 
 namespace editor {
 
-int Host::RunScript(const wxString& script, const std::vector<wxString>& drawings) {
+int Host::RunScript(const wxString& script, const std::vector<wxString>& drawings,
+                    std::chrono::milliseconds lispTimeLimit) {
+  m_session->SetLispTimeLimit(lispTimeLimit);
   // The command line goes to the terminal as UTF-8, with what could act on
   // the terminal (control characters from a drawing) and the bytes of file
   // names that are not UTF-8 shown as \xNN.
@@ -104,6 +109,10 @@ int Host::RunScript(const wxString& script, const std::vector<wxString>& drawing
   });
   bool ok = true;
   for (const wxString& path : drawings) {
+    if (QuitRequested()) {
+      ok = false;
+      break;
+    }
     wxString why;
     EditorDocument* doc = m_session->Docs().Open(path, false, &why);
     if (doc == nullptr) {

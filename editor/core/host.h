@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,7 +55,10 @@ class Host {
   // what it means to keep). The command line goes to standard output too.
   // Answers the exit code: 0, or 1 when a drawing could not be opened, the
   // script could not be read or a line of it failed.
-  int RunScript(const wxString& script, const std::vector<wxString>& drawings);
+  // LISP evaluated on one line of the script for longer than
+  // lispTimeLimit is cancelled, and that line fails.
+  int RunScript(const wxString& script, const std::vector<wxString>& drawings,
+                std::chrono::milliseconds lispTimeLimit);
   // Ends serving: withdraws the announcement and closes connections.
   void Stop();
 

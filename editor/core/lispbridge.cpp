@@ -57,7 +57,7 @@ class LispBridge::Host final : public lisp::ArxHost {
   void Print(const std::wstring& text) override { m_bridge.m_session.Print(text); }
   void PrintLine(const std::wstring& text) override { m_bridge.m_session.PrintLine(text); }
   void Alert(const std::wstring& text) override { m_bridge.m_session.MessageBox(text, L"AutoCAD Message", MB_OK); }
-  bool UserBreak() override { return m_bridge.m_session.Ui().TakeUserBreak(); }
+  bool UserBreak() override { return m_bridge.m_session.LispShouldStop(); }
 
   // The drawing's folder, ACADPREFIX, the program's folder.
   std::vector<std::wstring> SearchFolders() override {

@@ -225,6 +225,11 @@ int EditorSession::Trans(const ads_point pt, const resbuf* from, const resbuf* t
 
 // ---------------------------------------------------------------- feedback
 
+bool EditorSession::LispShouldStop() {
+  if (m_ui->TakeUserBreak() || m_stopForQuit.load()) return true;
+  return m_lispTimeLimit.count() > 0 && std::chrono::steady_clock::now() - m_lineStarted > m_lispTimeLimit;
+}
+
 bool EditorSession::UserBreak() {
   if (m_ui->TakeUserBreak()) return true;
   return !m_contexts.empty() && m_contexts.back()->TakeCancel();

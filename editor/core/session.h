@@ -11,6 +11,8 @@
 
 #include <wx/string.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -116,6 +118,16 @@ class EditorSession final : public qarx::EditorHost {
   // that failed since the session began: an unknown command, a command
   // that refused, failed or was cancelled, a LISP error.
   unsigned long FailedLines() const { return m_failedLines; }
+
+  // What ends a LISP evaluation that runs ("; error: Function cancelled"),
+  // asked by the evaluator as it goes: Esc in the window, the host told to
+  // quit, or the line's time running out.
+  bool LispShouldStop();
+  // The host is told to quit (from any thread): the evaluation that runs
+  // ends, and so does every later one and the script that runs.
+  void StopForQuit() { m_stopForQuit.store(true); }
+  // The time a line of the command line may evaluate LISP for; zero: no limit.
+  void SetLispTimeLimit(std::chrono::milliseconds limit) { m_lispTimeLimit = limit; }
 
   // Prints a line on the command line (a line end is added when missing).
   void PrintLine(const wxString& text);
@@ -304,6 +316,9 @@ class EditorSession final : public qarx::EditorHost {
   // a (command …) call then feeds it (FeedResult::Taken).
   InputContext* m_resumeTarget = nullptr;
   unsigned long m_failedLines = 0;
+  std::atomic<bool> m_stopForQuit{false};
+  std::chrono::milliseconds m_lispTimeLimit{0};
+  std::chrono::steady_clock::time_point m_lineStarted;
   Keywords m_initGet;
   wxString m_lastKeyword;
   std::vector<AcDbObjectId> m_previousSelection;

@@ -6,8 +6,12 @@
 // is a scripted stand-in that runs fixed steps; the interpreter has tests of
 // its own.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -469,6 +473,84 @@ TEST(ScriptProgram, EachFailedStepFailsTheRun) {
     for (const std::string& line : c.said) EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
   }
   EXPECT_EQ(qortest::RegularFileNames(dir).size(), 3u);  // the drawing, the script, out.pdf
+}
+
+// An endless LISP loop on a script line is cancelled when the line's time
+// runs out; that line fails, and the host goes on with the next lines and
+// drawings.
+TEST(ScriptProgram, EndlessLispEndsWhenItsTimeRunsOut) {
+  const std::string dir = qortest::MakeTempSubdir("endless");
+  const std::string fixture = qortest::ReadFile(FixtureFolder() + "/frames.dxf");
+  const std::string a = qortest::WriteFile(dir + "/a.dxf", fixture);
+  const std::string b = qortest::WriteFile(dir + "/b.dxf", fixture);
+  const std::string script = qortest::WriteFile(
+      dir + "/loop.scr", "(while t)\n(while t (command \"ZOOM\" \"E\"))\n(princ \"after the loops\")\n");
+  std::string output;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(qortest::RunCommand(qortest::ShellQuoted(QOR_DRAWEDITOR) + " --headless --script " +
+                                    qortest::ShellQuoted(script) + " --lisp-timeout 0.5 " + qortest::ShellQuoted(a) +
+                                    " " + qortest::ShellQuoted(b),
+                                &output),
+            1)
+      << output;
+  // Two loops on each of two drawings, each cancelled after half a second.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+  size_t cancelled = 0;
+  for (size_t at = output.find("; error: Function cancelled"); at != std::string::npos;
+       at = output.find("; error: Function cancelled", at + 1))
+    ++cancelled;
+  EXPECT_EQ(cancelled, 4u) << output;
+  // The line after the loops ran on each drawing.
+  size_t after = 0;
+  for (size_t at = output.find("Command: (princ"); at != std::string::npos; at = output.find("Command: (princ", at + 1))
+    ++after;
+  EXPECT_EQ(after, 2u) << output;
+  // A time limit that is no number of seconds is refused.
+  EXPECT_EQ(qortest::RunCommand(qortest::ShellQuoted(QOR_DRAWEDITOR) + " --headless --script " +
+                                    qortest::ShellQuoted(script) + " --lisp-timeout soon " + qortest::ShellQuoted(a),
+                                &output),
+            2)
+      << output;
+}
+
+// A host told to end (SIGTERM) while a LISP loop runs ends it and quits as
+// when asked to, instead of running on for ever.
+TEST(ScriptProgram, SigtermEndsAHostInAnEndlessLoop) {
+  const std::string dir = qortest::MakeTempSubdir("sigterm");
+  const std::string drawing = qortest::WriteFile(dir + "/a.dxf", qortest::ReadFile(FixtureFolder() + "/frames.dxf"));
+  const std::string script = qortest::WriteFile(dir + "/loop.scr", "(princ \"looping\")(while t)\n");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t host = fork();
+  ASSERT_GE(host, 0);
+  if (host == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+    execl(QOR_DRAWEDITOR, QOR_DRAWEDITOR, "--headless", "--script", script.c_str(), drawing.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  // What the host says, up to the loop's start; then the signal; then the rest.
+  std::string said;
+  char buffer[4096];
+  bool signalled = false;
+  for (;;) {
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    said.append(buffer, static_cast<size_t>(n));
+    if (!signalled && said.find("Command: (while t)") != std::string::npos) {
+      signalled = true;
+      kill(host, SIGTERM);
+    }
+  }
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(host, &status, 0), host);
+  EXPECT_TRUE(signalled) << said;
+  EXPECT_TRUE(WIFEXITED(status)) << said;
+  EXPECT_NE(said.find("; error: Function cancelled"), std::string::npos) << said;
 }
 
 // A save past the file size limit (ulimit -f) is a failed step with its
