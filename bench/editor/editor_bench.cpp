@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   const bench::WorkFolder work("", "editor");
   const std::string& dir = work.Path();
   if (dir.empty() || !bench::UsePrivateHost(dir, QOR_DRAWEDITOR)) return 2;
+  const bench::EndsItsHost endsItsHost;
   if (std::system(
           ("/usr/bin/python3 " + bench::ShellQuoted(QOR_FIXTURE_SCRIPT) + " " + bench::ShellQuoted(dir)).c_str()) != 0)
     return 2;

@@ -233,6 +233,7 @@ int main(int argc, char** argv) {
   dir = work.Path();
   // A host of its own: private registry store, runtime and temporary folder.
   if (!bench::UsePrivateHost(dir, QOR_DRAWEDITOR)) return 2;
+  const bench::EndsItsHost endsItsHost;
 
   qor::dxf::registerFileFormat();
   const std::string drawing = dir + "/frames-50.dxf";

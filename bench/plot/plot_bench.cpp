@@ -202,6 +202,7 @@ int main(int argc, char** argv) {
   // A host of its own (private registry store, runtime and temporary
   // folder) started through the staged install, as plenar starts it.
   if (!bench::UsePrivateHost(dir, QOR_DRAWEDITOR)) return 2;
+  const bench::EndsItsHost endsItsHost;
   setenv("CUPS_SERVER", (dir + "/no-cups.sock").c_str(), 1);
   const std::string folder = dir + "/drawings";
   std::system(("mkdir -p " + ShellQuoted(folder)).c_str());

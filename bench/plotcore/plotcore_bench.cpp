@@ -482,6 +482,7 @@ int main(int argc, char** argv) {
   dir = work.Path();
   // A host of its own: private registry store, runtime and temporary folder.
   if (!bench::UsePrivateHost(dir, QOR_DRAWEDITOR)) return 2;
+  const bench::EndsItsHost endsItsHost;
   setenv("CUPS_SERVER", (dir + "/no-cups.sock").c_str(), 1);
 
   qor::dxf::registerFileFormat();

@@ -7,7 +7,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -107,6 +109,28 @@ inline int HostPid() {
   if (proc != nullptr) closedir(proc);
   return found;
 }
+
+// Ends the host this benchmark started when it goes out of scope, on every
+// path out of the benchmark (a failed check returns early, with documents
+// still open in the host, which would then stay): SIGTERM, which the host
+// takes as Quit, then a wait for it to be gone; SIGKILL after 30 s.
+class EndsItsHost {
+ public:
+  EndsItsHost() = default;
+  ~EndsItsHost() {
+    const int pid = HostPid();
+    if (pid <= 0) return;
+    // A pidfd reports the end of a process that is not our child too.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    ::kill(pid, SIGTERM);
+    if (fd < 0) return;
+    pollfd ended{fd, POLLIN, 0};
+    if (::poll(&ended, 1, 30000) == 0) ::kill(pid, SIGKILL);
+    ::close(fd);
+  }
+  EndsItsHost(const EndsItsHost&) = delete;
+  EndsItsHost& operator=(const EndsItsHost&) = delete;
+};
 
 // The processor time a process has had so far, in seconds (0 when gone).
 inline double ProcessorSeconds(int pid) {
