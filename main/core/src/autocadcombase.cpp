@@ -15,7 +15,6 @@
 
 namespace {
 
-const wchar_t kEditorLost[] = L"AutoCAD已经退出或没有响应，批量处理中止";
 
 
 // Sets the run stage back to idle when a step leaves, also by an exception.

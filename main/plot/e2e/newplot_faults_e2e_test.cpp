@@ -7,11 +7,14 @@
 // tell the truth: pages that were plotted are there, nothing of a stopped
 // or failed drawing is merged, nothing is plotted from an earlier
 // drawing's analysis, and no drawing or file in the way is changed.
+#include <signal.h>
+
 #include <filesystem>
 #include <map>
 #include <sstream>
 
 #include "mainui/shellopen.h"
+#include "hostsession.h"
 #include "newplote2e.h"
 #include "profile/plotexchange.h"
 
@@ -209,6 +212,29 @@ TEST_F(NewPlotFaults, AStopInModeTwoMergesTheDrawingsFinishedBefore) {
   ExpectDrawingsUnchanged();
   // Plotting into the merge folder, the log names no page files.
   EXPECT_EQ(PlotLog(), "文件：b.dxf\n布局：Model\n图幅1\n文件：a.dxf\n布局：Model\n图幅1\n");
+}
+
+// The host killed after the first of a.dxf's pages: the rows say the
+// editor was lost, the page written is there and counts, and the summary
+// says the run was broken off instead of reading as a run that finished.
+TEST_F(NewPlotFaults, AHostKilledMidRunIsSaidAndWhatWasWrittenCounts) {
+  CScopedNewPlotUi scopedUi(&ui);
+  qorui::CScopedShellOpenUi scopedOpen(&opened);
+  int killed = 0;
+  ui.m_onPump = [&](CHeadlessProgressExWindow& w) {
+    if (killed != 0 || !AfterFirstPageOf(w, L"a.dxf")) return;
+    killed = qortest::AnnouncedPid();
+    if (killed > 0) kill(killed, SIGKILL);
+  };
+  CDwgFileArray files = List({"a.dxf", "b.dxf"});
+  const CRunResult r = RunList(*this, files, 0);
+  ASSERT_GT(killed, 0);
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(r.rows[0].first, kFileStateFailed);
+  EXPECT_EQ(r.rows[1], std::make_pair(int(kFileStateFailed), CString(kEditorLost)));
+  EXPECT_EQ(RegularFileNames(out), (std::vector<std::string>{"a - 001.pdf"}));
+  EXPECT_EQ(r.summary, CString(L"执行打印的文件有1个，共1页；") + kEditorLost);
+  ExpectDrawingsUnchanged();
 }
 
 // The continue question after the run's first page: its countdown shows in

@@ -192,7 +192,7 @@ BOOL CAutoCADComPlot::RunBatch() {
     if (end != End::kNext) break;
   }
   m_strSummary.Format(L"执行打印的文件有%d个，共%d页", run.filesPlotted, run.pagesPlotted);
-  if (editorLost) m_strSummary += L"；AutoCAD已经退出或没有响应，批量处理中止";
+  if (editorLost) m_strSummary += CString(L"；") + kEditorLost;
   EndCommand(m_strSummary);
   run.progress.DestroyWindow();
   return TRUE;
@@ -241,6 +241,8 @@ CAutoCADComPlot::End CAutoCADComPlot::PlotDrawing(CRun& run, int index, const CS
 
   COleDispatchDriver document;
   bool open = false;
+  // Pages written so far: they are there whatever ends the drawing.
+  int pages = 0;
   try {
     if (!OpenDrawing(path, 0, &document)) {
       fail(L"打不开文件");
@@ -260,7 +262,6 @@ CAutoCADComPlot::End CAutoCADComPlot::PlotDrawing(CRun& run, int index, const CS
     LayoutInfoArray layouts;
     CString failure;
     if (ListPages(run, document, layouts, failure) == End::kStop) return stop();
-    int pages = 0;
     int failed = 0;
     if (failure.IsEmpty()) {
       int total = 0;
@@ -308,6 +309,10 @@ CAutoCADComPlot::End CAutoCADComPlot::PlotDrawing(CRun& run, int index, const CS
       }
     }
     fail(result);
+    if (pages > 0) {
+      ++run.filesPlotted;
+      run.pagesPlotted += pages;
+    }
     return alive ? End::kNext : End::kEditorLost;
   }
 }

@@ -78,6 +78,7 @@ struct CAutoCADComNewPlot::CRun {
   int pagesPlotted = 0;
   BOOL zeroPage = FALSE;
   BOOL firstPage = TRUE;
+  BOOL editorLost = FALSE;  // the editor stopped answering: the run was broken off
 };
 
 // One drawing of the run.
@@ -223,7 +224,9 @@ BOOL CAutoCADComNewPlot::RunBatch() {
   run.naming.m_nStartValue = m_params.m_nIndexStart;
 
   for (int i = 0; i < m_pFileList->GetSize(); ++i) {
-    if (PlotDrawing(run, i) != DrawingEnd::kNext) break;
+    const DrawingEnd end = PlotDrawing(run, i);
+    if (end == DrawingEnd::kEditorLost) run.editorLost = TRUE;
+    if (end != DrawingEnd::kNext) break;
   }
   FinishRun(run);
   return TRUE;
@@ -308,6 +311,7 @@ CAutoCADComNewPlot::DrawingEnd CAutoCADComNewPlot::PlotDrawing(CRun& run, int in
     FinishDrawing(run, d, document);
     return DrawingEnd::kNext;
   } catch (const std::exception& error) {
+    CountPagesWritten(run, d);
     return FailDrawingOnError(index, error, open ? &document : nullptr, d.path) ? DrawingEnd::kNext
                                                                                  : DrawingEnd::kEditorLost;
   }
@@ -449,12 +453,17 @@ void CAutoCADComNewPlot::StopDrawing(CRun& run, CDrawing& d, COleDispatchDriver&
   SendFileState(d.index, kFileStateFailed);
   SendFileResult(d.index, result);
   CloseDrawing(document, FALSE, d.path);
-  // Pages plotted straight to their files before the stop are there.
+  CountPagesWritten(run, d);
+  EndFile(1, result);
+}
+
+void CAutoCADComNewPlot::CountPagesWritten(CRun& run, const CDrawing& d) {
+  // Pages plotted straight to their files before the drawing was given up
+  // are there; pages waiting to be merged are not the user's files.
   if (run.pdfMode == 0 && !d.files.IsEmpty()) {
     ++run.filesPlotted;
     run.pagesPlotted += d.files.GetSize();
   }
-  EndFile(1, result);
 }
 
 void CAutoCADComNewPlot::FinishDrawing(CRun& run, CDrawing& d, COleDispatchDriver& document) {
@@ -517,6 +526,7 @@ void CAutoCADComNewPlot::FinishRun(CRun& run) {
     }
   }
   m_strSummary.Format(L"执行打印的文件有%d个，共%d页", run.filesPlotted, run.pagesPlotted);
+  if (run.editorLost) m_strSummary += CString(L"；") + kEditorLost;
   EndCommand(m_strSummary);
   if (run.zeroPage && CSystemVariable().GetAutoTech() != 0) {
     CTechDlg tip;

@@ -77,6 +77,8 @@ struct CBatchRunSettings {
 
 // The result of a drawing that the editor opened read-only.
 inline constexpr const wchar_t* kReadOnlyResult = L"文件无法保存，请检查文件是否打开或只读";
+// The rows left and the summary's end when the editor stopped answering.
+inline constexpr const wchar_t* kEditorLost = L"AutoCAD已经退出或没有响应，批量处理中止";
 
 class CAutoCADComBase : public CKWTComCmdBase {
  public:

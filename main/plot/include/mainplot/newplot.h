@@ -108,6 +108,9 @@ class CAutoCADComNewPlot : public CAutoCADComBase, public IPlotDeviceLists {
   DrawingEnd PlotLayouts(CRun& run, CDrawing& drawing, COleDispatchDriver& document);
   void FinishDrawing(CRun& run, CDrawing& drawing, COleDispatchDriver& document);
   void StopDrawing(CRun& run, CDrawing& drawing, COleDispatchDriver& document, const CString& result);
+  // A drawing given up (stopped, or the editor lost): its pages already
+  // written to their own files count in the run's summary.
+  static void CountPagesWritten(CRun& run, const CDrawing& drawing);
   void FinishRun(CRun& run);
 
   // Sends kvt_pldyex and waits for CommandWorking 0 (pumping, Esc and the
