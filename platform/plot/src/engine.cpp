@@ -515,6 +515,9 @@ class Engine final : public AcPlPlotEngine {
         Fail(L"the plot area cannot be drawn: its scale to the paper is past the range of numbers");
         return false;
       }
+      if (stats.viewportsRefused > 0)
+        Report(std::to_wstring(stats.viewportsRefused) +
+               L" viewport(s) of the sheet cannot be drawn: their scale is past the range of numbers");
       if (m_pageInfo != nullptr) m_pageInfo->setEntityCount(static_cast<Adesk::Int32>(stats.entities));
     }
     return true;

@@ -272,6 +272,7 @@ class Renderer {
         return true;
     }
     if (level.viewport == nullptr) m_stats.viewRefused = true;
+    else ++m_stats.viewportsRefused;
     return false;
   }
 

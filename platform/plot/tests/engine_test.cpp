@@ -348,6 +348,15 @@ TEST_F(Engine, FarExtentsPlotAndExtentsPastTheNumbersAreRefused) {
   const std::string said = testing::internal::GetCapturedStdout();
   EXPECT_NE(said.find("cannot be drawn"), std::string::npos) << said;
   EXPECT_FALSE(Exists(farther));
+
+  // Its sheet plots, saying that its viewport is left out.
+  s = ExtentsToFit(Layout(L"Sheet"), kPdf, kA3Across);
+  const std::string sheet = m_out + "/sheet.pdf";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Plot(Layout(L"Sheet"), {s.get()}, sheet), Acad::eOk);
+  const std::string told = testing::internal::GetCapturedStdout();
+  EXPECT_NE(told.find("1 viewport(s) of the sheet cannot be drawn"), std::string::npos) << told;
+  EXPECT_TRUE(Exists(sheet));
 }
 
 TEST_F(Engine, APlotAreaLandsWhereItsSettingsPutIt) {

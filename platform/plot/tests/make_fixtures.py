@@ -19,7 +19,8 @@ gbtext.dxf     an MTEXT "HEH中国中" 30 high, its baseline at y 150 from x 50,
                rectangle round the A3 sheet
 far.dxf        a polyline (0,0)-(1e12,0)-(1e12,1e12) 2e10 wide (solid ink on any
                page) and a line (0,0)-(1e12,1e12)
-farther.dxf    a line (0,0)-(1e300,1e300): no page or picture can scale it
+farther.dxf    a line (0,0)-(1e300,1e300): no page or picture can scale it; layout
+               "Sheet" with a border and a viewport that magnifies 1e302 times
 dimension.dxf  a linear dimension (its block made by ezdxf)
 blocks.dxf     nested blocks with attributes, a block that contains itself twice,
                an array of references (MINSERT)
@@ -172,6 +173,12 @@ def far(path):
 def farther(path):
     doc = ezdxf.new("R2010")
     doc.modelspace().add_line((0, 0), (1e300, 1e300))
+    sheet = doc.layouts.new("Sheet")
+    sheet.page_setup(size=(420, 297), margins=(0, 0, 0, 0), units="mm")
+    sheet.add_lwpolyline([(10, 10), (410, 10), (410, 287), (10, 287)], close=True)
+    # A viewport that magnifies 1e302 times: no double holds its view.
+    vp = sheet.add_viewport(center=(210, 150), size=(200, 100), view_center_point=(0, 0), view_height=1e-300)
+    vp.dxf.status = 2
     doc.saveas(path)
 
 

@@ -330,6 +330,12 @@ TEST(Render, FarGeometryIsDrawnAndAViewPastTheNumbersIsRefused) {
     }
     cairo_surface_destroy(surface);
   }
+  // On a sheet, a viewport that magnifies past the numbers is counted as
+  // left out; the rest of the sheet is drawn.
+  Picture sheet("farther", Picture::Paper(), L"Sheet");
+  EXPECT_FALSE(sheet.stats().viewRefused);
+  EXPECT_EQ(sheet.stats().viewportsRefused, 1);
+  EXPECT_EQ(sheet.At(10, 150), kBlack) << "the sheet's border";
   // The tool for trying drawings by hand draws the one and refuses the other.
   std::string said;
   EXPECT_EQ(qortest::RunCommand(std::string(QOR_PLOTRENDER) + " " + Fixtures() + "/far.dxf " +

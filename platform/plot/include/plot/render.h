@@ -101,6 +101,9 @@ struct RenderStats {
   // The view cannot be drawn: its scale is zero or past the range of
   // doubles, and nothing was drawn.
   bool viewRefused = false;
+  // Viewports of a sheet left out for the same reason (the rest of the
+  // sheet is drawn).
+  long viewportsRefused = 0;
 };
 
 // Draws the entities of a space: model space, or the paper space of a
