@@ -101,7 +101,7 @@ class CAppletLibrary {
   std::string m_error;
 };
 
-// A word of an Exec line, quoted as the desktop entry specification wants.
+// A word of an Exec line, quoted as freedesktop.org's desktop entry format wants.
 std::string ExecWord(const std::string& word) {
   if (word.find_first_of(" \t\n\"'\\><~|&;$*?#()`") == std::string::npos) return word;
   std::string quoted = "\"";
