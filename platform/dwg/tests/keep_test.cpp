@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
+#include "../bits.h"
 #include "../catalog.h"
 #include "../dwgio.h"
 #include "../objects.h"
@@ -107,6 +109,45 @@ TEST(DwgKeeping, EveryRecordFramesAgainFromItsParts) {
     EXPECT_EQ(framed, file.map.size());
     EXPECT_EQ(withStrings > 0, file.sections.version >= AcDb::kDHL_1021);
   }
+}
+
+// dwgdump names each object with the hash of its record, as the file holds
+// it, and refuses what is no DWG file.
+TEST(DwgDump, ListsEveryObjectWithItsRecordsHash) {
+  const std::string tool = qortest::StageDir() + "/bin/dwgdump";
+  for (const char* name : {"sample_AC1015.dwg", "sample_AC1021.dwg"}) {
+    SCOPED_TRACE(name);
+    std::string output;
+    ASSERT_EQ(qortest::RunCommand(qortest::ShellQuoted(tool) + " " + qortest::ShellQuoted(fixturePath(name)), &output), 0)
+        << output;
+    const std::string bytes = qortest::ReadFile(fixturePath(name));  // the sections' views point into it
+    FileObjects file;
+    readFileObjects(bytes, file);
+    EXPECT_EQ(output.rfind("release " + file.sections.versionName + " ", 0), 0u) << output.substr(0, 80);
+    std::size_t listed = 0;
+    for (std::size_t at = 0; (at = output.find("\nobject ", at)) != std::string::npos; ++at) ++listed;
+    EXPECT_EQ(listed, file.map.size());
+    for (std::size_t i : {std::size_t(0), file.map.size() / 2, file.map.size() - 1}) {
+      const qor::dwg::MapEntry& e = file.map[i];
+      const std::string_view record =
+          file.sections.objects.substr(e.offset, qor::dwg::objectHeadAt(file.sections, e.offset).length);
+      char line[64];
+      std::snprintf(line, sizeof line, "\nobject %llX type ", static_cast<unsigned long long>(e.handle));
+      const std::size_t at = output.find(line);
+      ASSERT_NE(at, std::string::npos) << line;
+      char hash[32];
+      std::snprintf(hash, sizeof hash, " record %08X\n",
+                    qor::dwg::crc32(0, reinterpret_cast<const std::uint8_t*>(record.data()), record.size()));
+      // On that object's line, at its end.
+      EXPECT_EQ(output.find(hash, at) + std::strlen(hash) - 1, output.find('\n', at + 1)) << line;
+    }
+    EXPECT_NE(output.find("\nobjects " + std::to_string(file.map.size()) + " broken 0\n"), std::string::npos);
+  }
+  std::string output;
+  EXPECT_EQ(qortest::RunCommand(qortest::ShellQuoted(tool) + " " + qortest::ShellQuoted(fixturePath("LICENSE")) + " 2>&1",
+                                &output),
+            1);
+  EXPECT_NE(output.find("not a DWG file"), std::string::npos) << output;
 }
 
 // Before 2004 the records are copied into pages of their own: records of
