@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <thread>
 #include <string>
 #include <thread>
@@ -121,6 +122,32 @@ TEST_F(PdfMergeTest, FilesAreMergedInTheirOrderPageByPage) {
   }
   // Nothing but the target is left beside it.
   EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"one.pdf", "three.pdf", "二 层.pdf", "合并.pdf"}));
+}
+
+// Pages plotted one file each embed their own font programs: the same
+// program (the same glyphs) is kept once, a different one apart.
+TEST_F(PdfMergeTest, TheSameFontProgramIsKeptOnce) {
+  const std::string same = MakePdf(dir + "/same.pdf", {{kA4W, kA4H, "SAME-PAGE"}});
+  const std::string other = MakePdf(dir + "/other.pdf", {{kA4W, kA4H, "XYZ-OTHER-GLYPHS"}});
+  const std::string target = dir + "/merged.pdf";
+  CString message;
+  bool success = false;
+  component->Merge({CString(same), CString(same), CString(other), CString(same)}, 4, CString(target), message,
+                   success);
+  ASSERT_TRUE(success) << message;
+  // The programs the font descriptors name (cairo writes no object streams).
+  const std::string bytes = qortest::ReadFile(target);
+  std::set<std::string> programs;
+  size_t descriptors = 0;
+  for (size_t at = bytes.find("/FontFile"); at != std::string::npos; at = bytes.find("/FontFile", at + 1)) {
+    ++descriptors;
+    const size_t space = bytes.find(' ', at);
+    programs.insert(bytes.substr(space + 1, bytes.find(" R", space) - space - 1));
+  }
+  EXPECT_EQ(descriptors, 4u);
+  EXPECT_EQ(programs.size(), 2u) << "one program for the three same pages, one for the other";
+  for (int page : {1, 2, 4}) EXPECT_NE(PdfText(target, page).find("SAME-PAGE"), std::string::npos) << page;
+  EXPECT_NE(PdfText(target, 3).find("XYZ-OTHER-GLYPHS"), std::string::npos);
 }
 
 // The outline of a merged drawing set: a top entry "图纸目录" on the first

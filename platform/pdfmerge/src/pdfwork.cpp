@@ -11,7 +11,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 #include "afx/atomicfile.h"
@@ -57,6 +59,62 @@ std::vector<QPDFPageObjectHelper> Pages(QPDF& pdf, const std::string& which) {
   if (pages.empty()) throw Failure{which, "PDF文件没有页面"};
   return pages;
 }
+
+// Pages plotted one file each embed their own font programs and images;
+// where two are the same bytes with the same description, the merged file
+// keeps one and every page refers to it.
+class StreamSharing {
+ public:
+  void ShareIn(QPDFObjectHandle resources) {
+    if (!resources.isDictionary()) return;
+    QPDFObjectHandle fonts = resources.getKey("/Font");
+    if (fonts.isDictionary())
+      for (const std::string& name : fonts.getKeys()) ShareInFont(fonts.getKey(name));
+    QPDFObjectHandle xobjects = resources.getKey("/XObject");
+    if (!xobjects.isDictionary()) return;
+    for (const std::string& name : xobjects.getKeys()) {
+      QPDFObjectHandle x = xobjects.getKey(name);
+      if (!x.isStream()) continue;
+      const std::string subtype = x.getDict().getKey("/Subtype").isName() ? x.getDict().getKey("/Subtype").getName() : "";
+      if (subtype == "/Image") {
+        xobjects.replaceKey(name, Shared(x));
+      } else if (subtype == "/Form" && m_formsSeen.insert(x.getObjGen()).second) {
+        ShareIn(x.getDict().getKey("/Resources"));
+      }
+    }
+  }
+
+ private:
+  void ShareInFont(QPDFObjectHandle font) {
+    if (!font.isDictionary()) return;
+    QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
+    if (descendants.isArray())
+      for (int i = 0; i < descendants.getArrayNItems(); ++i) ShareInFont(descendants.getArrayItem(i));
+    QPDFObjectHandle descriptor = font.getKey("/FontDescriptor");
+    if (!descriptor.isDictionary()) return;
+    for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"}) {
+      QPDFObjectHandle program = descriptor.getKey(key);
+      if (program.isStream()) descriptor.replaceKey(key, Shared(program));
+    }
+  }
+  // The first stream met with the same description and bytes.
+  QPDFObjectHandle Shared(QPDFObjectHandle stream) {
+    std::string key;
+    QPDFObjectHandle dict = stream.getDict();
+    for (const std::string& k : dict.getKeys()) {
+      if (k == "/Length") continue;  // the bytes tell
+      QPDFObjectHandle v = dict.getKey(k);
+      if (v.isIndirect()) return stream;  // a description this cannot compare
+      key += k + " " + v.unparse() + "\n";
+    }
+    const std::shared_ptr<Buffer> bytes = stream.getRawStreamData();
+    key.append(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+    return m_streams.emplace(std::move(key), stream).first->second;
+  }
+
+  std::map<std::string, QPDFObjectHandle> m_streams;
+  std::set<QPDFObjGen> m_formsSeen;
+};
 
 // Writes pdf to target through a temporary file; the inputs whose objects
 // the writing reads are checked after it.
@@ -122,6 +180,8 @@ Outcome Merge(const std::vector<std::string>& sources, const std::string& target
       for (QPDFPageObjectHelper& page : pages) outPages.addPage(page, false);
       pageCount += pages.size();
     }
+    StreamSharing sharing;
+    for (QPDFPageObjectHelper& page : outPages.getAllPages()) sharing.ShareIn(page.getAttribute("/Resources", false));
     Write(out, target, named);
     return Outcome{true, std::to_string(pageCount), "", ""};
   });
