@@ -13,6 +13,7 @@ qor_add_test(NAME edit_host_test
     ${QOR_EDIT_DIR}/tests/edithost.cpp
     ${QOR_EDIT_DIR}/tests/batattrib_test.cpp
     ${QOR_EDIT_DIR}/tests/batblockreplace_test.cpp
+    ${QOR_EDIT_DIR}/tests/batdwg_test.cpp
     ${QOR_EDIT_DIR}/tests/batlayer_test.cpp
     ${QOR_EDIT_DIR}/tests/batpurge_test.cpp
     ${QOR_EDIT_DIR}/tests/batreplace_test.cpp
@@ -21,5 +22,6 @@ qor_add_test(NAME edit_host_test
   LIBS qor_host_session qor_test_support qor_core_plugin qor_afx
   TIMEOUT 600)
 target_include_directories(edit_host_test PRIVATE ${QOR_EDIT_DIR}/tests)
-target_compile_definitions(edit_host_test PRIVATE QOR_KVTOOLS_MODULE="$<TARGET_FILE:KVTools2017X>")
+target_compile_definitions(edit_host_test PRIVATE QOR_KVTOOLS_MODULE="$<TARGET_FILE:KVTools2017X>"
+  QOR_DWG_FIXTURES="${CMAKE_SOURCE_DIR}/platform/dwg/tests/fixtures")
 add_dependencies(edit_host_test KVTools2017X draweditor)

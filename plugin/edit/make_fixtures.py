@@ -122,6 +122,7 @@ def parts(path):
     const = new.add_attdef("KIND", (0, 20), text="常量", dxfattribs={"height": 2.5})
     const.dxf.flags = 2
     new.add_attdef("AREA", (0, 25), text="", dxfattribs={"height": 2.5})
+    doc.blocks.new("ONETAG").add_attdef("T", (0, 0), text="", dxfattribs={"height": 2.5})
     doc.blocks.new("INNER").add_circle((0, 0), 9)
     plain = doc.blocks.new("PLAIN")
     plain.add_circle((0, 0), 3)
