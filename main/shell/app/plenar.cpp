@@ -14,6 +14,7 @@
 #include "afx/filename.h"
 #include "afx/process.h"
 #include "com/afxdisp.h"
+#include "mainframesgui/framewindows.h"
 #include "mainplotgui/batplotwindows.h"
 #include "mainplotgui/plotdialogs.h"
 #include "mainwnd/plenarapp.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     InstallMainWindowSeams();
     InstallNewPlotWindows();
     InstallBatPlotWindows();
+    InstallFrameWindows();
   }
 
   int code = 0;

@@ -1,0 +1,72 @@
+// The frame commands' sheets and the position preview in qorgallery, on
+// sample parameters (no drawing editor needed).
+#include <sstream>
+
+#include "gallery.h"
+#include "mainui/uiseams.h"
+#include "maincore/comcmdbase.h"
+#include "mainframes/framecommands.h"
+#include "mainframesgui/framewindows.h"
+
+namespace {
+
+std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
+std::string Result(int result) { return result == IDOK ? "IDOK" : "IDCANCEL"; }
+
+std::string Sheet(int id) {
+  CFrameInfoParams info;
+  CFrameFileParams file;
+  CFrameTotalParams total;
+  CFrameSheet sheet;
+  sheet.m_nParamSetId = id;
+  sheet.m_nParamSetVersion = id == 1005 || id == 1006 ? 2 : 1;
+  switch (id) {
+    case 1002:
+      sheet.m_strCaption = L"统计图幅个数";
+      sheet.m_pTotal = &total;
+      break;
+    case 1003:
+    case 1004:
+      file.m_bExport = id == 1004;
+      sheet.m_strCaption = id == 1004 ? L"批量输出文件" : L"批量拆分文件";
+      sheet.m_pFile = &file;
+      break;
+    default:
+      info.m_bFormula = id == 1006;
+      info.m_text.m_strFrameInfo = id == 1006 ? L"\"第\"&PageIndex()&\"页\"" : L"{ri}/{ic}";
+      info.m_text.m_nTextType = 2;
+      sheet.m_strCaption = id == 1006 ? L"批量处理信息-公式" : L"批量处理信息-符号";
+      sheet.m_pInfo = &info;
+      break;
+  }
+  sheet.m_strCaption += CKWTComCmdBase::GetVersionText();
+  const int result = EditFrameSheetWindow(sheet);
+  const CFrameSearchParams& s = sheet.Search();
+  std::ostringstream out;
+  out << "result " << Result(result) << ", frame type " << s.m_nFrameType << ", size " << Utf8(s.m_strTKWidth) << " x "
+      << Utf8(s.m_strTKHeigh);
+  if (sheet.m_pInfo) out << ", content \"" << Utf8(info.m_text.m_strFrameInfo) << "\", flags " << Utf8(info.m_text.m_strHasInfo);
+  if (sheet.m_pFile) out << ", file \"" << Utf8(file.m_strFileTitle) << "\" type " << file.m_nFileType;
+  if (sheet.m_pTotal) out << ", formats \"" << Utf8(total.m_strF1) << "\"";
+  out << "\n";
+  return out.str();
+}
+
+const bool kAdded = [] {
+  using qorgallery::AddEntry;
+  AddEntry("frames-total-sheet", "统计图幅个数: 图框信息 and 信息格式", [] { return Sheet(1002); });
+  AddEntry("frames-split-sheet", "批量拆分文件: 图框信息 and 文件名称", [] { return Sheet(1003); });
+  AddEntry("frames-export-sheet", "批量输出文件: 图框信息 and 文件名称 with the file type", [] { return Sheet(1004); });
+  AddEntry("frames-symbol-sheet", "批量处理信息-符号: the four pages of the symbol mode", [] { return Sheet(1005); });
+  AddEntry("frames-formula-sheet", "批量处理信息-公式: the four pages of the formula mode", [] { return Sheet(1006); });
+  AddEntry("frames-preview", "图幅信息位置预览: the default area at the upper right corner", [] {
+    CFrameInfoPreview preview;
+    CFrameInfoItem item;
+    item.m_strLabel = L"符号";
+    preview.m_aItems.Add(item);
+    return "result " + Result(ShowFramePreviewWindow(preview)) + "\n";
+  });
+  return true;
+}();
+
+}  // namespace
