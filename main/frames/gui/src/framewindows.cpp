@@ -37,23 +37,12 @@ wxComboBox* EditableList(CLayoutBuilder& b, int id, std::initializer_list<const 
   return list;
 }
 
-const wchar_t kConfigFilter[] = L"参数配置文件(*.kwc)|*.kwc||";
-
-// Menu 196's popup below a button (first: the frame selection record,
-// second: the information area), then the file dialog; the chosen path to
-// read or save. FALSE when nothing was chosen.
+// The frame configuration file of a page: read or save, after the popup.
 BOOL RunFrameConfigMenu(wxWindow* page, wxWindow* button, bool area, CString& path, bool& save) {
-  enum { kRead = 32863, kSave = 32864 };
-  wxMenu menu;
-  menu.Append(kRead, area ? L"读入图幅配置" : L"读入图框配置");
-  menu.Append(kSave, area ? L"保存图幅配置" : L"保存图框配置");
-  const int chosen = page->GetPopupMenuSelectionFromUser(
-      menu, page->ScreenToClient(button->GetScreenPosition()) + wxPoint(0, button->GetSize().y));
-  if (chosen != kRead && chosen != kSave) return FALSE;
-  save = chosen == kSave;
-  return qorui::ChooseFile(save ? FALSE : TRUE, L"kwc", CString(),
-                           save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY : OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
-                           kConfigFilter, save ? L"保存参数配置文件" : L"打开参数配置文件", path);
+  const FrameConfigChoice choice = ShowFrameConfigPopup(page, button, area);
+  if (choice == FrameConfigChoice::kNone) return FALSE;
+  save = choice == FrameConfigChoice::kSave;
+  return ChooseFrameConfigFile(save, path);
 }
 
 // A page of a frame sheet: its settings block is the one of
@@ -81,16 +70,8 @@ class CFramePage : public CQORPropertyPage {
 
 // ------------------------------------------------------------ 图框信息
 
-enum : int {
-  kHasMode = 1020, kHasPaper = 1021, kPaperPart = 1023, kFilterButton = 1022,
-  kTypeBlock = 1024, kTypeXref = 1053, kTypePoly = 1025, kTypeLine = 1026,
-  kFrameSize = 1027, kWidth = 1028, kHeight = 1029, kWidthLabel = 1030, kHeightLabel = 1031,
-  kFrameLC = 1032, kLayerLabel = 1033, kLayer = 1034, kColorLabel = 1035, kColor = 1036,
-  kFrameProp = 1037, kBlockLabel = 1038, kBlock = 1039, kFileLabel = 1040, kFile = 1041,
-  kLeft = 1042, kLeftLabel = 1043, kRight = 1045, kRightLabel = 1046, kTop = 1047, kTopLabel = 1048,
-  kBottom = 1049, kBottomLabel = 1050, kOffsetGroup = 1051,
-  kPaste = 1200, kFrameOrder = 1201, kFrameConfig = 1202,
-};
+enum : int { kHasMode = 1020, kHasPaper = 1021, kPaperPart = 1023, kFilterButton = 1022 };
+using namespace plotgui::framectl;
 
 class CBatExportPage1 : public CFramePage {
  public:
@@ -181,31 +162,11 @@ class CBatExportPage1 : public CFramePage {
     EnableItems(w, {kTypeXref, kTypePoly, kTypeLine}, !m_nBlockOnly);
     UpdateData(FALSE);
     UpdateControls();
-    AddTips(m_tooltip,
-            Tips{{kFrameConfig, L"$1图框配置信息$2保存或读取图框配置信息"},
-                 {kHasMode, L"$1包括模型空间$2在模型空间中分析图框以便进行指定操作"},
-                 {kHasPaper, L"$1包括图纸空间$2在图纸空间中分析图框以便进行指定操作"},
-                 {kPaperPart, L"$1对图纸空间进行过滤$2指定或排除部分布局，该操作不适用于模型空间"},
-                 {kFilterButton, L"$1指定过滤规则$2在新界面上设置图纸空间过滤规则"},
-                 {kPaste, L"$1粘贴图框参数$2剪贴板上参数来自AutoCAD下的cxtk命令"},
-                 {kFrameOrder, L"$1指定图框顺序$2对包含多个图框的图形文件指定图框的排序方式"},
-                 {kTypeBlock, L"$1图框是用图块实体$2不包括外部引用块"},
-                 {kTypeXref, L"$1图框是外部引用$2不包括非外部引用块"},
-                 {kTypePoly, L"$1图框是一条多段线$2不要求多段线闭合"},
-                 {kTypeLine, L"$1图框是由多段线或直线组成$2可以包含多条多段线或直线"},
-                 {kFrameSize, L"$1指定图框宽度和高度作为筛选条件$2图块或外部引用时为实体宽度和高度，多线或单线时不包括角标"},
-                 {kWidth, L"$1图框宽度，图形单位$2精度要求在0.00001内"},
-                 {kHeight, L"$1图框高度，图形单位$2精度要求在0.00001内"},
-                 {kFrameLC, L"$1指定图框的层或颜色为筛选条件$2不推荐，建议指定图框大小"},
-                 {kLayer, L"$1指定图框所在层$2层名称为*时表示所有层"},
-                 {kColor, L"$1指定图框颜色$2图块或外部引用时为块引用颜色，并非块颜色"},
-                 {kFrameProp, L"$1指定图块名称或外部引用文件为筛选条件$2仅适用于图块图框或外部引用"},
-                 {kBlock, L"$1指定图块名称$2图块名称为*时表示所有图块"},
-                 {kFile, L"$1指定文件名称$2文件名称为*时表示所有文件"},
-                 {kLeft, L"$1图框左偏移，图形单位$2图框区域向左偏移量"},
-                 {kRight, L"$1图框右偏移，图形单位$2图框区域向右偏移量"},
-                 {kTop, L"$1图框上偏移，图形单位$2图框区域向上偏移量"},
-                 {kBottom, L"$1图框下偏移，图形单位$2图框区域向下偏移量"}});
+    AddFrameSearchTips(m_tooltip);
+    AddTips(m_tooltip, Tips{{kHasMode, L"$1包括模型空间$2在模型空间中分析图框以便进行指定操作"},
+                            {kHasPaper, L"$1包括图纸空间$2在图纸空间中分析图框以便进行指定操作"},
+                            {kPaperPart, L"$1对图纸空间进行过滤$2指定或排除部分布局，该操作不适用于模型空间"},
+                            {kFilterButton, L"$1指定过滤规则$2在新界面上设置图纸空间过滤规则"}});
     return TRUE;
   }
 
@@ -213,23 +174,7 @@ class CBatExportPage1 : public CFramePage {
     DDX_Check(dx, kHasMode, m_p.m_nHasMode);
     DDX_Check(dx, kHasPaper, m_p.m_nHasPaper);
     DDX_Check(dx, kPaperPart, m_p.m_nPaperPart);
-    DDX_Radio(dx, {kTypeBlock, kTypeXref, kTypePoly, kTypeLine}, m_p.m_nFrameType);
-    DDX_Check(dx, kFrameSize, m_p.m_nFrameSize);
-    DDX_ComboText(dx, kWidth, m_p.m_strTKWidth);
-    DDX_ComboText(dx, kHeight, m_p.m_strTKHeigh);
-    DDX_Check(dx, kFrameLC, m_p.m_nFrameLC);
-    DDX_ComboText(dx, kLayer, m_p.m_strLayer);
-    if (auto* color = dynamic_cast<CHeadColorCmb*>(dx.PrepareCtrl(kColor))) {
-      if (dx.m_bSaveAndValidate) m_p.m_nFrameColor = color->GetColorIndex();
-      else color->SetColorIndex(m_p.m_nFrameColor);
-    }
-    DDX_Check(dx, kFrameProp, m_p.m_nFrameProp);
-    DDX_ComboText(dx, kBlock, m_p.m_strBlock);
-    DDX_ComboText(dx, kFile, m_p.m_strFile);
-    DDX_Text(dx, kLeft, m_p.m_strLeft);
-    DDX_Text(dx, kRight, m_p.m_strRight);
-    DDX_Text(dx, kTop, m_p.m_strTop);
-    DDX_Text(dx, kBottom, m_p.m_strBottom);
+    DDX_FrameSearch(dx, m_p);
   }
 
   void Refresh() {

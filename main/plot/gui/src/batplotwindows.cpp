@@ -26,15 +26,9 @@ namespace {
 enum : int {
   kHasMode = 1020, kHasPaper = 1021, kFilterButton = 1022, kPaperPart = 1023,
   kPlotLimits = 1003, kPlotExtents = 1004, kPlotDisplay = 1005, kPlotLayout = 1006, kPlotWindow = 1007,
-  kTypeBlock = 1024, kTypePoly = 1025, kTypeLine = 1026, kTypeXref = 1053,
-  kFrameSize = 1027, kWidth = 1028, kHeight = 1029, kWidthLabel = 1030, kHeightLabel = 1031,
-  kFrameLC = 1032, kLayerLabel = 1033, kLayer = 1034, kColorLabel = 1035, kColor = 1036,
-  kFrameProp = 1037, kBlockLabel = 1038, kBlock = 1039, kFileLabel = 1040, kFile = 1041,
-  kLeft = 1042, kLeftLabel = 1043, kRight = 1045, kRightLabel = 1046, kTop = 1047, kTopLabel = 1048,
-  kBottom = 1049, kBottomLabel = 1050, kFrameOffsetLabel = 1051,
-  kPaste = 1200, kFrameOrder = 1201, kFrameConfig = 1202,
-  kReadConfig = 1210, kSaveConfig = 1211,
+  kFrameOffsetLabel = 1051,
 };
+using namespace plotgui::framectl;
 
 // Page 2.
 enum : int {
@@ -164,14 +158,12 @@ BOOL CBatPlotPage1::OnInitDialog() {
   OnClicks(w, {kFrameOrder}, [this] { EditFrameOrder(GetSafeWindow(), m_p); });
   OnClicks(w, {kPaste}, [this] { PasteFrameParams(); });
   OnClicks(w, {kFrameConfig}, [this] { ShowFrameConfigMenu(); });
-  w->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ReadFrameConfig(); }, kReadConfig);
-  w->Bind(wxEVT_MENU, [this](wxCommandEvent&) { SaveFrameConfig(); }, kSaveConfig);
 
   UpdateData(FALSE);
   UpdateControls();
+  AddFrameSearchTips(m_tooltip);
   AddTips(m_tooltip,
-          Tips{{kFrameConfig, L"$1图框配置信息$2保存或读取图框配置信息"},
-               {kHasMode, L"$1打印布局包括模型空间$2选择模型空间后，打印区域不能选择“布局区域”"},
+          Tips{{kHasMode, L"$1打印布局包括模型空间$2选择模型空间后，打印区域不能选择“布局区域”"},
                {kHasPaper, L"$1打印布局包括图纸空间$2选择图纸空间后，打印区域不能选择“图形界限”"},
                {kPaperPart, L"$1采用过滤规则来指定需要打印的图纸空间$2通过右边“过滤规则”按钮指定过滤规则"},
                {kFilterButton, L"$1指定过滤规则来选择或排除指定图纸空间$2系统将启动新界面提示用户设置"},
@@ -179,26 +171,7 @@ BOOL CBatPlotPage1::OnInitDialog() {
                {kPlotLayout, L"$1按布局区域打印，打印布局区域内实体$2仅适用于图纸空间"},
                {kPlotExtents, L"$1按图纸范围打印，打印图纸中所有实体$2仅适用于只有一张图纸的图形文件"},
                {kPlotDisplay, L"$1按显示区域打印，打印显示区域内所有实体$2仅适用于按显示区域调整好的图形文件"},
-               {kPlotWindow, L"$1按窗口方式打印，打印图框范围内实体$2需要指定图框规则"},
-               {kPaste, L"$1粘贴图框参数$2剪贴板上参数来自AutoCAD下的cxtk命令"},
-               {kFrameOrder, L"$1指定图框顺序$2对包含多个图框的图形文件指定图框的排序方式"},
-               {kTypeBlock, L"$1图框是用图块实体$2不包括外部引用块"},
-               {kTypeXref, L"$1图框是外部引用$2不包括非外部引用块"},
-               {kTypePoly, L"$1图框是一条多段线$2不要求多段线闭合"},
-               {kTypeLine, L"$1图框是由多段线或直线组成$2可以包含多条多段线或直线"},
-               {kFrameSize, L"$1指定图框宽度和高度作为筛选条件$2图块或外部引用时为实体宽度和高度，多线或单线时不包括角标"},
-               {kWidth, L"$1图框宽度，图形单位$2精度要求在0.00001内"},
-               {kHeight, L"$1图框高度，图形单位$2精度要求在0.00001内"},
-               {kFrameLC, L"$1指定图框的层或颜色为筛选条件$2不推荐，建议指定图框大小"},
-               {kLayer, L"$1指定图框所在层$2层名称为*时表示所有层"},
-               {kColor, L"$1指定图框颜色$2图块或外部引用时为块引用颜色，并非块颜色"},
-               {kFrameProp, L"$1指定图块名称或外部引用文件为筛选条件$2仅适用于图块图框或外部引用"},
-               {kBlock, L"$1指定图块名称$2图块名称为*时表示所有图块"},
-               {kFile, L"$1指定文件名称$2文件名称为*时表示所有文件"},
-               {kLeft, L"$1图框左偏移，图形单位$2图框区域向左偏移量"},
-               {kRight, L"$1图框右偏移，图形单位$2图框区域向右偏移量"},
-               {kTop, L"$1图框上偏移，图形单位$2图框区域向上偏移量"},
-               {kBottom, L"$1图框下偏移，图形单位$2图框区域向下偏移量"}});
+               {kPlotWindow, L"$1按窗口方式打印，打印图框范围内实体$2需要指定图框规则"}});
   return TRUE;
 }
 
@@ -210,23 +183,7 @@ void CBatPlotPage1::DoDataExchange(CDataExchange& dx) {
   // Without a space no area is chosen (the toolkit always shows one button
   // of a group as chosen).
   if (dx.m_bSaveAndValidate && !m_p.m_nHasMode && !m_p.m_nHasPaper) m_p.m_nPlotArea = -1;
-  DDX_Radio(dx, {kTypeBlock, kTypeXref, kTypePoly, kTypeLine}, m_p.m_nFrameType);
-  DDX_Check(dx, kFrameSize, m_p.m_nFrameSize);
-  DDX_ComboText(dx, kWidth, m_p.m_strTKWidth);
-  DDX_ComboText(dx, kHeight, m_p.m_strTKHeigh);
-  DDX_Check(dx, kFrameLC, m_p.m_nFrameLC);
-  DDX_ComboText(dx, kLayer, m_p.m_strLayer);
-  if (auto* color = dynamic_cast<CHeadColorCmb*>(dx.PrepareCtrl(kColor))) {
-    if (dx.m_bSaveAndValidate) m_p.m_nFrameColor = color->GetColorIndex();
-    else color->SetColorIndex(m_p.m_nFrameColor);
-  }
-  DDX_Check(dx, kFrameProp, m_p.m_nFrameProp);
-  DDX_ComboText(dx, kBlock, m_p.m_strBlock);
-  DDX_ComboText(dx, kFile, m_p.m_strFile);
-  DDX_Text(dx, kLeft, m_p.m_strLeft);
-  DDX_Text(dx, kRight, m_p.m_strRight);
-  DDX_Text(dx, kTop, m_p.m_strTop);
-  DDX_Text(dx, kBottom, m_p.m_strBottom);
+  DDX_FrameSearch(dx, m_p);
 }
 
 void CBatPlotPage1::UpdateControls() {
@@ -287,25 +244,16 @@ void CBatPlotPage1::PasteFrameParams() {
 
 void CBatPlotPage1::ShowFrameConfigMenu() {
   if (!UpdateData(TRUE)) return;
-  wxWindow* button = GetDlgItem(kFrameConfig);
-  wxMenu menu;
-  menu.Append(kReadConfig, L"读入图框配置");
-  menu.Append(kSaveConfig, L"保存图框配置");
-  // Below the button; the chosen entry arrives as a menu event of the page.
-  GetSafeWindow()->PopupMenu(&menu, GetSafeWindow()->ScreenToClient(button->GetScreenPosition()) +
-                                        wxPoint(0, button->GetSize().y));
-}
-
-namespace {
-const wchar_t kFrameConfigFilter[] = L"参数配置文件(*.kwc)|*.kwc||";
+  switch (ShowFrameConfigPopup(GetSafeWindow(), GetDlgItem(kFrameConfig), false)) {
+    case FrameConfigChoice::kRead: ReadFrameConfig(); break;
+    case FrameConfigChoice::kSave: SaveFrameConfig(); break;
+    case FrameConfigChoice::kNone: break;
+  }
 }
 
 void CBatPlotPage1::ReadFrameConfig() {
   CString path;
-  if (!qorui::ChooseFile(TRUE, L"kwc", CString(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kFrameConfigFilter,
-                         L"打开参数配置文件", path))
-    return;
-  if (!UpdateData(TRUE)) return;
+  if (!ChooseFrameConfigFile(false, path) || !UpdateData(TRUE)) return;
   ReadFrameConfigFile(path, m_p);
   UpdateData(FALSE);
   UpdateControls();
@@ -313,10 +261,7 @@ void CBatPlotPage1::ReadFrameConfig() {
 
 void CBatPlotPage1::SaveFrameConfig() {
   CString path;
-  if (!qorui::ChooseFile(FALSE, L"kwc", CString(), OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, kFrameConfigFilter,
-                         L"保存参数配置文件", path))
-    return;
-  if (!UpdateData(TRUE)) return;
+  if (!ChooseFrameConfigFile(true, path) || !UpdateData(TRUE)) return;
   WriteFrameConfigFile(path, m_p);
   UpdateData(FALSE);
   UpdateControls();

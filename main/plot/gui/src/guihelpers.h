@@ -10,11 +10,17 @@
 
 #include <initializer_list>
 
+#include <wx/menu.h>
+
 #include "afx/cstring.h"
+#include "maincore/settingsfile.h"
+#include "maingui/acicontrols.h"
 #include "maingui/ddx.h"
 #include "maingui/dialogbase.h"
 #include "maingui/propertysheet.h"
 #include "mainplotgui/plotdialogs.h"
+#include "mainui/uiseams.h"
+#include "profile/framesearchparams.h"
 
 namespace plotgui {
 
@@ -104,6 +110,91 @@ void EditFrameOrder(wxWindow* parent, Params& p) {
   CUIFrameSortDlg dlg(parent);
   dlg.m_nSortType = p.m_nFrameSortType;
   if (dlg.DoModal() == IDOK) p.m_nFrameSortType = dlg.m_nSortType;
+}
+
+// The frame-search controls every range page has (the older plot's and the
+// frame commands' frame selection page), with the same ids.
+namespace framectl {
+enum : int {
+  kTypeBlock = 1024, kTypePoly = 1025, kTypeLine = 1026, kTypeXref = 1053,
+  kFrameSize = 1027, kWidth = 1028, kHeight = 1029, kWidthLabel = 1030, kHeightLabel = 1031,
+  kFrameLC = 1032, kLayerLabel = 1033, kLayer = 1034, kColorLabel = 1035, kColor = 1036,
+  kFrameProp = 1037, kBlockLabel = 1038, kBlock = 1039, kFileLabel = 1040, kFile = 1041,
+  kLeft = 1042, kLeftLabel = 1043, kRight = 1045, kRightLabel = 1046, kTop = 1047, kTopLabel = 1048,
+  kBottom = 1049, kBottomLabel = 1050,
+  kPaste = 1200, kFrameOrder = 1201, kFrameConfig = 1202,
+};
+}  // namespace framectl
+
+// Their data exchange: frame type, the three filters with their fields and
+// colour, the margins (not the spaces, which the pages show apart).
+inline void DDX_FrameSearch(CDataExchange& dx, CFrameSearchParams& p) {
+  using namespace framectl;
+  DDX_Radio(dx, {kTypeBlock, kTypeXref, kTypePoly, kTypeLine}, p.m_nFrameType);
+  DDX_Check(dx, kFrameSize, p.m_nFrameSize);
+  DDX_ComboText(dx, kWidth, p.m_strTKWidth);
+  DDX_ComboText(dx, kHeight, p.m_strTKHeigh);
+  DDX_Check(dx, kFrameLC, p.m_nFrameLC);
+  DDX_ComboText(dx, kLayer, p.m_strLayer);
+  if (auto* color = dynamic_cast<CHeadColorCmb*>(dx.PrepareCtrl(kColor))) {
+    if (dx.m_bSaveAndValidate) p.m_nFrameColor = color->GetColorIndex();
+    else color->SetColorIndex(p.m_nFrameColor);
+  }
+  DDX_Check(dx, kFrameProp, p.m_nFrameProp);
+  DDX_ComboText(dx, kBlock, p.m_strBlock);
+  DDX_ComboText(dx, kFile, p.m_strFile);
+  DDX_Text(dx, kLeft, p.m_strLeft);
+  DDX_Text(dx, kRight, p.m_strRight);
+  DDX_Text(dx, kTop, p.m_strTop);
+  DDX_Text(dx, kBottom, p.m_strBottom);
+}
+
+// Their tooltips.
+inline void AddFrameSearchTips(CPPToolTip& tooltip) {
+  using namespace framectl;
+  const std::pair<int, const wchar_t*> tips[] = {
+      {kFrameConfig, L"$1图框配置信息$2保存或读取图框配置信息"},
+      {kPaste, L"$1粘贴图框参数$2剪贴板上参数来自AutoCAD下的cxtk命令"},
+      {kFrameOrder, L"$1指定图框顺序$2对包含多个图框的图形文件指定图框的排序方式"},
+      {kTypeBlock, L"$1图框是用图块实体$2不包括外部引用块"},
+      {kTypeXref, L"$1图框是外部引用$2不包括非外部引用块"},
+      {kTypePoly, L"$1图框是一条多段线$2不要求多段线闭合"},
+      {kTypeLine, L"$1图框是由多段线或直线组成$2可以包含多条多段线或直线"},
+      {kFrameSize, L"$1指定图框宽度和高度作为筛选条件$2图块或外部引用时为实体宽度和高度，多线或单线时不包括角标"},
+      {kWidth, L"$1图框宽度，图形单位$2精度要求在0.00001内"},
+      {kHeight, L"$1图框高度，图形单位$2精度要求在0.00001内"},
+      {kFrameLC, L"$1指定图框的层或颜色为筛选条件$2不推荐，建议指定图框大小"},
+      {kLayer, L"$1指定图框所在层$2层名称为*时表示所有层"},
+      {kColor, L"$1指定图框颜色$2图块或外部引用时为块引用颜色，并非块颜色"},
+      {kFrameProp, L"$1指定图块名称或外部引用文件为筛选条件$2仅适用于图块图框或外部引用"},
+      {kBlock, L"$1指定图块名称$2图块名称为*时表示所有图块"},
+      {kFile, L"$1指定文件名称$2文件名称为*时表示所有文件"},
+      {kLeft, L"$1图框左偏移，图形单位$2图框区域向左偏移量"},
+      {kRight, L"$1图框右偏移，图形单位$2图框区域向右偏移量"},
+      {kTop, L"$1图框上偏移，图形单位$2图框区域向上偏移量"},
+      {kBottom, L"$1图框下偏移，图形单位$2图框区域向下偏移量"}};
+  for (const auto& [id, text] : tips) AddControlTip(tooltip, id, text);
+}
+
+// Menu 196 below a button: its first popup (the frame selection record) or
+// its second (the information area); the chosen entry answered at once.
+enum class FrameConfigChoice { kNone, kRead, kSave };
+inline FrameConfigChoice ShowFrameConfigPopup(wxWindow* page, wxWindow* button, bool area) {
+  enum { kRead = 32863, kSave = 32864 };
+  wxMenu menu;
+  menu.Append(kRead, area ? L"读入图幅配置" : L"读入图框配置");
+  menu.Append(kSave, area ? L"保存图幅配置" : L"保存图框配置");
+  const int chosen = page->GetPopupMenuSelectionFromUser(
+      menu, page->ScreenToClient(button->GetScreenPosition()) + wxPoint(0, button->GetSize().y));
+  return chosen == kRead ? FrameConfigChoice::kRead : chosen == kSave ? FrameConfigChoice::kSave : FrameConfigChoice::kNone;
+}
+
+// The file dialog of a frame configuration file: to read, one that exists;
+// to save, asking before one is overwritten.
+inline BOOL ChooseFrameConfigFile(bool save, CString& path) {
+  return qorui::ChooseFile(save ? FALSE : TRUE, L"kwc", CString(),
+                           save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY : OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                           L"参数配置文件(*.kwc)|*.kwc||", save ? L"保存参数配置文件" : L"打开参数配置文件", path);
 }
 
 // Shows a plot settings sheet with its pages; IDOK or IDCANCEL.
