@@ -362,12 +362,13 @@ BOOL CBatNewPlot::PlotPage() {
   CPlotPageParam page;
   page.ReadProfile(*this);
   CString description, drawingName;
-  // What the page's steps say on the command line: the first is why a page
-  // that failed was not plotted.
+  // What the page's steps say on the command line: a step that fails says
+  // why and ends the page, so the last line said is the reason (earlier
+  // ones may be information, a table plotted without or the display area).
   qarx::CommandLineRecord said;
   const BOOL plotted = page.PlotPage(window, file, m_params.m_nPlotArea, &description, &drawingName);
   if (!plotted) {
-    const CString reason(said.FirstLine());
+    const CString reason(said.LastLine());
     description = PlotPageFailedDescription(reason.IsEmpty() ? CString(L"此页没有打印") : reason);
   }
   SaveSValue(L"PlotPageInfo", description);

@@ -33,11 +33,12 @@ thread_local CommandLineRecord* t_record = nullptr;
 CommandLineRecord::CommandLineRecord() : m_outer(t_record) { t_record = this; }
 CommandLineRecord::~CommandLineRecord() { t_record = m_outer; }
 
-wxString CommandLineRecord::FirstLine() const {
-  for (const wxString& text : m_texts) {
-    wxString line = text;
-    line.Trim(false).Trim(true);
-    if (const int cut = line.Find(L'\n'); cut != wxNOT_FOUND) line = line.Left(static_cast<size_t>(cut)).Trim(true);
+wxString CommandLineRecord::LastLine() const {
+  for (auto text = m_texts.rbegin(); text != m_texts.rend(); ++text) {
+    wxString line = *text;
+    line.Trim(true);
+    if (const int cut = line.Find(L'\n', true); cut != wxNOT_FOUND) line = line.Mid(static_cast<size_t>(cut) + 1);
+    line.Trim(false);
     if (!line.empty()) return line;
   }
   return wxString();

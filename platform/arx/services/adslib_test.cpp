@@ -102,26 +102,28 @@ TEST(ArxMessageBox, TheDefaultButtonIsTheAnswer) {
 // A step keeps what it says on the command line (and still says it); an
 // outer record keeps what an inner one keeps, and a record of another
 // thread keeps nothing of this one's.
-TEST(ArxCommandLineRecord, KeepsTheFirstLineSaidWhileItLives) {
+TEST(ArxCommandLineRecord, KeepsTheLastLineSaidWhileItLives) {
   testing::internal::CaptureStdout();
   qarx::CommandLineRecord outer;
-  acutPrintf(L"\n");
   {
     qarx::CommandLineRecord inner;
-    EXPECT_EQ(inner.FirstLine(), wxString());
-    acutPrintf(L"  %s failed\nsecond line\n", L"Step");
-    acutPrintf(L"later\n");
-    EXPECT_EQ(inner.FirstLine(), wxString(L"Step failed"));
+    EXPECT_EQ(inner.LastLine(), wxString());
+    acutPrintf(L"first\n");
+    acutPrintf(L"  %s failed\n\n", L"Step");
+    EXPECT_EQ(inner.LastLine(), wxString(L"Step failed"));
+    acutPrintf(L"information\nsaid last  ");
+    EXPECT_EQ(inner.LastLine(), wxString(L"said last"));
   }
   qarx::CommandLineRecord mine;
   wxString other;
   std::thread([&] {
     qarx::CommandLineRecord elsewhere;
     acutPrintf(L"from another thread\n");
-    other = elsewhere.FirstLine();
+    other = elsewhere.LastLine();
   }).join();
   EXPECT_EQ(other, wxString(L"from another thread"));
-  EXPECT_EQ(mine.FirstLine(), wxString());
-  EXPECT_EQ(outer.FirstLine(), wxString(L"Step failed"));
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("Step failed\nsecond line\nlater\n"), std::string::npos);
+  EXPECT_EQ(mine.LastLine(), wxString());
+  EXPECT_EQ(outer.LastLine(), wxString(L"said last"));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("first\n  Step failed\n\ninformation\nsaid last  "),
+            std::string::npos);
 }

@@ -46,8 +46,8 @@ class CommandLineRecord {
   CommandLineRecord(const CommandLineRecord&) = delete;
   CommandLineRecord& operator=(const CommandLineRecord&) = delete;
 
-  // The first line of text printed, trimmed; empty when nothing was.
-  wxString FirstLine() const;
+  // The last line of text printed, trimmed; empty when nothing was.
+  wxString LastLine() const;
 
  private:
   friend void PrintToCommandLine(const wxString& text);
