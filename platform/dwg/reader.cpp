@@ -806,13 +806,13 @@ Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::st
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
-    why = path + ": " + std::strerror(err);
+    why = std::strerror(err);
     return err == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    why = path + ": not a regular file";
+    why = "not a regular file";
     return Acad::eFileAccessErr;
   }
   Acad::ErrorStatus es;
@@ -825,7 +825,7 @@ Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::st
     if (map == MAP_FAILED) {
       std::string bytes, reason;
       if (!afx::ReadWholeFile(path, bytes, &reason)) {
-        why = path + ": " + reason;
+        why = reason;
         return Acad::eFileAccessErr;
       }
       es = readBytes(db, bytes, why, [&] { std::string().swap(bytes); });
@@ -840,7 +840,6 @@ Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::st
       if (mapped) munmap(map, static_cast<size_t>(st.st_size));
     }
   }
-  if (es != Acad::eOk) why = path + ": " + why;
   return es;
 }
 

@@ -252,6 +252,16 @@ TEST(DwgKeeping, WhatTheDrawingLacksOfItsFileIsSaid) {
       EXPECT_NE(said.find(part), std::string::npos) << said;
     }
   }
+  // A file that does not read is named once in the reason.
+  {
+    const std::string cut = folder + "/cut.dwg";
+    qortest::WriteFile(cut, broken.substr(0, 40));
+    AcDbDatabase db(false);
+    EXPECT_NE(db.readDwgFile(wide(cut).c_str()), Acad::eOk);
+    const std::string error = CString(db.lastFileError()).ToUtf8String();
+    EXPECT_EQ(error.rfind(cut + ": ", 0), 0u) << error;
+    EXPECT_EQ(error.find(cut, 1), std::string::npos) << error;
+  }
   // The next read says only its own.
   AcDbDatabase db(false);
   qortest::WriteFile(folder + "/drawing.dwg", broken);
