@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "afx/filename.h"
 #include "arx/services/aced.h"
 #include "formula/clipboarddata.h"
 #include "getxrefgeom.h"
@@ -255,8 +256,7 @@ BOOL CBatCxtk::SelectFrameEntity(const CString& prefix, CString& description, CS
       const ACHAR* path = nullptr;
       block->pathName(path);
       CString file = path != nullptr ? path : L"";
-      const int at = std::max(file.ReverseFind(L'\\'), file.ReverseFind(L'/'));
-      if (at >= 0) file = file.Mid(at + 1);
+      file = file.Mid(afx::LastPathSeparator(file) + 1);
       description += L"文件名称：" + file + L"\n";
       AddField(clip, file);
     }

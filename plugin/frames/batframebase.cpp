@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "afx/crt.h"
+#include "afx/filename.h"
 #include "afx/folders.h"
 #include "frameorder.h"
 #include "arx/services/adslib.h"
@@ -24,12 +25,9 @@ bool RuleEqual(double a, double b) { return std::fabs(a - b) < 1e-5; }
 AcDbLayoutManager* LayoutManager() { return acdbHostApplicationServices()->layoutManager(); }
 
 // The text after the last "\" or "/" (the whole text when it has neither).
-CString AfterLastSeparator(const CString& path) {
-  const int at = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
-  return at < 0 ? path : path.Mid(at + 1);
-}
+CString AfterLastSeparator(const CString& path) { return path.Mid(afx::LastPathSeparator(path) + 1); }
 
-bool HasSeparator(const CString& text) { return text.Find(L'\\') >= 0 || text.Find(L'/') >= 0; }
+bool HasSeparator(const CString& text) { return afx::LastPathSeparator(text) >= 0; }
 
 // The block record of a reference and whether it comes from an external
 // reference; false when the reference's block cannot be opened.
