@@ -108,6 +108,6 @@ void HostSessionTest::LoadModule(const std::string& path) {
   m_app.InvokeHelper(19, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, CString(path).wc_str());
 }
 
-std::string HostSessionTest::History() { return ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
+std::string HostSessionTest::History() { return HostHistory(); }
 
 }  // namespace qortest

@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 
+#include "afx/folders.h"
 #include "afx/process.h"
 
 namespace qortest {
@@ -108,6 +109,8 @@ std::string ReadFile(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+std::string HostHistory() { return ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
 
 std::vector<std::string> FolderNames(const std::string& folder) { return NamesIn(folder, false); }
 

@@ -13,7 +13,7 @@ std::string Utf8(const CString& s) { return s.ToUtf8String(); }
 
 struct NewPlotDrawings : NewPlotEndToEnd {
   // What the host said on its command line (its log in the runtime folder).
-  static std::string HostLog() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
+  static std::string HostLog() { return qortest::HostHistory(); }
 };
 
 // A text 3e4 high plotted 1:1 is drawn (from its outlines), and the next

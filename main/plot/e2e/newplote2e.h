@@ -21,6 +21,7 @@
 #include "mainplot/newplot.h"
 #include "mainplot/newplotui.h"
 #include "mainshell/autocadconnection.h"
+#include "mainside.h"
 #include "mainui/uiseams.h"
 #include "registry/winreg.h"
 #include "testsupport/testenv.h"
@@ -48,24 +49,13 @@ inline std::string ReadGbk(const std::string& file) {
 
 struct NewPlotEndToEnd : ::testing::Test {
   void SetUp() override {
-    SetProcessBitness(ProcessBitness::Wow64Process32);
-    const std::string stage = qortest::StageDir();
-    RunOrFail(ShellQuoted(stage + "/bin/qorsetup") + " --register " + ShellQuoted(stage));
-    RunOrFail(ShellQuoted(QOR_DRAWEDITOR) + " --register");
-    ASSERT_TRUE(CheckPlugInFile(14, plugIn)) << plugIn;
-    previousBoxes = qorui::SetMessageBoxUi(&boxUi);
-    previousReports = qorui::SetOutputReportSink(&reports);
-    CSystemVariable().SetIValue(L"CompatOfAcad", 0);
+    ASSERT_TRUE(mainSide.Begin(QOR_DRAWEDITOR, boxUi, reports, plugIn)) << plugIn;
     dir = qortest::MakeTempSubdir("newplot");
     out = dir + "/输出";
     RunOrFail("/usr/bin/python3 " + ShellQuoted(std::string(QOR_NEWPLOT_E2E_DIR) + "/make_newplot_fixtures.py") + " " +
               ShellQuoted(dir));
   }
-  void TearDown() override {
-    qorui::SetMessageBoxUi(previousBoxes);
-    qorui::SetOutputReportSink(previousReports);
-    SetProcessBitness(ProcessBitness::Native64);
-  }
+  void TearDown() override { mainSide.End(); }
 
   CDwgFileArray List(std::initializer_list<const char*> names) {
     CDwgFileArray files;
@@ -120,8 +110,7 @@ struct NewPlotEndToEnd : ::testing::Test {
   std::string dir, out;
   qorui::CScriptedMessageBoxUi boxUi;
   qorui::CRecordedOutputReport reports;
-  qorui::IMessageBoxUi* previousBoxes = nullptr;
-  qorui::IOutputReportSink* previousReports = nullptr;
+  maintesting::CMainProgramSide mainSide;
   CRecordedFileListView view;
   CScriptedNewPlotUi ui;
 };

@@ -12,6 +12,7 @@
 #include "maincore/systemvariable.h"
 #include "mainplot/autocadcomplot.h"
 #include "mainplot/newplotui.h"
+#include "mainside.h"
 #include "mainshell/autocadconnection.h"
 #include "mainui/uiseams.h"
 #include "registry/winreg.h"
@@ -32,7 +33,7 @@ std::string PdfSize(const std::string& file) {
   return at == std::string::npos ? info : info.substr(at + 10, info.find('\n', at) - at - 10);
 }
 
-std::string History() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
+std::string History() { return qortest::HostHistory(); }
 
 std::pair<int, int> InkBox(const std::string& file) {
   const std::string out =
@@ -45,15 +46,8 @@ std::pair<int, int> InkBox(const std::string& file) {
 class OldPlotEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetProcessBitness(ProcessBitness::Wow64Process32);
-    const std::string stage = qortest::StageDir();
-    RunOrFail(ShellQuoted(stage + "/bin/qorsetup") + " --register " + ShellQuoted(stage));
-    RunOrFail(ShellQuoted(QOR_DRAWEDITOR) + " --register");
-    ASSERT_TRUE(CheckPlugInFile(14, m_plugIn)) << m_plugIn;
-    m_previousBoxes = qorui::SetMessageBoxUi(&m_boxes);
-    m_previousReports = qorui::SetOutputReportSink(&m_reports);
+    ASSERT_TRUE(m_mainSide.Begin(QOR_DRAWEDITOR, m_boxes, m_reports, m_plugIn)) << m_plugIn;
     m_previousUi = SetNewPlotUi(&m_ui);
-    CSystemVariable().SetIValue(L"CompatOfAcad", 0);
     CCommandControl().SetIValue(L"PlotVerType", 0);
     m_dir = qortest::MakeTempSubdir("oldplot");
     RunOrFail("/usr/bin/python3 " + ShellQuoted(QOR_OLDPLOT_FIXTURES "/make_oldplot_fixtures.py") + " " +
@@ -75,10 +69,8 @@ class OldPlotEndToEnd : public ::testing::Test {
   void TearDown() override {
     SetBatPlotSheetEditor(nullptr);
     SetNewPlotUi(m_previousUi);
-    qorui::SetMessageBoxUi(m_previousBoxes);
-    qorui::SetOutputReportSink(m_previousReports);
     if (m_connection) m_connection->Close(TRUE);
-    SetProcessBitness(ProcessBitness::Native64);
+    m_mainSide.End();
   }
 
   static void Text(const wchar_t* name, const CString& value) {
@@ -155,8 +147,7 @@ class OldPlotEndToEnd : public ::testing::Test {
   qorui::CScriptedMessageBoxUi m_boxes;
   qorui::CRecordedOutputReport m_reports;
   CScriptedNewPlotUi m_ui;
-  qorui::IMessageBoxUi* m_previousBoxes = nullptr;
-  qorui::IOutputReportSink* m_previousReports = nullptr;
+  maintesting::CMainProgramSide m_mainSide;
   INewPlotUi* m_previousUi = nullptr;
 };
 

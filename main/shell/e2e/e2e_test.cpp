@@ -19,6 +19,7 @@
 #include "maincore/autocadinfo.h"
 #include "maincore/systemvariable.h"
 #include "maincore/watchdog.h"
+#include "mainside.h"
 #include "mainshell/autocadconnection.h"
 #include "mainui/uiseams.h"
 #include "registry/winreg.h"
@@ -41,22 +42,14 @@ std::string Texts(const std::string& dxf) {
 
 struct EndToEnd : ::testing::Test {
   void SetUp() override {
-    // The main program is a 32-bit program under WOW64.
-    SetProcessBitness(ProcessBitness::Wow64Process32);
-    const std::string stage = qortest::StageDir();
-    RunOrFail(qortest::ShellQuoted(stage + "/bin/qorsetup") + " --register " + qortest::ShellQuoted(stage));
-    RunOrFail(qortest::ShellQuoted(QOR_DRAWEDITOR) + " --register");
     // The plug-in module when it is built; until then the test module
     // stands in for it, so that the load and unload still run.
-    hasPlugIn = CheckPlugInFile(14, plugIn);
+    hasPlugIn = mainSide.Begin(QOR_DRAWEDITOR, boxUi, reports, plugIn);
 #ifdef QOR_E2E_PLUGIN_BUILT
     ASSERT_TRUE(hasPlugIn) << plugIn;
 #endif
     if (!hasPlugIn) plugIn = QOR_E2E_MODULE;
     boxUi.QueueAnswer(IDOK);
-    previousBoxes = qorui::SetMessageBoxUi(&boxUi);
-    previousReports = qorui::SetOutputReportSink(&reports);
-    CSystemVariable().SetIValue(L"CompatOfAcad", 0);
     CSystemVariable().SetIValue(L"TryAgain", 1);
     dir = qortest::MakeTempSubdir("e2e");
     RunOrFail("/usr/bin/python3 " + qortest::ShellQuoted(std::string(QOR_E2E_DIR) + "/dxftool.py") + " make " +
@@ -66,8 +59,6 @@ struct EndToEnd : ::testing::Test {
     }
   }
   void TearDown() override {
-    qorui::SetMessageBoxUi(previousBoxes);
-    qorui::SetOutputReportSink(previousReports);
     // An editor this test started and left behind is ended by its id (when
     // that id is still the host's).
     const pid_t pid = HostPid();
@@ -76,7 +67,7 @@ struct EndToEnd : ::testing::Test {
                        std::filesystem::path(QOR_DRAWEDITOR)) {
       kill(pid, SIGKILL);
     }
-    SetProcessBitness(ProcessBitness::Native64);
+    mainSide.End();
   }
 
   CPlatformChoice Choice(int mode) {
@@ -113,8 +104,7 @@ struct EndToEnd : ::testing::Test {
   std::map<std::string, std::string> originals;
   qorui::CScriptedMessageBoxUi boxUi;
   qorui::CRecordedOutputReport reports;
-  qorui::IMessageBoxUi* previousBoxes = nullptr;
-  qorui::IOutputReportSink* previousReports = nullptr;
+  maintesting::CMainProgramSide mainSide;
   CRecordedFileListView view;
 };
 

@@ -12,14 +12,13 @@
 #include <string>
 #include <thread>
 
-#include "afx/folders.h"
 #include "com/afxdisp.h"
 #include "maincore/automationids.h"
 #include "testsupport/testenv.h"
 
 namespace {
 
-std::string History() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
+std::string History() { return qortest::HostHistory(); }
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
   for (const auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {

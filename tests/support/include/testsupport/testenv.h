@@ -27,6 +27,10 @@ std::string WriteFile(const std::string& path, const std::string& bytes);
 // Reads a whole file ("" when missing).
 std::string ReadFile(const std::string& path);
 
+// The command-line history of the drawing-editor hosts the test started
+// (draweditor.log in the test's runtime folder).
+std::string HostHistory();
+
 // True when the process has ended; a zombie waiting for its reaper counts as
 // gone, and so does one whose stat could not be read after kill() found it,
 // because its reaper (the test's own reaper thread) took it in between.
