@@ -282,7 +282,8 @@ class ImageSink final : public PageSink {
 // written to the plot file.
 class PrinterSink final : public PdfDocumentSink {
  public:
-  explicit PrinterSink(SinkRequest request) : PdfDocumentSink(std::move(request), request.toFile) {}
+  // Its job goes to a file only when plotted to a file.
+  explicit PrinterSink(const SinkRequest& request) : PdfDocumentSink(request, request.toFile) {}
   bool Finish(std::wstring* why) override {
     if (m_request.toFile) return m_pages.Finish(nullptr, why);
     std::string bytes;
