@@ -76,6 +76,8 @@ TEST_F(LayerHostTest, LayersTakenChangedAndErased) {
 
 TEST_F(LayerHostTest, EntitiesTakenChangedAndErased) {
   RunCases(L"KVT_XGSTSX", L"kvt_xgstsx ", {
+      {"counted only: the edit count is the count", {{L"HasLayer", 1}, {L"LayerOperator", 1}, {L"Layer", L"LOCKED"}},
+       2, 2, "{}"},
       {"a layer in another case", {{L"HasLayer", 1}, {L"LayerOperator", 1}, {L"Layer", L"wall"},
                                    {L"EntityOperator", 1}, {L"EditColor", 1}, {L"NewColor", 2}},
        1, 1, R"({"@zhuyi": {"color": 2}})"},
