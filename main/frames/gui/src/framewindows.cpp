@@ -18,6 +18,7 @@
 #include "maingui/acicontrols.h"
 #include "maingui/controls.h"
 #include "mainframes/framepages.h"
+#include "mainframesgui/framedialogs.h"
 #include "mainframes/frametables.h"
 #include "mainplot/frameconfig.h"
 #include "mainui/uiseams.h"
@@ -421,6 +422,22 @@ class CInfoPage : public CFramePage {
                         MB_OK | MB_ICONINFORMATION);
     });
     OnClicks(w, {kHelp}, [] { OpenFormulaHelp(); });
+    OnClicks(w, {kCommonContent}, [this] {
+      CUITDefineCodeDlg dialog(GetSafeWindow());
+      if (dialog.DoModal() != IDOK || !UpdateData(TRUE)) return;
+      m_t.m_strFrameInfo = dialog.m_strResult;
+      UpdateData(FALSE);
+    });
+    OnClicks(w, {kCommonExpression}, [this] {
+      CUseStringDlg dialog(GetSafeWindow());
+      if (dialog.DoModal() != IDOK || !UpdateData(TRUE)) return;
+      if (!m_t.m_strFrameInfo.IsEmpty() &&
+          qorui::MessageBox(L"确实需要用所选择的表达式替换当前表达式吗？", L"确认替换",
+                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+      m_t.m_strFrameInfo = dialog.SelectedExpression();
+      UpdateData(FALSE);
+    });
     OnClicks(w, {kAreaPaste}, [this] { PasteArea(); });
     OnClicks(w, {kConfig}, [this] { AreaConfig(); });
     UpdateData(FALSE);

@@ -6,6 +6,7 @@
 #include "mainui/uiseams.h"
 #include "maincore/comcmdbase.h"
 #include "mainframes/framecommands.h"
+#include "mainframesgui/framedialogs.h"
 #include "mainframesgui/framewindows.h"
 
 namespace {
@@ -65,6 +66,16 @@ const bool kAdded = [] {
     item.m_strLabel = L"符号";
     preview.m_aItems.Add(item);
     return "result " + Result(ShowFramePreviewWindow(preview)) + "\n";
+  });
+  AddEntry("frames-common-contents", "常用信息内容: the fifteen symbol texts or the user-defined marker", [] {
+    CUITDefineCodeDlg dialog;
+    const std::string result = "result " + Result(dialog.DoModal());
+    return result + ", content \"" + Utf8(dialog.m_strResult) + "\"\n";
+  });
+  AddEntry("frames-common-expressions", "常用表达式: the thirty formula expressions", [] {
+    CUseStringDlg dialog;
+    const std::string result = "result " + Result(dialog.DoModal());
+    return result + ", expression \"" + Utf8(dialog.SelectedExpression()) + "\"\n";
   });
   return true;
 }();

@@ -1,0 +1,39 @@
+// The information pages' dialogs of ready-made contents: "常用信息内容"
+// (217, the symbol texts or the user-defined marker) and "常用表达式" (199,
+// the formula expressions with the help file).
+#pragma once
+
+#include "afx/cstring.h"
+#include "maingui/dialogbase.h"
+
+class CUITDefineCodeDlg : public CQORIconDialog {
+ public:
+  explicit CUITDefineCodeDlg(wxWindow* parent = nullptr);
+  int m_nMode = 1;             // 0 the user-defined marker, 1 a ready-made content
+  int m_nUserDefined = 1;      // 0: the user-defined choice is disabled
+  CString m_strResult;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange& dx) override;
+  void OnOK() override;
+
+ private:
+  void UpdateControls();
+  int m_nSelected = 0;
+};
+
+class CUseStringDlg : public CQORIconDialog {
+ public:
+  explicit CUseStringDlg(wxWindow* parent = nullptr);
+  int m_nSelected = -1;  // the chosen row after OK
+  // The expression of the chosen row ("" for none).
+  CString SelectedExpression() const;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange& dx) override;
+
+ private:
+  void ShowRow();
+};
