@@ -61,6 +61,15 @@ TEST(Programs, AFailedStepIsANonZeroStatus) {
       {"qormaketips with missing tips", Program(QOR_PROGRAM_QORMAKETIPS) + " " + q + "/missing.txt " + q + "/Tip.dat", 1,
        "No such file or directory"},
       {"Gantrel into a folder it cannot make", Program(QOR_PROGRAM_GANTREL) + " --name X --dir " + q + "/file/x", 1, ""},
+      // The window programs without a display say so; they aborted on the
+      // toolkit's error (status 133).
+      {"Gantrel's wizard without a display", Program(QOR_PROGRAM_GANTREL), 1, "needs a display"},
+      {"QORControlPanel without a display", Program(QOR_PROGRAM_QORCONTROLPANEL), 1, "no display"},
+      {"QORControlUpdate without a display", Program(QOR_PROGRAM_QORCONTROLUPDATE) + " " + q + "/update.cfg", 1,
+       "no display"},
+      {"QORControlPanel with a display that cannot be opened", "DISPLAY=:65000 " + Program(QOR_PROGRAM_QORCONTROLPANEL), 1,
+       "the display :65000 cannot be opened"},
+      {"qorgallery without a display", Program(QOR_PROGRAM_QORGALLERY) + " colorpopup", 1, "no display"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

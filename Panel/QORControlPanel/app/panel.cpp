@@ -9,6 +9,7 @@
 #include "afx/cmdline.h"
 #include "afx/filename.h"
 #include "maingui/dialogbase.h"
+#include "maingui/windowprogram.h"
 #include "qorpanel/panelwindows.h"
 #include "qorpanel/singleinstance.h"
 #include "registry/winreg.h"
@@ -84,6 +85,5 @@ int main(int argc, char** argv) {
   if (argc > 1) return afx::UsageError("QORControlPanel", "unknown option " + std::string(argv[1]), kUsage);
   // The panel is a 32-bit program on a 64-bit system.
   SetProcessBitness(ProcessBitness::Wow64Process32);
-  wxApp::SetInstance(new CQORControlPanelApp);
-  return wxEntry(argc, argv);
+  return RunWindowProgram("QORControlPanel", new CQORControlPanelApp, argc, argv);
 }

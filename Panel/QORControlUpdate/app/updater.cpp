@@ -10,6 +10,7 @@
 #include "afx/cmdline.h"
 #include "afx/cstring.h"
 #include "afx/process.h"
+#include "maingui/windowprogram.h"
 #include "qorupdate/updateapp.h"
 #include "registry/winreg.h"
 #include "updategui/updatewindows.h"
@@ -48,6 +49,5 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (argv[i][0] == '-') return afx::UsageError("QORControlUpdate", "unknown option " + std::string(argv[i]), kUsage);
   SetProcessBitness(ProcessBitness::Wow64Process32);
-  wxApp::SetInstance(new CUpdaterApp);
-  return wxEntry(argc, argv);
+  return RunWindowProgram("QORControlUpdate", new CUpdaterApp, argc, argv);
 }

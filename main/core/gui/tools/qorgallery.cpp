@@ -37,6 +37,7 @@
 #include "afx/cmdline.h"
 #include "afx/process.h"
 #include "gallery.h"
+#include "maingui/windowprogram.h"
 #include "maincore/regsnapshot.h"
 #include "settings/productkey.h"
 
@@ -195,7 +196,10 @@ class CPrivateFolders {
 
 class CGalleryApp : public wxApp {
  public:
-  bool OnInit() override {
+  // The toolkit's own options are not parsed: the gallery's are its own.
+  bool OnInit() override { return true; }
+  // One window shown, instead of an event loop.
+  int OnRun() override {
     wxInitAllImageHandlers();
     qorgallery::InstallWindowSeams();
     const CString product = CString(L"SOFTWARE\\") + kQorCompanyName;
@@ -211,9 +215,8 @@ class CGalleryApp : public wxApp {
     const std::string written = RegistryChanges(before, RegistrySnapshot(HKEY_CURRENT_USER, product));
     if (!written.empty()) std::cout << "written:\n" << written;
     if (hook) hook->Unregister();
-    return false;  // ends the program
+    return 0;
   }
-  int OnExit() override { return 0; }
 };
 
 }  // namespace
@@ -238,12 +241,7 @@ int main(int argc, char** argv) {
   if (g_options.name.empty() || !qorgallery::Exists(g_options.name))
     return afx::UsageError("qorgallery", "give one of the names that --list shows", kUsage);
   CPrivateFolders folders;
-  wxApp::SetInstance(new CGalleryApp);
-  wxEntryStart(argc, argv);
-  if (!wxTheApp->CallOnInit()) {
-  }
-  wxTheApp->OnExit();
-  wxEntryCleanup();
+  if (RunWindowProgram("qorgallery", new CGalleryApp, argc, argv) != 0) return 1;
   if (!g_options.screenshot.empty() && !g_captured) {
     std::printf("no window was captured\n");
     return 3;
