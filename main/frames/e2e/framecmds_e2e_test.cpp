@@ -10,11 +10,11 @@
 #include <functional>
 #include <regex>
 
-#include "afx/folders.h"
 #include "maincore/systemvariable.h"
 #include "mainframes/framecommands.h"
 #include "mainframes/frametables.h"
 #include "mainframes/userstrings.h"
+#include "mainside.h"
 #include "mainshell/autocadconnection.h"
 #include "mainui/uiseams.h"
 #include "registry/winreg.h"
@@ -25,7 +25,7 @@ namespace {
 using qortest::RunOrFail;
 using qortest::ShellQuoted;
 
-std::string History() { return qortest::ReadFile(afx::GetRuntimeFolder() + "/draweditor.log"); }
+std::string History() { return qortest::HostHistory(); }
 
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -48,24 +48,15 @@ void BlockFrames(CFrameSearchParams& p, int type = 0) {
 
 struct FramesEndToEnd : ::testing::Test {
   void SetUp() override {
-    SetProcessBitness(ProcessBitness::Wow64Process32);
-    const std::string stage = qortest::StageDir();
-    RunOrFail(ShellQuoted(stage + "/bin/qorsetup") + " --register " + ShellQuoted(stage));
-    RunOrFail(ShellQuoted(QOR_DRAWEDITOR) + " --register");
-    ASSERT_TRUE(CheckPlugInFile(14, plugIn)) << plugIn;
-    previousBoxes = qorui::SetMessageBoxUi(&boxes);
-    previousReports = qorui::SetOutputReportSink(&reports);
+    ASSERT_TRUE(mainSide.Begin(QOR_DRAWEDITOR, boxes, reports, plugIn)) << plugIn;
     previousUi = SetFrameCmdUi(&ui);
-    CSystemVariable().SetIValue(L"CompatOfAcad", 0);
     dir = qortest::MakeTempSubdir("framecmds");
     RunOrFail("/usr/bin/python3 " + ShellQuoted(QOR_FRAMES_E2E "/make_frames_fixtures.py") + " " + ShellQuoted(dir));
   }
   void TearDown() override {
     SetFrameCmdUi(previousUi);
-    qorui::SetMessageBoxUi(previousBoxes);
-    qorui::SetOutputReportSink(previousReports);
     if (connection) connection->Close(TRUE);
-    SetProcessBitness(ProcessBitness::Native64);
+    mainSide.End();
   }
 
   void Connect() {
@@ -127,8 +118,7 @@ struct FramesEndToEnd : ::testing::Test {
   qorui::CRecordedOutputReport reports;
   CRecordedFileListView view;
   CScriptedFrameCmdUi ui;
-  qorui::IMessageBoxUi* previousBoxes = nullptr;
-  qorui::IOutputReportSink* previousReports = nullptr;
+  maintesting::CMainProgramSide mainSide;
   IFrameCmdUi* previousUi = nullptr;
 };
 
