@@ -5,7 +5,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "formula/clipboarddata.h"
 #include "guihelpers.h"
+#include "mainui/uiseams.h"
 #include "maincore/comcmdbase.h"
 #include "mainframes/frametables.h"
 #include "mainframes/userstrings.h"
@@ -17,6 +19,8 @@ namespace {
 enum : int {
   kUserDefined = 1359, kReady = 1360, kCodes = 1361, kDescription = 1362,
   kNames = 1310, kExplanation = 1311, kExpression = 1312, kHelp = 1313,
+  kStrings = 1166, kFromClipboard = 1167, kFromFile = 1168, kPathShown = 1169, kPreview = 1170, kChoose = 1171,
+  kPerFrame = 1172, kPerFile = 1173, kPerFolder = 1174,
 };
 
 CLayoutBuilder Builder(CQORIconDialog* dialog, int width) {
@@ -144,4 +148,106 @@ void CUseStringDlg::ShowRow() {
 
 CString CUseStringDlg::SelectedExpression() const {
   return m_nSelected >= 0 && m_nSelected < 30 ? CString(kCommonExpressions[m_nSelected].expression) : CString();
+}
+
+// ================================================================ 确认用户定义字符串
+
+CGetUserStringDlg::CGetUserStringDlg(wxWindow* parent) : CQORIconDialog(153, parent) {
+  SetCaption(L"确认用户定义字符串");
+}
+
+BOOL CGetUserStringDlg::OnInitDialog() {
+  CQORIconDialog::OnInitDialog();
+  CLayoutBuilder b = Builder(this, 260);
+  b.BeginGroup(L"字符串信息：");
+  b.BeginRow();
+  b.Radio(kFromClipboard, L"文本来源于剪贴板", true);
+  b.Radio(kFromFile, L"文本来源于文本文件");
+  b.EndRow();
+  b.BeginRow();
+  b.Add(new wxTextCtrl(b.Parent(), kPathShown, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY), 1);
+  b.Button(kChoose, L"选择文件");
+  b.EndRow();
+  b.Label(kPreview, L"文本预览（共有0个，预览前0个）：");
+  b.Add(new wxListBox(b.Parent(), kStrings, wxDefaultPosition, FromDIP(wxSize(-1, 140))), 1);
+  b.EndGroup();
+  b.BeginGroup(L"循环方式：");
+  b.BeginRow();
+  b.Radio(kPerFrame, L"图幅", true);
+  b.Radio(kPerFile, L"文件");
+  b.Radio(kPerFolder, L"目录");
+  b.EndRow();
+  b.EndGroup();
+  Finish(this);
+  // The plug-in keeps no running number per folder.
+  GetDlgItem(kPerFolder)->Enable(false);
+  UpdateData(FALSE);
+  OnClicks(this, {kFromClipboard}, [this] { LoadClipboard(); });
+  OnClicks(this, {kFromFile}, [this] { LoadTextFile(); });
+  OnClicks(this, {kChoose}, [this] { ChooseFile(); });
+  LoadClipboard();
+  return TRUE;
+}
+
+void CGetUserStringDlg::DoDataExchange(CDataExchange& dx) {
+  DDX_Radio(dx, {kFromClipboard, kFromFile}, m_nSource);
+  DDX_Text(dx, kPathShown, m_strPath);
+  DDX_Radio(dx, {kPerFrame, kPerFile, kPerFolder}, m_nNextType);
+}
+
+void CGetUserStringDlg::ShowStrings(bool clipboard) {
+  wxListBox* list = ListOf(this, kStrings);
+  list->Clear();
+  for (int i = 0; i < m_strings.Shown(); ++i) list->Append(m_strings.m_strings[static_cast<size_t>(i)]);
+  if (m_strings.m_bLoaded) GetDlgItem(kPreview)->SetLabel(m_strings.PreviewLabel(clipboard));
+}
+
+void CGetUserStringDlg::LoadClipboard() {
+  UpdateData(TRUE);
+  EnableItems(this, {kChoose, kPathShown}, false);
+  CString text;
+  // No text on the clipboard: nothing to take, the list stays empty.
+  m_strings = CQORClipboardData::GetClipText(text) ? SplitUserStrings(text) : CUserStrings{};
+  ShowStrings(true);
+}
+
+void CGetUserStringDlg::LoadTextFile() {
+  UpdateData(TRUE);
+  EnableItems(this, {kChoose, kPathShown}, true);
+  m_strings = CUserStrings{};
+  if (!m_strPath.IsEmpty() && !ReadUserStringFile(m_strPath, m_strings)) {
+    qorui::MessageBox(L"文本文件无法打开，请选择其他文件！", L"无法打开", MB_OK | MB_ICONINFORMATION);
+  }
+  ShowStrings(false);
+}
+
+void CGetUserStringDlg::ChooseFile() {
+  UpdateData(TRUE);
+  CString path;
+  if (!qorui::ChooseFile(TRUE, L"txt", CString(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, L"文本文件(*.txt)|*.txt||",
+                         L"选择文本文件", path))
+    return;
+  CUserStrings read;
+  if (!ReadUserStringFile(path, read)) {
+    qorui::MessageBox(L"文本文件无法打开，请选择其他文件！", L"无法打开", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  m_strPath = path;
+  m_strings = read;
+  UpdateData(FALSE);
+  ShowStrings(false);
+}
+
+void CGetUserStringDlg::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  if (m_strings.m_strings.empty()) {
+    qorui::MessageBox(L"列表中至少需要1个文本，请重新选择！", L"重新选择", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  // The file is written here, whole, so that Cancel keeps the one before.
+  if (!WriteUserStringFile(m_strings)) {
+    qorui::MessageBox(L"程序出现意外错误，无法继续运行，请取消该命令！", L"意外错误", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  EndDialog(IDOK);
 }

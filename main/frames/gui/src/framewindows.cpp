@@ -20,6 +20,7 @@
 #include "mainframes/framepages.h"
 #include "mainframesgui/framedialogs.h"
 #include "mainframes/frametables.h"
+#include "mainframes/userstrings.h"
 #include "mainplot/frameconfig.h"
 #include "mainui/uiseams.h"
 
@@ -479,6 +480,16 @@ class CInfoPage : public CFramePage {
   void UpdateControls() override {
     EnableItems(GetSafeWindow(), {kContent, kNumLen, kNumShow, kViewClipboard, kHelp, kCommonExpression},
                 m_t.m_nTextType != 3);
+  }
+  // The symbol page's user-string check: the placeholder asks for the
+  // strings, and only their OK lets the sheet's OK go on.
+  BOOL Check() override {
+    if (m_p.m_bFormula || m_t.m_strFrameInfo != kUserStringPlaceholder) return TRUE;
+    CGetUserStringDlg dialog(GetSafeWindow());
+    dialog.m_nNextType = m_p.m_nNextType;
+    if (dialog.DoModal() != IDOK) return FALSE;
+    m_p.m_nNextType = dialog.m_nNextType;
+    return TRUE;
   }
 
   // "粘贴": the frame into the frame selection page, the area here.

@@ -77,6 +77,11 @@ const bool kAdded = [] {
     const std::string result = "result " + Result(dialog.DoModal());
     return result + ", expression \"" + Utf8(dialog.SelectedExpression()) + "\"\n";
   });
+  AddEntry("frames-user-strings", "确认用户定义字符串: the user strings of the clipboard", [] {
+    CGetUserStringDlg dialog;
+    const std::string result = "result " + Result(dialog.DoModal());
+    return result + ", cycling " + std::to_string(dialog.m_nNextType) + "\n";
+  });
   return true;
 }();
 

@@ -5,6 +5,7 @@
 
 #include "afx/cstring.h"
 #include "maingui/dialogbase.h"
+#include "mainframes/userstrings.h"
 
 class CUITDefineCodeDlg : public CQORIconDialog {
  public:
@@ -36,4 +37,27 @@ class CUseStringDlg : public CQORIconDialog {
 
  private:
   void ShowRow();
+};
+
+// "确认用户定义字符串" (153): the user strings from the clipboard or a text
+// file, the first 20 shown; OK writes "KVTString.txt" and hands back the
+// cycling. Cancel leaves the file as it was.
+class CGetUserStringDlg : public CQORIconDialog {
+ public:
+  explicit CGetUserStringDlg(wxWindow* parent = nullptr);
+  int m_nNextType = 0;   // 0 per frame, 1 per drawing (2, per folder, is disabled)
+  int m_nSource = 0;     // 0 the clipboard, 1 a text file
+  CString m_strPath;     // the chosen text file
+  CUserStrings m_strings;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange& dx) override;
+  void OnOK() override;
+
+ private:
+  void LoadClipboard();
+  void LoadTextFile();
+  void ChooseFile();
+  void ShowStrings(bool clipboard);
 };
