@@ -1,5 +1,6 @@
 #include "mainframes/excelgrid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -87,17 +88,35 @@ BOOL CKWExGridBase::MergeRange(xlsx::Worksheet& sheet, const CString& cell1, con
   return sheet.Merge(range, &why) ? TRUE : Refuse(why);
 }
 
+BOOL CKWExGridBase::CellRange(int row1, int column1, int row2, int column2, xlsx::CellRange& range) {
+  // The same checks as the cell names would get, without making and reading
+  // them: the tables address hundreds of thousands of cells.
+  CString name;
+  for (const auto& [row, column] : {std::pair(row1, column1), std::pair(row2, column2)}) {
+    if (column < 1 || column > xlsx::kMaxColumns) return CellName(row, column, name);
+    if (row < 1 || row > xlsx::kMaxRows) {
+      name.Format(L"%s%d", GetColumnName(column), row);
+      return Refuse(L"单元格名称无效：\"" + name + L"\"");
+    }
+  }
+  range = {std::min(row1, row2), std::min(column1, column2), std::max(row1, row2), std::max(column1, column2)};
+  return TRUE;
+}
+
 BOOL CKWExGridBase::SetCellText(xlsx::Worksheet& sheet, int row1, int column1, int row2, int column2,
                                 const CString& text, double* angle) {
-  CString cell1, cell2;
-  return CellName(row1, column1, cell1) && CellName(row2, column2, cell2) &&
-         SetRangeText(sheet, cell1, cell2, text, angle);
+  xlsx::CellRange range;
+  return CellRange(row1, column1, row2, column2, range) && SetText(sheet, range, text, angle);
 }
 
 BOOL CKWExGridBase::SetRangeText(xlsx::Worksheet& sheet, const CString& cell1, const CString& cell2,
                                  const CString& text, double* angle) {
   xlsx::CellRange range;
-  if (!GetRange(sheet, cell1, cell2, range)) return FALSE;
+  return GetRange(sheet, cell1, cell2, range) && SetText(sheet, range, text, angle);
+}
+
+BOOL CKWExGridBase::SetText(xlsx::Worksheet& sheet, const xlsx::CellRange& range, const CString& text,
+                            double* angle) {
   sheet.SetValue(range, text);
   CString why;
   if (angle && *angle != 0 && !sheet.SetOrientation(range, TextOrientation(*angle), &why)) return Refuse(why);
@@ -106,16 +125,18 @@ BOOL CKWExGridBase::SetRangeText(xlsx::Worksheet& sheet, const CString& cell1, c
 
 BOOL CKWExGridBase::SetCellAlign(xlsx::Worksheet& sheet, int row1, int column1, int row2, int column2,
                                  int alignment) {
-  CString cell1, cell2;
-  return CellName(row1, column1, cell1) && CellName(row2, column2, cell2) &&
-         SetRangeAlign(sheet, cell1, cell2, alignment);
+  xlsx::CellRange range;
+  return CellRange(row1, column1, row2, column2, range) && SetAlign(sheet, range, alignment);
 }
 
 BOOL CKWExGridBase::SetRangeAlign(xlsx::Worksheet& sheet, const CString& cell1, const CString& cell2,
                                   int alignment) {
   xlsx::CellRange range;
+  return GetRange(sheet, cell1, cell2, range) && SetAlign(sheet, range, alignment);
+}
+
+BOOL CKWExGridBase::SetAlign(xlsx::Worksheet& sheet, const xlsx::CellRange& range, int alignment) {
   CString why;
-  if (!GetRange(sheet, cell1, cell2, range)) return FALSE;
   return sheet.SetHorizontalAlignment(range, alignment, &why) ? TRUE : Refuse(why);
 }
 

@@ -57,6 +57,9 @@ class CKWExGridBase {
   BOOL Refuse(const CString& why);
   BOOL CellName(int row, int column, CString& name);
   BOOL GetRange(xlsx::Worksheet& sheet, const CString& cell1, const CString& cell2, xlsx::CellRange& range);
+  BOOL CellRange(int row1, int column1, int row2, int column2, xlsx::CellRange& range);
+  BOOL SetText(xlsx::Worksheet& sheet, const xlsx::CellRange& range, const CString& text, double* angle);
+  BOOL SetAlign(xlsx::Worksheet& sheet, const xlsx::CellRange& range, int alignment);
   // Saves the finished workbook as "<title>_YYYYMMDD_HHMMSS.xlsx", reports
   // and opens it.
   BOOL SaveWorkbook(const xlsx::Workbook& workbook, const CString& title);
