@@ -156,13 +156,20 @@ CGetUserStringDlg::CGetUserStringDlg(wxWindow* parent) : CQORIconDialog(153, par
   SetCaption(L"确认用户定义字符串");
 }
 
+CGetUserStringDlg::CGetUserStringDlg(int templateId, wxWindow* parent) : CQORIconDialog(templateId, parent) {}
+
+CLookStringDlg::CLookStringDlg(wxWindow* parent) : CGetUserStringDlg(15022, parent) {
+  m_bViewer = true;
+  SetCaption(CString(L"查看字符串序列") + CKWTComCmdBase::GetVersionText());
+}
+
 BOOL CGetUserStringDlg::OnInitDialog() {
   CQORIconDialog::OnInitDialog();
   CLayoutBuilder b = Builder(this, 260);
   b.BeginGroup(L"字符串信息：");
   b.BeginRow();
-  b.Radio(kFromClipboard, L"文本来源于剪贴板", true);
-  b.Radio(kFromFile, L"文本来源于文本文件");
+  b.Radio(kFromClipboard, m_bViewer ? L"字符串来源于剪贴板" : L"文本来源于剪贴板", true);
+  b.Radio(kFromFile, m_bViewer ? L"字符串来源于文本文件" : L"文本来源于文本文件");
   b.EndRow();
   b.BeginRow();
   b.Add(new wxTextCtrl(b.Parent(), kPathShown, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY), 1);
@@ -171,16 +178,18 @@ BOOL CGetUserStringDlg::OnInitDialog() {
   b.Label(kPreview, L"文本预览（共有0个，预览前0个）：");
   b.Add(new wxListBox(b.Parent(), kStrings, wxDefaultPosition, FromDIP(wxSize(-1, 140))), 1);
   b.EndGroup();
-  b.BeginGroup(L"循环方式：");
-  b.BeginRow();
-  b.Radio(kPerFrame, L"图幅", true);
-  b.Radio(kPerFile, L"文件");
-  b.Radio(kPerFolder, L"目录");
-  b.EndRow();
-  b.EndGroup();
+  if (!m_bViewer) {
+    b.BeginGroup(L"循环方式：");
+    b.BeginRow();
+    b.Radio(kPerFrame, L"图幅", true);
+    b.Radio(kPerFile, L"文件");
+    b.Radio(kPerFolder, L"目录");
+    b.EndRow();
+    b.EndGroup();
+  }
   Finish(this);
   // The plug-in keeps no running number per folder.
-  GetDlgItem(kPerFolder)->Enable(false);
+  if (!m_bViewer) GetDlgItem(kPerFolder)->Enable(false);
   UpdateData(FALSE);
   OnClicks(this, {kFromClipboard}, [this] { LoadClipboard(); });
   OnClicks(this, {kFromFile}, [this] { LoadTextFile(); });
@@ -192,7 +201,7 @@ BOOL CGetUserStringDlg::OnInitDialog() {
 void CGetUserStringDlg::DoDataExchange(CDataExchange& dx) {
   DDX_Radio(dx, {kFromClipboard, kFromFile}, m_nSource);
   DDX_Text(dx, kPathShown, m_strPath);
-  DDX_Radio(dx, {kPerFrame, kPerFile, kPerFolder}, m_nNextType);
+  if (!m_bViewer) DDX_Radio(dx, {kPerFrame, kPerFile, kPerFolder}, m_nNextType);
 }
 
 void CGetUserStringDlg::ShowStrings(bool clipboard) {
@@ -241,6 +250,7 @@ void CGetUserStringDlg::ChooseFile() {
 void CGetUserStringDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   if (m_strings.m_strings.empty()) {
+    if (m_bViewer) return EndDialog(IDOK);
     qorui::MessageBox(L"列表中至少需要1个文本，请重新选择！", L"重新选择", MB_OK | MB_ICONINFORMATION);
     return;
   }

@@ -423,6 +423,7 @@ class CInfoPage : public CFramePage {
                         MB_OK | MB_ICONINFORMATION);
     });
     OnClicks(w, {kHelp}, [] { OpenFormulaHelp(); });
+    OnClicks(w, {kViewClipboard}, [this] { CLookStringDlg(GetSafeWindow()).DoModal(); });
     OnClicks(w, {kCommonContent}, [this] {
       CUITDefineCodeDlg dialog(GetSafeWindow());
       if (dialog.DoModal() != IDOK || !UpdateData(TRUE)) return;

@@ -82,6 +82,9 @@ const bool kAdded = [] {
     const std::string result = "result " + Result(dialog.DoModal());
     return result + ", cycling " + std::to_string(dialog.m_nNextType) + "\n";
   });
+  AddEntry("frames-string-viewer", "查看字符串序列: the strings of the clipboard, line by line", [] {
+    return "result " + Result(CLookStringDlg().DoModal()) + "\n";
+  });
   return true;
 }();
 

@@ -45,6 +45,7 @@ class CUseStringDlg : public CQORIconDialog {
 class CGetUserStringDlg : public CQORIconDialog {
  public:
   explicit CGetUserStringDlg(wxWindow* parent = nullptr);
+
   int m_nNextType = 0;   // 0 per frame, 1 per drawing (2, per folder, is disabled)
   int m_nSource = 0;     // 0 the clipboard, 1 a text file
   CString m_strPath;     // the chosen text file
@@ -60,4 +61,15 @@ class CGetUserStringDlg : public CQORIconDialog {
   void LoadTextFile();
   void ChooseFile();
   void ShowStrings(bool clipboard);
+
+ protected:
+  CGetUserStringDlg(int templateId, wxWindow* parent);
+  bool m_bViewer = false;
+};
+
+// The viewer of the formula page ("查看字符串序列", dialog 15022): the same
+// sources without the cycling; OK with an empty list closes too.
+class CLookStringDlg : public CGetUserStringDlg {
+ public:
+  explicit CLookStringDlg(wxWindow* parent = nullptr);
 };
