@@ -131,4 +131,24 @@ int RenameNoReplaceByLink(const std::string& from, const std::string& to) {
   return 0;
 }
 
+bool IsFileInUse(const std::string& path) {
+  // No write bit at all is the read-only mark, which stops an administrator
+  // too (root opens such a file for writing).
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  // O_NONBLOCK: a FIFO or a device must not hang the test.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return true;
+  bool inUse = false;
+  if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+  } else {
+    // EAGAIN/EBUSY: the file is open elsewhere. Other refusals (not the
+    // owner, no leases on this file system) say nothing about that.
+    inUse = errno == EAGAIN || errno == EBUSY;
+  }
+  ::close(fd);
+  return inUse;
+}
+
 }  // namespace afx

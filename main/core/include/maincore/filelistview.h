@@ -25,6 +25,11 @@ class IFileListView {
   virtual void OnFileState(int row, int state) = 0;
   // WM_FILE_RESULT: the row's result text.
   virtual void OnFileResult(int row, const CString& text) = 0;
+  // A run changed entries of the file list in place (their names).
+  virtual void OnEntriesChanged() {}
+  // A run reordered the file list: row i now holds the entry that was at
+  // order[i]; the view moves the rows' own texts and states along.
+  virtual void OnEntriesMoved(const std::vector<int>& order) { (void)order; }
 };
 
 // Keeps the rows as a list view would show them, and every message.
@@ -38,6 +43,11 @@ class CRecordedFileListView : public IFileListView {
   };
   void OnFileState(int row, int state) override;
   void OnFileResult(int row, const CString& text) override;
+  void OnEntriesChanged() override { ++m_nEntriesChanged; }
+  void OnEntriesMoved(const std::vector<int>& order) override { m_moves.push_back(order); }
+
+  int m_nEntriesChanged = 0;
+  std::vector<std::vector<int>> m_moves;
 
   int State(int row) const;        // kFileStateReset when never set
   CString Result(int row) const;   // "" when never set

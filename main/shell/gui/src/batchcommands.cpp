@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "mainedit/renamecommands.h"
 #include "mainframes/framecommands.h"
 #include "mainplot/autocadcomplot.h"
 #include "mainplot/newplot.h"
@@ -54,8 +55,8 @@ const CBatchCommandEntry kBatchCommands[] = {
     {ID_FMENU_DEFCMD, nullptr, nullptr},               // CAutoCADComDefcmd
     // The list commands that rename files without the editor (no guard but
     // the empty list, which their runner checks).
-    {ID_LIST_NUMBER, nullptr, nullptr, false},         // CAutoCADNrmName
-    {ID_LIST_BRIDGE, nullptr, nullptr, false},         // CAutoCADBridgeFileName ("KVT_QLWJPX")
+    {ID_LIST_NUMBER, nullptr, &RunBatchCommand<CAutoCADNrmName>, false},
+    {ID_LIST_BRIDGE, nullptr, &RunBatchCommand<CAutoCADBridgeFileName>, false},
 };
 
 std::map<int, CBatchCommandEntry>& Overrides() {

@@ -289,6 +289,23 @@ void CPlenar2010View::OnFileResult(int row, const CString& text) {
   RefreshItem(row);
 }
 
+void CPlenar2010View::OnEntriesChanged() { Changed(); }
+
+void CPlenar2010View::OnEntriesMoved(const std::vector<int>& order) {
+  // The entries have moved already (the run works on m_rows.m_files); the
+  // rows' texts and images follow them.
+  if (order.size() != m_rows.m_results.size()) return;
+  std::vector<CString> results(order.size());
+  std::vector<int> images(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    results[i] = m_rows.m_results[static_cast<size_t>(order[i])];
+    images[i] = m_rows.m_images[static_cast<size_t>(order[i])];
+  }
+  m_rows.m_results = std::move(results);
+  m_rows.m_images = std::move(images);
+  Changed();
+}
+
 void CPlenar2010View::ShowStepHint(const CString& summary) {
   if (!m_pMainFrame) return;
   const CString text = StepHintText(m_rows.GetCount(), summary);

@@ -65,4 +65,11 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 // without an atomic no-replace rename; RenameNoReplace falls back to it.
 int RenameNoReplaceByLink(const std::string& from, const std::string& to);
 
+// Whether another program has the file (path as bytes) in use, as far as
+// Linux can tell without mandatory locks: it is read-only (no write bit) or
+// cannot be opened for writing (no right), or a write lease on it is refused because some
+// other open of it exists. A file system that grants no leases at all
+// (network file systems) answers by the open alone.
+bool IsFileInUse(const std::string& path);
+
 }  // namespace afx

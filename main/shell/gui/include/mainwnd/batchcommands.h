@@ -45,7 +45,9 @@ template <class Command>
 CString RunBatchCommand(CPlenar2010View& view) {
   Command command;
   command.SetFileList(view.m_pFileList);
-  command.AttachApplication(&view.Connection().m_AutoCADApp);
+  // The commands that rename files leave the editor alone (it may not run).
+  if constexpr (!requires { requires Command::kWorksWithoutEditor; })
+    command.AttachApplication(&view.Connection().m_AutoCADApp);
   command.SetView(&view);
   command.RunBatch();
   return command.m_strSummary;

@@ -34,6 +34,8 @@ class CPlenar2010View : public wxListCtrl, public IFileListView {
   // IFileListView: WM_FILE_STATE and WM_FILE_RESULT.
   void OnFileState(int row, int state) override;
   void OnFileResult(int row, const CString& text) override;
+  void OnEntriesChanged() override;
+  void OnEntriesMoved(const std::vector<int>& order) override;
 
   // Commands of the view; FALSE for an id it does not handle.
   BOOL OnCommand(int id);
