@@ -14,6 +14,7 @@
 #include "afx/filename.h"
 #include "afx/process.h"
 #include "com/afxdisp.h"
+#include "maineditgui/renamewindows.h"
 #include "mainframesgui/framewindows.h"
 #include "mainplotgui/batplotwindows.h"
 #include "mainplotgui/plotdialogs.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     InstallNewPlotWindows();
     InstallBatPlotWindows();
     InstallFrameWindows();
+    InstallEditWindows();
   }
 
   int code = 0;

@@ -24,6 +24,7 @@
 #include "afx/folders.h"
 #include "fakeacadsupport.h"
 #include "maincore/systemvariable.h"
+#include "mainedit/renamecommands.h"
 #include "maingui/platformdlgs.h"
 #include "mainshell/producttexts.h"
 #include "mainwindowtest.h"
@@ -123,7 +124,7 @@ TEST_F(MainWindowTest, EveryRibbonCommandIsThereAndUnbuiltOnesSaySoBeforeAnyGuar
   // unbuilt one says it is not provided first, with its label.
   const std::pair<int, const wchar_t*> unbuilt[] = {
       {cmd::ID_FMENU_MARK, L"图纸签名"}, {cmd::ID_FMENU_ENT, L"实体修改"},
-      {cmd::ID_FMENU_DEFCMD, L"定制命令"}, {cmd::ID_LIST_NUMBER, L"添加序号"}, {cmd::ID_LIST_BRIDGE, L"桥梁专用"}};
+      {cmd::ID_FMENU_DEFCMD, L"定制命令"}};
   for (const auto& [id, label] : unbuilt) {
     m_boxes.shown.clear();
     Frame()->OnCommand(id);
@@ -328,6 +329,39 @@ TEST_F(ListTest, PositionsRemovalMovesFlagsAndRename) {
   EXPECT_EQ(m_boxes.Captions(), (std::vector<std::string>{"改名失败"}));
   EXPECT_EQ(qortest::ReadFile(files + "/d.dxf"), "x");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"c.dxf"}));
+}
+
+// The two renaming commands through their ribbon ids: no editor needed, the
+// empty list refused, the list sorted and renamed on disk, rows and entries
+// following.
+TEST_F(ListTest, RenamingCommandsRunWithoutTheEditor) {
+  ASSERT_TRUE(Start());
+  for (int id : {cmd::ID_LIST_NUMBER, cmd::ID_LIST_BRIDGE}) {
+    m_boxes.shown.clear();
+    Frame()->OnCommand(id);
+    ASSERT_EQ(m_boxes.shown.size(), 1u) << id;
+    EXPECT_EQ(m_boxes.shown[0].text, CString(L"当前文件列表为空，不能继续执行操作。"));
+    EXPECT_EQ(m_boxes.shown[0].caption, CString(L"无法继续"));
+  }
+  for (const char* name : {"/桥第2联一般构造.dxf", "/桥第1联一般构造.dxf"}) qortest::WriteFile(files + name, name);
+  ASSERT_TRUE(View()->AddFiles({CString(files + "/桥第2联一般构造.dxf"), CString(files + "/桥第1联一般构造.dxf")}));
+  const EditWindowEditor previous = SetEditWindowEditor([](CEditWindowRecord& record) {
+    if (auto* bridge = dynamic_cast<CBridgeFileNameEdit*>(&record)) bridge->m_nAutoNum = 1;
+    if (auto* numbering = dynamic_cast<CEditFileNameDlg*>(&record)) numbering->m_params.m_strTemp = L"*-";
+    return IDOK;
+  });
+  m_boxes.shown.clear();
+  m_boxes.Queue(IDYES);
+  Frame()->OnCommand(cmd::ID_LIST_BRIDGE);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"桥第01联一般构造.dxf", "桥第02联一般构造.dxf"}));
+  EXPECT_EQ(View()->m_rows.m_results, (std::vector<CString>{L"文件改名成功", L"文件改名成功"}));
+  EXPECT_EQ(qortest::ReadFile(files + "/桥第01联一般构造.dxf"), "/桥第1联一般构造.dxf");
+  m_boxes.Queue(IDYES);
+  Frame()->OnCommand(cmd::ID_LIST_NUMBER);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"0-桥第01联一般构造.dxf", "1-桥第02联一般构造.dxf"}));
+  EXPECT_EQ(qortest::ReadFile(files + "/1-桥第02联一般构造.dxf"), "/桥第2联一般构造.dxf");
+  EXPECT_EQ(m_boxes.Captions(), (std::vector<std::string>{"确认继续", "确认继续"}));
+  SetEditWindowEditor(previous);
 }
 
 TEST_F(ListTest, SortByHeadingsAndTheDialogsFindAndSort) {
