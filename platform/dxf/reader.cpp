@@ -1221,6 +1221,11 @@ class Source {
       nextPartAhead();
     }
     while (m_pos >= m_aheadCheck) {
+      // A group that ends where the part begins: the part is taken in
+      // first, as the reading would take it in to read on. Until then a
+      // helper may still take it up, and whether its groups are there
+      // would depend on when the helper ran.
+      if (m_file->filled() <= m_pos) more();
       GroupsAhead* ahead = m_file->groupsOf(m_aheadPart);
       if (ahead && ahead->first == m_pos && !ahead->groups.empty()) {
         // The file is taken in up to the part's end, part after part, so

@@ -493,7 +493,8 @@ TEST(Parts, EntitiesBuiltAheadAsReadInOrder) {
 // read so far), a real that is not finite far into the file.
 TEST(Parts, BinaryFilesFromTheMiddleOfAPart) {
   const std::string dir = qortest::MakeTempSubdir("parts");
-  auto drawing = [](size_t texts, bool late, bool longTexts) {
+  // entityStarts: where each entity starts in the file.
+  auto drawing = [](size_t texts, bool late, bool longTexts, std::vector<size_t>* entityStarts = nullptr) {
     std::string out("AutoCAD Binary DXF\r\n\x1a\0", 22);
     auto code = [&](int c) {
       out += static_cast<char>(c & 0xFF);
@@ -510,6 +511,7 @@ TEST(Parts, BinaryFilesFromTheMiddleOfAPart) {
     };
     text(0, "SECTION"), text(2, "ENTITIES");
     for (size_t i = 0; i < texts; ++i) {
+      if (entityStarts) entityStarts->push_back(out.size());
       text(0, "TEXT"), text(5, std::to_string(0x100 + i)), text(8, "0");
       real(10, static_cast<double>(i) + 0.5), real(20, -1.25), real(30, 0.0);
       real(40, i == texts - 5 && late ? std::nan("") : 2.5);
@@ -532,15 +534,25 @@ TEST(Parts, BinaryFilesFromTheMiddleOfAPart) {
   // Helpers read binary chunks too, and build the entities after them
   // (the reading read a part on from its first chunk itself, and built
   // nearly every entity). The reading waits for the helpers to read every
-  // part, so that what they do does not depend on the machine's load.
+  // part after the first, so that what they do does not depend on the
+  // machine's load: they build every entity of those parts but the one a
+  // part's start cuts (the reading reads on into the part from the part
+  // before) and the last, which a helper builds only with the next
+  // object's start in its part.
   if (qor::dxf::readHelperThreadCount() > 0) {
-    const std::string bytes = drawing(3000, false, false);
+    constexpr size_t kPart = 8192;
+    std::vector<size_t> entityStarts;
+    const std::string bytes = drawing(3000, false, false, &entityStarts);
     const std::string file = qortest::WriteFile(dir + "/chunks.dxf", bytes);
+    const size_t laterParts = (bytes.size() - 1) / kPart;
+    const auto inLaterParts = static_cast<size_t>(
+        std::count_if(entityStarts.begin(), entityStarts.end(), [](size_t at) { return at >= kPart; }));
     const size_t builtBefore = g_builtAhead;
     qor::dxf::setReadingWaitsForHelpers(true);
-    readingOf(bytes, file, 8192);
+    readingOf(bytes, file, kPart);
     qor::dxf::setReadingWaitsForHelpers(false);
-    EXPECT_GT(g_builtAhead - builtBefore, 3000u * 9 / 10);
+    EXPECT_GE(g_builtAhead - builtBefore, inLaterParts - 2 * laterParts)
+        << inLaterParts << " entities in " << laterParts << " parts after the first";
     unlink(file.c_str());
   }
 }
