@@ -21,19 +21,31 @@ grep -q "Xvfb did not start" "$tmp/err" || fail "a server that cannot start is s
 [ -z "$(ls "$tmp" | grep xserver-run)" ] || fail "the launcher's folder is removed"
 
 # The launcher held up (stopped) as soon as its server exists, while the
-# server comes up, then let go: the command runs.
-TMPDIR="$tmp" "$run" -- sh -c 'xdpyinfo >/dev/null && echo ran' >"$tmp/out" &
-launcher=$!
-for _ in $(seq 2000); do
-  pgrep -P $launcher -x Xvfb >/dev/null && break
+# server comes up, then let go: the command runs. The server the launcher
+# starts stops the launcher itself before it becomes the real server, so
+# the hold always lands there; stopped, the launcher cannot end before it
+# is let go (a hold from here raced the launcher, which could have run the
+# command and ended by then).
+mkdir "$tmp/held" || exit 1
+cat >"$tmp/held/Xvfb" <<EOF
+#!/bin/sh
+kill -STOP \$PPID && echo \$PPID >"$tmp/launcher"
+exec $(command -v Xvfb) "\$@"
+EOF
+chmod +x "$tmp/held/Xvfb"
+TMPDIR="$tmp" PATH="$tmp/held:$PATH" timeout 60 "$run" -- sh -c 'xdpyinfo >/dev/null && echo ran' >"$tmp/out" &
+timed=$!
+for _ in $(seq 300); do
+  [ -s "$tmp/launcher" ] && break
+  sleep 0.1
 done
-kill -STOP $launcher
-sleep 2
-kill -CONT $launcher
-( sleep 60; kill $launcher 2>/dev/null ) &
-watchdog=$!
-wait $launcher
-kill $watchdog 2>/dev/null
+if [ -s "$tmp/launcher" ]; then
+  sleep 2
+  kill -CONT "$(cat "$tmp/launcher")"
+else
+  fail "the launcher starts its server"
+fi
+wait $timed
 [ "$(cat "$tmp/out")" = ran ] || fail "a launcher held up while its server starts still runs the command"
 
 exit $failed
