@@ -11,6 +11,7 @@
 
 #include "afx/filename.h"
 #include "maincore/filelistview.h"
+#include "mainshell/progress.h"
 #include "mainui/uiseams.h"
 #include "testsupport/testenv.h"
 
@@ -320,6 +321,36 @@ TEST_F(Runs, NumberingSwapsThroughAFreeName) {
   EXPECT_EQ(qortest::ReadFile(dir + "/0.dwg"), "1.dwg");
   EXPECT_EQ(files[0].m_strName, L"0.dwg");
   EXPECT_EQ(files[1].m_strName, L"1.dwg");
+}
+
+// Esc between steps stops the run, but a ring of renames is one step: the
+// swap finishes whole and the entry after it keeps its name.
+TEST_F(Runs, EscStopsBetweenStepsNeverInsideARing) {
+  Add("1.dwg");
+  Add("0.dwg");
+  Add("x.dwg");
+  CHeadlessProgressWindow* window = nullptr;
+  const ProgressWindowFactory previous = SetProgressWindowFactory([&window] {
+    auto made = std::make_unique<CHeadlessProgressWindow>();
+    made->m_onPump = [](CHeadlessProgressWindow& w) { w.m_bEscapeDown = w.m_nPos >= 1; };
+    window = made.get();
+    return made;
+  });
+  SetEditWindowEditor([&](CEditWindowRecord& record) {
+    dynamic_cast<CEditFileNameDlg&>(record).m_params.m_nType = 1;
+    return IDOK;
+  });
+  boxes.QueueAnswer(IDYES);
+  CAutoCADNrmName command;
+  ASSERT_TRUE(Run(command));
+  SetProgressWindowFactory(previous);
+  EXPECT_EQ(qortest::ReadFile(dir + "/0.dwg"), "1.dwg");
+  EXPECT_EQ(qortest::ReadFile(dir + "/1.dwg"), "0.dwg");
+  EXPECT_EQ(files[1].m_strName, L"1.dwg");
+  EXPECT_EQ(files[2].m_strName, L"x.dwg");
+  EXPECT_EQ(view.State(1), kFileStateDone);
+  EXPECT_EQ(view.State(2), kFileStateReset) << "never reached";
+  EXPECT_EQ(Names(), (std::vector<std::string>{"0.dwg", "1.dwg", "x.dwg"}));
 }
 
 TEST_F(Runs, BridgeSortsAndRenames) {
