@@ -48,4 +48,23 @@ fi
 wait $timed
 [ "$(cat "$tmp/out")" = ran ] || fail "a launcher held up while its server starts still runs the command"
 
+# A server that misses the first SIGTERM (it came just before the server
+# went to sleep, which it then does until its next timer) is still ended.
+mkdir "$tmp/deaf" || exit 1
+cat >"$tmp/deaf/Xvfb" <<'EOF'
+#!/bin/sh
+terms=0
+trap 'terms=$((terms + 1)); [ $terms -ge 2 ] && exit 0' TERM
+echo 99 >&3
+exec 3>&-
+while :; do
+  sleep 1 >/dev/null 2>&1 &
+  wait $!
+done
+EOF
+chmod +x "$tmp/deaf/Xvfb"
+TMPDIR="$tmp" PATH="$tmp/deaf:$PATH" timeout 30 "$run" -- true
+status=$?
+[ $status -eq 0 ] || fail "a server that missed the first SIGTERM is ended, the launcher answers 0, not $status"
+
 exit $failed
