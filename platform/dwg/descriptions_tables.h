@@ -98,6 +98,20 @@ void describeXrefBlock(V& v) {
   std::uint64_t xref = 0;
   v.unnamed(xref, [&] { v.H(HandleKind::kHardPointer, xref); });
 }
+// References the database does not model, kept as the record held them.
+template <class V>
+void describeUnnamedHandle(V& v, HandleKind kind) {
+  std::uint64_t h = 0;
+  v.unnamed(h, [&] { v.H(kind, h); });
+}
+// A view's background, visual style and sun (2007 and later).
+template <class V>
+void describeViewLooks(V& v) {
+  if (v.before(AcDb::kDHL_1021)) return;
+  describeUnnamedHandle(v, HandleKind::kSoftPointer);
+  describeUnnamedHandle(v, HandleKind::kHardPointer);
+  describeUnnamedHandle(v, HandleKind::kHardOwner);
+}
 template <class V>
 void putRecordHead(V& v, const char* marker, std::string name, std::int16_t flags) {
   v.putMarker("AcDbSymbolTableRecord");
@@ -165,6 +179,8 @@ void describeLayer(V& v) {
   if (!v.before(AcDb::kDHL_1015)) v.H(HandleKind::kHardPointer, plotStyle);
   if (!v.before(AcDb::kDHL_1021)) v.H(HandleKind::kHardPointer, material);
   v.H(HandleKind::kHardPointer, linetype);
+  // 2013 and later: one more reference (none in most layers).
+  if (!v.before(AcDb::kDHL_1027)) describeUnnamedHandle(v, HandleKind::kHardPointer);
   putRecordHead(v, "AcDbLayerTableRecord", std::move(name), flags);
   index = color.index;
   if (!on) index = static_cast<std::int16_t>(-std::abs(index == 0 ? 7 : index));
@@ -332,6 +348,13 @@ void describeView(V& v) {
     v.unnamed(cameraPlottable, [&] { v.B(cameraPlottable); });
   }
   describeXrefBlock(v);
+  describeViewLooks(v);
+  // The base and the named UCS of an associated UCS, then the live section.
+  if (!v.before(AcDb::kDHL_1015) && associated) {
+    describeUnnamedHandle(v, HandleKind::kHardPointer);
+    describeUnnamedHandle(v, HandleKind::kHardPointer);
+  }
+  if (!v.before(AcDb::kDHL_1021)) describeUnnamedHandle(v, HandleKind::kSoftPointer);
   putRecordHead(v, "AcDbViewTableRecord", std::move(name), flags);
   v.putReal(40, height);
   v.putPoint2(10, center);
@@ -444,6 +467,12 @@ void describeVport(V& v) {
     v.BS(gridMajor);
   }
   describeXrefBlock(v);
+  describeViewLooks(v);
+  // The named and the base UCS.
+  if (!v.before(AcDb::kDHL_1015)) {
+    describeUnnamedHandle(v, HandleKind::kHardPointer);
+    describeUnnamedHandle(v, HandleKind::kHardPointer);
+  }
   putRecordHead(v, "AcDbViewportTableRecord", std::move(name), flags);
   v.putPoint2(10, lower);
   v.putPoint2(11, upper);
@@ -769,11 +798,19 @@ bool describeBlockHeader(V& v) {
   // The record's own flags: the block's kind stands in the bits after.
   std::int16_t flags = 0;
   // The name the record held while the database's is that name numbered
-  // (anonymous blocks and paper spaces get a number when read).
+  // (anonymous blocks and paper spaces get a number when read) or still
+  // the name the block was given when read (an anonymous record, "*U",
+  // takes its BLOCK's name, which a dynamic block's BLOCK gives in full).
   if (!V::kReading) {
     std::string inRecord;
     v.unnamed(inRecord, [] {});
+    const bool anonymousInRecord = inRecord.size() == 2 && inRecord[0] == '*';
     if (isNumbering(inRecord, name)) name = std::move(inRecord);
+    // A name of that kind is an anonymous block's.
+    if (anonymousInRecord && name == b.nameAtRead) {
+      name = std::move(inRecord);
+      b.anonymous = true;
+    }
   }
   v.TV(name);
   if (V::kReading) v.unnamed(name, [] {});
@@ -786,7 +823,14 @@ bool describeBlockHeader(V& v) {
   v.unnamed(dependent, [&] { v.B(dependent); });
   flags = static_cast<std::int16_t>((referenced ? 64 : 0) | (dependent ? 16 : 0));
   v.B(b.anonymous);
-  v.B(b.hasAttributes);
+  // Set once the block had attribute definitions, as the record held it
+  // (model space may say so with none left); set too when it has them now.
+  bool hasAttributes = b.hasAttributes;
+  v.unnamed(hasAttributes, [&] {
+    if (!V::kReading) hasAttributes = hasAttributes || b.hasAttributes;
+    v.B(hasAttributes);
+  });
+  b.hasAttributes = hasAttributes;
   v.B(b.isXref);
   v.B(b.overlaid);
   if (!v.before(AcDb::kDHL_1015)) {

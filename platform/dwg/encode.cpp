@@ -38,7 +38,9 @@ std::uint8_t lineWeightIndex(std::int64_t weight) {
   return 29;  // by layer
 }
 
-// The groups of the extended data (1000 and up), texts as UTF-8.
+// The groups of the extended data (from the first application's name on;
+// an extended record's own data has groups of 1000 and up too), texts as
+// UTF-8.
 struct XGroup {
   int code;
   std::string text;
@@ -48,8 +50,10 @@ struct XGroup {
 };
 std::vector<XGroup> extendedGroups(const TagSink& s, const qor::dxf::Codec* fileTexts) {
   std::vector<XGroup> out;
+  bool inData = false;
   for (const Tag& t : s.tags) {
-    if (t.code < 1000) continue;
+    inData = inData || t.code == 1001;
+    if (!inData) continue;
     XGroup g{t.code, std::string(t.text), t.d, t.i};
     if (fileTexts && t.code == 1000) fileTexts->decode(t.text, g.text);
     out.push_back(std::move(g));
@@ -111,6 +115,11 @@ RecordEncoder::RecordEncoder(AcDbDatabase& db, AcDb::AcDbDwgVersion version, int
 
 bool RecordEncoder::encodeChanged(AcDbObject* obj, std::string_view raw, std::string& record, std::string& why) {
   const AcDb::AcDbDwgVersion v = m_version;
+  // What the database does not model goes out as its record held it.
+  if (AcDbProxyObject::cast(obj) || AcDbProxyEntity::cast(obj)) {
+    why = "an object of a class this program does not model cannot be encoded";
+    return false;
+  }
   FileSections file;
   file.version = v;
   file.objects = raw;
@@ -254,12 +263,6 @@ bool RecordEncoder::encodeChanged(AcDbObject* obj, std::string_view raw, std::st
           h.H(handleOf(HandleKind::kHardPointer, f.visualStyles[i]));
   }
 
-  // Block records are not encoded yet: one in each of the fixtures (with
-  // a preview) comes out 14 bytes longer than the record it was read from.
-  if (f.dxfName == "BLOCK_RECORD") {
-    why = "block records are not encoded yet";
-    return false;
-  }
   // The type's fields no group stands for, as the record held them. A
   // description that leaves part of the record unread would drop it.
   ObjectFrame fields = f;

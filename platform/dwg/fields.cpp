@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "arx/db/db.h"
+#include "dbimpl.h"
 
 namespace qor::dwg {
 
@@ -216,6 +217,7 @@ BlockParts FieldWriter::blockParts() const {
   if (record->comments(text) == Acad::eOk && text) out.description = qorUtf8(text);
   out.begin = record->blockBeginId().isNull() ? 0 : record->blockBeginId().handle().value();
   out.end = record->blockEndId().isNull() ? 0 : record->blockEndId().handle().value();
+  if (const auto* begin = AcDbBlockBegin::cast(qorPeek(record->blockBeginId()))) out.nameAtRead = qorUtf8(begin->name);
   for (AcDbObjectId id : record->entityIds())
     if (!id.isNull() && !id.isErased()) out.entities.push_back(id.handle().value());
   return out;

@@ -66,6 +66,7 @@ struct BlockParts {
   std::string path, description;
   std::uint64_t begin = 0, end = 0;
   std::vector<std::uint64_t> entities;
+  std::string nameAtRead;  // the name its BLOCK was given when read (UTF-8)
 };
 
 // One entry of a list in an object's groups (a vertex of a light

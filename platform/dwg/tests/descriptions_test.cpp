@@ -85,6 +85,8 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
       const std::string expected = bitsOf(f.data, from, f.dataEnd);
       const std::string expectedStrings = bitsOf(f.strings, stringsFrom, f.strings.position());
       const std::string expectedHandles = bitsOf(f.handles, handlesFrom, f.handles.position());
+      // A description reads every reference of its record.
+      EXPECT_LT(f.handles.remaining(), 8u) << name << " " << std::string(f.dxfName) << " " << std::hex << e.handle;
       if (f.data.position() != f.dataEnd) {
         // The one object of the fixtures the reader keeps undecoded for it:
         // a dictionary with a default of R14 whose fields end early.
@@ -128,8 +130,7 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
       // The known differences, each seen in the groups the written fields
       // read back as: a character a text held as a \U+ escape is written
       // as itself where the release can hold it (the database keeps texts
-      // decoded); a dynamic block's anonymous record is named as its BLOCK
-      // names it. Anything else is a fault.
+      // decoded). Anything else is a fault.
       TagSink fromFile, fromWriter;
       fromFile.reset();
       fromWriter.reset();
@@ -154,9 +155,7 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
         ASSERT_EQ(a.code, b.code);
         const std::string where = std::string(f.dxfName) + " " + hexOf(e.handle) + " group " +
                                   std::to_string(a.code);
-        if (f.dxfName == "BLOCK_RECORD" && a.code == 2 && a.text == "*U" && a.text != b.text) {
-          known = "an anonymous block the database names as its BLOCK does";
-        } else if (a.text != b.text && qor::dxf::kindOfCode(a.code) == qor::dxf::Kind::String) {
+        if (a.text != b.text && qor::dxf::kindOfCode(a.code) == qor::dxf::Kind::String) {
           std::string fileText, writtenText;
           textCodec.decode(a.text, fileText);
           textCodec.decode(b.text, writtenText);
@@ -166,15 +165,6 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
           EXPECT_TRUE(a.d == b.d && a.i == b.i && a.text == b.text)
               << where << ": " << a.text << a.d << a.i << " written " << b.text << b.d << b.i;
         }
-      }
-      // A block record (model space in each release's copy) says it holds
-      // attribute definitions where the database finds none: one bit of
-      // its data.
-      if (!known && f.dxfName == "BLOCK_RECORD" && bitsOf(handles) == expectedHandles) {
-        const std::string data = bitsOf(w);
-        int differing = 0;
-        for (std::size_t i = 0; data.size() == expected.size() && i < data.size(); ++i) differing += data[i] != expected[i];
-        if (data.size() == expected.size() && differing == 1) known = "a block's attribute definitions as found";
       }
       // Bits that differ where every group agrees: a field coded otherwise.
       EXPECT_NE(known, nullptr) << std::string(f.dxfName) << " " << std::hex << e.handle << " coded otherwise:\n  data "
@@ -189,9 +179,7 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
         "INSERT", "POLYLINE", "VERTEX", "SEQEND", "BLOCK", "ENDBLK", "LWPOLYLINE", "MTEXT", "LEADER", "DIMENSION", "SPLINE", "VIEWPORT", "HATCH", "IMAGE", "TABLE", "LAYER", "STYLE", "VIEW", "VPORT", "APPID", "DIMSTYLE", "DICTIONARY", "ACDBDICTIONARYWDFLT", "LAYOUT", "GROUP", "MLINESTYLE", "ACDBPLACEHOLDER", "XRECORD", "LTYPE", "BLOCK_RECORD"})
     EXPECT_GT(encoded[type], 0) << type;
   // How often each known difference may be seen, over all fixtures.
-  const std::map<std::string, int> allowed = {{"an escape written as its character", 14},
-                                             {"an anonymous block the database names as its BLOCK does", 5},
-                                             {"a block's attribute definitions as found", 7}};
+  const std::map<std::string, int> allowed = {{"an escape written as its character", 14}};
   for (const auto& [what, count] : differences) {
     ASSERT_TRUE(allowed.count(what)) << what;
     EXPECT_LE(count, allowed.at(what)) << what;

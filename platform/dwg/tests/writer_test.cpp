@@ -188,7 +188,7 @@ TEST(DwgWriting, TheRoundTripToolWritesDwg) {
 // database holds of it, is the record the file holds, bit for bit: shared
 // part, fields, handles, padding, sizes and CRC.
 TEST(DwgWriting, EveryDescribedObjectEncodesToTheRecordTheFileHolds) {
-  std::map<std::string, int> encoded;
+  std::map<std::string, int> encoded, refused;
   int escapes = 0;
   for (const char* name : {"sample_AC1014.dwg", "sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg",
                            "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg", "AecObjects.dwg"}) {
@@ -210,8 +210,11 @@ TEST(DwgWriting, EveryDescribedObjectEncodesToTheRecordTheFileHolds) {
       if (!stub->object || !records.find(stub->handle, found)) continue;
       const std::string raw(found);
       std::string record;
-      if (!encoder.encodeChanged(stub->object, raw, record, why)) continue;
       const std::string type = narrow(stub->object->isA()->dxfName());
+      if (!encoder.encodeChanged(stub->object, raw, record, why)) {
+        ++refused[type + "/" + narrow(stub->object->isA()->name()) + ": " + why];
+        continue;
+      }
       ++encoded[type];
       if (record == raw) continue;
       // The one known difference, as the descriptions' test names it: a
@@ -225,9 +228,20 @@ TEST(DwgWriting, EveryDescribedObjectEncodesToTheRecordTheFileHolds) {
   }
   for (const char* type : {"LINE", "CIRCLE", "ARC", "POINT", "ELLIPSE", "SOLID", "3DFACE", "TEXT", "ATTRIB", "ATTDEF",
                            "INSERT", "SEQEND", "BLOCK", "ENDBLK", "LWPOLYLINE", "MTEXT", "LEADER", "DIMENSION",
-                           "LAYER", "STYLE", "DICTIONARY", "XRECORD", "LTYPE"})
+                           "LAYER", "STYLE", "DICTIONARY", "XRECORD", "LTYPE", "BLOCK_RECORD", "VIEW", "VPORT"})
     EXPECT_GT(encoded[type], 0) << type;
   EXPECT_LE(escapes, 14);
+  // What is not encoded: objects of classes not modelled (kept whole) and
+  // the multi-line attributes of the 2018 copy, whose embedded text has no
+  // groups to be written from.
+  for (auto& [what, n] : refused) {
+    if (what.find("does not model") != std::string::npos) continue;
+    if (what.rfind("ATT", 0) == 0 && what.find("no description") != std::string::npos) {
+      EXPECT_LE(n, 2) << what;
+      continue;
+    }
+    ADD_FAILURE() << n << " " << what;
+  }
 }
 
 // Changed objects are written anew, the others as the file held them; the
