@@ -6,14 +6,19 @@
 // pictures of the fixture drawings are compared with reviewed ones.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -267,6 +272,74 @@ TEST_F(PlotCoreTest, PagesInTheBackgroundAreAnsweredForAndWrittenBeforeTheHostQu
   ASSERT_TRUE(qortest::ProcessGone(m_pid));
   for (const std::string& f : inFlight)
     EXPECT_NE(Shell("pdfinfo " + ShellQuoted(f)).find("Pages:           1"), std::string::npos) << f;
+}
+
+// The client going away mid-run (the main program killed with pages still
+// being written) must not leave a page half written or a temporary behind.
+// The test runs itself a second time as that client (told by
+// QOR_PLOT_CLIENT_REPORT where to say it has sent its pages) and kills it.
+TEST_F(PlotCoreTest, AClientGoneMidRunLeavesEveryPageWholeAndNoTemporary) {
+  constexpr int kPages = 8;
+  if (const char* report = getenv("QOR_PLOT_CLIENT_REPORT")) {
+    OpenDrawing("texts");
+    Int(L"PlotPageWait", 0);
+    for (int i = 0; i < kPages; ++i)
+      ASSERT_TRUE(Page(0, 0, 420, 297, m_out + "/page " + std::to_string(i) + ".pdf").done) << History();
+    qortest::WriteFile(std::string(report) + ".part",
+                       std::to_string(m_pid) + "\n" + m_out + "\n" + qortest::ScratchDir() + "\n");
+    std::rename((std::string(report) + ".part").c_str(), report);
+    for (;;) pause();  // killed here, holding its connection
+  }
+  const std::string report = qortest::MakeTempSubdir("client") + "/report";
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  const std::string filter = std::string("--gtest_filter=") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const pid_t client = fork();
+  ASSERT_GE(client, 0);
+  if (client == 0) {
+    setenv("QOR_PLOT_CLIENT_REPORT", report.c_str(), 1);
+    execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The client says when its pages are sent; a client that ends first failed.
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 2400 && !std::filesystem::exists(report); ++i) {
+    if (waitpid(client, &status, WNOHANG) == client) {
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) {
+    kill(client, SIGKILL);
+    waitpid(client, &status, 0);
+  }
+  ASSERT_TRUE(std::filesystem::exists(report)) << "the client ended or hung before sending its pages";
+  std::istringstream lines(qortest::ReadFile(report));
+  std::string pidText, out, scratch;
+  for (std::string* line : {&pidText, &out, &scratch}) std::getline(lines, *line);
+  const int host = std::atoi(pidText.c_str());
+  ASSERT_GT(host, 0);
+  // The host keeps the drawing its client left open (it stays, as a host
+  // with drawings does), and its workers finish the pages.
+  std::vector<std::string> expected;
+  for (int i = 0; i < kPages; ++i) expected.push_back("page " + std::to_string(i) + ".pdf");
+  std::sort(expected.begin(), expected.end());
+  for (int i = 0; i < 2400 && qortest::FolderNames(out) != expected; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(qortest::FolderNames(out), expected) << "every page, and no temporary beside them";
+  for (const std::string& name : expected) {
+    const std::string pdf = out + "/" + name;
+    EXPECT_NE(Shell("pdfinfo " + ShellQuoted(pdf)).find("Pages:           1"), std::string::npos) << pdf;
+    EXPECT_NE(qortest::PdfText(pdf).find("图纸名称ABC"), std::string::npos) << pdf;
+  }
+  EXPECT_FALSE(qortest::ProcessGone(host));
+  kill(host, SIGKILL);
+  for (int i = 0; i < 600 && !qortest::ProcessGone(host); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The killed client could not clear its own folders; kept when failing.
+  if (!HasFailure()) std::filesystem::remove_all(scratch);
 }
 
 TEST_F(PlotCoreTest, TextsAreTextInThePdfAndMonochromeHasNoColour) {
