@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -19,6 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include "cffflatten.h"
 #include "pdfmerge/pdfmerge.h"
 #include "testsupport/testenv.h"
 
@@ -34,12 +40,12 @@ struct Page {
 };
 
 // A PDF with one page per entry, each with its label in large letters.
-std::string MakePdf(const std::string& path, const std::vector<Page>& pages) {
+std::string MakePdf(const std::string& path, const std::vector<Page>& pages, const char* family = "sans-serif") {
   cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), pages.front().width, pages.front().height);
   cairo_t* cr = cairo_create(surface);
   for (const Page& p : pages) {
     cairo_pdf_surface_set_size(surface, p.width, p.height);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 24);
     cairo_move_to(cr, 40, 80);
     cairo_show_text(cr, p.label.c_str());
@@ -148,6 +154,80 @@ TEST_F(PdfMergeTest, TheSameFontProgramIsKeptOnce) {
   EXPECT_EQ(programs.size(), 2u) << "one program for the three same pages, one for the other";
   for (int page : {1, 2, 4}) EXPECT_NE(PdfText(target, page).find("SAME-PAGE"), std::string::npos) << page;
   EXPECT_NE(PdfText(target, 3).find("XYZ-OTHER-GLYPHS"), std::string::npos);
+}
+
+// A page's picture as poppler draws it (PPM bytes).
+std::string Picture(const std::string& pdf, int page) {
+  const std::string ppm = pdf + "-" + std::to_string(page);
+  RunOrFail("pdftoppm -r 150 -f " + std::to_string(page) + " -l " + std::to_string(page) + " -singlefile " +
+            ShellQuoted(pdf) + " " + ShellQuoted(ppm));
+  return qortest::ReadFile(ppm + ".ppm");
+}
+
+// The plot's Chinese faces are CFF collections; cairo's subset of one keeps
+// the face's whole subroutine indexes, so a page of a few glyphs carries
+// some 90 KB. In the merged file each program has its subroutines inlined:
+// every page looks exactly as before, its text is the same, and the file
+// is a fraction of its pages.
+TEST_F(PdfMergeTest, CffProgramsLoseTheirSubroutinesNotTheirGlyphs) {
+  const std::string a = MakePdf(dir + "/a.pdf", {{kA4W, kA4H, "总平面图 A-01 设计"}}, "Noto Sans CJK SC");
+  const std::string b = MakePdf(dir + "/b.pdf", {{kA4W, kA4H, "一层平面图 审核"}, {kA4W, kA4H, "图号 B-02"}},
+                                "Noto Sans CJK SC");
+  ASSERT_NE(RunOrFail("pdffonts " + ShellQuoted(a)).find("CID Type 0C"), std::string::npos) << "a CFF face";
+  const std::string target = dir + "/merged.pdf";
+  CString message;
+  bool success = false;
+  component->Merge({CString(a), CString(b)}, 2, CString(target), message, success);
+  ASSERT_TRUE(success) << message;
+  const struct {
+    const std::string& source;
+    int sourcePage, page;
+  } pages[] = {{a, 1, 1}, {b, 1, 2}, {b, 2, 3}};
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.page);
+    EXPECT_EQ(Picture(target, p.page), Picture(p.source, p.sourcePage));
+    EXPECT_EQ(PdfText(target, p.page), PdfText(p.source, p.sourcePage));
+  }
+  EXPECT_LT(4 * fs::file_size(target), fs::file_size(a) + fs::file_size(b));
+}
+
+// The first CFF program of a PDF cairo wrote.
+std::string FirstCffProgram(const std::string& pdf) {
+  QPDF file;
+  file.processFile(pdf.c_str());
+  for (QPDFObjectHandle object : file.getAllObjects()) {
+    if (!object.isStream()) continue;
+    QPDFObjectHandle subtype = object.getDict().getKey("/Subtype");
+    if (subtype.isName() && subtype.getName() == "/CIDFontType0C") {
+      const std::shared_ptr<Buffer> data = object.getStreamData();
+      return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    }
+  }
+  return "";
+}
+
+// A damaged program is kept as it is: cut short anywhere, or with a byte
+// changed, the inlining answers nothing or a program, and never reads
+// past what it was given (the sanitizer build checks the reads).
+TEST_F(PdfMergeTest, DamagedCffProgramsAreLeftAlone) {
+  const std::string program =
+      FirstCffProgram(MakePdf(dir + "/cjk.pdf", {{kA4W, kA4H, "总平面图"}}, "Noto Sans CJK SC"));
+  ASSERT_FALSE(program.empty());
+  const std::optional<std::string> flat = pdfmerge::cff::WithoutSubroutines(program);
+  ASSERT_TRUE(flat.has_value());
+  EXPECT_LT(flat->size() * 4, program.size());
+  EXPECT_FALSE(pdfmerge::cff::WithoutSubroutines("").has_value());
+  EXPECT_FALSE(pdfmerge::cff::WithoutSubroutines(std::string(64, '\xFF')).has_value());
+  const size_t step = std::max<size_t>(1, program.size() / 2000);
+  for (size_t n = 0; n < program.size(); n += step) {
+    const std::optional<std::string> cut = pdfmerge::cff::WithoutSubroutines(std::string_view(program).substr(0, n));
+    if (cut) {
+      EXPECT_LT(cut->size(), n);
+    }
+    std::string changed = program;
+    changed[n] = static_cast<char>(changed[n] ^ 0x5A);
+    pdfmerge::cff::WithoutSubroutines(changed);
+  }
 }
 
 // The outline of a merged drawing set: a top entry "图纸目录" on the first

@@ -13,10 +13,12 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
 #include "afx/atomicfile.h"
+#include "cffflatten.h"
 
 namespace pdfmerge::work {
 namespace {
@@ -94,8 +96,27 @@ class StreamSharing {
     if (!descriptor.isDictionary()) return;
     for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"}) {
       QPDFObjectHandle program = descriptor.getKey(key);
-      if (program.isStream()) descriptor.replaceKey(key, Shared(program));
+      if (!program.isStream()) continue;
+      if (std::string(key) == "/FontFile3") WithoutSubroutines(program);
+      descriptor.replaceKey(key, Shared(program));
     }
+  }
+  // A CFF program written by cairo carries its font's whole subroutine
+  // indexes; inlined, the page's few glyphs take a small part of it. A
+  // program this cannot read is kept as it is.
+  void WithoutSubroutines(QPDFObjectHandle program) {
+    if (!m_flattened.insert(program.getObjGen()).second) return;
+    QPDFObjectHandle subtype = program.getDict().getKey("/Subtype");
+    if (!subtype.isName() || (subtype.getName() != "/Type1C" && subtype.getName() != "/CIDFontType0C")) return;
+    std::shared_ptr<Buffer> data;
+    try {
+      data = program.getStreamData(qpdf_dl_generalized);
+    } catch (const std::exception&) {
+      return;  // the writing reports a damaged stream
+    }
+    const std::optional<std::string> flat =
+        cff::WithoutSubroutines(std::string_view(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()));
+    if (flat) program.replaceStreamData(*flat, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
   }
   // The first stream met with the same description and bytes.
   QPDFObjectHandle Shared(QPDFObjectHandle stream) {
@@ -114,6 +135,7 @@ class StreamSharing {
 
   std::map<std::string, QPDFObjectHandle> m_streams;
   std::set<QPDFObjGen> m_formsSeen;
+  std::set<QPDFObjGen> m_flattened;
 };
 
 // Writes pdf to target through a temporary file; the inputs whose objects
