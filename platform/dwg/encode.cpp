@@ -4,6 +4,7 @@
 #include "fields.h"
 #include "objects.h"
 #include "sections.h"
+#include "shared.h"
 #include "types.h"
 
 namespace qor::dwg {
@@ -20,11 +21,6 @@ void namesByHandle(AcDbDatabase& db, std::unordered_map<std::uint64_t, std::stri
 }
 
 std::uint64_t handleOfId(AcDbObjectId id) { return id.isNull() ? 0 : id.handle().value(); }
-
-std::uint64_t handleOfText(std::string_view text) {
-  Adesk::UInt64 h = 0;
-  return qorParseHandle(text, h) ? h : 0;
-}
 
 // The index of a line weight in hundredths of a millimetre (by layer -1,
 // by block -2, default -3).
@@ -86,23 +82,11 @@ Ownership ownershipOf(const TagSink& g) {
   return out;
 }
 
-// The owner and the links as the program that saves drawings gives them:
-// as an offset from the handle of the object holding them when the offset
-// is the smaller number (the records of the fixtures show it so).
-HandleRef nearPointer(std::uint64_t self, std::uint64_t target) {
-  if (target == 0) return handleOf(HandleKind::kSoftPointer, 0);
-  if (target == self + 1) return {0x6, 0};
-  if (target + 1 == self) return {0x8, 0};
-  const std::uint64_t offset = target > self ? target - self : self - target;
-  if (offset < target) return {static_cast<std::uint8_t>(target > self ? 0xA : 0xC), offset};
-  return handleOf(HandleKind::kSoftPointer, target);
-}
-
 }  // namespace
 
 RecordEncoder::RecordEncoder(AcDbDatabase& db, AcDb::AcDbDwgVersion version, int codePage,
                              std::vector<ObjectClass> classes)
-    : m_db(db), m_version(version), m_classes(std::move(classes)) {
+    : m_db(db), m_version(version), m_codePage(codePage), m_classes(std::move(classes)) {
   m_codec.setCodePage(codePageName(codePage), false);
   m_modelSpace = handleOfId(db.impl()->modelSpace);
   m_paperSpace = handleOfId(db.impl()->paperSpace);
@@ -111,20 +95,80 @@ RecordEncoder::RecordEncoder(AcDbDatabase& db, AcDb::AcDbDwgVersion version, int
   m_continuous = handleOfId(db.continuousLinetype());
   namesByHandle<AcDbRegAppTable>(db, m_appNames);
   namesByHandle<AcDbLayerTable>(db, m_layerNames);
+  for (const auto& [h, name] : m_appNames) m_appHandles.emplace(upperName(name), h);
+  for (const auto& [h, name] : m_layerNames) m_layerHandles.emplace(upperName(name), h);
 }
 
 bool RecordEncoder::encodeChanged(AcDbObject* obj, std::string_view raw, std::string& record, std::string& why) {
+  return encode(obj, raw, record, why);
+}
+
+bool RecordEncoder::encodeNew(AcDbObject* obj, std::string& record, std::string& why) {
+  return encode(obj, {}, record, why);
+}
+
+int RecordEncoder::typeOf(const AcDbObject* obj) const {
+  const AcRxClass* c = obj->isA();
+  const std::string className = c ? qorUtf8(c->name()) : std::string();
+  const std::string dxfName = c && c->dxfName() ? qorUtf8(c->dxfName()) : std::string();
+  // Types that share a DXF name, by class.
+  static const std::pair<const char*, int> kByClass[] = {
+      {"AcDbMInsertBlock", kMinsert},          {"AcDb2dVertex", kVertex2d},
+      {"AcDb3dPolylineVertex", kVertex3d},     {"AcDbPolygonMeshVertex", kVertexMesh},
+      {"AcDbPolyFaceMeshVertex", kVertexPface}, {"AcDbFaceRecord", kVertexPfaceFace},
+      {"AcDb2dPolyline", kPolyline2d},         {"AcDb3dPolyline", kPolyline3d},
+      {"AcDbPolyFaceMesh", kPolylinePface},    {"AcDbPolygonMesh", kPolylineMesh},
+      {"AcDbOrdinateDimension", kDimOrdinate}, {"AcDbRotatedDimension", kDimLinear},
+      {"AcDbAlignedDimension", kDimAligned},   {"AcDb3PointAngularDimension", kDimAng3Pt},
+      {"AcDb2LineAngularDimension", kDimAng2Ln}, {"AcDbRadialDimension", kDimRadius},
+      {"AcDbDiametricDimension", kDimDiameter}, {"AcDbBlockTable", kBlockControl},
+      {"AcDbLayerTable", kLayerControl},       {"AcDbTextStyleTable", kStyleControl},
+      {"AcDbLinetypeTable", kLtypeControl},    {"AcDbViewTable", kViewControl},
+      {"AcDbUCSTable", kUcsControl},           {"AcDbViewportTable", kVportControl},
+      {"AcDbRegAppTable", kAppidControl},      {"AcDbDimStyleTable", kDimstyleControl},
+      {"AcDbBlockReference", kInsert}};
+  for (const auto& [name, type] : kByClass)
+    if (className == name) return type;
+  if (dxfName.empty() || dxfName == "DIMENSION" || dxfName == "VERTEX" || dxfName == "POLYLINE" ||
+      dxfName == "TABLE")
+    return -1;
+  for (int type = kText; type <= kLayout; ++type)
+    if (fixedTypeName(type) == dxfName) return type;
+  for (std::size_t i = 0; i < m_classes.size(); ++i)
+    if (m_classes[i].dxfName == dxfName) return static_cast<int>(500 + i);
+  return -1;
+}
+
+bool RecordEncoder::encode(AcDbObject* obj, std::string_view raw, std::string& record, std::string& why) {
   const AcDb::AcDbDwgVersion v = m_version;
   // What the database does not model goes out as its record held it.
   if (AcDbProxyObject::cast(obj) || AcDbProxyEntity::cast(obj)) {
     why = "an object of a class this program does not model cannot be encoded";
     return false;
   }
+  const bool isNew = raw.empty();
   FileSections file;
   file.version = v;
   file.objects = raw;
+  // The record as read; a new object's shared part takes a new object's
+  // values where the database has none.
   ObjectFrame f;
-  if (!openObject(file, m_classes, 0, f, why)) return false;
+  if (isNew) {
+    f.type = typeOf(obj);
+    if (f.type < 0) {
+      why = "objects of its type are not encoded new yet";
+      return false;
+    }
+    f.handle = obj->objectId().handle().value();
+    f.isEntity = AcDbEntity::cast(obj) != nullptr;
+    f.dxfName = f.type >= 500 ? std::string_view(m_classes[f.type - 500].dxfName) : fixedTypeName(f.type);
+    if (f.type >= 500 && m_classes[f.type - 500].isEntity != f.isEntity) {
+      why = "its class record in the file says otherwise of whether it is an entity";
+      return false;
+    }
+  } else if (!openObject(file, m_classes, 0, f, why)) {
+    return false;
+  }
 
   // What the object gives now.
   TagSink groups;
@@ -136,26 +180,6 @@ bool RecordEncoder::encodeChanged(AcDbObject* obj, std::string_view raw, std::st
   filer.finishObject();
   groups.finish();
 
-  // Extended data goes out as the record held it while it is what the
-  // object holds (the file may hold what groups cannot say).
-  TagSink before;
-  before.reset();
-  DecodeContext context;
-  context.version = v;
-  context.modelSpace = m_modelSpace;
-  context.paperSpace = m_paperSpace;
-  context.byLayer = m_byLayer;
-  context.byBlock = m_byBlock;
-  context.continuous = m_continuous;
-  context.appNames = &m_appNames;
-  context.layerNames = &m_layerNames;
-  extendedData(f, context, before);
-  before.finish();
-  if (extendedGroups(before, v < AcDb::kDHL_1021 ? &m_codec : nullptr) != extendedGroups(groups, nullptr)) {
-    why = "its extended data changed";
-    return false;
-  }
-
   RecordParts parts;
   parts.type = f.type;
   BitWriter& d = parts.data;
@@ -164,119 +188,130 @@ bool RecordEncoder::encodeChanged(AcDbObject* obj, std::string_view raw, std::st
   parts.strings.setVersion(v);
   parts.handles.setVersion(v);
   d.H(HandleRef{0, f.handle});
-  // Extended data and proxy graphics as the record held them.
-  // (R13 and R14 put the data's size after them, which frameRecord writes.)
-  copyBits(f.data, f.xdataStart, v <= AcDb::kDHL_1014 ? f.commonStart - 32 : f.commonStart, d);
+
+  // Extended data goes out as the record held it while it is what the
+  // object holds (the file may hold what groups cannot say), else from the
+  // object's groups.
+  bool sameExtendedData = false;
+  if (!isNew) {
+    TagSink before;
+    before.reset();
+    DecodeContext context;
+    context.version = v;
+    context.appNames = &m_appNames;
+    context.layerNames = &m_layerNames;
+    const bool whole = extendedData(f, context, before);
+    before.finish();
+    sameExtendedData = extendedGroups(before, v < AcDb::kDHL_1021 ? &m_codec : nullptr) == extendedGroups(groups, nullptr);
+    if (!sameExtendedData && !whole) {
+      why = "its extended data changed, and its record holds extended data no group gives";
+      return false;
+    }
+  }
+  if (sameExtendedData) {
+    copyBits(f.data, f.xdataStart, f.xdataEnd, d);
+  } else {
+    XDataContext x;
+    x.version = v;
+    x.appHandles = &m_appHandles;
+    x.layerHandles = &m_layerHandles;
+    x.codec = &m_codec;
+    x.codePage = m_codePage;
+    if (!encodeExtendedData(groups, x, d, why)) return false;
+  }
+  // Proxy graphics as the record held them (R13 and R14 put the data's
+  // size after them, which frameRecord writes); a new entity has none.
+  if (isNew) {
+    if (f.isEntity) d.B(0);
+  } else {
+    copyBits(f.data, f.xdataEnd, v <= AcDb::kDHL_1014 ? f.commonStart - 32 : f.commonStart, d);
+  }
   parts.sizeAt = d.position();
 
+  // The shared part: what the object gives now over what the record held.
   Ownership own = ownershipOf(groups);
   // An owner the database does not know (a BLOCK no block record names)
   // stays the record's.
   if (own.owner == 0) own.owner = f.owner;
+  ObjectFrame now = f;
+  now.reactors = own.reactors;
+  now.reactorCount = static_cast<std::uint32_t>(own.reactors.size());
+  now.xdictionary = own.xdictionary;
+  now.hasXDictionary = v < AcDb::kDHL_1018 || own.xdictionary != 0;
+  now.owner = own.owner;
   FieldWriter w(f.type, f.dxfName, groups, WriteStreams{d, parts.strings, parts.handles, &m_db, obj});
-  unsigned entmode = 0, linetypeFlags = 0, plotStyleFlags = 0, materialFlags = 0;
-  std::uint64_t layer = 0, linetype = 0, plotStyle = 0, material = 0;
-  Color color = f.color;
   if (f.isEntity) {
     w.marker("AcDbEntity");
-    entmode = own.owner == m_modelSpace ? 2 : own.owner == m_paperSpace ? 1 : 0;
-    layer = w.record(8, Table::kLayer);
-    linetype = w.record(6, Table::kLinetype);
-    if (linetype == 0 || linetype == m_byLayer) linetypeFlags = 0;
-    else if (linetype == m_byBlock) linetypeFlags = 1;
-    else if (linetype == m_continuous && f.linetypeFlags == 2) linetypeFlags = 2;
-    else linetypeFlags = 3;
+    now.entmode = own.owner == m_modelSpace ? 2 : own.owner == m_paperSpace ? 1 : 0;
+    now.layer = w.record(8, Table::kLayer);
+    now.linetype = w.record(6, Table::kLinetype);
+    if (now.linetype == 0 || now.linetype == m_byLayer) now.linetypeFlags = 0;
+    else if (now.linetype == m_byBlock) now.linetypeFlags = 1;
+    else if (now.linetype == m_continuous && f.linetypeFlags == 2) now.linetypeFlags = 2;
+    else now.linetypeFlags = 3;
+    now.byLayerLinetype = now.linetypeFlags == 0;
     // The colour as the record held it while it is the same colour (a
     // book colour's names live in the record).
-    Color now;
-    now.index = static_cast<std::int16_t>(w.integer(62, 256));
+    Color colour;
+    colour.index = static_cast<std::int16_t>(w.integer(62, 256));
     if (w.has(420)) {
-      now.hasRgb = true;
-      now.rgb = static_cast<std::uint32_t>(w.integer(420));
-      if (now.index == 256 && f.color.index != 256) now.index = f.color.index;
+      colour.hasRgb = true;
+      colour.rgb = static_cast<std::uint32_t>(w.integer(420));
+      if (colour.index == 256 && f.color.index != 256) colour.index = f.color.index;
     }
-    const bool sameColor = now.index == (f.color.hasRgb && f.color.index == 256 ? 256 : f.color.index) &&
-                           now.hasRgb == f.color.hasRgb && (!now.hasRgb || now.rgb == f.color.rgb);
-    if (!sameColor) color = now;
+    const bool sameColor = !isNew &&
+                           colour.index == (f.color.hasRgb && f.color.index == 256 ? 256 : f.color.index) &&
+                           colour.hasRgb == f.color.hasRgb && (!colour.hasRgb || colour.rgb == f.color.rgb);
+    if (!sameColor) now.color = colour;
     if (w.has(440)) {
-      color.hasTransparency = true;
-      color.transparency = static_cast<std::uint32_t>(w.integer(440));
+      now.color.hasTransparency = true;
+      now.color.transparency = static_cast<std::uint32_t>(w.integer(440));
     }
-    material = static_cast<std::uint64_t>(w.has(347) ? handleOfText(w.text(347)) : 0);
-    materialFlags = material ? 3 : f.materialFlags == 3 ? 0 : f.materialFlags;
-    plotStyle = w.has(390) ? handleOfText(w.text(390)) : 0;
-    plotStyleFlags = plotStyle ? 3 : f.plotStyleFlags == 3 ? 0 : f.plotStyleFlags;
-
-    d.BB(entmode);
-    d.BL(static_cast<std::int32_t>(own.reactors.size()));
-    if (v >= AcDb::kDHL_1018) d.B(own.xdictionary ? 0 : 1);
-    if (v >= AcDb::kDHL_1027) d.B(f.dataStore);
-    if (v <= AcDb::kDHL_1014) d.B(linetypeFlags == 0);
-    if (v <= AcDb::kDHL_1015) d.B(f.noLinks);
-    d.ENC(color);
-    d.BD(w.real(48, 1.0));
-    if (v >= AcDb::kDHL_1015) {
-      d.BB(linetypeFlags);
-      d.BB(plotStyleFlags);
+    now.material = w.has(347) ? handleOfText(w.text(347)) : 0;
+    now.materialFlags = now.material ? 3 : f.materialFlags == 3 ? 0 : f.materialFlags;
+    now.plotStyle = w.has(390) ? handleOfText(w.text(390)) : 0;
+    now.plotStyleFlags = now.plotStyle ? 3 : f.plotStyleFlags == 3 ? 0 : f.plotStyleFlags;
+    now.linetypeScale = w.real(48, 1.0);
+    now.invisible = static_cast<std::int16_t>((f.invisible & ~1) | (w.integer(60) & 1));
+    now.lineweight = lineWeightIndex(w.integer(370, -1));
+    // Before 2004 an entity is linked to the entities before and after it
+    // in its owner's list (the links the drawing has now, when known).
+    if (v <= AcDb::kDHL_1015) {
+      if (auto it = m_links.find(f.handle); it != m_links.end()) {
+        now.previous = it->second.first;
+        now.next = it->second.second;
+        now.noLinks = now.previous + 1 == f.handle && now.next == f.handle + 1;
+      } else if (isNew) {
+        now.noLinks = false;
+      }
     }
-    if (v >= AcDb::kDHL_1021) {
-      d.BB(materialFlags);
-      d.RC(f.shadowFlags);
-    }
-    if (v >= AcDb::kDHL_1024) {
-      d.B(f.fullVisualStyle);
-      d.B(f.faceVisualStyle);
-      d.B(f.edgeVisualStyle);
-    }
-    d.BS(static_cast<std::int16_t>((f.invisible & ~1) | (w.integer(60) & 1)));
-    if (v >= AcDb::kDHL_1015) d.RC(lineWeightIndex(w.integer(370, -1)));
-  } else {
-    d.BL(static_cast<std::int32_t>(own.reactors.size()));
-    if (v >= AcDb::kDHL_1018) d.B(own.xdictionary ? 0 : 1);
-    if (v >= AcDb::kDHL_1027) d.B(f.dataStore);
   }
-
-  // The shared references.
-  BitWriter& h = parts.handles;
-  if (!f.isEntity || entmode == 0) h.H(nearPointer(f.handle, own.owner));
-  for (std::uint64_t r : own.reactors) h.H(handleOf(HandleKind::kSoftPointer, r));
-  if (v < AcDb::kDHL_1018 || own.xdictionary) h.H(handleOf(HandleKind::kHardOwner, own.xdictionary));
-  if (f.isEntity) {
-    if (v <= AcDb::kDHL_1014) {
-      h.H(handleOf(HandleKind::kHardPointer, layer));
-      if (linetypeFlags != 0) h.H(handleOf(HandleKind::kHardPointer, linetype));
-    }
-    if (v <= AcDb::kDHL_1015 && !f.noLinks) {
-      h.H(nearPointer(f.handle, f.previous));
-      h.H(nearPointer(f.handle, f.next));
-    }
-    if (v >= AcDb::kDHL_1018 && color.hasBookHandle) h.H(handleOf(HandleKind::kHardPointer, f.colorBook));
-    if (v >= AcDb::kDHL_1015) {
-      h.H(handleOf(HandleKind::kHardPointer, layer));
-      if (linetypeFlags == 3) h.H(handleOf(HandleKind::kHardPointer, linetype));
-    }
-    if (v >= AcDb::kDHL_1021 && materialFlags == 3) h.H(handleOf(HandleKind::kHardPointer, material));
-    if (v >= AcDb::kDHL_1015 && plotStyleFlags == 3) h.H(handleOf(HandleKind::kHardPointer, plotStyle));
-    if (v >= AcDb::kDHL_1024)
-      for (int i = 0; i < 3; ++i)
-        if ((i == 0 ? f.fullVisualStyle : i == 1 ? f.faceVisualStyle : f.edgeVisualStyle))
-          h.H(handleOf(HandleKind::kHardPointer, f.visualStyles[i]));
-  }
+  SharedWriter shared(d, parts.handles, f.handle);
+  describeSharedData(shared, now);
+  describeSharedHandles(shared, now);
 
   // The type's fields no group stands for, as the record held them. A
   // description that leaves part of the record unread would drop it.
-  ObjectFrame fields = f;
-  const UnnamedFields unnamed = unnamedFieldsOf(fields);
-  if (fields.data.position() != f.dataEnd || fields.handles.remaining() >= 8) {
-    why = "its type's description does not cover its whole record yet";
-    return false;
+  UnnamedFields unnamed;
+  if (!isNew) {
+    ObjectFrame fields = f;
+    unnamed = unnamedFieldsOf(fields);
+    if (fields.data.position() != f.dataEnd || fields.handles.remaining() >= 8) {
+      why = "its type's description does not cover its whole record yet";
+      return false;
+    }
   }
-  if (!encodeFields(f.type, f.dxfName, groups, WriteStreams{d, parts.strings, parts.handles, &m_db, obj, &unnamed})) {
+  if (!encodeFields(f.type, f.dxfName, groups,
+                    WriteStreams{d, parts.strings, parts.handles, &m_db, obj, isNew ? nullptr : &unnamed})) {
     why = "its type has no description yet";
     return false;
   }
   record = frameRecord(v, parts);
   return true;
+}
+
+void RecordEncoder::setLinks(std::uint64_t handle, std::uint64_t previous, std::uint64_t next) {
+  m_links[handle] = {previous, next};
 }
 
 }  // namespace qor::dwg

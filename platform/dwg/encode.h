@@ -27,15 +27,28 @@ class RecordEncoder {
   // changes included. False with the reason when it cannot be encoded
   // (its type has no description yet, its extended data changed …).
   bool encodeChanged(AcDbObject* obj, std::string_view raw, std::string& record, std::string& why);
+  // The record of an object the file did not hold: what the database has
+  // of it, a new object's values for the rest.
+  bool encodeNew(AcDbObject* obj, std::string& record, std::string& why);
+  // Before 2004: the entities an entity is linked to in its owner's list
+  // now (0 for none), where they are not those its record names.
+  void setLinks(std::uint64_t handle, std::uint64_t previous, std::uint64_t next);
 
  private:
+  bool encode(AcDbObject* obj, std::string_view raw, std::string& record, std::string& why);
+  // The file's type number of an object (-1 when it has none).
+  int typeOf(const AcDbObject* obj) const;
+
   AcDbDatabase& m_db;
   AcDb::AcDbDwgVersion m_version;
+  int m_codePage;
   qor::dxf::Codec m_codec;
   std::vector<ObjectClass> m_classes;
   std::uint64_t m_modelSpace = 0, m_paperSpace = 0;
   std::uint64_t m_byLayer = 0, m_byBlock = 0, m_continuous = 0;
   std::unordered_map<std::uint64_t, std::string> m_appNames, m_layerNames;
+  std::unordered_map<std::string, std::uint64_t> m_appHandles, m_layerHandles;
+  std::unordered_map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> m_links;
 };
 
 }  // namespace qor::dwg

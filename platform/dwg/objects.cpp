@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "shared.h"
+
 namespace qor::dwg {
 
 // ---- the groups of one object -----------------------------------------------------------------
@@ -268,6 +270,7 @@ bool openObject(const FileSections& file, const std::vector<ObjectClass>& classe
     // Kept as read, from the first size to the closing zero, for
     // decoding into groups later.
     const std::size_t xdEnd = r.position();
+    f.xdataEnd = xdEnd;
     if (xdEnd > xdStart + 2) {
       BitReader copy = r;
       copy.seek(xdStart);
@@ -311,70 +314,16 @@ bool openObject(const FileSections& file, const std::vector<ObjectClass>& classe
 
   // The shared parts of entities and objects.
   f.commonStart = r.position();
-  if (f.isEntity) {
-    f.entmode = r.BB();
-    f.reactorCount = static_cast<std::uint32_t>(r.BL());
-    if (version >= AcDb::kDHL_1018) f.hasXDictionary = !r.B();
-    if (version >= AcDb::kDHL_1027) f.dataStore = r.B();
-    if (version <= AcDb::kDHL_1014) f.byLayerLinetype = r.B();
-    // 2004 and later keep no links (and no bit for them).
-    if (version <= AcDb::kDHL_1015) f.noLinks = r.B();
-    f.color = r.ENC();
-    f.linetypeScale = r.BD();
-    if (version >= AcDb::kDHL_1015) {
-      f.linetypeFlags = r.BB();
-      f.plotStyleFlags = r.BB();
-    }
-    if (version >= AcDb::kDHL_1021) {
-      f.materialFlags = r.BB();
-      f.shadowFlags = r.RC();
-    }
-    if (version >= AcDb::kDHL_1024) {
-      f.fullVisualStyle = r.B();
-      f.faceVisualStyle = r.B();
-      f.edgeVisualStyle = r.B();
-    }
-    f.invisible = r.BS();
-    if (version >= AcDb::kDHL_1015) f.lineweight = r.RC();
-  } else {
-    f.reactorCount = static_cast<std::uint32_t>(r.BL());
-    if (version >= AcDb::kDHL_1018) f.hasXDictionary = !r.B();
-    if (version >= AcDb::kDHL_1027) f.dataStore = r.B();
-  }
+  SharedReader shared(f);
+  describeSharedData(shared, f);
   if (r.overrun() || f.reactorCount > (1u << 20)) {
     why = "is cut short in its shared part";
     return false;
   }
   r.setEnd(f.dataEnd);
   f.ownData = r.position();
-
-  // The shared handles.
+  describeSharedHandles(shared, f);
   BitReader& h = f.handles;
-  if (!f.isEntity || f.entmode == 0) f.owner = f.handleRef();
-  for (std::uint32_t i = 0; i < f.reactorCount && !h.overrun(); ++i) f.reactors.push_back(f.handleRef());
-  if (f.hasXDictionary) f.xdictionary = f.handleRef();
-  if (f.isEntity) {
-    if (version <= AcDb::kDHL_1014) {
-      f.layer = f.handleRef();
-      if (!f.byLayerLinetype) f.linetype = f.handleRef();
-    }
-    if (version <= AcDb::kDHL_1015 && !f.noLinks) {
-      f.previous = f.handleRef();
-      f.next = f.handleRef();
-    }
-    if (version >= AcDb::kDHL_1018 && f.color.hasBookHandle) f.colorBook = f.handleRef();
-    if (version >= AcDb::kDHL_1015) {
-      f.layer = f.handleRef();
-      if (f.linetypeFlags == 3) f.linetype = f.handleRef();
-    }
-    if (version >= AcDb::kDHL_1021 && f.materialFlags == 3) f.material = f.handleRef();
-    if (version >= AcDb::kDHL_1015 && f.plotStyleFlags == 3) f.plotStyle = f.handleRef();
-    if (version >= AcDb::kDHL_1024) {
-      if (f.fullVisualStyle) f.visualStyles[0] = f.handleRef();
-      if (f.faceVisualStyle) f.visualStyles[1] = f.handleRef();
-      if (f.edgeVisualStyle) f.visualStyles[2] = f.handleRef();
-    }
-  }
   if (h.overrun()) {
     why = "is cut short in its handles";
     return false;

@@ -95,6 +95,7 @@ struct ObjectFrame {
 
   // Shared parts.
   std::size_t xdataStart = 0;   // bit of the data where the extended data begins
+  std::size_t xdataEnd = 0;     // and where it ends (after its closing zero)
   std::size_t commonStart = 0;  // and where, after it and the graphics, the common fields begin
   std::string xdata;            // extended data, raw
   std::string graphics;         // proxy graphics of entities, raw

@@ -1,10 +1,12 @@
 #include "types.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 
 #include "afx/hex.h"
+#include "dbimpl.h"
 #include "descriptions.h"
 
 namespace qor::dwg {
@@ -147,6 +149,115 @@ bool extendedData(const ObjectFrame& f, const DecodeContext& c, TagSink& s) {
     r.seek(end);
   }
   return whole;
+}
+
+std::string upperName(std::string_view utf8) {
+  std::string out(utf8);
+  for (char& ch : out)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return out;
+}
+
+std::uint64_t handleOfText(std::string_view text) {
+  Adesk::UInt64 h = 0;
+  return qorParseHandle(text, h) ? h : 0;
+}
+
+namespace {
+
+void putBigEndian64(BitWriter& w, std::uint64_t h) {
+  for (int i = 7; i >= 0; --i) w.RC(static_cast<std::uint8_t>(h >> (8 * i)));
+}
+
+// One application's items, byte aligned within its data.
+bool encodeXDataItems(const Tag* begin, const Tag* end, const XDataContext& c, BitWriter& w, std::string& why) {
+  for (const Tag* t = begin; t != end; ++t) {
+    const int code = t->code;
+    if ((code >= 1020 && code <= 1023) || (code >= 1030 && code <= 1033)) continue;  // with their x
+    w.RC(static_cast<std::uint8_t>(code - 1000));
+    switch (code) {
+      case 1000: {
+        if (c.version >= AcDb::kDHL_1021) {
+          const std::string units = utf16Of(t->text);
+          if (units.size() / 2 > 0x7FFF) return why = "an extended data text is too long", false;
+          w.RS(static_cast<std::int16_t>(units.size() / 2));
+          w.bytes(reinterpret_cast<const std::uint8_t*>(units.data()), units.size());
+        } else {
+          std::string bytes;
+          if (c.codec) c.codec->encode(t->text, bytes);
+          else bytes.assign(t->text);
+          if (bytes.size() > 255) return why = "an extended data text is longer than 255 bytes", false;
+          w.RC(static_cast<std::uint8_t>(bytes.size()));
+          // The code page's number, high byte first (as the files hold it).
+          w.RC(static_cast<std::uint8_t>(c.codePage >> 8));
+          w.RC(static_cast<std::uint8_t>(c.codePage));
+          w.bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        }
+        break;
+      }
+      case 1002: w.RC(t->text == "}" ? 1 : 0); break;
+      case 1003: {
+        std::uint64_t layer = 0;
+        if (c.layerHandles)
+          if (auto it = c.layerHandles->find(upperName(t->text)); it != c.layerHandles->end()) layer = it->second;
+        if (!layer) return why = "its extended data names a layer the drawing does not have", false;
+        putBigEndian64(w, layer);
+        break;
+      }
+      case 1004: {
+        std::string bytes;
+        for (std::size_t i = 0; i + 1 < t->text.size(); i += 2)
+          bytes.push_back(static_cast<char>(afx::HexValue(t->text[i]) << 4 | afx::HexValue(t->text[i + 1])));
+        if (bytes.size() > 255) return why = "an extended data chunk is longer than 255 bytes", false;
+        w.RC(static_cast<std::uint8_t>(bytes.size()));
+        w.bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        break;
+      }
+      case 1005: putBigEndian64(w, handleOfText(t->text)); break;
+      case 1010: case 1011: case 1012: case 1013: {
+        // The point's y and z follow as their own groups.
+        double y = 0, z = 0;
+        for (const Tag* n = t + 1; n != end && n <= t + 2; ++n) {
+          if (n->code == code + 10) y = n->d;
+          if (n->code == code + 20) z = n->d;
+        }
+        w.RD(t->d);
+        w.RD(y);
+        w.RD(z);
+        break;
+      }
+      case 1040: case 1041: case 1042: w.RD(t->d); break;
+      case 1070: w.RS(static_cast<std::int16_t>(t->i)); break;
+      case 1071: w.RL(static_cast<std::int32_t>(t->i)); break;
+      default: return why = "its extended data has a group " + std::to_string(code) + " of no kind the file holds", false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool encodeExtendedData(const TagSink& groups, const XDataContext& c, BitWriter& out, std::string& why) {
+  const Tag* all = groups.tags.data();
+  const Tag* end = all + groups.tags.size();
+  const Tag* t = std::find_if(all, end, [](const Tag& g) { return g.code == 1001; });
+  while (t != end) {
+    const Tag* next = std::find_if(t + 1, end, [](const Tag& g) { return g.code == 1001; });
+    std::uint64_t app = 0;
+    if (c.appHandles)
+      if (auto it = c.appHandles->find(upperName(t->text)); it != c.appHandles->end()) app = it->second;
+    if (!app) return why = "its extended data names an application the drawing has no record of", false;
+    BitWriter items;
+    items.setVersion(c.version);
+    if (!encodeXDataItems(t + 1, next, c, items, why)) return false;
+    if (items.bytes().size() > 0x7FFF) return why = "an application's extended data is over 32767 bytes", false;
+    out.BS(static_cast<std::int16_t>(items.bytes().size()));
+    out.H(handleOf(HandleKind::kHardPointer, app));
+    out.append(items);
+    t = next;
+  }
+  out.BS(0);
+  return true;
 }
 
 std::uint32_t proxyFormatOf(AcDb::AcDbDwgVersion version, int maintenance) {

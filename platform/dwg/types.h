@@ -50,6 +50,26 @@ void sharedGroups(ObjectFrame& f, const DecodeContext& c, TagSink& s, std::uint6
 // object's record holds it all.
 bool extendedData(const ObjectFrame& f, const DecodeContext& c, TagSink& s);
 
+// What writing extended data needs of the drawing: the application and
+// layer records by name (as the groups give them, upper case), the texts'
+// codec before 2007 and the code page number they are marked with.
+struct XDataContext {
+  AcDb::AcDbDwgVersion version = AcDb::kDHL_1015;
+  const std::unordered_map<std::string, std::uint64_t>* appHandles = nullptr;
+  const std::unordered_map<std::string, std::uint64_t>* layerHandles = nullptr;
+  const qor::dxf::Codec* codec = nullptr;
+  int codePage = 0;
+};
+// The extended data of an object's groups (from its first 1001 on) as the
+// record holds it, its closing zero included. False with the reason when
+// it cannot be (an application without its record, a group of no kind
+// extended data has, an application's data over 32767 bytes).
+bool encodeExtendedData(const TagSink& groups, const XDataContext& c, BitWriter& out, std::string& why);
+// A name as the tables look it up.
+std::string upperName(std::string_view utf8);
+// The handle a group's text gives (0 for none).
+std::uint64_t handleOfText(std::string_view text);
+
 // An object kept whole: its data as the groups of a proxy.
 void proxyGroups(ObjectFrame& f, const DecodeContext& c, TagSink& s);
 // The drawing format of a release as a proxy's group 95 gives it.

@@ -13,6 +13,7 @@
 #include "../objects.h"
 #include "../records.h"
 #include "../sections.h"
+#include "../types.h"
 #include "../writer.h"
 #include "arx/db/db.h"
 #include "arx/db/fileformats.h"
@@ -244,6 +245,86 @@ TEST(DwgWriting, EveryDescribedObjectEncodesToTheRecordTheFileHolds) {
   }
 }
 
+// The extended data of every object of the fixtures, written from the
+// groups the database gives, is the record's, bit for bit (texts in the
+// code page, marked with its number, before 2007; UTF-16 after).
+TEST(DwgWriting, ExtendedDataIsWrittenAsTheFileHoldsIt) {
+  int compared = 0;
+  for (const char* name : {"sample_AC1014.dwg", "sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg",
+                           "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg", "AecObjects.dwg"}) {
+    SCOPED_TRACE(name);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(fixturePath(name)).c_str()), Acad::eOk);
+    const AcDbDwgOriginal& original = *db.impl()->dwgOriginal;
+    std::unordered_map<std::string, std::uint64_t> apps, layers;
+    std::unordered_map<std::uint64_t, std::string> appNames;
+    auto byName = [&](auto* table, auto& out) {
+      for (AcDbObjectId id : table->recordIds())
+        if (auto* rec = AcDbSymbolTableRecord::cast(qorPeek(id))) {
+          out[qor::dwg::upperName(qorUtf8(rec->name()))] = id.handle().value();
+          if (&out == &apps) appNames[id.handle().value()] = qorUtf8(rec->name());
+        }
+      table->close();
+    };
+    AcDbRegAppTable* appTable = nullptr;
+    AcDbLayerTable* layerTable = nullptr;
+    ASSERT_EQ(db.getSymbolTable(appTable, AcDb::kForRead), Acad::eOk);
+    byName(appTable, apps);
+    ASSERT_EQ(db.getSymbolTable(layerTable, AcDb::kForRead), Acad::eOk);
+    byName(layerTable, layers);
+    qor::dxf::Codec codec;
+    codec.setCodePage(qor::dwg::codePageName(original.codePage), false);
+    qor::dwg::XDataContext context;
+    context.version = original.version;
+    context.appHandles = &apps;
+    context.layerHandles = &layers;
+    context.codec = &codec;
+    context.codePage = original.codePage;
+    qor::dwg::RecordSource records(original.records);
+    std::vector<qor::dwg::ObjectClass> classes;
+    std::string why;
+    qor::dwg::FileSections file;
+    const std::string bytes = qortest::ReadFile(fixturePath(name));
+    ASSERT_TRUE(qor::dwg::readSections(bytes, file, why)) << why;
+    ASSERT_TRUE(qor::dwg::readClasses(
+        file, [&](qor::dwg::DwgClass&& c) { classes.push_back({c.dxfName, c.isEntity}); }, why));
+    for (const AcDbStub* stub : db.impl()->order) {
+      std::string_view raw;
+      if (!stub->object || !records.find(stub->handle, raw)) continue;
+      qor::dwg::FileSections one;
+      one.version = original.version;
+      one.objects = raw;
+      qor::dwg::ObjectFrame f;
+      ASSERT_TRUE(qor::dwg::openObject(one, classes, 0, f, why)) << why;
+      if (f.xdata.empty()) continue;
+      qor::dwg::DecodeContext names;
+      names.version = original.version;
+      names.appNames = &appNames;
+      qor::dwg::TagSink read;
+      read.reset();
+      if (!qor::dwg::extendedData(f, names, read)) continue;  // data no group gives stays the record's
+      qor::dwg::TagSink groups;
+      groups.reset();
+      qor::dwg::GroupCollector collect(groups);
+      AcDbDxfFiler filer(&db, collect, codec, original.version);
+      filer.beginObject(&stub->object->keptData());
+      stub->object->dxfOutFields(&filer);
+      filer.finishObject();
+      groups.finish();
+      qor::dwg::BitWriter written;
+      written.setVersion(original.version);
+      ASSERT_TRUE(qor::dwg::encodeExtendedData(groups, context, written, why)) << why << std::hex << stub->handle;
+      qor::dwg::BitWriter held;
+      held.setVersion(original.version);
+      qor::dwg::copyBits(f.data, f.xdataStart, f.xdataEnd, held);
+      EXPECT_EQ(written.position(), held.position()) << std::hex << stub->handle;
+      EXPECT_EQ(written.bytes(), held.bytes()) << std::hex << stub->handle;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 20);
+}
+
 // Changed objects are written anew, the others as the file held them; the
 // saved drawing reads back with the change, counts as unchanged, and saves
 // again as the same bytes.
@@ -271,6 +352,11 @@ TEST(DwgWriting, ChangedObjectsAreEncodedAndTheRestKeptAsTheFileHeldThem) {
   line->setEndPoint(AcGePoint3d(1234.5, -6.25, 0));
   line->setColorIndex(1);
   ASSERT_EQ(line->setLayer(L"0"), Acad::eOk);
+  // Extended data of its own (the record had none): written from the groups.
+  resbuf* xdata = acutBuildList(1001, L"ACAD", 1000, L"édité", 1070, 42, 1040, 2.5, 1002, L"{", 1071, 70000,
+                                1002, L"}", 0);
+  ASSERT_EQ(line->setXData(xdata), Acad::eOk);
+  acutRelRb(xdata);
   line->close();
   AcDbText* text = nullptr;
   ASSERT_EQ(acdbOpenObject(text, textId, AcDb::kForWrite), Acad::eOk);
@@ -298,6 +384,18 @@ TEST(DwgWriting, ChangedObjectsAreEncodedAndTheRestKeptAsTheFileHeldThem) {
   EXPECT_EQ(read->endPoint(), AcGePoint3d(1234.5, -6.25, 0));
   EXPECT_EQ(read->colorIndex(), 1);
   EXPECT_EQ(taken(read->layer()), "0");
+  resbuf* readX = read->xData(L"ACAD");
+  std::string items;
+  for (resbuf* p = readX; p; p = p->rbnext) {
+    items += std::to_string(p->restype) + "=";
+    if (p->restype == 1000 || p->restype == 1001 || p->restype == 1002) items += qorUtf8(p->resval.rstring);
+    else if (p->restype == 1040) items += std::to_string(p->resval.rreal);
+    else if (p->restype == 1070) items += std::to_string(p->resval.rint);
+    else if (p->restype == 1071) items += std::to_string(p->resval.rlong);
+    items += " ";
+  }
+  acutRelRb(readX);
+  EXPECT_EQ(items, "1001=ACAD 1000=édité 1070=42 1040=2.500000 1002={ 1071=70000 1002=} ");
   ASSERT_EQ(back.getAcDbObjectId(id, false, AcDbHandle(changed[1])), Acad::eOk);
   AcDbText* readText = AcDbText::cast(qorPeek(id));
   ASSERT_NE(readText, nullptr);
