@@ -255,6 +255,8 @@ class DrawingCanvas final : public wxPanel {
     rv.y1 = size.y;
     plot::RenderStyle style;
     style.medium = plot::RenderStyle::Medium::Screen;
+    style.background = (static_cast<std::uint32_t>(kBackground.Red()) << 16) |
+                       (static_cast<std::uint32_t>(kBackground.Green()) << 8) | kBackground.Blue();
     style.lineweights = false;
     style.minimumLineWidth = 1.0;
     // Things smaller than a pixel would only cost time.
@@ -262,6 +264,7 @@ class DrawingCanvas final : public wxPanel {
     AcDbDatabase* db = doc.database();
     if (!doc.IsModelSpaceCurrent()) {
       style.medium = plot::RenderStyle::Medium::Sheet;
+      style.background = 0xFFFFFF;
       AcDbLayout* layout = nullptr;
       AcDbLayoutManager* lm = acdbHostApplicationServices()->layoutManager();
       if (lm != nullptr && lm->getLayoutNamed(doc.CurrentLayoutName().wc_str(), layout, AcDb::kForRead, db) == Acad::eOk) {

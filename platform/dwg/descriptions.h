@@ -732,7 +732,8 @@ Description describe(V& v) {
     if (name == "SCALE") return describeScale(v), Description::kFollowed;
     if (name == "LWPOLYLINE") return done(describeLwPolyline(v));
     if (name == "HATCH") return done(describeHatch(v));
-    if (name == "IMAGE") return done(describeImage(v));
+    if (name == "IMAGE") return done(describeImage(v, "AcDbRasterImage"));
+    if (name == "WIPEOUT") return done(describeImage(v, "AcDbWipeout"));
     if (name == "ACDBDICTIONARYWDFLT") return done(describeDictionary(v));
     if (name == "LAYOUT") return done(describeLayout(v));
     if (name == "PLOTSETTINGS") return describePlotSettingsObject(v), Description::kFollowed;

@@ -444,11 +444,12 @@ bool describeHatch(V& v) {
   return true;
 }
 
-// IMAGE: its place, its pixels' vectors and size, its display and its clip
-// boundary (a rectangle or a polygon).
+// IMAGE and WIPEOUT (the same fields, under a marker of its own): its
+// place, its pixels' vectors and size, its display and its clip boundary
+// (a rectangle or a polygon).
 template <class V>
-bool describeImage(V& v) {
-  v.marker("AcDbRasterImage");
+bool describeImage(V& v, const char* marker) {
+  v.marker(marker);
   auto classVersion = static_cast<std::int32_t>(v.integer(90));
   Point3 origin = v.point(10), u = v.point(11), vAxis = v.point(12), size = v.point2(13);
   std::uint64_t definition = v.handle(340), reactor = v.handle(360);

@@ -18,6 +18,7 @@
 #include <unordered_set>
 
 #include "afx/atomicfile.h"
+#include "arx/db/dbimage.h"
 #include "arx/db/fileformats.h"
 #include "dwg/dwgformat.h"
 #include "dwgio.h"
@@ -393,6 +394,8 @@ class Reader {
     if (name == "GROUP") return new AcDbGroup;
     // Types the database keeps as their groups (MLINESTYLE, IMAGE …):
     // proxies that carry the drawing format's name.
+    if (AcDbObject* content = f.isEntity ? qarx::NewContentEntity(qorWide(name)) : qarx::NewContentObject(qorWide(name)))
+      return content;
     if (f.isEntity) {
       auto* proxy = new AcDbProxyEntity;
       proxy->setOriginalDxfName(qorWide(name).c_str());

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "arx/db/dbimage.h"
 #include "dxffiler.h"
 #include "afx/atomicfile.h"
 #include "afx/hex.h"
@@ -345,6 +346,7 @@ AcDbEntity* makeEntity(Type type, std::string_view typeName, const ObjectGroups&
       if (typeName == "XLINE") return new AcDbXline;
       if (typeName == "RAY") return new AcDbRay;
       if (typeName == "ACAD_TABLE") return new AcDbTable;
+      if (AcDbEntity* content = qarx::NewContentEntity(qorWide(typeName))) return content;
       auto* proxy = new AcDbProxyEntity;
       proxy->setOriginalDxfName(qorWide(typeName).c_str());
       return proxy;
@@ -2619,6 +2621,7 @@ class Reader {
       case Type::Layout: return new AcDbLayout;
       case Type::PlotSettings: return new AcDbPlotSettings;
       default: {
+        if (AcDbObject* content = qarx::NewContentObject(qorWide(m_type))) return content;
         auto* proxy = new AcDbProxyObject;
         proxy->setOriginalDxfName(qorWide(m_type).c_str());
         return proxy;

@@ -1,4 +1,5 @@
 // Runtime class descriptors of the database's classes.
+#include "arx/db/dbimage.h"
 #include "dbimpl.h"
 
 AcRxClass* qorRegisterClass(AcRxClass* cls);
@@ -54,6 +55,12 @@ QOR_DB_CLASS(AcDbTable, AcDbBlockReference, L"ACAD_TABLE")
 QOR_DB_CLASS(AcDbXline, AcDbCurve, L"XLINE")
 QOR_DB_CLASS(AcDbRay, AcDbCurve, L"RAY")
 QOR_DB_CLASS(AcDbProxyEntity, AcDbEntity, L"")
+QOR_DB_CLASS(AcDbRasterImage, AcDbEntity, L"IMAGE")
+QOR_DB_CLASS(AcDbWipeout, AcDbRasterImage, L"WIPEOUT")
+QOR_DB_CLASS(AcDbRasterImageDef, AcDbObject, L"IMAGEDEF")
+QOR_DB_CLASS(AcDbRasterImageDefReactor, AcDbObject, L"IMAGEDEF_REACTOR")
+QOR_DB_CLASS(AcDbRasterVariables, AcDbObject, L"RASTERVARIABLES")
+QOR_DB_CLASS(AcDbWipeoutVariables, AcDbObject, L"WIPEOUTVARIABLES")
 QOR_DB_ABSTRACT(AcDbSymbolTable, AcDbObject)
 QOR_DB_ABSTRACT(AcDbSymbolTableRecord, AcDbObject)
 QOR_DB_CLASS(AcDbBlockTable, AcDbSymbolTable, L"")
@@ -104,6 +111,7 @@ void qorRegisterAllDbClasses() {
         AcDbDictionary::desc(), AcDbDictionaryWithDefault::desc(), AcDbXrecord::desc(), AcDbGroup::desc(),
         AcDbPlotSettings::desc(), AcDbLayout::desc(), AcDbProxyObject::desc(), AcDbBlockBegin::desc(),
         AcDbBlockEnd::desc(),
+        AcDbRasterImage::desc(), AcDbWipeout::desc(), AcDbRasterImageDef::desc(), AcDbRasterImageDefReactor::desc(), AcDbRasterVariables::desc(), AcDbWipeoutVariables::desc(),
     };
     return sizeof(all) > 0;
   }();

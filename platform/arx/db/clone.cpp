@@ -5,12 +5,24 @@
 #include <utility>
 #include <vector>
 
+#include "arx/db/dbimage.h"
 #include "arx/db/fileformats.h"
 #include "dxffiler.h"
 
 namespace {
 
 using qor::dxf::KeptHandles;
+
+// An object a copy takes along where its entity points at it: one kept as
+// groups, or a modelled one that stands beside its entities (an image's
+// definition and reactor, the drawing's image settings). Null for others.
+AcDbObject* carriedObject(AcDbObjectId id) {
+  AcDbObject* object = qorPeek(id);
+  if (AcDbProxyObject::cast(object) || AcDbRasterImageDef::cast(object) || AcDbRasterImageDefReactor::cast(object) ||
+      AcDbRasterVariables::cast(object) || AcDbWipeoutVariables::cast(object))
+    return object;
+  return nullptr;
+}
 
 // Drops what a copy must not carry over: the reactors that tie the
 // original to groups and dictionaries.
@@ -305,7 +317,7 @@ class CrossCopier {
     AcDbObjectId result = copied(id);
     if (result.isNull() && reach != Reach::Copied && qorPeekAs<AcDbSymbolTableRecord>(id)) result = target(id);
     if (result.isNull() && reach == Reach::Objects) {
-      if (auto* object = qorPeekAs<AcDbProxyObject>(id)) result = copyObject(object, 0);
+      if (AcDbObject* object = carriedObject(id)) result = copyObject(object, 0);
     }
     return result.isNull() ? 0 : Adesk::UInt64(result.handle());
   }
@@ -386,7 +398,7 @@ class CrossCopier {
     if (AcDbObjectId done = copied(owner->objectId()); !done.isNull()) return done;
     if (AcDbSymbolTableRecord::cast(owner)) return target(owner->objectId());
     if (auto* dict = AcDbDictionary::cast(owner)) return targetDictionary(dict, depth + 1);
-    if (auto* object = AcDbProxyObject::cast(owner)) return copyObject(object, depth + 1);
+    if (AcDbObject* object = carriedObject(owner->objectId())) return copyObject(object, depth + 1);
     return AcDbObjectId();
   }
 
@@ -661,7 +673,7 @@ class OwnCopier {
       if (const Adesk::UInt64 done = mapped(h); done != h) return done;
       AcDbObjectId id;
       if (h == 0 || m_db->getAcDbObjectId(id, false, AcDbHandle(h)) != Acad::eOk || id.isErased()) return h;
-      auto* object = qorPeekAs<AcDbProxyObject>(id);
+      AcDbObject* object = carriedObject(id);
       if (!object || object->ownerId() != original->objectId()) {
         shared.push_back(id);
         return h;

@@ -14,6 +14,7 @@ list(APPEND QOR_ARX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/groups.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_block.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_curves.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ents_image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_misc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_poly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_text.cpp

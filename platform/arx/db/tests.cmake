@@ -1,6 +1,7 @@
 qor_add_test(NAME arx_db_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../ge/ge_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/content_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dict_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/handles_test.cpp

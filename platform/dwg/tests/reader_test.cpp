@@ -18,6 +18,7 @@
 #include "../fuzz/fuzzone.h"
 #include "../sections.h"
 #include "arx/db/db.h"
+#include "arx/db/dbimage.h"
 #include "dxffiler.h"
 #include "dwg/dwgformat.h"
 #include "dxf/dxfformat.h"
@@ -265,6 +266,48 @@ TEST(DwgReader, TheDxfOfEveryFixtureIsReadByAnIndependentReader) {
   }
   EXPECT_EQ(read, 9);
   EXPECT_TRUE(mtexts.count("MULTI_LINE_ATT=my multi line text for the attrrib")) << said;
+}
+
+// The wipeouts and images of the 2004 drawing (classes the oracle does not
+// read) are read as the kinds they are; their outlines are those ezdxf
+// finds in the DXF written from them.
+TEST(DwgReader, WipeoutsAndImagesAreReadAsTheirKinds) {
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(wide(fixturePath("sample_AC1018.dwg")).c_str()), Acad::eOk);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  const std::vector<AcDbObjectId> ids = ms->entityIds();
+  ms->close();
+  std::string ours;
+  std::map<std::string, int> kinds;
+  for (const AcDbObjectId& id : ids) {
+    AcDbRasterImage* image = nullptr;
+    if (acdbOpenObject(image, id, AcDb::kForRead) != Acad::eOk) continue;
+    ++kinds[AcDbWipeout::cast(image) ? "WIPEOUT" : "IMAGE"];
+    AcGePoint3dArray outline;
+    image->getVertices(outline);
+    char handle[32];
+    std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(image->objectId().handle()));
+    ours += CString(image->dxfTypeName()).ToStdString() + " " + handle;
+    for (int i = 0; i < outline.length(); ++i) {
+      char xy[64];
+      std::snprintf(xy, sizeof xy, " %.6f,%.6f", outline[i].x, outline[i].y);
+      ours += xy;
+    }
+    ours += "\n";
+    image->close();
+  }
+  EXPECT_GE(kinds["WIPEOUT"], 1);
+  EXPECT_GE(kinds["IMAGE"], 1);
+  const std::string out = qortest::MakeTempSubdir("dwgimages") + "/images.dxf";
+  ASSERT_EQ(db.saveAs(wide(out).c_str()), Acad::eOk);
+  // ezdxf closes a polygon with its first point; ours does not repeat it.
+  EXPECT_EQ(qortest::Ezdxf(out, "''.join('%s %s%s\\n' % (e.dxftype(), e.dxf.handle, ''.join(' %.6f,%.6f' % (p.x, p.y) "
+                                "for p in (lambda w: w[:-1] if len(w) > 3 and w[0].isclose(w[-1]) else w)"
+                                "(e.boundary_path_wcs()))) for e in d.modelspace() "
+                                "if e.dxftype() in ('WIPEOUT', 'IMAGE'))")
+                + "\n",
+            ours);
 }
 
 TEST(DwgReader, TheKeptSectionsGiveBackTheFilesBytes) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "afx/encoding.h"
+#include "arx/db/dbimage.h"
 #include "arx/db/dbtextlayout.h"
 #include "arx/db/proxygraphics.h"
 #include "arx/ge/gesample.h"
@@ -702,6 +704,8 @@ class Renderer {
     } else if (QorUnboundedLine* xline = AcDbXline::cast(e) ? static_cast<QorUnboundedLine*>(AcDbXline::cast(e))
                                                                : AcDbRay::cast(e)) {
       DrawUnboundedLine(e, level, xline->basePoint(), xline->unitDir(), AcDbXline::cast(e) != nullptr);
+    } else if (AcDbRasterImage* image = AcDbRasterImage::cast(e)) {
+      DrawRasterImage(image, level);
     } else if (DrawProxyGraphics(e, level)) {
       // A kept entity drawn from the graphics it carries.
     } else {
@@ -1410,6 +1414,40 @@ class Renderer {
     Restore();
   }
 
+  // ---------------------------------------------------------------- images and wipeouts
+
+  // A wipeout paints its outline with the ground the drawing lies on, so
+  // that what was drawn before it under it disappears; its frame shows
+  // when the drawing's WIPEOUTFRAME says so.
+  void DrawRasterImage(AcDbRasterImage* image, const Level& level) {
+    AcGePoint3dArray outline;
+    image->getVertices(outline);
+    std::vector<Pt> pts;
+    for (int i = 0; i < outline.length(); ++i) pts.push_back(Dev(level, outline[i]));
+    if (AcDbWipeout::cast(image) != nullptr) {
+      if (image->isSetDisplayOpt(AcDbRasterImage::kShow) && pts.size() >= 3) {
+        const Rgb ground = FromPacked(m_style.background);
+        cairo_set_source_rgb(m_cr, ground.r, ground.g, ground.b);
+        cairo_new_path(m_cr);
+        PathOf(pts, true);
+        Fill();
+      }
+      if (WipeoutFrameShown()) StrokePoints(image, level, pts, true);
+      return;
+    }
+    StrokePoints(image, level, pts, true);
+  }
+
+  bool WipeoutFrameShown() {
+    if (!m_wipeoutFrame) {
+      AcDbWipeoutVariables* vars = nullptr;
+      m_wipeoutFrame = AcDbWipeoutVariables::openWipeoutVariables(vars, AcDb::kForRead, m_db) == Acad::eOk &&
+                       vars->displayFrame();
+      if (vars != nullptr) vars->close();
+    }
+    return *m_wipeoutFrame;
+  }
+
   cairo_t* m_cr;
   StrokeRun m_strokes;
   AcDbDatabase* m_db;
@@ -1428,6 +1466,7 @@ class Renderer {
   std::unordered_map<AcDbObjectId, Pattern> m_patterns;
   std::vector<AcDbObjectId> m_blockStack;  // the blocks being drawn, outermost first
   std::vector<AcDbObjectId> m_layerOrder, m_linetypeOrder;  // for proxy graphics
+  std::optional<bool> m_wipeoutFrame;  // WIPEOUTFRAME, read when a wipeout is first drawn
   struct FontOptionsDeleter {
     void operator()(cairo_font_options_t* o) const { cairo_font_options_destroy(o); }
   };

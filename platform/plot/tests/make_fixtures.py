@@ -51,6 +51,8 @@ xlines.dxf     a construction line through (100,100) along (1,1) and a ray from
 table.dxf      an ACAD_TABLE at (100,200) whose anonymous block (made here: ezdxf
                writes no tables) holds its look: two rows of two cells 40 wide
                and 10 high down from its insertion, texts "A1" and "B2"
+wipeout.dxf    a red solid (50,50)-(150,150), a wipeout (80,80)-(120,120) over
+               it, a blue line (60,100)-(140,100) after it; WIPEOUTFRAME off
 proxy.dxf      an ACAD_PROXY_ENTITY whose graphics (made here record by record
                from the format's proxy graphics layout) draw a red line
                (20,20)-(200,20), a green circle about (300,200) of radius 40,
@@ -344,6 +346,16 @@ def xlines(path):
     doc.saveas(path)
 
 
+def wipeout(path):
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    msp.add_solid([(50, 50), (150, 50), (50, 150), (150, 150)], dxfattribs={"color": 1})
+    msp.add_wipeout([(80, 80), (120, 80), (120, 120), (80, 120)])
+    msp.add_line((60, 100), (140, 100), dxfattribs={"color": 5})
+    doc.objects.set_wipeout_variables(frame=0)
+    doc.saveas(path)
+
+
 def replace_entity(path, handle, groups):
     """Puts groups (code, value, ...) in the place of the entity with that
     handle in the DXF file: for kinds ezdxf does not write."""
@@ -455,6 +467,7 @@ def main(folder):
         ("proxy", proxy),
         ("xlines", xlines),
         ("table", table),
+        ("wipeout", wipeout),
     ):
         make(f"{folder}/{name}.dxf")
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "arx/db/db.h"
+#include "arx/db/dbimage.h"
 #include "arx/db/proxygraphics.h"
 #include "dxf/dxfformat.h"
 #include "plot/render.h"
@@ -343,6 +344,32 @@ TEST(Render, ConstructionLinesAndRaysRunAcrossTheView) {
   EXPECT_EQ(p.At(300, 40), kWhite) << "nothing behind the ray's base";
   EXPECT_TRUE(p.stats().notDrawn.empty());
   EXPECT_EQ(p.stats().entities, 2);
+}
+
+// A wipeout paints the ground over what was drawn before it, on paper and
+// on screen; what comes after it shows; its frame only with WIPEOUTFRAME.
+TEST(Render, AWipeoutHidesWhatLiesUnderItNotWhatComesAfter) {
+  for (const plot::RenderStyle& style : {Picture::Paper(), Picture::Screen()}) {
+    plot::RenderStyle grounded = style;
+    const Pixel ground = style.medium == plot::RenderStyle::Medium::Paper ? kWhite : kBackground;
+    grounded.background = (ground.r << 16) | (ground.g << 8) | ground.b;
+    Picture p("wipeout", grounded);
+    EXPECT_EQ(p.At(60, 60), kRed) << "the solid beside the wipeout";
+    EXPECT_EQ(p.At(90, 90), ground) << "the solid under the wipeout is hidden";
+    EXPECT_EQ(p.At(90, 100), kBlue) << "the line drawn after the wipeout shows";
+    EXPECT_EQ(p.At(80.25, 110), ground) << "no frame";
+    EXPECT_TRUE(p.stats().notDrawn.empty());
+    EXPECT_EQ(p.stats().entities, 3);
+
+    AcDbWipeoutVariables* vars = nullptr;
+    ASSERT_EQ(AcDbWipeoutVariables::openWipeoutVariables(vars, AcDb::kForWrite, p.db()), Acad::eOk);
+    vars->setDisplayFrame(true);
+    vars->close();
+    p.Draw();
+    EXPECT_EQ(p.At(80.25, 110), style.medium == plot::RenderStyle::Medium::Paper ? kBlack : kWhite)
+        << "the frame, with WIPEOUTFRAME on";
+    EXPECT_EQ(p.At(90, 90), ground);
+  }
 }
 
 // Our decoding of a proxy's graphics, in the words of proxy_graphics.py.

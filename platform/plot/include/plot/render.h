@@ -5,7 +5,8 @@
 // ellipses, splines, points, solids and traces, hatches (solid, or their
 // stored pattern lines clipped to the boundary, islands left open), texts,
 // attributes and multiline texts (glyphs of platform/textlayout), dimensions
-// (their block), block references and arrays of them (nested blocks: a
+// (their block), wipeouts (the ground's colour over what was drawn before
+// them, their frame with WIPEOUTFRAME), block references and arrays of them (nested blocks: a
 // block met again inside itself is not drawn again, and nesting stops at
 // kMaxBlockDepth), and in paper
 // space the viewports (their model view clipped to their outline, with the
@@ -80,6 +81,8 @@ struct RenderStyle {
   bool monochrome = false;
   // Told of everything drawn, when given.
   DrawObserver* observer = nullptr;
+  // The ground the drawing lies on (0xRRGGBB), which wipeouts paint.
+  std::uint32_t background = 0xFFFFFF;
 };
 
 // Where it is drawn: world coordinates of the space to the device (cairo
