@@ -1,8 +1,8 @@
 #include "mainframes/excelgrid.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -106,18 +106,28 @@ BOOL CKWExGridBase::CellRange(int row1, int column1, int row2, int column2, xlsx
 BOOL CKWExGridBase::SetCellText(xlsx::Worksheet& sheet, int row1, int column1, int row2, int column2,
                                 const CString& text, double* angle) {
   xlsx::CellRange range;
-  return CellRange(row1, column1, row2, column2, range) && SetText(sheet, range, text, angle);
+  if (!CellRange(row1, column1, row2, column2, range)) return FALSE;
+  sheet.SetValue(range, text);
+  return TurnText(sheet, range, angle);
+}
+
+BOOL CKWExGridBase::SetCellText(xlsx::Worksheet& sheet, int row1, int column1, int row2, int column2,
+                                std::string_view utf8, double* angle) {
+  xlsx::CellRange range;
+  if (!CellRange(row1, column1, row2, column2, range)) return FALSE;
+  sheet.SetValue(range, utf8);
+  return TurnText(sheet, range, angle);
 }
 
 BOOL CKWExGridBase::SetRangeText(xlsx::Worksheet& sheet, const CString& cell1, const CString& cell2,
                                  const CString& text, double* angle) {
   xlsx::CellRange range;
-  return GetRange(sheet, cell1, cell2, range) && SetText(sheet, range, text, angle);
+  if (!GetRange(sheet, cell1, cell2, range)) return FALSE;
+  sheet.SetValue(range, text);
+  return TurnText(sheet, range, angle);
 }
 
-BOOL CKWExGridBase::SetText(xlsx::Worksheet& sheet, const xlsx::CellRange& range, const CString& text,
-                            double* angle) {
-  sheet.SetValue(range, text);
+BOOL CKWExGridBase::TurnText(xlsx::Worksheet& sheet, const xlsx::CellRange& range, double* angle) {
   CString why;
   if (angle && *angle != 0 && !sheet.SetOrientation(range, TextOrientation(*angle), &why)) return Refuse(why);
   return TRUE;
@@ -268,37 +278,40 @@ BOOL CDrawCatalogGrid::DrawToExcel() {
 
 namespace {
 
-const wchar_t kSectionMark[] = L"***##***";
-const wchar_t kRecordMark[] = L"***###***";
+constexpr std::string_view kSectionMark = "***##***";
+constexpr std::string_view kRecordMark = "***###***";
 constexpr int kNumberColumn = 2;
 constexpr int kHeaderRow = 2;
 constexpr int kTagRow = 3;
 constexpr int kFirstRecordRow = 4;
 
 struct CAttributePair {
-  CString tag;
-  CString value;
+  std::string_view tag;
+  std::string_view value;
 };
 
+CString Text(std::string_view utf8) { return CString(wxString::FromUTF8(utf8.data(), utf8.size())); }
+
 // Walks the list file: for every reference record, its section's file text
-// and block name and its pairs. FALSE with the reason for a section cut off
+// and block name and its pairs. False with the reason for a section cut off
 // before its block name.
-bool ForEachRecord(const CStringArray& lines, CString& why,
-                   const std::function<bool(const CString& file, const CString& block,
-                                            const std::vector<CAttributePair>& pairs)>& record) {
-  const int n = lines.GetSize();
-  int i = 0;
+template <typename Record>
+bool ForEachRecord(const std::vector<std::string_view>& lines, CString& why, Record record) {
+  const size_t n = lines.size();
+  size_t i = 0;
+  std::vector<CAttributePair> pairs;
   while (i < n && lines[i] == kSectionMark) {
     if (i + 2 >= n) {
-      why.Format(L"属性列表文件第%d行的块段不完整（缺少块名称）", i + 1);
+      why.Format(L"属性列表文件第%d行的块段不完整（缺少块名称）", static_cast<int>(i) + 1);
       return false;
     }
-    const CString& file = lines[i + 1];
-    const CString& block = lines[i + 2];
+    const std::string_view file = lines[i + 1];
+    const std::string_view block = lines[i + 2];
     i += 3;
     while (i < n && lines[i] == kRecordMark) {
-      std::vector<CAttributePair> pairs;
-      for (++i; i < n && lines[i] != kRecordMark; i += 2) pairs.push_back({lines[i], i + 1 < n ? lines[i + 1] : CString()});
+      pairs.clear();
+      for (++i; i < n && lines[i] != kRecordMark; i += 2)
+        pairs.push_back({lines[i], i + 1 < n ? lines[i + 1] : std::string_view()});
       if (!record(file, block, pairs)) return false;
       ++i;  // the record's closing mark
     }
@@ -319,59 +332,84 @@ CDrawAttributeGrid::CDrawAttributeGrid() = default;
 
 CDrawAttributeGrid::~CDrawAttributeGrid() { m_arrHeaders.RemoveAll(); }
 
-int CDrawAttributeGrid::FindGroup(const CString& name) const {
-  for (int g = m_arrHeaders.GetSize() - 1; g >= 0; --g)
-    if (m_arrHeaders[g].m_strName == name) return g;
-  return -1;
+int CDrawAttributeGrid::FindGroup(std::string_view name) const {
+  const auto it = m_groupOf.find(name);
+  return it == m_groupOf.end() ? -1 : it->second;
 }
 
-BOOL CDrawAttributeGrid::ReadLines(const CString& path, const wchar_t* what, CStringArray& lines) {
+int CDrawAttributeGrid::AddGroup(std::string_view name) {
+  CHeaderAtr group;
+  group.m_strName = Text(name);
+  const int g = m_arrHeaders.Add(group);
+  m_groupOf[std::string(name)] = g;
+  m_tagOf.emplace_back();
+  return g;
+}
+
+int CDrawAttributeGrid::FindTag(int group, std::string_view tag) const {
+  const NameIndex& tags = m_tagOf[static_cast<size_t>(group)];
+  const auto it = tags.find(tag);
+  return it == tags.end() ? -1 : it->second;
+}
+
+void CDrawAttributeGrid::AddTag(int group, std::string_view tag) {
+  // A tag listed twice keeps its last column, as a search from the last tag
+  // back finds it.
+  m_tagOf[static_cast<size_t>(group)][std::string(tag)] = m_arrHeaders[group].m_arrTags.Add(Text(tag));
+}
+
+BOOL CDrawAttributeGrid::ReadLines(const CString& path, const wchar_t* what, std::string& text, Lines& lines) {
   CString error;
-  lines.RemoveAll();
-  if (!afx::ReadTextFileLines(path, lines, &error)) return Refuse(CString(what) + L"无法读取：" + path + L"（" + error + L"）");
-  for (int k = 0; k < lines.GetSize(); ++k) lines[k].Trim();
+  lines.clear();
+  if (!afx::ReadTextFileUtf8(path, text, &error)) return Refuse(CString(what) + L"无法读取：" + path + L"（" + error + L"）");
+  // Blanks, TABs and line ends are single bytes in UTF-8 and never part of
+  // another character: trimming the bytes trims the text.
+  constexpr std::string_view kBlanks = " \t\r\n\v\f";
+  const std::string_view all(text);
+  for (size_t start = 0; start < all.size();) {
+    size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = all.size();
+    std::string_view line = all.substr(start, end - start);
+    const size_t first = line.find_first_not_of(kBlanks);
+    line = first == std::string_view::npos ? std::string_view() : line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
+    lines.push_back(line);
+    start = end + 1;
+  }
   return TRUE;
 }
 
 BOOL CDrawAttributeGrid::ReadHeader() {
   m_arrHeaders.RemoveAll();
-  CStringArray lines;
-  if (!ReadLines(m_strHeaderFile, L"属性表头文件", lines)) return FALSE;
-  const int n = lines.GetSize();
-  for (int i = 0; i < n && lines[i] == kSectionMark;) {
-    CHeaderAtr section;
-    if (i + 1 < n) section.m_strName = lines[i + 1];
-    for (i += 2; i < n && lines[i] != kSectionMark; ++i) section.m_arrTags.Add(lines[i]);
+  m_groupOf.clear();
+  m_tagOf.clear();
+  std::string text;
+  Lines lines;
+  if (!ReadLines(m_strHeaderFile, L"属性表头文件", text, lines)) return FALSE;
+  const size_t n = lines.size();
+  for (size_t i = 0; i < n && lines[i] == kSectionMark;) {
+    const std::string_view name = i + 1 < n ? lines[i + 1] : std::string_view();
+    int g = FindGroup(name);
+    const bool merged = g >= 0;
+    if (!merged) g = AddGroup(name);
+    for (i += 2; i < n && lines[i] != kSectionMark; ++i)
+      if (!merged || FindTag(g, lines[i]) < 0) AddTag(g, lines[i]);
     ++i;  // the closing mark
-    const int g = FindGroup(section.m_strName);
-    if (g < 0) {
-      m_arrHeaders.Add(section);
-      continue;
-    }
-    CHeaderAtr& group = m_arrHeaders[g];
-    for (int t = 0; t < section.m_arrTags.GetSize(); ++t)
-      if (group.FindTag(section.m_arrTags[t]) < 0) group.m_arrTags.Add(section.m_arrTags[t]);
   }
   return TRUE;
 }
 
 BOOL CDrawAttributeGrid::ReadListColumns() {
-  if (!ReadLines(m_strListFile, L"属性列表文件", m_arrList)) return FALSE;
+  if (!ReadLines(m_strListFile, L"属性列表文件", m_listText, m_list)) return FALSE;
   CString why;
   // A reference may carry a tag its block's first reference lacks, and a
   // block may have no header section: both get columns of their own, so
   // that every value lands under its tag.
-  const bool read = ForEachRecord(m_arrList, why, [&](const CString&, const CString& block,
-                                                      const std::vector<CAttributePair>& pairs) {
+  const bool read = ForEachRecord(m_list, why, [&](std::string_view, std::string_view block,
+                                                   const std::vector<CAttributePair>& pairs) {
     int g = FindGroup(block);
-    if (g < 0) {
-      CHeaderAtr group;
-      group.m_strName = block;
-      g = m_arrHeaders.Add(group);
-    }
-    CHeaderAtr& group = m_arrHeaders[g];
+    if (g < 0) g = AddGroup(block);
     for (const CAttributePair& pair : pairs)
-      if (group.FindTag(pair.tag) < 0) group.m_arrTags.Add(pair.tag);
+      if (FindTag(g, pair.tag) < 0) AddTag(g, pair.tag);
     return true;
   });
   if (!read) return Refuse(why);
@@ -418,19 +456,22 @@ BOOL CDrawAttributeGrid::WriteHeader(xlsx::Worksheet& sheet) {
 BOOL CDrawAttributeGrid::WriteRows(xlsx::Worksheet& sheet) {
   const int first = 3 + m_nHasFile;
   int row = kFirstRecordRow;
-  const auto put = [&](int column, const CString& text) {
+  const auto put = [&](int column, std::string_view text) {
     return SetCellText(sheet, row, column, row, column, text, nullptr) &&
            SetCellAlign(sheet, row, column, row, column, xlsx::kAlignCenter);
   };
   CString why;
-  const bool written = ForEachRecord(m_arrList, why, [&](const CString& file, const CString& block,
-                                                         const std::vector<CAttributePair>& pairs) {
-    CString number;
-    number.Format(L"%d", row - 3);
-    if (!put(kNumberColumn, number) || (m_nHasFile && !put(kNumberColumn + 1, file))) return false;
-    const CHeaderAtr& group = m_arrHeaders[FindGroup(block)];
+  const bool written = ForEachRecord(m_list, why, [&](std::string_view file, std::string_view block,
+                                                      const std::vector<CAttributePair>& pairs) {
+    char number[16];
+    const char* end = std::to_chars(number, number + sizeof number, row - 3).ptr;
+    if (!put(kNumberColumn, std::string_view(number, static_cast<size_t>(end - number))) ||
+        (m_nHasFile && !put(kNumberColumn + 1, file)))
+      return false;
+    const int g = FindGroup(block);
+    const int groupStart = first + m_arrHeaders[g].m_nStart;
     for (const CAttributePair& pair : pairs)
-      if (!put(first + group.m_nStart + group.FindTag(pair.tag), pair.value)) return false;
+      if (!put(groupStart + FindTag(g, pair.tag), pair.value)) return false;
     ++row;
     return true;
   });

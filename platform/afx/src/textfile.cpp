@@ -1,5 +1,7 @@
 #include "afx/textfile.h"
 
+#include <algorithm>
+
 #include "afx/atomicfile.h"
 #include "afx/encoding.h"
 #include "afx/filename.h"
@@ -31,6 +33,36 @@ void SplitLines(const CString& text, CStringArray& lines) {
 
 namespace {
 
+CString UndecodableMessage(const CString& path, int lineNo, size_t byteInLine, bool utf8) {
+  CString msg;
+  msg.Format(L"%s: line %d: byte %d is not valid %s", path, lineNo, static_cast<int>(byteInLine) + 1,
+             utf8 ? L"UTF-8" : L"GBK");
+  return msg;
+}
+
+// GBK bytes to UTF-8; answers the bytes converted (all of them, or up to
+// the first that does not decode). Bytes below 0x80 stand for themselves in
+// both, so only the runs of double-byte characters go through the
+// converter: the exchange files are mostly ASCII.
+size_t GbkToUtf8(std::string_view gbk, std::string& utf8) {
+  CharsetConverter& converter = CharsetConverter::ForThread("UTF-8", "CP936");
+  size_t i = 0;
+  while (i < gbk.size()) {
+    const size_t ascii = i;
+    while (i < gbk.size() && static_cast<unsigned char>(gbk[i]) < 0x80) ++i;
+    utf8.append(gbk.substr(ascii, i - ascii));
+    // A lead byte (0x81 … 0xFE) takes the byte after it along, which may lie
+    // below 0x80; 0x80 and 0xFF stand alone.
+    const size_t run = i;
+    for (unsigned char b; i < gbk.size() && (b = static_cast<unsigned char>(gbk[i])) >= 0x80;) i += b == 0x80 || b == 0xFF ? 1 : 2;
+    i = std::min(i, gbk.size());
+    if (i == run) continue;
+    const size_t converted = converter.Convert(gbk.substr(run, i - run), utf8);
+    if (converted < i - run) return run + converted;
+  }
+  return gbk.size();
+}
+
 bool IsValidUtf8(std::string_view bytes) {
   CString ignored;
   return Utf8Decode(bytes, ignored);
@@ -52,10 +84,7 @@ bool DecodeLines(const CString& path, std::string_view body, bool utf8, CStringA
     const bool ok = utf8 ? Utf8Decode(body.substr(start, stop - start), line, &bad)
                          : GbkDecode(body.substr(start, stop - start), line, &bad);
     if (!ok) {
-      CString msg;
-      msg.Format(L"%s: line %d: byte %d is not valid %s", path, lineNo, static_cast<int>(bad) + 1,
-                 utf8 ? L"UTF-8" : L"GBK");
-      SetError(error, msg);
+      SetError(error, UndecodableMessage(path, lineNo, bad, utf8));
       lines.RemoveAll();
       return false;
     }
@@ -80,6 +109,38 @@ bool ReadTextFileLines(const CString& path, CStringArray& lines, CString* error,
   std::string_view body(bytes);
   if (utf8) body.remove_prefix(kUtf8Bom.size());
   return DecodeLines(path, body, utf8, lines, error);
+}
+
+bool ReadTextFileUtf8(const CString& path, std::string& text, CString* error, TextEncoding* encoding) {
+  text.clear();
+  std::string bytes;
+  std::string why;
+  if (!ReadWholeFile(FileNameToBytes(path), bytes, &why)) {
+    SetError(error, path + L": " + CString(why));
+    return false;
+  }
+  const bool utf8 = bytes.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0;
+  if (encoding) *encoding = utf8 ? TextEncoding::Utf8Bom : TextEncoding::Gbk;
+  std::string_view body(bytes);
+  size_t good = body.size();
+  if (utf8) {
+    body.remove_prefix(kUtf8Bom.size());
+    good = 0;
+    for (char32_t cp = 0; good < body.size() && NextUtf8(body, good, cp);) {
+    }
+    if (good == body.size()) text.assign(body);
+  } else {
+    text.reserve(body.size() + body.size() / 4);
+    good = GbkToUtf8(body, text);
+  }
+  if (good == body.size()) return true;
+  // Named as a reader line by line names it.
+  const size_t lineEnd = good == 0 ? std::string_view::npos : body.rfind('\n', good - 1);
+  const size_t from = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+  const int lineNo = 1 + static_cast<int>(std::count(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
+  SetError(error, UndecodableMessage(path, lineNo, good - from, utf8));
+  text.clear();
+  return false;
 }
 
 bool ReadUserTextFileLines(const CString& path, CStringArray& lines, CString* error) {

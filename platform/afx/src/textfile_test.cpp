@@ -61,6 +61,47 @@ TEST(TextFile, AnUndecodableLineIsReportedWithItsNumber) {
   EXPECT_FALSE(afx::ReadTextFileLines(CString(dir + "/missing.txt"), lines, &error));
 }
 
+// The whole-text reader gives what the line reader gives, joined, and fails
+// where it fails with the same words.
+TEST(TextFile, TheUtf8ReaderAgreesWithTheLineReader) {
+  const std::string dir = qortest::MakeTempSubdir("text");
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool ok;
+  } cases[] = {
+      {"ASCII", "a\r\nb\nc", true},
+      {"GBK", "\xCD\xBC\xBA\xC5\r\nx\xCD\xBC", true},
+      // Trail bytes below 0x80 (丂 is 81 40) and 0x80 alone beside a lead byte.
+      {"low trail bytes", "\x81\x40@\x80\xCD\xBC\x81\x7E\r\n", true},
+      {"BOM", "\xEF\xBB\xBF\xE5\x9B\xBE\r\nok", true},
+      {"empty", "", true},
+      {"bad byte", "ok\r\nalso ok\r\nbad \xFF\x30 here\r\n", false},
+      {"lead byte before the line end", "ok\r\nx\xCD\r\ny", false},
+      {"lead byte at the end", "ok\nx\xCD", false},
+      {"bad byte first", "\xFF", false},
+      {"bad UTF-8 after a BOM", "\xEF\xBB\xBFok\n\xE5\x9B\n", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CString path(qortest::WriteFile(dir + "/t" + std::to_string(n++) + ".txt", c.bytes));
+    CStringArray lines;
+    CString lineError, textError;
+    afx::TextEncoding lineEncoding = afx::TextEncoding::Gbk, textEncoding = afx::TextEncoding::Gbk;
+    const bool lineOk = afx::ReadTextFileLines(path, lines, &lineError, &lineEncoding);
+    std::string text;
+    EXPECT_EQ(afx::ReadTextFileUtf8(path, text, &textError, &textEncoding), c.ok);
+    ASSERT_EQ(lineOk, c.ok) << lineError;
+    EXPECT_EQ(textError, lineError);
+    EXPECT_EQ(textEncoding, lineEncoding);
+    CStringArray split;
+    afx::SplitLines(CString(text), split);
+    ASSERT_EQ(split.GetSize(), lines.GetSize()) << text;
+    for (int i = 0; i < lines.GetSize(); ++i) EXPECT_EQ(split[i], lines[i]) << i;
+  }
+}
+
 TEST(TextFile, UserFilesAreUtf8WhenTheyCanBeElseGbk) {
   const std::string dir = qortest::MakeTempSubdir("text");
   const struct {

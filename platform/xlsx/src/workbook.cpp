@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace xlsx {
 
@@ -86,9 +88,28 @@ const CellRange* Worksheet::MergedAreaAt(int row, int column) const {
   return nullptr;
 }
 
-const Cell* Worksheet::Find(int row, int column) const {
-  const auto it = m_cells.find(Key(row, column));
-  return it == m_cells.end() ? nullptr : &it->second;
+Cell* Worksheet::FindCell(int row, int column) {
+  if (row < 1 || static_cast<size_t>(row) >= m_rows.size()) return nullptr;
+  std::vector<Cell>& cells = m_rows[static_cast<size_t>(row)];
+  const auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                   [](const Cell& cell, int c) { return cell.column < c; });
+  return it != cells.end() && it->column == column ? &*it : nullptr;
+}
+
+const Cell* Worksheet::Find(int row, int column) const { return const_cast<Worksheet*>(this)->FindCell(row, column); }
+
+Cell& Worksheet::At(int row, int column) {
+  if (static_cast<size_t>(row) >= m_rows.size()) m_rows.resize(static_cast<size_t>(row) + 1);
+  std::vector<Cell>& cells = m_rows[static_cast<size_t>(row)];
+  auto it = cells.end();
+  if (!cells.empty() && cells.back().column >= column) {
+    it = std::lower_bound(cells.begin(), cells.end(), column, [](const Cell& cell, int c) { return cell.column < c; });
+    if (it->column == column) return *it;
+  }
+  ++m_cellCount;
+  Cell cell;
+  cell.column = static_cast<uint16_t>(column);
+  return *cells.insert(it, cell);
 }
 
 bool Worksheet::Merge(const CellRange& range, CString* why) {
@@ -102,15 +123,21 @@ bool Worksheet::Merge(const CellRange& range, CString* why) {
   for (int r = range.row1; r <= range.row2; ++r)
     for (int c = range.column1; c <= range.column2; ++c) {
       if (r == range.row1 && c == range.column1) continue;
-      const auto it = m_cells.find(Key(r, c));
-      if (it != m_cells.end()) it->second.value.clear();
+      if (Cell* cell = FindCell(r, c)) cell->valueSize = 0;
     }
   m_merges.push_back(range);
   return true;
 }
 
-void Worksheet::SetValue(const CellRange& range, const CString& text) {
-  const std::string value = Utf8(text);
+void Worksheet::SetValue(const CellRange& range, const CString& text) { SetValue(range, std::string_view(Utf8(text))); }
+
+void Worksheet::SetValue(const CellRange& range, std::string_view utf8) {
+  // The text is stored once, however many cells it fills, with a NUL behind
+  // it for the writer.
+  const size_t start = m_text.size();
+  m_text.append(utf8);
+  m_text.push_back('\0');
+  const auto size = static_cast<uint32_t>(utf8.size());
   const bool single = range.IsOneCell();
   for (int r = range.row1; r <= range.row2; ++r)
     for (int c = range.column1; c <= range.column2; ++c) {
@@ -118,7 +145,9 @@ void Worksheet::SetValue(const CellRange& range, const CString& text) {
         const CellRange* area = MergedAreaAt(r, c);
         if (area && (area->row1 != r || area->column1 != c)) continue;
       }
-      At(r, c).value = value;
+      Cell& cell = At(r, c);
+      cell.valueStart = start;
+      cell.valueSize = size;
     }
 }
 
@@ -353,10 +382,130 @@ class FormatCache {
 
 CString LibraryError(lxw_error error) { return CString(lxw_strerror(error)); }
 
+// The library's constant-memory mode streams each row to a scratch file of
+// its sheet as soon as the next one starts, and writes texts into the cells
+// instead of a table of all texts kept in memory: several times faster for
+// a large table. It keeps a scratch file open per sheet, so a workbook of
+// very many sheets (a catalogue of thousands of pages) is written in the
+// default mode, which holds every cell until the end.
+constexpr int kMostStreamedSheets = 256;
+
+// Writes one sheet's sizes, cells and merged areas.
+class SheetWriter {
+ public:
+  SheetWriter(lxw_worksheet* out, const Worksheet& sheet, FormatCache& formats, bool streamed)
+      : m_out(out), m_sheet(sheet), m_formats(formats), m_streamed(streamed) {}
+
+  lxw_error Write() {
+    for (const auto& [column, width] : m_sheet.ColumnWidths()) {
+      const auto c = static_cast<lxw_col_t>(column - 1);
+      if (const lxw_error error = worksheet_set_column(m_out, c, c, width, nullptr)) return error;
+    }
+    std::vector<CellRange> merges = m_sheet.Merges();
+    std::sort(merges.begin(), merges.end(), [](const CellRange& a, const CellRange& b) { return a.row1 < b.row1; });
+    // In the default mode the library pads a merged area with blank cells of
+    // its top-left cell's style, which the cells' own styles then replace.
+    if (!m_streamed)
+      for (const CellRange& area : merges)
+        if (const lxw_error error = Announce(area)) return error;
+
+    int lastRow = m_sheet.RowCount();
+    if (!m_sheet.RowHeights().empty()) lastRow = std::max(lastRow, m_sheet.RowHeights().rbegin()->first);
+    for (const CellRange& area : merges) lastRow = std::max(lastRow, area.row2);
+    auto height = m_sheet.RowHeights().begin();
+    size_t nextMerge = 0;
+    std::vector<const CellRange*> open;  // the merged areas the row crosses
+    for (int row = 1; row <= lastRow; ++row) {
+      open.erase(std::remove_if(open.begin(), open.end(), [row](const CellRange* a) { return a->row2 < row; }),
+                 open.end());
+      for (; nextMerge < merges.size() && merges[nextMerge].row1 == row; ++nextMerge) open.push_back(&merges[nextMerge]);
+      if (height != m_sheet.RowHeights().end() && height->first == row) {
+        if (const lxw_error error = worksheet_set_row(m_out, static_cast<lxw_row_t>(row - 1), height->second, nullptr))
+          return error;
+        ++height;
+      }
+      if (const lxw_error error = WriteRow(row, open)) return error;
+    }
+    return LXW_NO_ERROR;
+  }
+
+ private:
+  // One cell to write: one of the sheet's, or a place inside a merged area
+  // (not its top-left one), which gets a blank of its own style.
+  struct Put {
+    int column;
+    const Cell* cell;
+    bool merged;
+  };
+
+  lxw_error Announce(const CellRange& area) {
+    const Cell* top = m_sheet.Find(area.row1, area.column1);
+    return worksheet_merge_range(m_out, static_cast<lxw_row_t>(area.row1 - 1), static_cast<lxw_col_t>(area.column1 - 1),
+                                 static_cast<lxw_row_t>(area.row2 - 1), static_cast<lxw_col_t>(area.column2 - 1),
+                                 top ? Text(*top) : "", top ? m_formats.For(*top) : nullptr);
+  }
+
+  // Every value is stored with a NUL behind it.
+  const char* Text(const Cell& cell) const { return cell.valueSize ? m_sheet.Value(cell).data() : ""; }
+
+  lxw_error WriteRow(int row, const std::vector<const CellRange*>& open) {
+    m_puts.clear();
+    if (row <= m_sheet.RowCount())
+      for (const Cell& cell : m_sheet.RowCells(row)) m_puts.push_back({cell.column, &cell, false});
+    bool areaEnds = false;
+    for (const CellRange* area : open) {
+      areaEnds = areaEnds || area->row2 == row;
+      for (int c = area->column1; c <= area->column2; ++c) {
+        if (row == area->row1 && c == area->column1) continue;
+        const auto at = std::lower_bound(m_puts.begin(), m_puts.end(), c, [](const Put& p, int k) { return p.column < k; });
+        if (at != m_puts.end() && at->column == c) {
+          at->merged = true;
+        } else {
+          m_puts.insert(at, {c, nullptr, true});
+        }
+      }
+    }
+    m_puts.erase(std::remove_if(m_puts.begin(), m_puts.end(),
+                                [this](const Put& p) {
+                                  return !p.merged && p.cell->valueSize == 0 && !m_formats.For(*p.cell);
+                                }),
+                 m_puts.end());
+    if (m_puts.empty()) return LXW_NO_ERROR;
+    // Streamed, a row once left is written: a merged area is announced in
+    // its last row, once that row is under way. The library's padding then
+    // reaches only this row's cells of the area (the rows before are
+    // written and refuse it), and these cells are written again below.
+    if (m_streamed && areaEnds) {
+      if (const lxw_error error = WriteCell(row, m_puts.front())) return error;
+      for (const CellRange* area : open)
+        if (area->row2 == row)
+          if (const lxw_error error = Announce(*area)) return error;
+    }
+    for (const Put& put : m_puts)
+      if (const lxw_error error = WriteCell(row, put)) return error;
+    return LXW_NO_ERROR;
+  }
+
+  lxw_error WriteCell(int row, const Put& put) {
+    const auto r = static_cast<lxw_row_t>(row - 1);
+    const auto c = static_cast<lxw_col_t>(put.column - 1);
+    lxw_format* format = put.cell ? m_formats.For(*put.cell) : nullptr;
+    if (put.cell && put.cell->valueSize > 0) return worksheet_write_string(m_out, r, c, Text(*put.cell), format);
+    return worksheet_write_blank(m_out, r, c, format ? format : m_formats.Plain());
+  }
+
+  lxw_worksheet* m_out;
+  const Worksheet& m_sheet;
+  FormatCache& m_formats;
+  bool m_streamed;
+  std::vector<Put> m_puts;
+};
+
 }  // namespace
 
 bool Workbook::WriteFile(const std::string& path, const std::string& scratchFolder, CString* why) const {
   lxw_workbook_options options{};
+  options.constant_memory = Count() <= kMostStreamedSheets ? LXW_TRUE : LXW_FALSE;
   options.tmpdir = scratchFolder.empty() ? nullptr : const_cast<char*>(scratchFolder.c_str());
   options.use_zip64 = LXW_TRUE;
   lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
@@ -375,39 +524,7 @@ bool Workbook::WriteFile(const std::string& path, const std::string& scratchFold
       return false;
     }
     if (index == m_active) worksheet_activate(out);
-    for (const auto& [row, height] : sheet.RowHeights())
-      if (error == LXW_NO_ERROR) error = worksheet_set_row(out, static_cast<lxw_row_t>(row - 1), height, nullptr);
-    for (const auto& [column, width] : sheet.ColumnWidths())
-      if (error == LXW_NO_ERROR)
-        error = worksheet_set_column(out, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1),
-                                     width, nullptr);
-    // The merged areas first: the library fills them with blank cells of
-    // the top-left cell's style, which the cells' own styles then replace.
-    for (const CellRange& area : sheet.Merges()) {
-      if (error != LXW_NO_ERROR) break;
-      const Cell* top = sheet.Find(area.row1, area.column1);
-      error = worksheet_merge_range(out, static_cast<lxw_row_t>(area.row1 - 1), static_cast<lxw_col_t>(area.column1 - 1),
-                                    static_cast<lxw_row_t>(area.row2 - 1), static_cast<lxw_col_t>(area.column2 - 1),
-                                    top ? top->value.c_str() : "", top ? formats.For(*top) : nullptr);
-      for (int r = area.row1; r <= area.row2 && error == LXW_NO_ERROR; ++r)
-        for (int c = area.column1; c <= area.column2 && error == LXW_NO_ERROR; ++c) {
-          if (r == area.row1 && c == area.column1) continue;
-          const Cell* cell = sheet.Find(r, c);
-          lxw_format* format = cell ? formats.For(*cell) : nullptr;
-          error = worksheet_write_blank(out, static_cast<lxw_row_t>(r - 1), static_cast<lxw_col_t>(c - 1),
-                                        format ? format : formats.Plain());
-        }
-    }
-    for (const auto& [key, cell] : sheet.Cells()) {
-      if (error != LXW_NO_ERROR) break;
-      const auto row = static_cast<lxw_row_t>(Worksheet::RowOf(key) - 1);
-      const auto column = static_cast<lxw_col_t>(Worksheet::ColumnOf(key) - 1);
-      lxw_format* format = formats.For(cell);
-      if (!cell.value.empty())
-        error = worksheet_write_string(out, row, column, cell.value.c_str(), format);
-      else if (format && (sheet.Merges().empty() || !sheet.MergedAreaAt(row + 1, column + 1)))
-        error = worksheet_write_blank(out, row, column, format);
-    }
+    error = SheetWriter(out, sheet, formats, options.constant_memory).Write();
   }
   if (error != LXW_NO_ERROR) {
     Say(why, L"写入表格失败：" + LibraryError(error));

@@ -88,7 +88,7 @@ TEST(XlsxSheets, AddCountDeleteCopyNameAndActivate) {
   EXPECT_EQ(book.Item(2)->Name(), CString(L"Sheet1 (3)"));
   EXPECT_EQ(book.Item(3)->Name(), CString(L"Sheet1 (2)"));
   ASSERT_NE(book.Item(3)->Find(1, 1), nullptr);
-  EXPECT_EQ(book.Item(3)->Find(1, 1)->value, "x");
+  EXPECT_EQ(book.Item(3)->Value(*book.Item(3)->Find(1, 1)), "x");
   EXPECT_FALSE(book.CopyAfter(4, &why));
 
   const struct {
@@ -143,7 +143,7 @@ TEST(XlsxSheets, UnknownValuesAreRefusedWithAReasonAndChangeNothing) {
     EXPECT_FALSE(calls[i](&why)) << i;
     EXPECT_FALSE(why.IsEmpty()) << i;
   }
-  EXPECT_TRUE(sheet.Cells().empty());
+  EXPECT_EQ(sheet.CellCount(), 0u);
   EXPECT_TRUE(sheet.RowHeights().empty());
   EXPECT_TRUE(sheet.ColumnWidths().empty());
 
@@ -155,43 +155,42 @@ TEST(XlsxSheets, UnknownValuesAreRefusedWithAReasonAndChangeNothing) {
   EXPECT_EQ(sheet.Merges().size(), 1u);
 }
 
-// What the tables ask of a sheet, read back by openpyxl.
-TEST(XlsxSheets, CellsAsWrittenReadBackByAnotherReader) {
-  Workbook book;
-  Worksheet& sheet = *book.Item(1);
+// What the tables ask of a sheet.
+void FillSheet(Worksheet& sheet) {
   // The value of a merged range goes into its top-left cell; merging drops
   // the other cells' values.
   sheet.SetValue(R(sheet, L"B1", L"B1"), L"dropped");
-  ASSERT_TRUE(sheet.Merge(R(sheet, L"A1", L"C1")));
+  EXPECT_TRUE(sheet.Merge(R(sheet, L"A1", L"C1")));
   sheet.SetValue(R(sheet, L"A1", L"C1"), L"目     录");
-  ASSERT_TRUE(sheet.SetHorizontalAlignment(R(sheet, L"A1", L"C1"), xlsx::kAlignCenter));
-  ASSERT_TRUE(sheet.Merge(R(sheet, L"D2", L"D5")));
+  EXPECT_TRUE(sheet.SetHorizontalAlignment(R(sheet, L"A1", L"C1"), xlsx::kAlignCenter));
+  EXPECT_TRUE(sheet.Merge(R(sheet, L"D2", L"D5")));
   sheet.SetValue(R(sheet, L"A2", L"A2"), L"001");
   sheet.SetValue(R(sheet, L"A3", L"A3"), L"1-2");
   sheet.SetValue(R(sheet, L"A4", L"A4"), L"=1+1");
-  ASSERT_TRUE(sheet.SetHorizontalAlignment(R(sheet, L"A2", L"A2"), xlsx::kAlignLeft));
+  EXPECT_TRUE(sheet.SetHorizontalAlignment(R(sheet, L"A2", L"A2"), xlsx::kAlignLeft));
   // A range fills every cell.
   sheet.SetValue(R(sheet, L"E2", L"F3"), L"all");
-  ASSERT_TRUE(sheet.SetOrientation(R(sheet, L"E2", L"E2"), 45));
-  ASSERT_TRUE(sheet.SetOrientation(R(sheet, L"F2", L"F2"), -30));
+  EXPECT_TRUE(sheet.SetOrientation(R(sheet, L"E2", L"E2"), 45));
+  EXPECT_TRUE(sheet.SetOrientation(R(sheet, L"F2", L"F2"), -30));
   // A box A2:C5: medium edges, thin lines inside on both cells beside them.
   const CellRange box = R(sheet, L"A2", L"C5");
   for (int border : {xlsx::kEdgeLeft, xlsx::kEdgeTop, xlsx::kEdgeRight, xlsx::kEdgeBottom}) {
-    ASSERT_TRUE(sheet.SetBorderLineStyle(box, border, xlsx::kLineContinuous));
-    ASSERT_TRUE(sheet.SetBorderWeight(box, border, xlsx::kWeightMedium));
+    EXPECT_TRUE(sheet.SetBorderLineStyle(box, border, xlsx::kLineContinuous));
+    EXPECT_TRUE(sheet.SetBorderWeight(box, border, xlsx::kWeightMedium));
   }
   for (int border : {xlsx::kInsideVertical, xlsx::kInsideHorizontal}) {
-    ASSERT_TRUE(sheet.SetBorderLineStyle(box, border, xlsx::kLineContinuous));
-    ASSERT_TRUE(sheet.SetBorderWeight(box, border, xlsx::kWeightThin));
+    EXPECT_TRUE(sheet.SetBorderLineStyle(box, border, xlsx::kLineContinuous));
+    EXPECT_TRUE(sheet.SetBorderWeight(box, border, xlsx::kWeightThin));
   }
-  ASSERT_TRUE(sheet.SetRowHeight(R(sheet, L"A1", L"A1"), 35.0));
-  ASSERT_TRUE(sheet.SetRowHeight(R(sheet, L"A2", L"A3"), 25.0));
-  ASSERT_TRUE(sheet.SetColumnWidth(R(sheet, L"B1", L"B1"), 50.0));
-  ASSERT_TRUE(sheet.SetColumnWidth(R(sheet, L"XFD1", L"XFD1"), 7.0));
+  EXPECT_TRUE(sheet.SetRowHeight(R(sheet, L"A1", L"A1"), 35.0));
+  EXPECT_TRUE(sheet.SetRowHeight(R(sheet, L"A2", L"A3"), 25.0));
+  EXPECT_TRUE(sheet.SetColumnWidth(R(sheet, L"B1", L"B1"), 50.0));
+  EXPECT_TRUE(sheet.SetColumnWidth(R(sheet, L"XFD1", L"XFD1"), 7.0));
 
-  const xlsxtest::BookFacts facts = WriteAndRead(book);
-  ASSERT_EQ(facts.sheets.size(), 1u);
-  const xlsxtest::SheetFacts& s = facts.sheets[0];
+}
+
+// That sheet as openpyxl reads it.
+void CheckSheet(const xlsxtest::SheetFacts& s) {
   EXPECT_EQ(s.merges, (std::vector<std::string>{"A1:C1", "D2:D5"}));
   EXPECT_EQ(s.Value("A1"), "目     录");
   EXPECT_EQ(s.At("A1").alignment, "center");
@@ -219,6 +218,27 @@ TEST(XlsxSheets, CellsAsWrittenReadBackByAnotherReader) {
   // more than the width in characters the spreadsheet shows.
   EXPECT_NEAR(s.columnWidths.at("B"), 50.71, 0.01);
   EXPECT_NEAR(s.columnWidths.at("XFD"), 7.71, 0.01);
+}
+
+TEST(XlsxSheets, CellsAsWrittenReadBackByAnotherReader) {
+  // A workbook of a few sheets is streamed row by row (its texts in the
+  // cells), one of very many is held whole (its texts in one table): the
+  // sheets come out the same.
+  for (const int count : {1, 300}) {
+    SCOPED_TRACE(count);
+    Workbook book;
+    FillSheet(*book.Item(1));
+    for (int index = 1; index < count; ++index) ASSERT_TRUE(book.CopyAfter(index));
+    const std::string path = qortest::MakeTempSubdir("book") + "/book.xlsx";
+    CString why;
+    ASSERT_TRUE(book.WriteFile(path, "", &why)) << why;
+    EXPECT_EQ(qortest::ReadFile(path).find("xl/sharedStrings.xml") != std::string::npos, count > 1);
+    const xlsxtest::BookFacts facts = xlsxtest::ReadWorkbook(path);
+    ASSERT_TRUE(facts.read) << facts.error;
+    ASSERT_EQ(facts.sheets.size(), static_cast<size_t>(count));
+    CheckSheet(facts.sheets.front());
+    CheckSheet(facts.sheets.back());
+  }
 }
 
 class XlsxTableFile : public ::testing::Test {

@@ -8,6 +8,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "afx/carray.h"
 #include "afx/cstring.h"
@@ -38,6 +42,9 @@ class CKWExGridBase {
   // The angle (degrees, may be null) turns the text when it is not 0.
   BOOL SetCellText(xlsx::Worksheet& sheet, int row1, int column1, int row2, int column2, const CString& text,
                    double* angle);
+  // The same with the text in UTF-8, as the tables read it from their files.
+  BOOL SetCellText(xlsx::Worksheet& sheet, int row1, int column1, int row2, int column2, std::string_view utf8,
+                   double* angle);
   BOOL SetRangeText(xlsx::Worksheet& sheet, const CString& cell1, const CString& cell2, const CString& text,
                     double* angle);
   // 2 left, 3 centred.
@@ -58,7 +65,7 @@ class CKWExGridBase {
   BOOL CellName(int row, int column, CString& name);
   BOOL GetRange(xlsx::Worksheet& sheet, const CString& cell1, const CString& cell2, xlsx::CellRange& range);
   BOOL CellRange(int row1, int column1, int row2, int column2, xlsx::CellRange& range);
-  BOOL SetText(xlsx::Worksheet& sheet, const xlsx::CellRange& range, const CString& text, double* angle);
+  BOOL TurnText(xlsx::Worksheet& sheet, const xlsx::CellRange& range, double* angle);
   BOOL SetAlign(xlsx::Worksheet& sheet, const xlsx::CellRange& range, int alignment);
   // Saves the finished workbook as "<title>_YYYYMMDD_HHMMSS.xlsx", reports
   // and opens it.
@@ -121,7 +128,25 @@ class CDrawAttributeGrid : public CKWExGridBase {
   BOOL WriteRows(xlsx::Worksheet& sheet);
 
  private:
-  int FindGroup(const CString& name) const;
-  BOOL ReadLines(const CString& path, const wchar_t* what, CStringArray& lines);
-  CStringArray m_arrList;  // the list file's lines, trimmed
+  // The files' names and tags are matched in their UTF-8 bytes: the list
+  // file of a large batch holds hundreds of thousands of lines.
+  using Lines = std::vector<std::string_view>;
+  BOOL ReadLines(const CString& path, const wchar_t* what, std::string& text, Lines& lines);
+  // The group of a block name, or −1; AddGroup appends one.
+  int FindGroup(std::string_view name) const;
+  int AddGroup(std::string_view name);
+  // The column of a tag within its group, or −1; AddTag appends one.
+  int FindTag(int group, std::string_view tag) const;
+  void AddTag(int group, std::string_view tag);
+
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+  using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+
+  std::string m_listText;  // the list file in UTF-8
+  Lines m_list;  // its lines, trimmed
+  NameIndex m_groupOf;
+  std::vector<NameIndex> m_tagOf;  // per group
 };

@@ -3,6 +3,8 @@
 // that does not decode is reported with its line, never dropped.
 #pragma once
 
+#include <string>
+
 #include "afx/cstring.h"
 
 namespace afx {
@@ -13,6 +15,11 @@ enum class TextEncoding { Gbk, Utf8Bom };
 // encoding receives what the file was written in.
 bool ReadTextFileLines(const CString& path, CStringArray& lines, CString* error = nullptr,
                        TextEncoding* encoding = nullptr);
+
+// The same reading, the whole text in UTF-8 with its line ends as they
+// stand: for readers of large files that need no text object per line.
+bool ReadTextFileUtf8(const CString& path, std::string& text, CString* error = nullptr,
+                      TextEncoding* encoding = nullptr);
 
 // Reads all lines of a file a user wrote (a script, a LISP file): UTF-8
 // after a byte-order mark, UTF-8 without one when all of it is valid UTF-8,

@@ -13,7 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "afx/cstring.h"
@@ -57,13 +57,16 @@ struct CellRange {
   bool IsOneCell() const { return row1 == row2 && column1 == column2; }
 };
 
-// What a cell holds. Edge weights: 0 none, 1 thin, 2 medium.
+// What a cell holds. Edge weights: 0 none, 1 thin, 2 medium. Its value
+// lives in its sheet's text store (Worksheet::Value).
 struct Cell {
-  std::string value;  // UTF-8; empty: no value
+  uint16_t column = 0;
   int8_t alignment = 0;  // 0 general, else kAlignLeft / kAlignCenter
   bool turned = false;
   int8_t orientation = 0;  // degrees, −90 … 90, with turned
   uint8_t edges[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  uint32_t valueSize = 0;  // UTF-8 bytes; 0: no value
+  size_t valueStart = 0;
 };
 
 class Worksheet {
@@ -82,6 +85,8 @@ class Worksheet {
   // Every cell of the range gets the text, a merged area only in its
   // top-left cell. An empty text empties the cells.
   void SetValue(const CellRange& range, const CString& text);
+  // The same with the text in UTF-8, for writers that have it so.
+  void SetValue(const CellRange& range, std::string_view utf8);
   bool SetHorizontalAlignment(const CellRange& range, int alignment, CString* why = nullptr);
   bool SetOrientation(const CellRange& range, int degrees, CString* why = nullptr);
   // One border of the range (BorderIndex). An inside line is set on both
@@ -94,22 +99,31 @@ class Worksheet {
 
   // For the writer and for tests.
   const Cell* Find(int row, int column) const;
+  std::string_view Value(const Cell& cell) const { return std::string_view(m_text).substr(cell.valueStart, cell.valueSize); }
+  // Cells that were set (a value, an alignment, a turn or an edge).
+  size_t CellCount() const { return m_cellCount; }
+  // The cells of a row, by column; rows run 1 … RowCount().
+  int RowCount() const { return m_rows.empty() ? 0 : static_cast<int>(m_rows.size()) - 1; }
+  const std::vector<Cell>& RowCells(int row) const { return m_rows[static_cast<size_t>(row)]; }
   const std::vector<CellRange>& Merges() const { return m_merges; }
   const std::map<int, double>& RowHeights() const { return m_rowHeights; }
   const std::map<int, double>& ColumnWidths() const { return m_columnWidths; }
-  const std::unordered_map<uint64_t, Cell>& Cells() const { return m_cells; }
-  static int RowOf(uint64_t key) { return static_cast<int>(key >> 16); }
-  static int ColumnOf(uint64_t key) { return static_cast<int>(key & 0xFFFF); }
 
  private:
   friend class Workbook;
-  static uint64_t Key(int row, int column) { return (static_cast<uint64_t>(row) << 16) | static_cast<uint64_t>(column); }
-  Cell& At(int row, int column) { return m_cells[Key(row, column)]; }
+  Cell& At(int row, int column);
+  Cell* FindCell(int row, int column);
   const CellRange* MergedAreaAt(int row, int column) const;
   bool SetBorder(const CellRange& range, int border, int weight, bool onlyWhenNone, CString* why);
 
   CString m_name;
-  std::unordered_map<uint64_t, Cell> m_cells;
+  // Rows of cells kept in column order (tables write them left to right,
+  // so a cell is most often appended), every value once in one store: a
+  // table of a quarter of a million cells is a few allocations, not one or
+  // two a cell.
+  std::vector<std::vector<Cell>> m_rows;
+  std::string m_text;
+  size_t m_cellCount = 0;
   std::vector<CellRange> m_merges;
   std::map<int, double> m_rowHeights;
   std::map<int, double> m_columnWidths;
