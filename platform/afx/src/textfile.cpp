@@ -96,35 +96,42 @@ bool DecodeLines(const CString& path, std::string_view body, bool utf8, CStringA
 
 }  // namespace
 
-bool ReadTextFileLines(const CString& path, CStringArray& lines, CString* error, TextEncoding* encoding) {
-  lines.RemoveAll();
-  std::string bytes;
+namespace {
+
+// An exchange file's bytes; body is what follows a byte-order mark, which
+// makes it UTF-8.
+bool ReadExchangeFile(const CString& path, std::string& bytes, std::string_view& body, bool& utf8, CString* error,
+                      TextEncoding* encoding) {
   std::string why;
   if (!ReadWholeFile(FileNameToBytes(path), bytes, &why)) {
     SetError(error, path + L": " + CString(why));
     return false;
   }
-  const bool utf8 = bytes.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0;
+  utf8 = bytes.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0;
   if (encoding) *encoding = utf8 ? TextEncoding::Utf8Bom : TextEncoding::Gbk;
-  std::string_view body(bytes);
+  body = bytes;
   if (utf8) body.remove_prefix(kUtf8Bom.size());
-  return DecodeLines(path, body, utf8, lines, error);
+  return true;
+}
+
+}  // namespace
+
+bool ReadTextFileLines(const CString& path, CStringArray& lines, CString* error, TextEncoding* encoding) {
+  lines.RemoveAll();
+  std::string bytes;
+  std::string_view body;
+  bool utf8 = false;
+  return ReadExchangeFile(path, bytes, body, utf8, error, encoding) && DecodeLines(path, body, utf8, lines, error);
 }
 
 bool ReadTextFileUtf8(const CString& path, std::string& text, CString* error, TextEncoding* encoding) {
   text.clear();
   std::string bytes;
-  std::string why;
-  if (!ReadWholeFile(FileNameToBytes(path), bytes, &why)) {
-    SetError(error, path + L": " + CString(why));
-    return false;
-  }
-  const bool utf8 = bytes.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0;
-  if (encoding) *encoding = utf8 ? TextEncoding::Utf8Bom : TextEncoding::Gbk;
-  std::string_view body(bytes);
+  std::string_view body;
+  bool utf8 = false;
+  if (!ReadExchangeFile(path, bytes, body, utf8, error, encoding)) return false;
   size_t good = body.size();
   if (utf8) {
-    body.remove_prefix(kUtf8Bom.size());
     good = 0;
     for (char32_t cp = 0; good < body.size() && NextUtf8(body, good, cp);) {
     }
