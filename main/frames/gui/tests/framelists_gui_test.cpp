@@ -5,15 +5,18 @@
 // refusing a letter, the signature layer check; OK hands back every value.
 #include <gtest/gtest.h>
 #include <wx/bookctrl.h>
+#include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/propdlg.h>
 #include <wx/textctrl.h>
 
+#include <functional>
 #include <map>
 
 #include "guitest.h"
 #include "maingui/propertysheet.h"
+#include "mainframes/catalogue.h"
 #include "mainframes/framepages.h"
 #include "mainframesgui/framewindows.h"
 #include "mainui/uiseams.h"
@@ -36,6 +39,12 @@ std::vector<std::string> Rows(wxCheckListBox* list) {
   for (unsigned i = 0; i < list->GetCount(); ++i)
     rows.push_back((list->IsChecked(i) ? "[x] " : "[ ] ") + Utf8(list->GetString(i)));
   return rows;
+}
+
+// The text's X inside no area: OK asks no question about 区域居中.
+void MoveOutOfTheArea(wxDialog* item) {
+  ShowPage(item, 1);
+  TypeInto(Find(item, 209), "20");
 }
 
 struct ListWindows : ::testing::Test {
@@ -102,9 +111,8 @@ TEST_F(ListWindows, CombinationListAddRenameDeleteAndExport) {
          Click(Find(item, 1369));
          TypeInto(Find(item, 203), "PageIndex()");
          Choose(item, 212, 2);
-         ShowPage(item, 1);
+         MoveOutOfTheArea(item);
          textFlagsFollowed = Find(item, 223)->IsEnabled();
-         TypeInto(Find(item, 209), "20");  // AX, inside no area: no question with 区域居中
          Click(Find(item, wxID_OK));
        },
        [&](wxDialog* rename) {
@@ -269,36 +277,120 @@ TEST_F(ListWindows, SignatureLayerCheckAndEveryValueOnOk) {
   EXPECT_EQ(p.m_strStretchValue, CString(L"0.1"));
 }
 
-// The signature command's sheet in its window: Cancel writes nothing, OK
-// every one of its values (PlotArea too, which no page shows).
-TEST_F(ListWindows, TheCommandWritesEveryValueOnOkAndNoneOnCancel) {
+// Each command's sheet in its window: Cancel writes nothing, OK every one of
+// its values (PlotArea too, which no page shows). The space box of the frame
+// selection is turned over on every sheet and a value of the command's own
+// pages typed; the two lists get items added with no row selected, which are
+// new items, not copies of the row before.
+TEST_F(ListWindows, EveryCommandWritesEveryValueOnOkAndNoneOnCancel) {
   InstallFrameWindows();
-  auto values = [] {
-    std::map<std::string, std::string> mine;
-    for (const auto& [name, value] : QorregDump())
-      if (name.rfind("KVT_PLCLQM\\", 0) == 0) mine[name.substr(11)] = value;
-    return mine;
+  using Script = std::function<void(wxDialog*)>;
+  struct Case {
+    const char* section;
+    std::function<int()> edit;  // a fresh command's EditParams
+    Script ownPage;                // on the sheet, after the space box
+    std::vector<Script> dialogs;   // the dialogs the own page opens
+    size_t count;                  // the frame selection's 23 and the command's own
+    std::map<std::string, std::string> some;
   };
-  auto typeAngle = [](int closeWith) {
-    return [closeWith](wxDialog* d) {
-      ShowPage(d, 1);
-      TypeInto(Find(d, 1612), "45");
-      Click(Find(d, closeWith));
+  std::vector<std::string> multRows, attrRows;
+  std::string secondSymbolText = "unset";
+  const Case cases[] = {
+      {"KVT_DGTFXX", [] { return CAutoCADComMultFrame().EditParams(); },
+       [&](wxDialog* d) {
+         ShowPage(d, 1);
+         auto* list = FindAs<wxCheckListBox>(d, 1364);
+         Click(Find(d, 1365));
+         EXPECT_EQ(list->GetSelection(), wxNOT_FOUND);
+         Click(Find(d, 1365));
+         multRows = Rows(list);
+       },
+       {[](wxDialog* name) {
+          TypeInto(Find(name, 1366), "N1");
+          Click(Find(name, wxID_OK));
+        },
+        [](wxDialog* item) {
+          EXPECT_EQ(Utf8(item->GetTitle()), "增加处理信息（N1）");
+          TypeInto(Find(item, 1368), "{ri}");
+          MoveOutOfTheArea(item);
+          Click(Find(item, wxID_OK));
+        },
+        [](wxDialog* name) {
+          TypeInto(Find(name, 1366), "N2");
+          Click(Find(name, wxID_OK));
+        },
+        [&](wxDialog* item) {
+          secondSymbolText = Utf8(FindAs<wxTextCtrl>(item, 1368)->GetValue());
+          MoveOutOfTheArea(item);
+          Click(Find(item, wxID_OK));
+        }},
+       23 + 1 + 2 * 30,
+       {{"FrameInfoCount", "REG_DWORD 0x2"}, {"InfoName0", "REG_SZ N1"}, {"InfoName1", "REG_SZ N2"},
+        {"FrameInfo0", "REG_SZ {ri}"}, {"FrameInfo1", "REG_SZ "}, {"InfoCheck1", "REG_DWORD 0x1"}}},
+      {"KVT_SXTFXX", [] { return CAutoCADComAttrFrame().EditParams(); },
+       [&](wxDialog* d) {
+         ShowPage(d, 1);
+         Click(Find(d, 1374));
+         attrRows = Rows(FindAs<wxCheckListBox>(d, 1364));
+       },
+       {[](wxDialog* item) {
+         EXPECT_EQ(Utf8(item->GetTitle()), "增加处理信息");
+         TypeInto(Find(item, 1377), "TH");
+         Click(Find(item, wxID_OK));
+       }},
+       23 + 1 + 6,
+       {{"FrameInfoCount", "REG_DWORD 0x1"}, {"InfoMark0", "REG_SZ TH"}, {"InfoCheck0", "REG_DWORD 0x1"}}},
+      {"KVT_TQTZML", [] { return CAutoCADComCatalog().EditParams(); },
+       [](wxDialog* d) {
+         ShowPage(d, 1);
+         TypeInto(Find(d, 1000), "-40");
+       },
+       {}, 23 + 12 + 1 + 6, {{"SX1", "REG_SZ -40"}, {"Index", "REG_SZ 1"}}},
+      {"KVT_SXTZML", [] { return CAutoCADComAttrCatalog().EditParams(); },
+       [](wxDialog* d) { ShowPage(d, 1); }, {}, 23 + 3 + 3 + 6 + 12, {{"SX2", "REG_SZ TM"}}},
+      {"KVT_PLCLQM", [] { return CAutoCADComMark().EditParams(); },
+       [](wxDialog* d) {
+         ShowPage(d, 1);
+         TypeInto(Find(d, 1612), "45");
+       },
+       {}, 60, {{"SA", "REG_SZ 45"}, {"MarkColor", "REG_DWORD 0x7"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    const std::string prefix = std::string(c.section) + "\\";
+    auto values = [&prefix] {
+      std::map<std::string, std::string> mine;
+      for (const auto& [name, value] : QorregDump())
+        if (name.rfind(prefix, 0) == 0) mine[name.substr(prefix.size())] = value;
+      return mine;
     };
-  };
-  {
-    CAutoCADComMark cancelled;
-    EXPECT_FALSE(RunModal([&] { return cancelled.EditParams(); }, {typeAngle(wxID_CANCEL)}));
+    bool paperBefore = false;
+    auto sheet = [&](int closeWith) {
+      return [&, closeWith](wxDialog* d) {
+        auto* paper = FindAs<wxCheckBox>(d, 1021);
+        paperBefore = paper->GetValue();
+        Click(paper);
+        c.ownPage(d);
+        Click(Find(d, closeWith));
+      };
+    };
+    std::vector<Script> cancelled = {sheet(wxID_CANCEL)};
+    cancelled.insert(cancelled.end(), c.dialogs.begin(), c.dialogs.end());
+    EXPECT_FALSE(RunModal(c.edit, cancelled));
+    EXPECT_TRUE(values().empty());
+    std::vector<Script> confirmed = {sheet(wxID_OK)};
+    confirmed.insert(confirmed.end(), c.dialogs.begin(), c.dialogs.end());
+    EXPECT_TRUE(RunModal(c.edit, confirmed));
+    const auto written = values();
+    EXPECT_EQ(written.size(), c.count);
+    EXPECT_EQ(written.at("PlotArea"), "REG_DWORD 0x3");
+    EXPECT_EQ(written.at("HasPaper"), paperBefore ? "REG_DWORD 0x0" : "REG_DWORD 0x1");
+    for (const auto& [name, value] : c.some) EXPECT_EQ(written.at(name), value) << name;
   }
-  EXPECT_TRUE(values().empty());
-  CAutoCADComMark mark;
-  EXPECT_TRUE(RunModal([&] { return mark.EditParams(); }, {typeAngle(wxID_OK)}));
   SetFrameCmdUi(nullptr);
-  const auto written = values();
-  EXPECT_EQ(written.size(), 60u);
-  EXPECT_EQ(written.at("SA"), "REG_SZ 45");
-  EXPECT_EQ(written.at("PlotArea"), "REG_DWORD 0x3");
-  EXPECT_EQ(written.at("MarkColor"), "REG_DWORD 0x7");
+  EXPECT_EQ(multRows, (std::vector<std::string>{"[x] N1", "[x] N2"}));
+  EXPECT_EQ(secondSymbolText, "");
+  EXPECT_EQ(attrRows, (std::vector<std::string>{"[x] TH"}));
 }
 
 }  // namespace
