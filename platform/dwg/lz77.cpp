@@ -5,6 +5,7 @@
 // bytes, and the 0x10-0x1F forms reach further than a page needs.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "sections.h"
@@ -69,18 +70,14 @@ std::uint32_t hashAt(const std::uint8_t* p) {
 
 }  // namespace
 
-std::optional<std::string> compressR18(std::string_view input, bool match) {
+std::vector<LzReference> findReferences(std::string_view input, std::size_t firstLiterals, std::size_t window,
+                                         const std::function<bool(std::size_t count, std::size_t distance)>& worth) {
   const std::size_t n = input.size();
-  // The first run holds no count of one to three.
-  if (n > 0 && n < 4) return std::nullopt;
   const auto* data = reinterpret_cast<const std::uint8_t*>(input.data());
-  std::string out;
-  out.reserve(n + n / 64 + 16);
-
   // Hash chains: the latest position of each 3-byte hash, and for each
   // position the one before it with the same hash.
-  std::vector<std::int32_t> head(match ? (1u << kHashBits) : 0, -1);
-  std::vector<std::int32_t> previous(match ? n : 0, -1);
+  std::vector<std::int32_t> head(1u << kHashBits, -1);
+  std::vector<std::int32_t> previous(n, -1);
   auto insert = [&](std::size_t at) {
     if (at + kMinMatch > n) return;
     const std::uint32_t h = hashAt(data + at);
@@ -93,7 +90,7 @@ std::optional<std::string> compressR18(std::string_view input, bool match) {
     std::int32_t candidate = head[hashAt(data + at)];
     for (int steps = 0; candidate >= 0 && steps < kChainSteps; ++steps) {
       const auto from = static_cast<std::size_t>(candidate);
-      if (at - from > kWindow) break;
+      if (at - from > window) break;
       std::size_t len = 0;
       while (at + len < n && data[from + len] == data[at + len]) ++len;
       // Shorter distances first in the chain: take a longer match only.
@@ -104,33 +101,38 @@ std::optional<std::string> compressR18(std::string_view input, bool match) {
       }
       candidate = previous[from];
     }
-    // Three bytes are worth a reference only in its two-byte form.
-    if (best == kMinMatch && distance - 1 > 0x3FF) return 0;
-    return best >= kMinMatch ? best : 0;
+    return best >= kMinMatch && worth(best, distance) ? best : 0;
   };
-
-  // The references, found first: the literals between them decide how
-  // each is written.
-  struct Reference {
-    std::size_t at, count, distance;
-  };
-  std::vector<Reference> references;
-  if (match) {
-    // The first run is at least four bytes long.
-    std::size_t at = 0;
-    for (; at < 4 && at < n; ++at) insert(at);
-    while (at < n) {
-      std::size_t distance = 0;
-      const std::size_t count = longest(at, distance);
-      if (count == 0) {
-        insert(at++);
-        continue;
-      }
-      references.push_back({at, count, distance});
-      for (std::size_t k = 0; k < count; ++k) insert(at + k);
-      at += count;
+  std::vector<LzReference> references;
+  std::size_t at = 0;
+  for (; at < firstLiterals && at < n; ++at) insert(at);
+  while (at < n) {
+    std::size_t distance = 0;
+    const std::size_t count = longest(at, distance);
+    if (count == 0) {
+      insert(at++);
+      continue;
     }
+    references.push_back({at, count, distance});
+    for (std::size_t k = 0; k < count; ++k) insert(at + k);
+    at += count;
   }
+  return references;
+}
+
+std::optional<std::string> compressR18(std::string_view input, bool match) {
+  const std::size_t n = input.size();
+  // The first run holds no count of one to three.
+  if (n > 0 && n < 4) return std::nullopt;
+  std::string out;
+  out.reserve(n + n / 64 + 16);
+  // The references, found first: the literals between them decide how
+  // each is written. The first run is at least four bytes long; three
+  // bytes are worth a reference only in its two-byte form.
+  const std::vector<LzReference> references =
+      match ? findReferences(input, 4, kWindow,
+                             [](std::size_t count, std::size_t distance) { return count > kMinMatch || distance - 1 <= 0x3FF; })
+            : std::vector<LzReference>();
 
   auto literalsAfter = [&](std::size_t index) {
     const std::size_t from = references[index].at + references[index].count;
@@ -141,7 +143,7 @@ std::optional<std::string> compressR18(std::string_view input, bool match) {
   putLiteralLength(out, first);
   out.append(input.substr(0, first));
   for (std::size_t i = 0; i < references.size(); ++i) {
-    const Reference& r = references[i];
+    const LzReference& r = references[i];
     const std::size_t literals = literalsAfter(i);
     putReference(out, r.count, r.distance, literals);
     out.append(input.substr(r.at + r.count, literals));

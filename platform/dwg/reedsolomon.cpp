@@ -1,8 +1,9 @@
-// The Reed-Solomon code of 2007 files. A code word is 255 bytes over
-// GF(256) with the field polynomial x^8+x^6+x^5+x^3+1 (0x169): k data bytes,
-// then 255 - k check bytes, such that the word's polynomial (byte i the
-// coefficient of x^i) vanishes at a^1 ... a^(255-k). Found so on real files:
-// their headers' and pages' check bytes are what this computes.
+// The Reed-Solomon codes of 2007 files. A code word is 255 bytes over
+// GF(256): k data bytes, then 255 - k check bytes, such that the word's
+// polynomial (byte i the coefficient of x^i) vanishes at a^1 ... a^(255-k).
+// The file header and the system pages (k = 239) take the field polynomial
+// x^8+x^6+x^5+x^3+1 (0x169), the data pages (k = 251) x^8+x^4+x^3+x^2+1
+// (0x11D). Found so on real files: their check bytes are what this computes.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -15,13 +16,13 @@ namespace {
 struct Field {
   std::array<std::uint8_t, 512> exp{};
   std::array<int, 256> log{};
-  Field() {
+  explicit Field(unsigned polynomial) {
     unsigned x = 1;
     for (int i = 0; i < 255; ++i) {
       exp[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(x);
       log[x] = i;
       x <<= 1;
-      if (x & 0x100) x ^= 0x169;
+      if (x & 0x100) x ^= polynomial;
     }
     for (int i = 255; i < 512; ++i) exp[static_cast<std::size_t>(i)] = exp[static_cast<std::size_t>(i - 255)];
   }
@@ -30,16 +31,15 @@ struct Field {
   }
 };
 
-const Field& field() {
-  static const Field f;
-  return f;
+const Field& fieldOf(std::size_t k) {
+  static const Field header(0x169), data(0x11D);
+  return k == 251 ? data : header;
 }
 
 // Read from the last byte to the first, the word is a code word of the
 // usual systematic form (data in the high powers) whose roots are the
 // inverses, a^(255-n) ... a^254: its generator, highest power first.
-std::vector<std::uint8_t> generator(std::size_t checks) {
-  const Field& f = field();
+std::vector<std::uint8_t> generator(const Field& f, std::size_t checks) {
   std::vector<std::uint8_t> g{1};
   for (std::size_t j = 255 - checks; j < 255; ++j) {
     const std::uint8_t root = f.exp[j];
@@ -54,8 +54,8 @@ std::vector<std::uint8_t> generator(std::size_t checks) {
 std::string rsEncode(std::string_view data, std::size_t k, bool interleaved) {
   const std::size_t checks = 255 - k;
   const std::size_t words = data.empty() ? 1 : (data.size() + k - 1) / k;
-  const std::vector<std::uint8_t> g = generator(checks);
-  const Field& f = field();
+  const Field& f = fieldOf(k);
+  const std::vector<std::uint8_t> g = generator(f, checks);
   std::string out(words * 255, '\0');
   std::vector<std::uint8_t> word(255);
   for (std::size_t b = 0; b < words; ++b) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,13 @@ bool readSections(std::string_view file, FileSections& out, std::string& why);
 
 // The container of 2007 (sections_r21.cpp).
 bool readR21(std::string_view file, FileSections& out, std::string& why);
+// The file header of a 2007 file (Reed-Solomon coded at 0x80): the 32
+// bytes that lead its data (CRC, key, the data's CRC and length) and the
+// data unpacked (0x110 bytes), its CRC checked.
+struct R21FileHeader {
+  std::string lead, data;
+};
+bool readR21FileHeader(std::string_view file, R21FileHeader& out, std::string& why);
 
 // The decompressors (exposed for tests).
 bool decompressR18(std::string_view in, std::size_t outSize, std::string& out);
@@ -97,6 +105,19 @@ bool decompressR21(std::string_view in, std::size_t outSize, std::string& out);
 // bytes cannot be such a stream (its first run holds no count under four):
 // std::nullopt, and the caller stores them unpacked.
 std::optional<std::string> compressR18(std::string_view in, bool match);
+// The back references an LZ77 packer writes (lz77.cpp): at each position
+// the longest earlier match (hash chains over three bytes, nearest first)
+// within window bytes back that worth takes, none in the first
+// firstLiterals bytes.
+struct LzReference {
+  std::size_t at, count, distance;
+};
+std::vector<LzReference> findReferences(std::string_view in, std::size_t firstLiterals, std::size_t window,
+                                         const std::function<bool(std::size_t count, std::size_t distance)>& worth);
+// The 2007 packer: a stream decompressR21 reads back as in, with back
+// references; std::nullopt when it would not be shorter than in (a page
+// is then stored as it is).
+std::optional<std::string> compressR21(std::string_view in);
 // The Reed-Solomon code words of a 2007 file (reedsolomon.cpp) that hold
 // data: k data bytes a word (239 for the file header and system pages, 251
 // for data pages), the last word filled up with zeros, then 255 - k check

@@ -2,6 +2,7 @@
 // the data bytes of each code word, without correcting), the R21 LZ77
 // variant, the page map and the section map.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 
@@ -72,13 +73,33 @@ constexpr Block kLiteralBlocks[33][5] = {
     {{16, 16}, {16, 0}},
 };
 
-// Each block of more than one byte is itself copied in its own order.
-void copyLiteralBlock(const std::uint8_t* src, std::size_t n, std::string& out) {
-  for (const Block& b : kLiteralBlocks[n]) {
-    if (b.count == 0) break;
-    if (b.count == 1) out.push_back(static_cast<char>(src[b.from]));
-    else copyLiteralBlock(src + b.from, b.count, out);
+// Where each literal of a run of 1 to 32 lands: byte j of the output is
+// byte order[n][j] of the file's run. A block of more than one byte is
+// itself laid out in its own order.
+struct LiteralOrder {
+  std::array<std::array<std::uint8_t, 32>, 33> order{};
+  LiteralOrder() {
+    for (std::size_t n = 1; n <= 32; ++n) {
+      std::size_t j = 0;
+      place(n, 0, order[n], j);
+    }
   }
+  static void place(std::size_t n, std::size_t base, std::array<std::uint8_t, 32>& to, std::size_t& j) {
+    for (const Block& b : kLiteralBlocks[n]) {
+      if (b.count == 0) break;
+      if (b.count == 1) to[j++] = static_cast<std::uint8_t>(base + b.from);
+      else place(b.count, base + b.from, to, j);
+    }
+  }
+};
+const std::array<std::uint8_t, 32>& literalOrder(std::size_t n) {
+  static const LiteralOrder orders;
+  return orders.order[n];
+}
+
+void copyLiteralBlock(const std::uint8_t* src, std::size_t n, std::string& out) {
+  const auto& order = literalOrder(n);
+  for (std::size_t j = 0; j < n; ++j) out.push_back(static_cast<char>(src[order[j]]));
 }
 
 }  // namespace
@@ -187,6 +208,85 @@ bool decompressR21(std::string_view input, std::size_t outSize, std::string& out
 
 namespace {
 
+void put(std::string& out, std::size_t byte) { out.push_back(static_cast<char>(byte)); }
+
+// A run's literals laid out so that the decompressor's block order gives
+// them back.
+void putLiterals(std::string& out, std::string_view run) {
+  for (std::size_t done = 0; done < run.size(); done += 32) {
+    const std::size_t n = std::min<std::size_t>(32, run.size() - done);
+    const auto& order = literalOrder(n);
+    const std::size_t at = out.size();
+    out.append(n, '\0');
+    for (std::size_t j = 0; j < n; ++j) out[at + order[j]] = run[done + j];
+  }
+}
+
+// The opcode of a run of eight literals and more (and its long count).
+void putRunLength(std::string& out, std::size_t n) {
+  if (n < 0x17) {
+    put(out, n - 8);
+    return;
+  }
+  put(out, 0x0F);
+  std::size_t more = n - 0x17;
+  if (more < 0xFF) {
+    put(out, more);
+    return;
+  }
+  put(out, 0xFF);
+  more -= 0xFF;
+  for (;;) {
+    const std::size_t word = std::min<std::size_t>(more, 0xFFFF);
+    put(out, word & 0xFF);
+    put(out, word >> 8);
+    more -= word;
+    if (word != 0xFFFF) break;
+  }
+}
+
+// The references are written in one form (opcode 0x2X): a 16-bit distance
+// and up to 0xFF bytes, its last byte counting the one to seven literals
+// that follow.
+constexpr std::size_t kWindowR21 = 0xFFFF;
+constexpr std::size_t kLongestReference = 0xFF;
+constexpr std::size_t kShortestReference = 5;  // four bytes of opcodes
+
+}  // namespace
+
+std::optional<std::string> compressR21(std::string_view in) {
+  // The first run is eight literals at least.
+  if (in.size() < 8) return std::nullopt;
+  const std::vector<LzReference> references =
+      findReferences(in, 8, kWindowR21, [](std::size_t count, std::size_t) { return count >= kShortestReference; });
+  std::string out;
+  out.reserve(in.size());
+  const std::size_t first = references.empty() ? in.size() : references.front().at;
+  putRunLength(out, first);
+  putLiterals(out, in.substr(0, first));
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    const LzReference& r = references[i];
+    const std::size_t end = r.at + r.count;
+    const std::size_t literals = (i + 1 < references.size() ? references[i + 1].at : in.size()) - end;
+    // A longer match is written as references of the same distance.
+    for (std::size_t done = 0; done < r.count; done += kLongestReference) {
+      const std::size_t count = std::min(kLongestReference, r.count - done);
+      const bool last = done + count == r.count;
+      put(out, 0x20 | (count & 7));
+      put(out, r.distance & 0xFF);
+      put(out, r.distance >> 8);
+      put(out, (count & 0xF8) | (last && literals < 8 ? literals : 0));
+    }
+    if (literals >= 8) putRunLength(out, literals);
+    putLiterals(out, in.substr(end, literals));
+    if (out.size() >= in.size()) return std::nullopt;
+  }
+  if (out.size() >= in.size()) return std::nullopt;
+  return out;
+}
+
+namespace {
+
 // The CRC of a page's data (of system and data pages alike).
 std::uint64_t pageCrc(std::uint64_t seed, std::string_view data) {
   return crc64Mirrored(crc64PageSeed(seed, data.size()), bytesOf(data), data.size());
@@ -237,16 +337,12 @@ bool systemPage(std::string_view file, const SystemPage& page, std::uint64_t crc
 
 }  // namespace
 
-bool readR21(std::string_view file, FileSections& out, std::string& why) {
-  const std::uint8_t* f = bytesOf(file);
+bool readR21FileHeader(std::string_view file, R21FileHeader& out, std::string& why) {
   if (file.size() < 0x480) {
     why = "the file header is cut short";
     return false;
   }
-  out.codepage = f[0x13] | (f[0x14] << 8);
-  out.securityFlags = f[0x18] | (f[0x19] << 8) | (f[0x1A] << 16) | (static_cast<std::uint32_t>(f[0x1B]) << 24);
-  out.fileHeader.assign(file.substr(0, 0x480));
-  // The file header: three code words, interleaved.
+  // Three code words, interleaved.
   const std::string coded = deinterleave(file.substr(0x80, 3 * 255), 3, 239, true);
   const auto* c = bytesOf(coded);
   const auto compressedLength = static_cast<std::int32_t>(c[0x18] | (c[0x19] << 8) | (c[0x1A] << 16) |
@@ -257,7 +353,8 @@ bool readR21(std::string_view file, FileSections& out, std::string& why) {
     why = "the file header is broken";
     return false;
   }
-  std::string header;
+  out.lead = coded.substr(0, 0x20);
+  std::string& header = out.data;
   const std::string_view body = std::string_view(coded).substr(0x20, length);
   if (compressedLength > 0) {
     if (!decompressR21(body, 0x110, header) || header.size() != 0x110) {
@@ -268,6 +365,25 @@ bool readR21(std::string_view file, FileSections& out, std::string& why) {
     header.assign(body);
     header.resize(0x110, '\0');
   }
+  // The header's own CRC, taken with the field zero.
+  std::string zeroed = header;
+  std::memset(zeroed.data() + 0x108, 0, 8);
+  if (!checksumAgrees(crc64Normal(crc64HeaderSeed(0, zeroed.size()), bytesOf(zeroed), zeroed.size()),
+                      le64(bytesOf(header) + 0x108))) {
+    why = "the file header's CRC does not match";
+    return false;
+  }
+  return true;
+}
+
+bool readR21(std::string_view file, FileSections& out, std::string& why) {
+  const std::uint8_t* f = bytesOf(file);
+  R21FileHeader fileHeader;
+  if (!readR21FileHeader(file, fileHeader, why)) return false;
+  out.codepage = f[0x13] | (f[0x14] << 8);
+  out.securityFlags = f[0x18] | (f[0x19] << 8) | (f[0x1A] << 16) | (static_cast<std::uint32_t>(f[0x1B]) << 24);
+  out.fileHeader.assign(file.substr(0, 0x480));
+  const std::string& header = fileHeader.data;
   const auto* h = bytesOf(header);
   {
     // The header's own CRC, taken with the field zero.
@@ -417,6 +533,13 @@ bool readR21(std::string_view file, FileSections& out, std::string& why) {
     }
     out.sections.push_back(std::move(s));
   }
+  // The section map as read, which a save in the release follows (the
+  // sections' names, page sizes, coding and hash codes).
+  Section map;
+  map.name = "AcDb:SectionMap";
+  map.id = 0xFFFD;
+  map.data = std::move(sectionMap);
+  out.sections.push_back(std::move(map));
   return true;
 }
 

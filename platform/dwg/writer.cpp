@@ -191,17 +191,6 @@ bool appendObjects(const AcDbDwgOriginal& original, const ObjectPlan& plan, std:
   return true;
 }
 
-// The preview of R13 to 2000 names its images by file address: moved to
-// another address, they move with it.
-void movePreview(std::string& preview, std::int64_t delta) {
-  if (preview.size() < 21 || delta == 0) return;
-  const unsigned count = static_cast<std::uint8_t>(preview[20]);
-  for (unsigned i = 0; i < count && 21 + i * 9 + 9 <= preview.size(); ++i) {
-    const std::size_t at = 21 + i * 9 + 1;
-    putLE32(preview, at, static_cast<std::uint32_t>(le32(preview, at) + delta));
-  }
-}
-
 // The second header as the file had it, with the sections' new places
 // and the handle seed. Its fields are bit coded: it is read and written
 // again field by field.
@@ -372,19 +361,6 @@ bool readSectionMap(std::string_view map, std::vector<MappedSection>& out) {
     out.push_back(std::move(s));
   }
   return true;
-}
-
-// Where a real save puts the sections' pages: these first, in this order,
-// the others (sections this writer does not know) before the objects.
-constexpr const char* kPageOrder[] = {"AcDb:SummaryInfo", "AcDb:Preview", "AcDb:VBAProject", "AcDb:AppInfo",
-                                      "AcDb:AppInfoHistory", "AcDb:FileDepList", "AcDb:RevHistory",
-                                      "AcDb:Security", "AcDb:AcDsPrototype_1b", "AcDb:AcDbObjects",
-                                      "AcDb:ObjFreeSpace", "AcDb:Template", "AcDb:Handles", "AcDb:Classes",
-                                      "AcDb:AuxHeader", "AcDb:Header", "AcDb:Signature"};
-std::size_t pageRank(const std::string& name) {
-  for (std::size_t i = 0; i < std::size(kPageOrder); ++i)
-    if (name == kPageOrder[i]) return i >= 9 ? i + 1 : i;
-  return 9;  // before the objects
 }
 
 // A page's bytes packed. A stream cannot hold one to three bytes: they are
@@ -586,7 +562,46 @@ Acad::ErrorStatus composeR2004(const AcDbDwgOriginal& original, const ObjectPlan
   return Acad::eOk;
 }
 
+// ---- 2007 -------------------------------------------------------------------------------------
+
+// The objects and their map made here, every other section as the file
+// held it, in the container of 2007 (writer_r21.cpp).
+Acad::ErrorStatus composeR2007(const AcDbDwgOriginal& original, const ObjectPlan& plan, std::string& out,
+                               WrittenRecords& written, std::string& why) {
+  std::map<std::string, std::string> sections;
+  for (const auto& [name, packed] : original.sections)
+    if (!keptSection(original, name, sections[name], why)) return Acad::eDwgNotRecoverable;
+  std::string& objects = sections["AcDb:AcDbObjects"];
+  if (!appendObjects(original, plan, objects, written.places, sections["AcDb:Handles"], why))
+    return Acad::eDwgNotRecoverable;
+  written.stream = objects;
+  return composeR21(original.fileHeader, sections, out, why) ? Acad::eOk : Acad::eDwgNotRecoverable;
+}
+
 }  // namespace
+
+// The preview names its images by file address (to 2000, and from 2004 as
+// the preview section's own bytes): moved to another address, they move
+// with it.
+void movePreview(std::string& preview, std::int64_t delta) {
+  if (preview.size() < 21 || delta == 0) return;
+  const unsigned count = static_cast<std::uint8_t>(preview[20]);
+  for (unsigned i = 0; i < count && 21 + i * 9 + 9 <= preview.size(); ++i) {
+    const std::size_t at = 21 + i * 9 + 1;
+    putLE32(preview, at, static_cast<std::uint32_t>(le32(preview, at) + delta));
+  }
+}
+
+std::size_t pageRank(const std::string& name) {
+  static constexpr const char* kPageOrder[] = {
+      "AcDb:SummaryInfo", "AcDb:Preview",  "AcDb:VBAProject", "AcDb:AppInfo",  "AcDb:AppInfoHistory",
+      "AcDb:FileDepList", "AcDb:RevHistory", "AcDb:Security", "AcDb:AcDsPrototype_1b", "AcDb:AcDbObjects",
+      "AcDb:ObjFreeSpace", "AcDb:Template", "AcDb:Handles",   "AcDb:Classes",  "AcDb:AuxHeader",
+      "AcDb:Header",      "AcDb:Signature"};
+  for (std::size_t i = 0; i < std::size(kPageOrder); ++i)
+    if (name == kPageOrder[i]) return i >= 9 ? i + 1 : i;
+  return 9;  // before the objects
+}
 
 std::string objectMap(const std::vector<MapPlace>& byHandle) {
   std::string out;
@@ -658,11 +673,6 @@ Acad::ErrorStatus compose(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::s
                           WrittenRecords& written, std::string& why) {
   out.clear();
   AcDbDatabaseImpl& impl = *db.impl();
-  if (version == AcDb::kDHL_1021) {
-    why = "a 2007-format drawing cannot be saved in that format yet; nothing was written. Use SAVEAS with format "
-          "2010, or set SAVE2007AS to 2010.";
-    return Acad::eNotImplementedYet;
-  }
   if (version < AcDb::kDHL_1015 || version > AcDb::kDHL_1032) {
     why = std::string("DWG ") + releaseName(version) + " files cannot be written; nothing was written";
     return Acad::eNotImplementedYet;
@@ -687,9 +697,9 @@ Acad::ErrorStatus compose(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::s
     why = unwritableMessage(plan, original->version, version);
     return Acad::eNotImplementedYet;
   }
-  const Acad::ErrorStatus es = version == AcDb::kDHL_1015
-                                   ? composeR2000(impl, *original, plan, out, written.places, why)
-                                   : composeR2004(*original, plan, out, written, why);
+  const Acad::ErrorStatus es = version == AcDb::kDHL_1015   ? composeR2000(impl, *original, plan, out, written.places, why)
+                               : version == AcDb::kDHL_1021 ? composeR2007(*original, plan, out, written, why)
+                                                            : composeR2004(*original, plan, out, written, why);
   if (es != Acad::eOk) out.clear();
   return es;
 }

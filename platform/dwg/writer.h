@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,22 @@ struct MapPlace {
   std::uint64_t offset = 0;
 };
 std::string objectMap(const std::vector<MapPlace>& byHandle);
+
+// The preview names its images by file address (to 2000, and from 2004 in
+// the preview section's own bytes): moved by delta, they move with it.
+void movePreview(std::string& preview, std::int64_t delta);
+
+// Where a real save of 2004 and later puts a section's pages: a rank, the
+// known sections in a real save's order, others before the objects.
+std::size_t pageRank(const std::string& name);
+
+// The container of a 2007 file (writer_r21.cpp) around its sections'
+// bytes (by name, the section map as read among them as
+// "AcDb:SectionMap"), from the file header it was read with (its first
+// 0x480 bytes): Reed-Solomon coded pages, stored, in a real save's order,
+// the page and section maps, the file header. False, with why, when what
+// was kept of the file is broken.
+bool composeR21(std::string_view fileHeader, const std::map<std::string, std::string>& sections, std::string& out,
+                std::string& why);
 
 }  // namespace qor::dwg

@@ -3,8 +3,8 @@
 // copy of the same drawing opens through Documents.Open and the plug-in
 // counts in it what it counts in a DXF copy of it; a drawing read from DWG
 // whose changes cannot be written yet is not saved over its file, an
-// unchanged 2000 one saves as it was; a damaged one is refused with its
-// reason; the
+// unchanged 2000 one saves as it was, a 2007 one as 2007; a damaged one is
+// refused with its reason; the
 // main program's read-only counting runs over a list of DWG files.
 #include <gtest/gtest.h>
 
@@ -123,29 +123,31 @@ TEST_F(DwgHostTest, AnUnchanged2000DrawingSavesAsTheFileItWas) {
   EXPECT_EQ(Count(copy), Count(DxfCopy()));
 }
 
-// A 2007 drawing is not saved in 2007 yet: QSAVE refuses with the message
-// that names the way out, and with SAVE2007AS 2010 it is saved as 2010
-// (which writes every object anew, refused until that can be done); the
-// file stays as it was.
+// A 2007 drawing is saved in the release SAVE2007AS names: as 2007 unless
+// set (its objects as the file held them, in a container made anew; saved
+// again, the same bytes; it opens and counts as before), and with
+// SAVE2007AS 2010 as 2010, which writes every object anew and is refused
+// until that can be done, the file as it was.
 TEST_F(DwgHostTest, A2007DrawingIsSavedInTheReleaseSave2007AsNames) {
   const std::string folder = qortest::MakeTempSubdir("dwg2007");
   const std::string copy = folder + "/drawing.dwg";
-  const std::string bytes = qortest::ReadFile(fixturePath("sample_AC1021.dwg"));
-  qortest::WriteFile(copy, bytes);
+  qortest::WriteFile(copy, qortest::ReadFile(fixturePath("sample_AC1021.dwg")));
   COleDispatchDriver doc(Open(copy));
   ASSERT_NE(doc.m_lpDispatch, nullptr);
   SendCommand(doc, L"QSAVE ");
-  EXPECT_NE(History().find(copy + ": a 2007-format drawing cannot be saved in that format yet; nothing was written. "
-                                  "Use SAVEAS with format 2010, or set SAVE2007AS to 2010."),
-            std::string::npos)
-      << History();
+  const std::string saved = qortest::ReadFile(copy);
+  EXPECT_EQ(saved.substr(0, 6), "AC1021");
+  EXPECT_NE(saved, qortest::ReadFile(fixturePath("sample_AC1021.dwg")));
+  SendCommand(doc, L"QSAVE ");
+  EXPECT_EQ(qortest::ReadFile(copy), saved);
   SendCommand(doc, L"SETVAR SAVE2007AS 2010 ");
   SendCommand(doc, L"QSAVE ");
   EXPECT_NE(History().find(copy + ": a drawing read from a DWG 2007 file is written as 2010"), std::string::npos)
       << History();
   Close(doc);
-  EXPECT_EQ(qortest::ReadFile(copy), bytes);
+  EXPECT_EQ(qortest::ReadFile(copy), saved);
   EXPECT_EQ(qortest::RegularFileNames(folder), std::vector<std::string>{"drawing.dwg"});
+  EXPECT_EQ(Count(copy), Count(DxfCopy()));
 }
 
 // The main program's counting over a group of DWG files, one of them

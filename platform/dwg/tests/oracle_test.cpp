@@ -309,7 +309,7 @@ TEST_P(DwgOracle, TheFixtureReadsAsTheIndependentReaderReadsIt) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, DwgOracle, ::testing::ValuesIn(kFixtures), testName);
 
 // What we write reads in both readers as the drawing it was saved from.
-const char* const kWrittenFixtures[] = {"sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1024.dwg",
+const char* const kWrittenFixtures[] = {"sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg", "sample_AC1024.dwg",
                                         "sample_AC1027.dwg", "sample_AC1032.dwg", "AecObjects.dwg",
                                         "empty.dwg"};
 

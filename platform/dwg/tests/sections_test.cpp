@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,38 +71,49 @@ TEST(Containers, Decompressor2004) {
 // literals can hold, a whole data page (0x7400), runs a reference copies
 // over itself, counts past every opcode's own bits, random bytes that
 // repeat nothing, and text that repeats at every distance.
-TEST(Containers, Packer2004ReadsBackAsItsInput) {
+// Random bytes, the same for every run.
+std::string randomBytes(std::size_t n, std::uint32_t& seed) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    s.push_back(static_cast<char>(seed >> 23));
+  }
+  return s;
+}
+
+// What both packers are tried on, each a page of their release at most.
+std::vector<std::pair<const char*, std::string>> packerCases(std::size_t page) {
   std::uint32_t seed = 12345;
-  auto random = [&](std::size_t n) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      s.push_back(static_cast<char>(seed >> 23));
-    }
-    return s;
-  };
+  auto random = [&](std::size_t n) { return randomBytes(n, seed); };
   std::string text;
-  while (text.size() < 0x7400) text += "LINE\n  8\n0\n 10\n" + std::to_string(text.size() * 7 % 1000) + ".5\n";
-  text.resize(0x7400);
+  while (text.size() < page) text += "LINE\n  8\n0\n 10\n" + std::to_string(text.size() * 7 % 1000) + ".5\n";
+  text.resize(page);
   std::string mixed;  // references at every distance up to the window and past it
-  for (int i = 0; mixed.size() < 0x7400; ++i) mixed += (i % 5 == 0) ? random(300) : mixed.substr(mixed.size() / 3, 40);
-  mixed.resize(0x7400);
-  const std::vector<std::pair<const char*, std::string>> cases = {
+  for (int i = 0; mixed.size() < page; ++i) mixed += (i % 5 == 0) ? random(300) : mixed.substr(mixed.size() / 3, 40);
+  mixed.resize(page);
+  return {
       {"empty", ""},
       {"four bytes", "abcd"},
       {"eighteen bytes", std::string("0123456789abcdefgh")},
       {"nineteen bytes", std::string("0123456789abcdefghi")},
       {"a literal run past 0xFF", random(0x112 + 3)},
-      {"one byte repeated for a page", std::string(0x7400, '\0')},
+      {"one byte repeated for a page", std::string(page, '\0')},
       {"a short pattern repeated", [] {
          std::string s;
          while (s.size() < 5000) s += "ab";
          return s;
        }()},
-      {"random page", random(0x7400)},
+      {"random page", random(page)},
       {"text page", text},
       {"mixed page", mixed},
   };
+}
+
+TEST(Containers, Packer2004ReadsBackAsItsInput) {
+  std::uint32_t seed = 12345;
+  auto random = [&](std::size_t n) { return randomBytes(n, seed); };
+  const auto cases = packerCases(0x7400);
+  const std::string& text = cases[8].second;
   for (const auto& [what, data] : cases) {
     for (const bool match : {false, true}) {
       SCOPED_TRACE(std::string(what) + (match ? ", matched" : ", literals"));
@@ -128,17 +140,52 @@ TEST(Containers, Packer2004ReadsBackAsItsInput) {
   }
 }
 
+// The 2007 packer's streams read back as their input, shorter; what it
+// cannot make shorter (a first run holds eight literals at least) is
+// stored by the caller.
+TEST(Containers, Packer2007ReadsBackAsItsInputShorter) {
+  std::uint32_t seed = 99;
+  auto cases = packerCases(0xF800);
+  // A literal run whose count takes a 16-bit word of 0xFFFF and one of 0,
+  // then a repeat.
+  std::string longRun = randomBytes(0x17 + 0xFF + 0xFFFF, seed);
+  longRun += longRun.substr(longRun.size() - 600);
+  cases.emplace_back("a run of 0x17 + 0xFF + 0xFFFF literals", longRun);
+  cases.emplace_back("references ending in one to seven literals", std::string(40, 'a') + "bcdefg");
+  // Bytes that do not repeat do not get shorter.
+  const std::set<std::string> unpackable = {"empty",         "four bytes",           "eighteen bytes",
+                                            "nineteen bytes", "a literal run past 0xFF", "random page"};
+  for (const auto& [what, data] : cases) {
+    SCOPED_TRACE(what);
+    const std::optional<std::string> packed = compressR21(data);
+    if (unpackable.count(what)) {
+      EXPECT_FALSE(packed.has_value());
+      continue;
+    }
+    ASSERT_TRUE(packed.has_value());
+    EXPECT_LT(packed->size(), data.size());
+    std::string back;
+    ASSERT_TRUE(decompressR21(*packed, data.size(), back));
+    EXPECT_EQ(back, data);
+  }
+  EXPECT_LT(compressR21(cases[8].second)->size(), cases[8].second.size() / 3);  // text
+  EXPECT_LT(compressR21(std::string(0xF800, 'x'))->size(), 0xF800u / 50);
+}
+
 // The check bytes of a 2007 file are what the code gives for their data:
-// the file header's three interleaved words of 239 data bytes, and the
-// first data page's six interleaved words of 251 (at 0x480 in the fixture).
+// words of 239 data bytes in the file header and the system pages, of 251
+// in the data pages, interleaved.
 TEST(Containers, ReedSolomonCheckBytesAreTheFilesOwn) {
   const std::string file = qortest::ReadFile(std::string(QOR_DWG_FIXTURES) + "/sample_AC1021.dwg");
-  ASSERT_GT(file.size(), 0x480u + 6 * 255);
+  ASSERT_GT(file.size(), 0xCDC0u + 85 * 255);
   struct Coded {
     const char* what;
     std::size_t at, words, k;
   };
-  for (const Coded c : {Coded{"file header", 0x80, 3, 239}, Coded{"first page", 0x480, 6, 251}}) {
+  // The file header, the page map (a system page) and two data pages of
+  // the objects and the revision history, which take the other field.
+  for (const Coded c : {Coded{"file header", 0x80, 3, 239}, Coded{"page map", 0x480, 6, 239},
+                        Coded{"objects page", 0xCDC0, 85, 251}, Coded{"one-word page", 0x7C00, 1, 251}}) {
     SCOPED_TRACE(c.what);
     const std::string coded = file.substr(c.at, c.words * 255);
     std::string data;

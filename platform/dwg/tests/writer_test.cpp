@@ -104,8 +104,8 @@ TEST(DwgWriting, ASaveThatCannotBeWrittenWholeWritesNothing) {
                                   "nothing was written"},
       {&header, AcDb::kDHL_1015, "header variables changed since the drawing was read (LTSCALE, INSBASE) cannot be "
                                  "written as DWG yet; nothing was written"},
-      {&r2007, AcDb::kDHL_1021, "a 2007-format drawing cannot be saved in that format yet; nothing was written. Use "
-                                "SAVEAS with format 2010, or set SAVE2007AS to 2010."},
+      {&r2007, AcDb::kDHL_1024, "a drawing read from a DWG 2007 file is written as 2010 with every object encoded "
+                                "anew, and "},
       {&r14, AcDb::kDHL_1014, "a drawing read from a DWG R14 file is written as 2000 with every object encoded anew, "
                               "and 1242 objects cannot be encoded yet (342 XRECORD, 214 DICTIONARY, "},
       {&fresh, AcDb::kDHL_1015, "a drawing not read from a DWG file cannot be written as DWG 2000 yet; nothing was "
@@ -423,8 +423,8 @@ TEST(DwgWriting, ChangedObjectsAreEncodedAndTheRestKeptAsTheFileHeldThem) {
 // as the same bytes.
 TEST(DwgWriting, EachReleaseSavesWithItsRecordsAndSectionsAsRead) {
   const std::string dir = qortest::MakeTempSubdir("releases");
-  for (const char* name : {"sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1024.dwg", "sample_AC1027.dwg",
-                           "sample_AC1032.dwg", "empty.dwg", "AecObjects.dwg"}) {
+  for (const char* name : {"sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg", "sample_AC1024.dwg",
+                           "sample_AC1027.dwg", "sample_AC1032.dwg", "empty.dwg", "AecObjects.dwg"}) {
     SCOPED_TRACE(name);
     AcDbDatabase source(false);
     ASSERT_EQ(source.readDwgFile(wide(fixturePath(name)).c_str()), Acad::eOk);
@@ -468,6 +468,66 @@ TEST(DwgWriting, EachReleaseSavesWithItsRecordsAndSectionsAsRead) {
     ASSERT_EQ(saveAs(back, second, back.saveVersion()), "");
     EXPECT_EQ(qortest::ReadFile(second), qortest::ReadFile(first));
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::uint64_t le64(std::string_view s, std::size_t at) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(s[at + i]);
+  return v;
+}
+
+// Whether the bytes are `words` Reed-Solomon code words of k data bytes:
+// their data bytes coded again give them back, interleaved or with the
+// data in one piece before every word's check bytes (as side sections are).
+bool codeWords(std::string_view coded, std::size_t words, std::size_t k) {
+  std::string interleaved, data, checks;
+  for (std::size_t b = 0; b < words; ++b)
+    for (std::size_t j = 0; j < k; ++j) interleaved.push_back(coded[j * words + b]);
+  if (qor::dwg::rsEncode(interleaved, k, true) == coded.substr(0, words * 255)) return true;
+  const std::string again = qor::dwg::rsEncode(coded.substr(0, words * k), k, false);
+  for (std::size_t b = 0; b < words; ++b) {
+    data.append(again, b * 255, k);
+    checks.append(again, b * 255 + k, 255 - k);
+  }
+  return data + checks == coded.substr(0, words * 255);
+}
+
+// A 2007 file as we write it is Reed-Solomon coded throughout: the file
+// header and every page the page map lists (its data pages in words of
+// 251 bytes, the maps in words of 239), and its copy of the header at the
+// end is the header.
+TEST(DwgWriting, A2007FileIsWrittenInCodeWords) {
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(wide(fixturePath("sample_AC1021.dwg")).c_str()), Acad::eOk);
+  std::string out, why;
+  ASSERT_EQ(qor::dwg::composeDrawing(db, AcDb::kDHL_1021, out, why), Acad::eOk) << why;
+  ASSERT_GT(out.size(), 0x880u);
+  EXPECT_TRUE(codeWords(std::string_view(out).substr(0x80, 3 * 255), 3, 239));
+  EXPECT_EQ(out.substr(out.size() - 0x400), out.substr(0x80, 0x400));
+  qor::dwg::R21FileHeader header;
+  ASSERT_TRUE(qor::dwg::readR21FileHeader(out, header, why)) << why;
+  const std::string& h = header.data;
+  EXPECT_EQ(le64(h, 0x08), out.size());
+  // The page map is stored: its first copy of the data bytes is the map.
+  const std::uint64_t mapSize = le64(h, 0x58), copies = le64(h, 0x18);
+  const std::size_t mapWords = ((mapSize + 7) / 8 * 8 * copies + 238) / 239;
+  std::string map;
+  for (std::size_t j = 0; j < mapSize; ++j) map.push_back(out[0x480 + (j % 239) * mapWords + j / 239]);
+  std::size_t at = 0x480, pages = 0;
+  for (std::size_t k = 0; k + 16 <= map.size(); k += 16, ++pages) {
+    const std::uint64_t size = le64(map, k);
+    SCOPED_TRACE("page " + std::to_string(le64(map, k + 8)) + " at " + std::to_string(at));
+    ASSERT_LE(at + size, out.size());
+    const std::string_view page = std::string_view(out).substr(at, size);
+    EXPECT_TRUE(codeWords(page, size / 255, 251) || codeWords(page, size / 255, 239));
+    at += size;
+  }
+  EXPECT_EQ(pages, le64(h, 0x60));
+  EXPECT_EQ(at, out.size() - 0x400);
 }
 
 }  // namespace
