@@ -13,7 +13,9 @@
 #include "arx/db/dbtextlayout.h"
 #include "arx/db/proxygraphics.h"
 #include "arx/ge/gesample.h"
+#include "afx/filename.h"
 #include "glyphfaces.h"
+#include "rasterfile.h"
 #include "plot/styletable.h"
 #include "plot/spatialindex.h"
 
@@ -1435,7 +1437,89 @@ class Renderer {
       if (WipeoutFrameShown()) StrokePoints(image, level, pts, true);
       return;
     }
-    StrokePoints(image, level, pts, true);
+    // An image shows its file's picture inside its outline. One whose file
+    // cannot be found or read shows its frame, and the plot names the file.
+    const Picture& picture = PictureOf(image->imageDefId());
+    if (picture.surface == nullptr) {
+      ++m_stats.missingImages[picture.problem];
+    } else if (image->isSetDisplayOpt(AcDbRasterImage::kShow) && pts.size() >= 3) {
+      PaintPicture(image, level, picture.surface.get(), pts);
+    }
+    if (picture.surface == nullptr || ImageFrameShown()) StrokePoints(image, level, pts, true);
+  }
+
+  // The picture stretched over the image's pixels (a file of another size
+  // than the image says is stretched the same), inside the outline.
+  void PaintPicture(const AcDbRasterImage* image, const Level& level, cairo_surface_t* surface,
+                    const std::vector<Pt>& outline) {
+    const Pt p0 = Dev(level, image->pixelToWorld(AcGePoint2d(-0.5, -0.5)));
+    const Pt px = Dev(level, image->pixelToWorld(AcGePoint2d(0.5, -0.5)));
+    const Pt py = Dev(level, image->pixelToWorld(AcGePoint2d(-0.5, 0.5)));
+    cairo_matrix_t onto;
+    cairo_matrix_init(&onto, px.x - p0.x, px.y - p0.y, py.x - p0.x, py.y - p0.y, p0.x, p0.y);
+    const AcGeVector2d pixels = image->imageSize();
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    cairo_matrix_scale(&onto, pixels.x / w, pixels.y / h);
+    const double det = onto.xx * onto.yy - onto.xy * onto.yx;
+    if (!std::isfinite(det) || det == 0 || !std::isfinite(onto.x0) || !std::isfinite(onto.y0)) return;
+    detail::Surface adjusted;
+    if (image->brightness() != 50 || image->contrast() != 50 || image->fade() != 0) {
+      adjusted = detail::AdjustedRaster(surface, image->brightness(), image->contrast(), image->fade(),
+                                        m_style.background);
+      if (adjusted) surface = adjusted.get();
+    }
+    cairo_save(m_cr);
+    cairo_new_path(m_cr);
+    PathOf(outline, true);
+    Clip();
+    cairo_transform(m_cr, &onto);
+    cairo_set_source_surface(m_cr, surface, 0, 0);
+    // Pictures magnified show their pixels, as the CAD program shows them.
+    cairo_pattern_set_filter(cairo_get_source(m_cr), std::fabs(det) > 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    PaintClip(1.0);
+    Restore();
+  }
+
+  struct Picture {
+    detail::Surface surface;
+    std::wstring problem;  // why there is none: "\"photo.png\" not found"
+  };
+
+  // The picture of an image definition, read once per draw.
+  const Picture& PictureOf(AcDbObjectId definitionId) {
+    auto [it, made] = m_pictures.try_emplace(definitionId);
+    if (!made) return it->second;
+    Picture& picture = it->second;
+    AcDbRasterImageDef* def = nullptr;
+    if (acdbOpenObject(def, definitionId, AcDb::kForRead) != Acad::eOk) {
+      picture.problem = L"of no definition";
+      return picture;
+    }
+    const std::wstring stored = def->sourceFileName(), found = def->activeFileName();
+    def->close();
+    if (found.empty()) {
+      picture.problem = L"\"" + stored + L"\" not found";
+      return picture;
+    }
+    std::string why;
+    picture.surface = detail::LoadRasterFile(afx::FileNameToBytes(found), why);
+    if (picture.surface == nullptr) {
+      CString reason;
+      afx::Utf8Decode(why, reason);
+      picture.problem = L"\"" + stored + L"\" cannot be read (" + reason.ToStdWstring() + L")";
+    }
+    return picture;
+  }
+
+  bool ImageFrameShown() {
+    if (!m_imageFrame) {
+      // Without the drawing's settings frames show (IMAGEFRAME 1).
+      AcDbRasterVariables* vars = nullptr;
+      m_imageFrame = AcDbRasterVariables::openRasterVariables(vars, AcDb::kForRead, m_db) != Acad::eOk ||
+                     vars->imageFrame() == AcDbRasterVariables::kImageFrameAbove;
+      if (vars != nullptr) vars->close();
+    }
+    return *m_imageFrame;
   }
 
   bool WipeoutFrameShown() {
@@ -1467,6 +1551,8 @@ class Renderer {
   std::vector<AcDbObjectId> m_blockStack;  // the blocks being drawn, outermost first
   std::vector<AcDbObjectId> m_layerOrder, m_linetypeOrder;  // for proxy graphics
   std::optional<bool> m_wipeoutFrame;  // WIPEOUTFRAME, read when a wipeout is first drawn
+  std::optional<bool> m_imageFrame;    // IMAGEFRAME, read when an image is first drawn
+  std::unordered_map<AcDbObjectId, Picture> m_pictures;  // by image definition
   struct FontOptionsDeleter {
     void operator()(cairo_font_options_t* o) const { cairo_font_options_destroy(o); }
   };
@@ -1514,6 +1600,9 @@ std::vector<std::wstring> NotDrawnLines(const RenderStats& stats) {
       if (kind == k.dxfName) words = count == 1 ? k.one : k.many;
     lines.push_back(std::to_wstring(count) + L" " + words + L" not drawn");
   }
+  for (const auto& [problem, count] : stats.missingImages)
+    lines.push_back(L"image file " + problem + L": " + std::to_wstring(count) +
+                    (count == 1 ? L" raster image drawn as its frame" : L" raster images drawn as their frame"));
   return lines;
 }
 

@@ -53,6 +53,12 @@ table.dxf      an ACAD_TABLE at (100,200) whose anonymous block (made here: ezdx
                and 10 high down from its insertion, texts "A1" and "B2"
 wipeout.dxf    a red solid (50,50)-(150,150), a wipeout (80,80)-(120,120) over
                it, a blue line (60,100)-(140,100) after it; WIPEOUTFRAME off
+images.dxf     images 40 x 20 of a picture of 8 x 4 pixels, blue with its upper
+               left quarter red, in four formats: pixels.png at (20,50),
+               pixels.jpg at (80,50), pixels.tif at (140,50), pixels.bmp at
+               (200,50); nothere.png (no such file) at (260,50); the PNG
+               clipped to the triangle of pixels (0,0) (6,0) (0,3) at
+               (20,150), and faded by half at (80,150); image frames off
 proxy.dxf      an ACAD_PROXY_ENTITY whose graphics (made here record by record
                from the format's proxy graphics layout) draw a red line
                (20,20)-(200,20), a green circle about (300,200) of radius 40,
@@ -356,6 +362,30 @@ def wipeout(path):
     doc.saveas(path)
 
 
+def images(path):
+    from PIL import Image
+
+    folder = os.path.dirname(path)
+    picture = Image.new("RGB", (8, 4), (0, 0, 255))
+    for x in range(4):
+        for y in range(2):
+            picture.putpixel((x, y), (255, 0, 0))
+    for ext in ("png", "jpg", "tif", "bmp"):
+        picture.save(os.path.join(folder, "pixels." + ext), **({"quality": 95} if ext == "jpg" else {}))
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    for x, name in ((20, "pixels.png"), (80, "pixels.jpg"), (140, "pixels.tif"), (200, "pixels.bmp"),
+                    (260, "nothere.png")):
+        msp.add_image(doc.add_image_def(filename=name, size_in_pixel=(8, 4)), insert=(x, 50), size_in_units=(40, 20))
+    png = doc.objects.query("IMAGEDEF")[0]
+    clipped = msp.add_image(png, insert=(20, 150), size_in_units=(40, 20))
+    clipped.set_boundary_path([(0, 0), (6, 0), (0, 3)])
+    faded = msp.add_image(png, insert=(80, 150), size_in_units=(40, 20))
+    faded.dxf.fade = 50
+    doc.objects.set_raster_variables(frame=0)
+    doc.saveas(path)
+
+
 def replace_entity(path, handle, groups):
     """Puts groups (code, value, ...) in the place of the entity with that
     handle in the DXF file: for kinds ezdxf does not write."""
@@ -468,6 +498,7 @@ def main(folder):
         ("xlines", xlines),
         ("table", table),
         ("wipeout", wipeout),
+        ("images", images),
     ):
         make(f"{folder}/{name}.dxf")
 

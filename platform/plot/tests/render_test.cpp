@@ -372,6 +372,42 @@ TEST(Render, AWipeoutHidesWhatLiesUnderItNotWhatComesAfter) {
   }
 }
 
+// Images show their file's picture in each format, stretched over the
+// image, clipped to its boundary, faded; a missing file leaves the frame
+// and the plot names it once.
+TEST(Render, ImagesShowTheirPictureAndAMissingOneItsFrame) {
+  Picture p("images");
+  auto near = [](const Pixel& a, const Pixel& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+  };
+  struct Case {
+    const char* format;
+    double x;
+    int tolerance;  // JPEG's colours come back near
+  } cases[] = {{"PNG", 20, 0}, {"JPEG", 80, 40}, {"TIFF", 140, 0}, {"BMP", 200, 0}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(near(p.At(c.x + 7, 67), kRed, c.tolerance)) << c.format << " " << p.At(c.x + 7, 67);
+    EXPECT_TRUE(near(p.At(c.x + 33, 53), kBlue, c.tolerance)) << c.format << " " << p.At(c.x + 33, 53);
+    EXPECT_TRUE(near(p.At(c.x + 33, 67), kBlue, c.tolerance)) << c.format << " " << p.At(c.x + 33, 67);
+    EXPECT_EQ(p.At(c.x - 1, 60), kWhite) << c.format << ": nothing beside it";
+  }
+  EXPECT_EQ(p.At(20.25, 55), kBlue) << "image frames are off";
+  EXPECT_EQ(p.At(260.25, 60), kBlack) << "the missing file's frame";
+  EXPECT_EQ(p.At(280, 60), kWhite) << "nothing inside it";
+  // The triangle (0,0) (6,0) (0,3) of pixels 5 units wide from the upper
+  // left corner: (22.5,167.5) to (52.5,167.5) and (22.5,152.5).
+  EXPECT_EQ(p.At(25, 166), kRed) << "inside the clip";
+  EXPECT_EQ(p.At(45, 155), kWhite) << "outside the clip";
+  EXPECT_TRUE(near(p.At(87, 167), Pixel{255, 128, 128}, 2)) << "faded by half towards the paper: " << p.At(87, 167);
+  EXPECT_TRUE(near(p.At(113, 153), Pixel{128, 128, 255}, 2)) << p.At(113, 153);
+  EXPECT_TRUE(p.stats().notDrawn.empty());
+  const std::map<std::wstring, long> missing{{L"\"nothere.png\" not found", 1}};
+  EXPECT_EQ(p.stats().missingImages, missing);
+  const std::vector<std::wstring> lines = plot::NotDrawnLines(p.stats());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], L"image file \"nothere.png\" not found: 1 raster image drawn as its frame");
+}
+
 // Our decoding of a proxy's graphics, in the words of proxy_graphics.py.
 std::string DecodedPrimitives(AcDbDatabase* db) {
   std::string out;

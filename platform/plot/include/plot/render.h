@@ -6,7 +6,10 @@
 // stored pattern lines clipped to the boundary, islands left open), texts,
 // attributes and multiline texts (glyphs of platform/textlayout), dimensions
 // (their block), wipeouts (the ground's colour over what was drawn before
-// them, their frame with WIPEOUTFRAME), block references and arrays of them (nested blocks: a
+// them, their frame with WIPEOUTFRAME), raster images (their file's picture,
+// PNG, JPEG, TIFF, BMP …, found as an external reference's drawing is, inside
+// the clip boundary, with brightness, contrast and fade; a file that cannot
+// be found or read leaves the frame and is named in missingImages), block references and arrays of them (nested blocks: a
 // block met again inside itself is not drawn again, and nesting stops at
 // kMaxBlockDepth), and in paper
 // space the viewports (their model view clipped to their outline, with the
@@ -112,6 +115,9 @@ struct RenderStats {
   // Entities of kinds the renderer cannot draw, by their DXF name, each
   // occurrence counted (inside blocks too): a plot says what it left out.
   std::map<std::wstring, long> notDrawn;
+  // Raster images drawn as their frame, by why their picture is missing
+  // ("\"photo.png\" not found").
+  std::map<std::wstring, long> missingImages;
 };
 
 // One line per kind the draw left out, with its count, as the user reads
