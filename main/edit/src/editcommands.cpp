@@ -157,40 +157,44 @@ CAutoCADComAttribModify::CAutoCADComAttribModify() {
   ReadParams(m_params);
 }
 
+BOOL CheckAttribChanges(CAttribModifyParams& p) {
+  if (p.m_nEditLayer) {
+    p.m_strNewLayer.Trim();
+    if (p.m_strNewLayer.IsEmpty()) return Refuse(L"新图层名称不能为空，请重新输入", L"图名错误");
+  }
+  if (p.m_nEditStyle) {
+    p.m_strNewStyle.Trim();
+    if (p.m_strNewStyle.IsEmpty()) return Refuse(L"新文本样式名称不能为空，请重新输入", L"样式名错误");
+  }
+  if (p.m_nEditHeight && p.m_dNewHeight < 0) return Refuse(L"新文字高度不能小于0，请重新输入", L"字高错误");
+  if (p.m_nEditFactor && p.m_dNewFactor < 0) return Refuse(L"新宽高比不能小于0，请重新输入", L"宽高比错误");
+  return TRUE;
+}
+
+BOOL CheckAttribValue(CAttribModifyParams& p) {
+  switch (p.m_nAtrValueOperator) {
+    case 1:
+      return !p.m_strNewValue.IsEmpty() ||
+             qorui::MessageBox(L"属性新值为空，确实需要将属性全部设置为空吗？", L"确认空值",
+                               MB_YESNO | MB_ICONQUESTION) == IDYES;
+    case 2:
+      if (p.m_strNewText1.IsEmpty()) return Refuse(L"属性值替换中原始文本为空，请重新输入", L"不能为空");
+      if (p.m_strNewText2.IsEmpty()) return Refuse(L"属性值替换中替换文本为空，请重新输入", L"不能为空");
+      return TRUE;
+    case 3:
+      if (p.m_strNewVFormula.IsEmpty()) return Refuse(L"属性值数学公式为空，请重新输入", L"不能为空");
+      return TRUE;
+    case 4:
+      if (p.m_strNewTFormula.IsEmpty()) return Refuse(L"属性值文本公式为空，请重新输入", L"不能为空");
+      return TRUE;
+    default:
+      return TRUE;
+  }
+}
+
 BOOL CAutoCADComAttribModify::EditParams() {
   return EditSheet<CAttribModifyParams>(1024, 1, L"批量修改属性", m_params, [](CAttribModifyParams& p) {
-    if (p.m_nEditLayer) {
-      p.m_strNewLayer.Trim();
-      if (p.m_strNewLayer.IsEmpty()) return Refuse(L"新图层名称不能为空，请重新输入", L"图名错误");
-    }
-    if (p.m_nEditStyle) {
-      p.m_strNewStyle.Trim();
-      if (p.m_strNewStyle.IsEmpty()) return Refuse(L"新文本样式名称不能为空，请重新输入", L"样式名错误");
-    }
-    if (p.m_nEditHeight && p.m_dNewHeight < 0) return Refuse(L"新文字高度不能小于0，请重新输入", L"字高错误");
-    if (p.m_nEditFactor && p.m_dNewFactor < 0) return Refuse(L"新宽高比不能小于0，请重新输入", L"宽高比错误");
-    switch (p.m_nAtrValueOperator) {
-      case 1:
-        if (p.m_strNewValue.IsEmpty() &&
-            qorui::MessageBox(L"属性新值为空，确实需要将属性全部设置为空吗？", L"确认空值",
-                              MB_YESNO | MB_ICONQUESTION) != IDYES) {
-          return FALSE;
-        }
-        break;
-      case 2:
-        if (p.m_strNewText1.IsEmpty()) return Refuse(L"属性值替换中原始文本为空，请重新输入", L"不能为空");
-        if (p.m_strNewText2.IsEmpty()) return Refuse(L"属性值替换中替换文本为空，请重新输入", L"不能为空");
-        break;
-      case 3:
-        if (p.m_strNewVFormula.IsEmpty()) return Refuse(L"属性值数学公式为空，请重新输入", L"不能为空");
-        break;
-      case 4:
-        if (p.m_strNewTFormula.IsEmpty()) return Refuse(L"属性值文本公式为空，请重新输入", L"不能为空");
-        break;
-      default:
-        break;
-    }
-    return TRUE;
+    return CheckAttribChanges(p) && CheckAttribValue(p);
   });
 }
 
@@ -271,8 +275,6 @@ CAutoCADComBlockReplace::CAutoCADComBlockReplace() {
   ReadParams(m_params);
 }
 
-namespace {
-
 BOOL CheckRefChange(CRefChangeParams& r) {
   if (r.m_nScaleXref && (_wtof(r.m_strScaleX.wc_str()) <= 0 || _wtof(r.m_strScaleY.wc_str()) <= 0 ||
                          _wtof(r.m_strScaleZ.wc_str()) <= 0)) {
@@ -281,16 +283,18 @@ BOOL CheckRefChange(CRefChangeParams& r) {
   return TRUE;
 }
 
-}  // namespace
+BOOL CheckBlockSource(CBlockReplaceParams& p) {
+  if (p.m_nNotReplace == 0) {
+    if (p.m_strFileName.GetLength() < 4) return Refuse(L"没有选择新块来源文件，请选择该图形文件！", L"没有文件");
+    if (p.m_strBlockName.IsEmpty()) return Refuse(L"没有选择新块名称，请选择该块名称！", L"没有新块名称");
+  }
+  if (p.m_strFindName.IsEmpty()) return Refuse(L"没有选择目标块名称，请选择该块名称！", L"没有目标块名称");
+  return TRUE;
+}
 
 BOOL CAutoCADComBlockReplace::EditParams() {
   return EditSheet<CBlockReplaceParams>(1011, 2, L"批量替换图块", m_params, [](CBlockReplaceParams& p) {
-    if (p.m_nNotReplace == 0) {
-      if (p.m_strFileName.GetLength() < 4) return Refuse(L"没有选择新块来源文件，请选择该图形文件！", L"没有文件");
-      if (p.m_strBlockName.IsEmpty()) return Refuse(L"没有选择新块名称，请选择该块名称！", L"没有新块名称");
-    }
-    if (p.m_strFindName.IsEmpty()) return Refuse(L"没有选择目标块名称，请选择该块名称！", L"没有目标块名称");
-    return CheckRefChange(p.m_ref);
+    return CheckBlockSource(p) && CheckRefChange(p.m_ref);
   });
 }
 
@@ -316,21 +320,24 @@ CAutoCADComXrefMan::CAutoCADComXrefMan() {
   ReadParams(m_params);
 }
 
+BOOL CheckXrefChoice(CXrefParams& p) {
+  p.m_strXrefName.Trim();
+  p.m_strXrefFile.Trim();
+  p.m_strNewFile.Trim();
+  if (p.m_nXrefType == 1 && p.m_strXrefName.IsEmpty())
+    return Refuse(L"外部引用名称不能为空，请输入外部引用名称！", L"引用名称错误");
+  if (p.m_nXrefType == 2 && p.m_strXrefFile.IsEmpty())
+    return Refuse(L"外部引用文件名称不能为空，请输入文件名称！", L"文件名称错误");
+  // Operation 4 (the user's own path) needs its file as 2 and 3 do: an
+  // empty one would point every reference at nothing.
+  if (p.m_nXrefDo >= 2 && p.m_nXrefDo <= 4 && p.m_strNewFile.IsEmpty())
+    return Refuse(L"目标外部引用文件名称不能为空，请输入文件名称！", L"文件名称错误");
+  return TRUE;
+}
+
 BOOL CAutoCADComXrefMan::EditParams() {
-  return EditSheet<CXrefParams>(1010, 2, L"外部参照管理", m_params, [](CXrefParams& p) {
-    p.m_strXrefName.Trim();
-    p.m_strXrefFile.Trim();
-    p.m_strNewFile.Trim();
-    if (p.m_nXrefType == 1 && p.m_strXrefName.IsEmpty())
-      return Refuse(L"外部引用名称不能为空，请输入外部引用名称！", L"引用名称错误");
-    if (p.m_nXrefType == 2 && p.m_strXrefFile.IsEmpty())
-      return Refuse(L"外部引用文件名称不能为空，请输入文件名称！", L"文件名称错误");
-    // Operation 4 (the user's own path) needs its file as 2 and 3 do: an
-    // empty one would point every reference at nothing.
-    if (p.m_nXrefDo >= 2 && p.m_nXrefDo <= 4 && p.m_strNewFile.IsEmpty())
-      return Refuse(L"目标外部引用文件名称不能为空，请输入文件名称！", L"文件名称错误");
-    return CheckRefChange(p.m_ref);
-  });
+  return EditSheet<CXrefParams>(1010, 2, L"外部参照管理", m_params,
+                                [](CXrefParams& p) { return CheckXrefChoice(p) && CheckRefChange(p.m_ref); });
 }
 
 BOOL CAutoCADComXrefMan::RunBatch() {
@@ -540,25 +547,27 @@ CAutoCADComStyle::CAutoCADComStyle() {
   ReadParams(m_params);
 }
 
+BOOL CheckStyleChanges(CStyleParams& p) {
+  for (CString* t : {&p.m_strNewStyleFont, &p.m_strNewStyleBigFont, &p.m_strNewTextHeigh, &p.m_strNewTextFactor,
+                     &p.m_strNewTextOblique}) {
+    t->Trim();
+  }
+  if (p.m_nEditStyleFont && p.m_strNewStyleFont.IsEmpty())
+    return Refuse(L"字体名称不能为空，请填写字体名称或取消该项", L"字体名称空");
+  if (p.m_nEditStyleBigFont && p.m_strNewStyleBigFont.IsEmpty())
+    return Refuse(L"大字体名不能为空，请填写字体名称或取消该项", L"大字体名空");
+  if (p.m_nEditTextHeigh && _wtof(p.m_strNewTextHeigh.wc_str()) < 0)
+    return Refuse(L"文本高度必须大于或等于0，请修改文本高度或取消该项", L"文本高度错误");
+  if (p.m_nEditTextFactor && _wtof(p.m_strNewTextFactor.wc_str()) < 0.01)
+    return Refuse(L"宽高系数必须大于或等于0.01，请修改宽高系数或取消该项", L"宽高系数错误");
+  const double oblique = _wtof(p.m_strNewTextOblique.wc_str());
+  if (p.m_nEditTextOblique && (oblique < -85 || oblique > 85))
+    return Refuse(L"文本倾斜必须介于-85°～+85°之间，请修改文本倾斜或取消该项", L"文本倾斜错误");
+  return TRUE;
+}
+
 BOOL CAutoCADComStyle::EditParams() {
-  return EditSheet<CStyleParams>(1013, 1, L"修改文本样式", m_params, [](CStyleParams& p) {
-    for (CString* t : {&p.m_strNewStyleFont, &p.m_strNewStyleBigFont, &p.m_strNewTextHeigh, &p.m_strNewTextFactor,
-                       &p.m_strNewTextOblique}) {
-      t->Trim();
-    }
-    if (p.m_nEditStyleFont && p.m_strNewStyleFont.IsEmpty())
-      return Refuse(L"字体名称不能为空，请填写字体名称或取消该项", L"字体名称空");
-    if (p.m_nEditStyleBigFont && p.m_strNewStyleBigFont.IsEmpty())
-      return Refuse(L"大字体名不能为空，请填写字体名称或取消该项", L"大字体名空");
-    if (p.m_nEditTextHeigh && _wtof(p.m_strNewTextHeigh.wc_str()) < 0)
-      return Refuse(L"文本高度必须大于或等于0，请修改文本高度或取消该项", L"文本高度错误");
-    if (p.m_nEditTextFactor && _wtof(p.m_strNewTextFactor.wc_str()) < 0.01)
-      return Refuse(L"宽高系数必须大于或等于0.01，请修改宽高系数或取消该项", L"宽高系数错误");
-    const double oblique = _wtof(p.m_strNewTextOblique.wc_str());
-    if (p.m_nEditTextOblique && (oblique < -85 || oblique > 85))
-      return Refuse(L"文本倾斜必须介于-85°～+85°之间，请修改文本倾斜或取消该项", L"文本倾斜错误");
-    return TRUE;
-  });
+  return EditSheet<CStyleParams>(1013, 1, L"修改文本样式", m_params, CheckStyleChanges);
 }
 
 BOOL CAutoCADComStyle::RunBatch() {

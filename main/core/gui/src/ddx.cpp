@@ -80,7 +80,7 @@ void DDX_Text(CDataExchange& dx, int id, int& value) {
 }
 
 void DDX_Text(CDataExchange& dx, int id, double& value) {
-  auto* text = dynamic_cast<wxTextCtrl*>(dx.PrepareCtrl(id));
+  auto* text = dynamic_cast<wxTextEntry*>(dx.PrepareCtrl(id));
   if (!text) return;
   if (!dx.m_bSaveAndValidate) {
     text->ChangeValue(wxString::FromCDouble(value));

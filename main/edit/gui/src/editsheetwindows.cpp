@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "guihelpers.h"
+#include "editpagekit.h"
 #include "maincore/comcmdbase.h"
 #include "maincore/settingsfile.h"
 #include "maingui/dialogbase.h"
@@ -22,20 +22,9 @@
 #include "mainframesgui/blockpage.h"
 #include "mainui/uiseams.h"
 
-using namespace plotgui;
-
 namespace {
 
-// A page of an edit command's sheet, over the sheet's copy.
-template <typename Params>
-class CEditSheetPage : public CBlockPage {
- public:
-  CEditSheetPage(int templateId, const wxString& title, CEditSheet<Params>& sheet, CFramePageBlock* block)
-      : CBlockPage(templateId, title, block), m_sheet(sheet) {}
-
- protected:
-  CEditSheet<Params>& m_sheet;
-};
+using namespace editgui;
 
 // ------------------------------------------------------------ 文件清理
 
@@ -121,24 +110,6 @@ class CBatPurgePage1 : public CEditSheetPage<CPurgeParams> {
 };
 
 // ------------------------------------------------------------ 提取图块属性
-
-// A text condition's list position while the page shows it, its code in the
-// set and the settings file.
-void DDX_TextCondition(CDataExchange& dx, int id, int& code) {
-  int position = code;
-  if (!dx.m_bSaveAndValidate) ConvertMatchOperator(position, TRUE, TRUE);
-  DDX_CBIndex(dx, id, position);
-  if (dx.m_bSaveAndValidate) {
-    ConvertMatchOperator(position, TRUE, FALSE);
-    code = position;
-  }
-}
-
-wxChoice* TextConditions(CLayoutBuilder& b, int id) {
-  wxArrayString items;
-  for (const wchar_t* name : kTextConditionNames) items.Add(name);
-  return b.Choice(id, items);
-}
 
 class CAttribTabPage : public CEditSheetPage<CAttribTabParams> {
  public:
@@ -312,25 +283,11 @@ class CRunCommandDlg : public CQORIconDialog {
 }  // namespace
 
 int PurgeSheetWindow(CEditSheet<CPurgeParams>& sheet, wxWindow* parent) {
-  auto blocks = MakeEditPages(sheet.m_params);
-  CBatPurgePage1 page(sheet, blocks[0].get());
-  CUIPropertySheet window(sheet.m_strCaption, parent);
-  window.m_nParamSetId = sheet.GetTemplateId();
-  window.m_nParamSetVersion = sheet.m_nVersion;
-  window.AddPage(&page);
-  return window.DoModal();
+  return ShowEditSheet<CBatPurgePage1>(sheet, parent);
 }
 
 int AttribTabSheetWindow(CEditSheet<CAttribTabParams>& sheet, wxWindow* parent) {
-  auto blocks = MakeEditPages(sheet.m_params);
-  CAttribTabPage first(sheet, blocks[0].get());
-  CAttribTabPage2 second(sheet, blocks[1].get());
-  CUIPropertySheet window(sheet.m_strCaption, parent);
-  window.m_nParamSetId = sheet.GetTemplateId();
-  window.m_nParamSetVersion = sheet.m_nVersion;
-  window.AddPage(&first);
-  window.AddPage(&second);
-  return window.DoModal();
+  return ShowEditSheet<CAttribTabPage, CAttribTabPage2>(sheet, parent);
 }
 
 int RunCommandWindow(CRunCommandRecord& dialog, wxWindow* parent) {

@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "maineditgui/editsheetwindows.h"
+#include "maineditgui/objectsheets.h"
 #include "maingui/dialogbase.h"
 
 namespace {
@@ -198,6 +199,12 @@ void InstallEditWindows() {
     if (auto* purge = dynamic_cast<CEditSheet<CPurgeParams>*>(&record)) return PurgeSheetWindow(*purge);
     if (auto* table = dynamic_cast<CEditSheet<CAttribTabParams>*>(&record)) return AttribTabSheetWindow(*table);
     if (auto* run = dynamic_cast<CRunCommandRecord*>(&record)) return RunCommandWindow(*run);
+    if (auto* attrib = dynamic_cast<CEditSheet<CAttribModifyParams>*>(&record)) return AttribModifySheetWindow(*attrib);
+    if (auto* block = dynamic_cast<CEditSheet<CBlockReplaceParams>*>(&record)) return BlockReplaceSheetWindow(*block);
+    if (auto* xref = dynamic_cast<CEditSheet<CXrefParams>*>(&record)) return XrefSheetWindow(*xref);
+    if (auto* entity = dynamic_cast<CEditSheet<CEntityParams>*>(&record)) return EntitySheetWindow(*entity);
+    if (auto* style = dynamic_cast<CEditSheet<CStyleParams>*>(&record)) return StyleSheetWindow(*style);
+    if (auto* user = dynamic_cast<CDefindCommandDlg*>(&record)) return DefindCommandWindow(*user);
     return record.CheckOk() ? IDOK : IDCANCEL;
   });
 }

@@ -20,11 +20,14 @@
 
 inline constexpr const wchar_t* kPluginCommandNotRun = L"插件命令没有执行";
 
-// The text conditions of the pages' operator lists, in list order; a
-// position and its code convert through ConvertMatchOperator.
+// The text and the number conditions of the pages' operator lists, in list
+// order; a position and its code convert through ConvertMatchOperator.
 inline constexpr const wchar_t* kTextConditionNames[] = {
     L"等于", L"不等于", L"大于", L"大于等于", L"小于", L"小于等于", L"包含",
     L"不包含", L"左边等于", L"左边不等于", L"右边等于", L"右边不等于", L"通配符", L"排除通配符"};
+inline constexpr const wchar_t* kNumberConditionNames[] = {
+    L"等于", L"不等于", L"大于", L"大于等于", L"小于", L"小于等于", L"绝对值等于", L"闭闭区间",
+    L"闭闭区间外", L"闭开区间", L"闭开区间外", L"开闭区间", L"开闭区间外", L"开开区间", L"开开区间外"};
 
 // A command's sheet over a copy of its parameter set, keyed by the sheet's
 // parameter-set id; the window hands the copy back whole on OK.
@@ -113,6 +116,16 @@ class CAutoCADComEdit : public CAutoCADComBase {
 
   BOOL RunEdit(const CEditRunPlan& plan);
 };
+
+// The checks of OK of the pages that have them, each with its page's own
+// message (FALSE: the page stays); a command's sheet runs those of its pages
+// in page order.
+BOOL CheckAttribChanges(CAttribModifyParams& p);  // 修改
+BOOL CheckAttribValue(CAttribModifyParams& p);    // 内容
+BOOL CheckBlockSource(CBlockReplaceParams& p);    // 图块替换
+BOOL CheckXrefChoice(CXrefParams& p);             // 外部参照
+BOOL CheckRefChange(CRefChangeParams& r);         // 引用修改
+BOOL CheckStyleChanges(CStyleParams& p);          // 样式修改
 
 // 批量修改属性 (KVT_PLXGSX)
 class CAutoCADComAttribModify : public CAutoCADComEdit {

@@ -4,6 +4,7 @@
 
 #include "mainedit/editcommands.h"
 #include "mainedit/renamecommands.h"
+#include "mainedit/usercommands.h"
 #include "mainframes/catalogue.h"
 #include "mainframes/framecommands.h"
 #include "mainplot/autocadcomplot.h"
@@ -43,18 +44,18 @@ const CBatchCommandEntry kBatchCommands[] = {
     {ID_FMENU_ACAT, nullptr, &RunBatchCommand<CAutoCADComAttrCatalog>},
     {ID_FMENU_PURGE, L"清理图形文件", &RunBatchCommand<CAutoCADComPurge>},
     {ID_FMENU_VIEW, L"文件预览保存", &RunBatchCommand<CAutoCADComView>},
-    {ID_FMENU_XREFMAN, L"外部参照管理", nullptr},      // CAutoCADComXrefMan
+    {ID_FMENU_XREFMAN, L"外部参照管理", &RunBatchCommand<CAutoCADComXrefMan>},
     {ID_FMENU_LAYER, L"修改图层参数", nullptr},        // CAutoCADComLayer
-    {ID_FMENU_ENT, L"修改实体属性", nullptr},          // CAutoCADComEntity
+    {ID_FMENU_ENT, L"修改实体属性", &RunBatchCommand<CAutoCADComEntity>},
     {ID_FMENU_ENV, L"创建文档环境", nullptr},          // CAutoCADComEnviron
-    {ID_FMENU_BLOCK, L"批量替换图块", nullptr},        // CAutoCADComBlockReplace
+    {ID_FMENU_BLOCK, L"批量替换图块", &RunBatchCommand<CAutoCADComBlockReplace>},
     {ID_FMENU_ATTR, L"提取图块属性", &RunBatchCommand<CAutoCADComAttribTab>},
     {ID_FMENU_REPLACE, L"替换文本内容", nullptr},      // CAutoCADComReplace
-    {ID_FMENU_STYLE, L"修改文本样式", nullptr},        // CAutoCADComStyle
+    {ID_FMENU_STYLE, L"修改文本样式", &RunBatchCommand<CAutoCADComStyle>},
     {ID_FMENU_TEXT, L"修改单行文本", nullptr},         // CAutoCADComText
-    {ID_FMENU_MATR, L"图块属性修改", nullptr},         // CAutoCADComAttribModify
+    {ID_FMENU_MATR, L"图块属性修改", &RunBatchCommand<CAutoCADComAttribModify>},
     {ID_FMENU_RUNCMD, nullptr, &RunBatchCommand<CAutoCADComRuncmd>},
-    {ID_FMENU_DEFCMD, nullptr, nullptr},               // CAutoCADComDefcmd
+    {ID_FMENU_DEFCMD, nullptr, &RunBatchCommand<CAutoCADComDefcmd>},
     // The list commands that rename files without the editor (no guard but
     // the empty list, which their runner checks).
     {ID_LIST_NUMBER, nullptr, &RunBatchCommand<CAutoCADNrmName>, false},

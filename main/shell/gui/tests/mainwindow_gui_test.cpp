@@ -123,7 +123,7 @@ TEST_F(MainWindowTest, EveryRibbonCommandIsThereAndUnbuiltOnesSaySoBeforeAnyGuar
   // The empty list and the missing editor would stop a built command; an
   // unbuilt one says it is not provided first, with its label.
   const std::pair<int, const wchar_t*> unbuilt[] = {
-      {cmd::ID_FMENU_ENT, L"实体修改"}, {cmd::ID_FMENU_DEFCMD, L"定制命令"}};
+      {cmd::ID_FMENU_REPLACE, L"文本替换"}, {cmd::ID_FMENU_TEXT, L"文本修改"}};
   for (const auto& [id, label] : unbuilt) {
     m_boxes.shown.clear();
     Frame()->OnCommand(id);

@@ -38,9 +38,9 @@ void DDX_Text(CDataExchange& dx, int id, CString& value);
 // An edit box holding an integer: a text that is no integer shows
 // "请输入一个整数！" and fails.
 void DDX_Text(CDataExchange& dx, int id, int& value);
-// An edit box holding a number (shown in its shortest exact form, read in
-// the C locale whatever the language): a text that is no number shows
-// "请输入一个数字！" and fails.
+// An edit box or editable combo box holding a number (shown in its
+// shortest exact form, read in the C locale whatever the language): a text
+// that is no number shows "请输入一个数字！" and fails.
 void DDX_Text(CDataExchange& dx, int id, double& value);
 // After DDX_Text of an integer: out of min..max shows
 // "请输入%d到%d之间的整数！" and fails.
