@@ -3,22 +3,47 @@
 // "批量清理文件", the user gives up every kind but 块 and confirms, the
 // drawing is purged and its row shows both sizes; 文件预览保存 runs without a
 // window; 运行指定命令 opens its dialog, the command given there runs in every
-// drawing.
+// drawing. The other six edits each open their sheet or dialog from their
+// button, the user sets one control there and confirms, and the drawing
+// shows the change.
 #include <wx/bookctrl.h>
 #include <wx/propdlg.h>
 #include <wx/textctrl.h>
 
 #include "hostcommandtest.h"
 #include "maineditgui/renamewindows.h"
+#include "mainedit/usercommands.h"
 #include "mainwnd/commandids.h"
 #include "testsupport/testenv.h"
 
 namespace mwtest {
 namespace {
 
-const CString kPurgeProfile = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSoftProf\\KVT_QLTXWJ";
+const CString kProfiles = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSoftProf\\";
+const CString kPurgeProfile = kProfiles + L"KVT_QLTXWJ";
+
+// A command's values as a run before left them in its profile.
+struct CPreset {
+  const wchar_t* name;
+  int number = 0;
+  const wchar_t* text = nullptr;
+};
+void WriteProfile(const wchar_t* profile, std::initializer_list<CPreset> values) {
+  for (const CPreset& v : values) {
+    if (v.text) qreg::WriteString(HKEY_CURRENT_USER, kProfiles + profile, v.name, v.text);
+    else qreg::WriteDword(HKEY_CURRENT_USER, kProfiles + profile, v.name, static_cast<DWORD>(v.number));
+  }
+}
 
 std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
+
+// A control of a sheet's page, the page brought up first (ids repeat
+// between pages).
+wxWindow* ShowPageItem(wxDialog* sheet, int page, int id) {
+  wxWindow* item = guitest::ShowPage(sheet, page)->FindWindow(id);
+  EXPECT_NE(item, nullptr) << id;
+  return item;
+}
 
 class EditCommandsWithHost : public HostCommandTest {
  protected:
@@ -93,6 +118,83 @@ TEST_F(EditCommandsWithHost, PreviewSaveAndRunCommandFromTheirButtons) {
   EXPECT_FALSE(loadEnabled);
   EXPECT_EQ(Result(0), CString(L"运行效果未知（未保存）"));
   EXPECT_NE(qortest::HostHistory().find("QOR-RUNCMD"), std::string::npos);
+}
+
+// Each button once, in a row on one host: the window it opens, one control
+// the user sets there, OK, and the drawing changed as that control says.
+TEST_F(EditCommandsWithHost, EveryEditFromItsButtonTakesWhatTheUserSet) {
+  StartWithHost({"edit.dxf", "xref.dxf"});
+  const std::string parts = m_dir + "/parts.dxf";
+  struct CRun {
+    int id;
+    const char* caption;
+    std::vector<std::function<void(wxDialog*)>> scripts;
+    const wchar_t* summary;
+  };
+  // The sheets' pages by their position; OK confirms the whole sheet.
+  auto clickOn = [](int page, int id) {
+    return [page, id](wxDialog* sheet) {
+      guitest::Click(ShowPageItem(sheet, page, id));
+      guitest::Click(guitest::Find(sheet, wxID_OK));
+    };
+  };
+  WriteProfile(L"KVT_PLXGSX", {{L"BlockType", 3}, {L"BlockOperator", 1}, {L"BlockName", 0, L"TB"}, {L"AtrType", 3},
+                               {L"HasMark", 1}, {L"MarkOperator", 1}, {L"AtrMark", 0, L"AREA"},
+                               {L"AtrValueOperator", 0}, {L"NewValue", 0, L"面积"}});
+  WriteProfile(L"KVT_XGWBYS", {{L"HasStyleName", 1}, {L"StyleNameOperate", 1}, {L"StyleNameValue", 0, L"H35"},
+                               {L"HasTextHeigh", 0}, {L"EditStyleFont", 0}, {L"NewStyleFont", 0, L"simplex.shx"}});
+  WriteProfile(L"KVT_XGSTSX", {{L"HasLayer", 1}, {L"LayerOperator", 1}, {L"Layer", 0, L"WALL"}, {L"HasBlock", 0},
+                               {L"EntityOperator", 1}, {L"EditColor", 0}, {L"NewColor", 3}});
+  WriteProfile(L"KVT_WBCZGL", {{L"XrefType", 1}, {L"XrefDo", 0}});
+  WriteProfile(L"KVT_PLTHTK", {{L"NameOperate", 1}, {L"FindName", 0, L"OUTER"}, {L"FileName", 0, CString(parts).wc_str()},
+                               {L"BlockName", 0, L"PLAIN"}, {L"AttribOperator", 0}, {L"NotReplace", 1}});
+  const CRun runs[] = {
+      {cmd::ID_FMENU_MATR, "批量修改属性（V5.50）", {clickOn(2, 1235)}, L"执行批量修改属性操作的文件有1个，共修改属性2次"},
+      {cmd::ID_FMENU_STYLE, "修改文本样式（V5.50）", {clickOn(1, 1280)}, L"执行样式修改的文件有1个，共完成1次修改"},
+      {cmd::ID_FMENU_ENT, "修改实体属性（V5.50）", {clickOn(1, 1087)}, L"执行实体修改的文件有1个，共完成1次修改"},
+      // All references (the profile said by name) lose their folders.
+      {cmd::ID_FMENU_XREFMAN, "外部参照管理（V5.50）", {clickOn(0, 1032)}, L"执行外部参照操作的文件有1个，共完成3次操作"},
+      {cmd::ID_FMENU_BLOCK, "批量替换图块（V5.50）", {clickOn(0, 1163)}, L"执行批量替换图块的文件有1个，共完成1次操作"},
+      // A command added to the empty list is chosen, and 执行 runs it.
+      {cmd::ID_FMENU_DEFCMD, "批量运行命令（V5.50）",
+       {[](wxDialog* d) {
+          guitest::Click(guitest::Find(d, 3));  // 添加
+          guitest::Click(guitest::Find(d, wxID_OK));
+        },
+        [](wxDialog* sheet) {
+          guitest::FindAs<wxTextCtrl>(sheet, 1002)->SetValue(L"标记");
+          guitest::FindAs<wxTextCtrl>(guitest::ShowPage(sheet, 1), 1004)->SetValue(L"(princ \"QOR-DEFCMD\")");
+          guitest::Click(guitest::Find(sheet, wxID_OK));
+        }},
+       L"批量运行结果未知"},
+  };
+  for (const CRun& run : runs) {
+    SCOPED_TRACE(run.caption);
+    std::string caption;
+    auto scripts = run.scripts;
+    auto first = scripts[0];
+    scripts[0] = [&caption, first](wxDialog* d) {
+      caption = Utf8(d->GetTitle());
+      first(d);
+    };
+    guitest::RunModal(
+        [&] {
+          ClickRibbon(run.id);
+          EXPECT_TRUE(RunUntil([&] { return HasOutputLine(run.summary); }, 120000));
+          return 0;
+        },
+        scripts);
+    EXPECT_EQ(caption, run.caption);
+  }
+  EXPECT_EQ(qortest::Ezdxf(m_dir + "/edit.dxf",
+                           "[[a.dxf.text for r in d.modelspace().query('INSERT') if r.dxf.name == 'TB' for a in r.attribs "
+                           "if a.dxf.tag == 'AREA'], d.styles.get('H35').dxf.font.lower(), "
+                           "[t.dxf.color for t in d.modelspace().query('TEXT') if t.dxf.layer == 'WALL'], "
+                           "len(d.blocks.get('OUTER').query('CIRCLE'))]"),
+            "[['面积', '面积'], 'simplex.shx', [3], 1]");
+  EXPECT_EQ(qortest::Ezdxf(m_dir + "/xref.dxf", "sorted(b.block.dxf.xref_path for b in d.blocks if b.block.is_xref)"),
+            "['Part.dwg', 'part.DWG', 'part.dwg', 'xpart.dxf']");
+  EXPECT_NE(qortest::HostHistory().find("QOR-DEFCMD"), std::string::npos);
 }
 
 }  // namespace
