@@ -241,28 +241,13 @@ class CBatEditRefPage2 : public CEditSheetPage<Params> {
     CQORPropertyPage::OnInitDialog();
     wxWindow* w = this->GetSafeWindow();
     CLayoutBuilder b = PageBuilder(this, this->WrapWidth());
-    b.BeginGroup(L"移动：");
-    b.Check(1315, L"移动参照（块）引用");
-    b.BeginRow();
-    b.Radio(1330, L"移动以下值", true);
-    b.Radio(1331, L"移动到以下值");
-    b.EndRow();
+    ChangeGroup(b, L"移动：", {1315, L"移动参照（块）引用"}, {1330, L"移动以下值"}, {1331, L"移动到以下值"});
     ValueRow(b, {{1319, L"X轴移动：", 1316}, {1320, L"Y轴移动：", 1317}, {1321, L"Z轴移动：", 1318}});
     b.EndGroup();
-    b.BeginGroup(L"缩放：");
-    b.Check(1322, L"缩放参照（块）引用");
-    b.BeginRow();
-    b.Radio(1332, L"缩放以下值", true);
-    b.Radio(1333, L"缩放到以下值");
-    b.EndRow();
+    ChangeGroup(b, L"缩放：", {1322, L"缩放参照（块）引用"}, {1332, L"缩放以下值"}, {1333, L"缩放到以下值"});
     ValueRow(b, {{1323, L"X轴比例：", 1324}, {1325, L"Y轴比例：", 1326}, {1327, L"Z轴比例：", 1328}});
     b.EndGroup();
-    b.BeginGroup(L"旋转：");
-    b.Check(1329, L"旋转参照（块）引用");
-    b.BeginRow();
-    b.Radio(1334, L"旋转以下值", true);
-    b.Radio(1335, L"旋转到以下值");
-    b.EndRow();
+    ChangeGroup(b, L"旋转：", {1329, L"旋转参照（块）引用"}, {1334, L"旋转以下值"}, {1335, L"旋转到以下值"});
     b.BeginRow();
     b.Label(1338, L"旋转方向：");
     b.Choice(1336, Items({L"顺时针方向", L"逆时针方向"}));
@@ -320,6 +305,19 @@ class CBatEditRefPage2 : public CEditSheetPage<Params> {
   BOOL Check() override { return CheckRefChange(R()); }
 
  private:
+  struct CControl {
+    int id;
+    const wchar_t* label;
+  };
+  // A change's group: its switch, then whether it goes by or to the values.
+  static void ChangeGroup(CLayoutBuilder& b, const wchar_t* caption, CControl on, CControl by, CControl to) {
+    b.BeginGroup(caption);
+    b.Check(on.id, on.label);
+    b.BeginRow();
+    b.Radio(by.id, by.label, true);
+    b.Radio(to.id, to.label);
+    b.EndRow();
+  }
   struct CValueField {
     int label;
     const wchar_t* text;
