@@ -288,7 +288,8 @@ BOOL CAutoCADComBase::RunBatchFiles(const CBatchRunSettings& settings,
       drawing.m_pDocument = &document;
       RunPreCommands(document);
       step(drawing);
-      RunPostCommands(document);
+      if (drawing.m_bGivenUp) drawing.m_bSave = drawing.m_bSaveBeforeClose = FALSE;
+      else RunPostCommands(document);
       if (drawing.m_bSaveBeforeClose) document.InvokeHelper(acad::kDocSave, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
       CloseDrawing(document, drawing.m_bSave && !drawing.m_bSaveBeforeClose, path);
       open = false;
@@ -297,7 +298,7 @@ BOOL CAutoCADComBase::RunBatchFiles(const CBatchRunSettings& settings,
       ++(drawing.m_bSucceeded ? tally.m_nDone : tally.m_nFailed);
       SendFileState(i, drawing.m_bSucceeded ? kFileStateDone : kFileStateFailed);
       SendFileResult(i, drawing.m_strResult);
-      EndFile(1, drawing.m_strResult, drawing.m_bHasExtra ? &drawing.m_strExtra : nullptr);
+      if (!drawing.m_bGivenUp) EndFile(1, drawing.m_strResult, drawing.m_bHasExtra ? &drawing.m_strExtra : nullptr);
       if (drawing.m_bEndRun) break;
     } catch (const std::exception& error) {
       // A failed call ends this drawing only, unless the editor is gone.

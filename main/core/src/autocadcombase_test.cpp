@@ -416,6 +416,40 @@ TEST_F(RunTest, HooksReadOnlyRowSaveBeforeCloseAndTheEndOfARun) {
   EXPECT_EQ(fakeacad::CountLog("never.dxf"), 0);
 }
 
+// A drawing the step gave up: its row says why, the post-commands skip it,
+// it is closed unsaved (also when the step asked for a save) and the report
+// has no result line for it; the next drawing runs as usual.
+TEST_F(RunTest, AGivenUpDrawingHasNoPostCommandsNoSaveAndNoReportLine) {
+  CCommandControl control;
+  control.SetLCmdType(1, 1);
+  control.SetLCmdName(1, L"REGEN");
+  const std::string given = Drawing("save given up.dxf");
+  const std::string next = Drawing("save next.dxf");
+  CDwgFileArray files;
+  files.Add(Entry(given));
+  files.Add(Entry(next));
+  CAutoCADComBase cmd;
+  ASSERT_TRUE(AttachTestCommand(cmd, files));
+  ASSERT_TRUE(cmd.RunBatchFiles(TestCommandSettings(), [&cmd](CBatchDrawing& d) {
+    FakeTestStep(cmd, d);
+    if (d.m_strPath.Find(L"given up") < 0) return;
+    d.m_bSucceeded = FALSE;
+    d.m_strResult = L"签名文件无法打开";
+    d.m_bGivenUp = TRUE;
+  }));
+  EXPECT_EQ(view.State(0), kFileStateFailed);
+  EXPECT_EQ(view.Result(0), CString(L"签名文件无法打开"));
+  EXPECT_EQ(view.State(1), kFileStateDone);
+  EXPECT_EQ(qortest::ReadFile(given), "0\nSECTION\n");
+  EXPECT_EQ(qortest::ReadFile(next), "0\nSECTION\nCMD KVT_FAKETEST \nCMD REGEN \n");
+  EXPECT_EQ(fakeacad::CountLog("Close 0 " + given), 1);
+  EXPECT_EQ(fakeacad::CountLog("SendCommand REGEN"), 1);
+  // Clear, start; the first drawing its file line alone, the next its file
+  // and result lines; the summary.
+  EXPECT_EQ(reports.Codes(), (std::vector<int>{0, 2, 4, 4, 5, 3, 6, 3, 1}));
+  for (const auto& report : reports.Reports()) EXPECT_EQ(report.text.Find(L"签名文件无法打开"), -1) << report.text;
+}
+
 // A command that saves refuses DXF lists unless the test switch is on,
 // which holds while its object lives.
 TEST_F(RunTest, DxfListsOfCommandsThatSaveOnlyWithTheTestSwitch) {

@@ -813,6 +813,9 @@ TEST_F(FramesEndToEnd, SignaturesStampCleanUpAndRefuse) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{std::string("2 ") + CString(kMarkFileError).utf8_string()}));
   EXPECT_EQ(qortest::ReadFile(dir + "/b3.dxf"), bytes3);
   EXPECT_EQ(missing.m_strSummary, CString(L"执行批量签名文件有0个，共0页幅图，处理0页"));
+  // Its row alone says why: the pane names the file but has no result line.
+  EXPECT_NE(Pane().find("b3.dxf"), std::string::npos) << Pane();
+  EXPECT_EQ(Pane().find(CString(kMarkFileError).utf8_string()), std::string::npos) << Pane();
 
   ASSERT_EQ(chmod((dir + "/b3.dxf").c_str(), 0444), 0);
   Sheet([](CFrameSheet& s) { s.m_pMark->m_strSignFile[CMarkParams::kH].Empty(); });
@@ -820,6 +823,7 @@ TEST_F(FramesEndToEnd, SignaturesStampCleanUpAndRefuse) {
   ASSERT_TRUE(Run(readOnly, {"b3.dxf"}));
   EXPECT_EQ(Rows(), (std::vector<std::string>{std::string("2 ") + CString(kReadOnlyResult).utf8_string()}));
   EXPECT_EQ(qortest::ReadFile(dir + "/b3.dxf"), bytes3);
+  EXPECT_NE(Pane().find(CString(kReadOnlyResult).utf8_string()), std::string::npos) << Pane();
   EXPECT_EQ(readOnly.m_strSummary, CString(L"执行批量签名文件有0个，共0页幅图，处理0页"));
 
   // An empty layer name keeps the sheet from closing.

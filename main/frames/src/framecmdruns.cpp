@@ -393,6 +393,7 @@ BOOL CAutoCADComMark::RunBatch() {
       frames = 0;
       d.m_bSucceeded = FALSE;
       d.m_strResult = kMarkFileError;
+      d.m_bGivenUp = TRUE;
       return;
     }
     d.m_bSave = !IsDocumentReadOnly(*d.m_pDocument);

@@ -43,6 +43,10 @@ struct CBatchDrawing {
   BOOL m_bSaveBeforeClose = FALSE;
   // The run ends after this drawing, as after the last one.
   BOOL m_bEndRun = FALSE;
+  // The step could not work on the drawing (an input of its command was
+  // missing): no post-commands, closed unsaved, its row shows its state and
+  // result, and the report gets no result line for it.
+  BOOL m_bGivenUp = FALSE;
 };
 
 // Counts of a run, for the command's summary.
@@ -135,7 +139,8 @@ class CAutoCADComBase : public CKWTComCmdBase {
   // The run skeleton over the whole list: start line, progress window, rows
   // reset, then per drawing: the entry's hook, report, progress, cancel
   // test, missing file, open, pre-commands, step, post-commands, close, the
-  // close hook, row state and result, report; then the hook after the loop
+  // close hook, row state and result, report (a drawing the step gave up
+  // gets neither post-commands nor its report line); then the hook after the loop
   // and the summary. FALSE when the run did not start (empty list, start
   // refused).
   BOOL RunBatchFiles(const CBatchRunSettings& settings, const std::function<void(CBatchDrawing&)>& step);
