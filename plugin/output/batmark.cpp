@@ -13,16 +13,6 @@ namespace {
 
 const wchar_t kMarkPrefix[] = L"QORMARK_";
 
-// The role letters in the order the roles are handled, with their default
-// angle and centre offset.
-const struct {
-  const wchar_t* name;
-  const wchar_t *angle, *x, *y;
-} kRoles[5] = {
-    {L"S", L"90", L"-5", L"-80"}, {L"F", L"90", L"-5", L"-45"}, {L"H", L"90", L"-5", L"-10"},
-    {L"E", L"90", L"-5", L"-10"}, {L"A", L"90", L"-5", L"-10"},
-};
-
 // The base point of the signatures in a frame window: 0 lower left, 1
 // lower right, 2 upper left, 3 upper right; the drawing's origin for any
 // other number.
@@ -50,31 +40,7 @@ AcGePoint3d Centre(const AcDbExtents& e) { return CKWTGeom::GetExtentsCenter(e.m
 CBatMark::CBatMark() {
   SetCommandName(L"KVT_PLCLQM");
   ReadFrameSearchParams();
-  ReadIValue(L"PosType", m_nPosType, 2);
-  ReadSValue(L"TextHeigh", m_strTextHeigh, L"0");
-  for (int k = 0; k < 5; ++k) {
-    Role& role = m_aRoles[k];
-    role.m_strName = kRoles[k].name;
-    ReadSValue(role.m_strName + L"A", role.m_strAngle, kRoles[k].angle);
-    ReadSValue(role.m_strName + L"X", role.m_strX, kRoles[k].x);
-    ReadSValue(role.m_strName + L"Y", role.m_strY, kRoles[k].y);
-  }
-  for (Role& role : m_aRoles) ReadSValue(role.m_strName + L"FileName", role.m_strFile, L"");
-  ReadSValue(L"MarkLayer", m_strMarkLayer, L"0");
-  ReadIValue(L"HasMarkColor", m_nHasMarkColor, 0);
-  ReadIValue(L"HasMarkLayer", m_nHasMarkLayer, 0);
-  ReadIValue(L"MarkColor", m_nMarkColor, 7);
-  ReadIValue(L"EditBlockColor", m_nEditBlockColor, 1);
-  ReadIValue(L"ClearBlock", m_nClearBlock, 1);
-  ReadIValue(L"ClearRef", m_nClearRef, 0);
-  ReadIValue(L"HasMove", m_nHasMove, 0);
-  ReadSValue(L"MoveValue", m_strMoveValue, L"0.0");
-  ReadIValue(L"HasRoate", m_nHasRoate, 0);
-  ReadSValue(L"RoateValue", m_strRoateValue, L"0.0");
-  ReadIValue(L"HasScale", m_nHasScale, 0);
-  ReadSValue(L"ScaleValue", m_strScaleValue, L"0.0");
-  ReadIValue(L"HasStretch", m_nHasStretch, 0);
-  ReadSValue(L"StretchValue", m_strStretchValue, L"0.0");
+  m_values.Read(*this);
 }
 
 CBatMark::~CBatMark() {
@@ -147,7 +113,7 @@ void CBatMark::ClearMarks() {
     for (int k = 0; k < references.length(); ++k) {
       Opened<AcDbEntity> reference;
       // A reference on a locked layer stays, and so does its block.
-      if (m_nClearRef != 0 && reference.open(references[k], AcDb::kForWrite) && reference->erase() == Acad::eOk) {
+      if (m_values.m_nClearRef != 0 && reference.open(references[k], AcDb::kForWrite) && reference->erase() == Acad::eOk) {
         ++m_nDelRefCount;
       } else {
         ++remaining;
@@ -177,36 +143,37 @@ BOOL CBatMark::Execute() {
 
   // Every signature drawing is read before the drawing changes at all, so
   // that one that cannot be read leaves it as it was.
-  std::unique_ptr<AcDbDatabase> sides[5];
-  for (int k = 0; k < 5; ++k) {
-    if (m_aRoles[k].m_strFile.IsEmpty()) continue;
-    sides[k] = ReadMarkFile(m_aRoles[k].m_strFile);
+  const CString* files = m_values.m_strSignFile;
+  std::unique_ptr<AcDbDatabase> sides[CMarkValues::kRoles];
+  for (int k = 0; k < CMarkValues::kRoles; ++k) {
+    if (files[k].IsEmpty()) continue;
+    sides[k] = ReadMarkFile(files[k]);
     if (sides[k] == nullptr) {
-      acutPrintf(L"签名文件无法读取：%s\n", m_aRoles[k].m_strFile);
+      acutPrintf(L"签名文件无法读取：%s\n", files[k]);
       m_nMarkError = 1;
       return FALSE;
     }
   }
 
-  if (m_nClearBlock != 0) ClearMarks();
+  if (m_values.m_nClearBlock != 0) ClearMarks();
   CXYZBaseDraw draw;
-  if (m_nHasMarkLayer != 0 && !m_strMarkLayer.IsEmpty()) {
+  if (m_values.m_nHasMarkLayer != 0 && !m_values.m_strMarkLayer.IsEmpty()) {
     AcDbObjectId layerId;
-    if (!draw.CreateLayer(m_strMarkLayer, layerId, 7)) return FALSE;
+    if (!draw.CreateLayer(m_values.m_strMarkLayer, layerId, 7)) return FALSE;
   }
-  for (int k = 0; k < 5; ++k) {
+  for (int k = 0; k < CMarkValues::kRoles; ++k) {
     Role& role = m_aRoles[k];
     if (sides[k] == nullptr) continue;
     role.m_strBlock = GetNewMarkName();
     AcDbObjectId blockId;
     if (role.m_strBlock.IsEmpty() || !InsertMarkDrawing(sides[k].get(), role.m_strBlock, blockId)) {
-      acutPrintf(L"签名文件无法插入：%s\n", role.m_strFile);
+      acutPrintf(L"签名文件无法插入：%s\n", files[k]);
       RemoveInsertedBlocks();
       m_nMarkError = 1;
       return FALSE;
     }
     role.m_idBlock = blockId;
-    if (m_nEditBlockColor != 0) SetMarkBlockColor(role.m_strBlock);
+    if (m_values.m_nEditBlockColor != 0) SetMarkBlockColor(role.m_strBlock);
   }
 
   SearchLayouts(true, [&](int) {
@@ -214,22 +181,22 @@ BOOL CBatMark::Execute() {
       const double scale = GetFrameScale(i);
       AcGePoint3d minPoint, maxPoint;
       GetFrameWindow(i, scale, minPoint, maxPoint);
-      const AcGePoint3d base = BaseCorner(m_nPosType, minPoint, maxPoint);
+      const AcGePoint3d base = BaseCorner(m_values.m_nPosType, minPoint, maxPoint);
       ++m_nFrameCount;
-      for (const Role& role : m_aRoles) {
-        if (role.m_idBlock.isNull()) continue;
-        const AcGePoint3d p(base.x + scale * FrameNumber(role.m_strX), base.y + scale * FrameNumber(role.m_strY),
-                            m_aMinPoints[i].z);
-        PlaceMark(role, p, scale);
+      for (int k = 0; k < CMarkValues::kRoles; ++k) {
+        if (m_aRoles[k].m_idBlock.isNull()) continue;
+        const AcGePoint3d p(base.x + scale * FrameNumber(m_values.m_strX[k]),
+                            base.y + scale * FrameNumber(m_values.m_strY[k]), m_aMinPoints[i].z);
+        PlaceMark(k, p, scale);
       }
     }
   });
   return TRUE;
 }
 
-void CBatMark::PlaceMark(const Role& role, const AcGePoint3d& p, double scale) {
-  auto* reference = new AcDbBlockReference(p, role.m_idBlock);
-  reference->setRotation(CKWTGeom::DegreeToRadian(FrameNumber(role.m_strAngle)));
+void CBatMark::PlaceMark(int k, const AcGePoint3d& p, double scale) {
+  auto* reference = new AcDbBlockReference(p, m_aRoles[k].m_idBlock);
+  reference->setRotation(CKWTGeom::DegreeToRadian(FrameNumber(m_values.m_strA[k])));
   AcDbObjectId id;
   if (!CXYZBaseDraw().AppendEntity(reference, id, CXYZBaseDraw::kCurrentSpace)) {
     delete reference;
@@ -239,29 +206,29 @@ void CBatMark::PlaceMark(const Role& role, const AcGePoint3d& p, double scale) {
   // Centred at p.
   reference->transformBy(AcGeMatrix3d::translation(p - Centre(Extents(reference))));
   const double width = Width(Extents(reference));
-  const double height = FrameNumber(m_strTextHeigh);
+  const double height = FrameNumber(m_values.m_strTextHeigh);
   const double factor = height > 0 && width > 0 ? height * scale / width : scale;
   reference->transformBy(AcGeMatrix3d::scaling(factor, p));
 
-  if (m_nHasMove != 0) {
+  if (m_values.m_nHasMove != 0) {
     const AcDbExtents e = Extents(reference);
-    const double a = std::fabs(FrameNumber(m_strMoveValue));
+    const double a = std::fabs(FrameNumber(m_values.m_strMoveValue));
     const double dx = (2 * Random() - 1) * a * Width(e);
     const double dy = (2 * Random() - 1) * a * Height(e);
     reference->transformBy(AcGeMatrix3d::translation(AcGeVector3d(dx, dy, 0)));
   }
-  if (m_nHasRoate != 0) {
-    const double b = CKWTGeom::DegreeToRadian(std::fabs(FrameNumber(m_strRoateValue)));
+  if (m_values.m_nHasRoate != 0) {
+    const double b = CKWTGeom::DegreeToRadian(std::fabs(FrameNumber(m_values.m_strRoateValue)));
     reference->transformBy(AcGeMatrix3d::rotation((2 * Random() - 1) * b, AcGeVector3d::kZAxis,
                                                   Centre(Extents(reference))));
   }
-  if (m_nHasScale != 0) {
-    const double c = std::fabs(FrameNumber(m_strScaleValue));
+  if (m_values.m_nHasScale != 0) {
+    const double c = std::fabs(FrameNumber(m_values.m_strScaleValue));
     reference->transformBy(
         AcGeMatrix3d::scaling((2 * Random() - 1) * c + 1, Centre(Extents(reference))));
   }
-  if (m_nHasStretch != 0) {
-    const double d = std::fabs(FrameNumber(m_strStretchValue));
+  if (m_values.m_nHasStretch != 0) {
+    const double d = std::fabs(FrameNumber(m_values.m_strStretchValue));
     const AcGePoint3d centre = Centre(Extents(reference));
     AcGeScale3d factors = reference->scaleFactors();
     factors.sx *= (2 * Random() - 1) * d + 1;
@@ -269,7 +236,7 @@ void CBatMark::PlaceMark(const Role& role, const AcGePoint3d& p, double scale) {
     reference->setScaleFactors(factors);
     reference->transformBy(AcGeMatrix3d::translation(centre - Centre(Extents(reference))));
   }
-  if (m_nHasMarkLayer != 0) reference->setLayer(m_strMarkLayer.wc_str());
-  if (m_nHasMarkColor != 0 && m_nMarkColor >= 0 && m_nMarkColor <= 256)
-    reference->setColorIndex(static_cast<Adesk::UInt16>(m_nMarkColor));
+  if (m_values.m_nHasMarkLayer != 0) reference->setLayer(m_values.m_strMarkLayer.wc_str());
+  if (m_values.m_nHasMarkColor != 0 && m_values.m_nMarkColor >= 0 && m_values.m_nMarkColor <= 256)
+    reference->setColorIndex(static_cast<Adesk::UInt16>(m_values.m_nMarkColor));
 }

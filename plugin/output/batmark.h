@@ -10,15 +10,12 @@
 #include <random>
 
 #include "batframebase.h"
+#include "profile/markparams.h"
 
 class CBatMark : public BatFrameBase {
  public:
-  // One signing role: its drawing, its block in this drawing, its angle
-  // (degrees) and centre offset from the frame's base corner.
+  // The block a role's signature drawing became in this drawing.
   struct Role {
-    CString m_strName;  // "S", "F", "H", "E", "A"
-    CString m_strFile;
-    CString m_strAngle, m_strX, m_strY;
     CString m_strBlock;
     AcDbObjectId m_idBlock;
   };
@@ -50,25 +47,8 @@ class CBatMark : public BatFrameBase {
   // cannot be read.
   static std::unique_ptr<AcDbDatabase> ReadMarkFile(const CString& file);
 
-  // ---- profile values
-  int m_nPosType = 2;
-  CString m_strTextHeigh = L"0";
-  Role m_aRoles[5];
-  CString m_strMarkLayer = L"0";
-  int m_nHasMarkColor = 0;
-  int m_nHasMarkLayer = 0;
-  int m_nMarkColor = 7;
-  int m_nEditBlockColor = 1;
-  int m_nClearBlock = 1;
-  int m_nClearRef = 0;
-  int m_nHasMove = 0;
-  CString m_strMoveValue = L"0.0";
-  int m_nHasRoate = 0;
-  CString m_strRoateValue = L"0.0";
-  int m_nHasScale = 0;
-  CString m_strScaleValue = L"0.0";
-  int m_nHasStretch = 0;
-  CString m_strStretchValue = L"0.0";
+  // ---- profile values (the main program's sheet writes them)
+  CMarkValues m_values;
 
   // ---- results
   int m_nMarkError = 0;
@@ -77,8 +57,9 @@ class CBatMark : public BatFrameBase {
   int m_nDelBlkCount = 0;
 
  private:
-  // Places one signature of the role at p in the current space.
-  void PlaceMark(const Role& role, const AcGePoint3d& p, double scale);
+  // Places one signature of role k at p in the current space.
+  void PlaceMark(int k, const AcGePoint3d& p, double scale);
+  Role m_aRoles[CMarkValues::kRoles];
   // A whole random number from 0 to 32767 divided by 32767.
   double Random();
   // Removes the blocks this run inserted (none of them is referenced yet).
