@@ -2,6 +2,8 @@
 #include "arx/db/dbimage.h"
 #include "dbimpl.h"
 
+#include "arx/db/dbmleader.h"
+
 AcRxClass* qorRegisterClass(AcRxClass* cls);
 
 #define QOR_DB_ABSTRACT(CLASS, PARENT)                                                                 \
@@ -61,6 +63,7 @@ QOR_DB_CLASS(AcDbRasterImageDef, AcDbObject, L"IMAGEDEF")
 QOR_DB_CLASS(AcDbRasterImageDefReactor, AcDbObject, L"IMAGEDEF_REACTOR")
 QOR_DB_CLASS(AcDbRasterVariables, AcDbObject, L"RASTERVARIABLES")
 QOR_DB_CLASS(AcDbWipeoutVariables, AcDbObject, L"WIPEOUTVARIABLES")
+QOR_DB_CLASS(AcDbMLeader, AcDbEntity, L"MULTILEADER")
 QOR_DB_ABSTRACT(AcDbSymbolTable, AcDbObject)
 QOR_DB_ABSTRACT(AcDbSymbolTableRecord, AcDbObject)
 QOR_DB_CLASS(AcDbBlockTable, AcDbSymbolTable, L"")
@@ -88,6 +91,7 @@ QOR_DB_CLASS(AcDbGroup, AcDbObject, L"GROUP")
 QOR_DB_CLASS(AcDbPlotSettings, AcDbObject, L"PLOTSETTINGS")
 QOR_DB_CLASS(AcDbLayout, AcDbPlotSettings, L"LAYOUT")
 QOR_DB_CLASS(AcDbProxyObject, AcDbObject, L"")
+QOR_DB_CLASS(AcDbMLeaderStyle, AcDbProxyObject, L"MLEADERSTYLE")
 QOR_DB_CLASS(AcDbBlockBegin, AcDbEntity, L"BLOCK")
 QOR_DB_CLASS(AcDbBlockEnd, AcDbEntity, L"ENDBLK")
 
@@ -112,6 +116,7 @@ void qorRegisterAllDbClasses() {
         AcDbPlotSettings::desc(), AcDbLayout::desc(), AcDbProxyObject::desc(), AcDbBlockBegin::desc(),
         AcDbBlockEnd::desc(),
         AcDbRasterImage::desc(), AcDbWipeout::desc(), AcDbRasterImageDef::desc(), AcDbRasterImageDefReactor::desc(), AcDbRasterVariables::desc(), AcDbWipeoutVariables::desc(),
+        AcDbMLeader::desc(), AcDbMLeaderStyle::desc(),
     };
     return sizeof(all) > 0;
   }();

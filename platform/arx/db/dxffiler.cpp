@@ -391,6 +391,20 @@ void walkKept(const AcDbKeptData& kept, F&& fn) {
 
 }  // namespace
 
+std::vector<KeptGroup> readKeptGroups(const AcDbKeptData& kept) {
+  std::vector<KeptGroup> groups;
+  KeptReader r(kept);
+  KeptRecord rec;
+  while (r.next(rec)) groups.push_back(KeptGroup{rec.code, std::string(rec.text), rec.d, rec.i});
+  return groups;
+}
+
+void storeKeptGroups(const std::vector<KeptGroup>& groups, AcDbKeptData& kept) {
+  KeptWriter w;
+  for (const KeptGroup& g : groups) copyRecord(w, KeptRecord{g.code, g.text, g.d, g.i});
+  w.storeInto(kept);
+}
+
 void transformKeptPoints(AcDbKeptData& kept, PointFilter isPoint, const AcGeMatrix3d& m, bool asVectors) {
   std::vector<std::pair<KeptRecord, std::string_view>> recs;
   walkKept(kept, [&](const KeptRecord& r, std::string_view seg) { recs.emplace_back(r, seg); });

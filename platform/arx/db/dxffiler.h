@@ -175,6 +175,18 @@ class GroupSink {
   ~GroupSink() = default;
 };
 
+// Kept records read out whole, for the classes that keep every group of
+// their kind and read what they are from them (multileaders, multilines,
+// tolerances): changed in place and stored back, in the order read.
+struct KeptGroup {
+  int code = 0;
+  std::string text;  // strings, handles, binary data in hex
+  double d = 0.0;
+  std::int64_t i = 0;
+};
+std::vector<KeptGroup> readKeptGroups(const AcDbKeptData& kept);
+void storeKeptGroups(const std::vector<KeptGroup>& groups, AcDbKeptData& kept);
+
 // Kept point groups (x code c, y c+10, z c+20) that a test picks, mapped
 // through a function; used to move kept points with their entity.
 using PointFilter = bool (*)(int xCode, std::string_view segment);

@@ -3,6 +3,7 @@
 #include "arx/db/dbimage.h"
 
 #include "arx/db/dbdict.h"
+#include "arx/db/dbmleader.h"
 #include "dxffiler.h"
 #include "geomutil.h"
 #include "xreffiles.h"
@@ -349,6 +350,7 @@ Acad::ErrorStatus AcDbWipeoutVariables::openWipeoutVariables(AcDbWipeoutVariable
 AcDbEntity* qarx::NewContentEntity(std::wstring_view name) {
   if (name == L"IMAGE") return new AcDbRasterImage;
   if (name == L"WIPEOUT") return new AcDbWipeout;
+  if (name == L"MULTILEADER") return new AcDbMLeader;
   return nullptr;
 }
 
@@ -357,5 +359,6 @@ AcDbObject* qarx::NewContentObject(std::wstring_view name) {
   if (name == L"IMAGEDEF_REACTOR") return new AcDbRasterImageDefReactor;
   if (name == L"RASTERVARIABLES") return new AcDbRasterVariables;
   if (name == L"WIPEOUTVARIABLES") return new AcDbWipeoutVariables;
+  if (name == L"MLEADERSTYLE") return new AcDbMLeaderStyle;
   return nullptr;
 }

@@ -12,10 +12,12 @@ list(APPEND QOR_ARX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/fileformats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/groups.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keptgeometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_block.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_curves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_misc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ents_mleader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_poly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_xline.cpp

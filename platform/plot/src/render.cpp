@@ -10,6 +10,7 @@
 
 #include "afx/encoding.h"
 #include "arx/db/dbimage.h"
+#include "arx/db/dbmleader.h"
 #include "arx/db/dbtextlayout.h"
 #include "arx/db/proxygraphics.h"
 #include "arx/ge/gesample.h"
@@ -708,6 +709,8 @@ class Renderer {
       DrawUnboundedLine(e, level, xline->basePoint(), xline->unitDir(), AcDbXline::cast(e) != nullptr);
     } else if (AcDbRasterImage* image = AcDbRasterImage::cast(e)) {
       DrawRasterImage(image, level);
+    } else if (IsDrawnAsItsParts(e)) {
+      DrawParts(e, level);
     } else if (DrawProxyGraphics(e, level)) {
       // A kept entity drawn from the graphics it carries.
     } else {
@@ -716,6 +719,23 @@ class Renderer {
       const ACHAR* kind = e->dxfTypeName();
       ++m_stats.notDrawn[kind != nullptr && *kind != 0 ? kind : L"entity of an unknown kind"];
     }
+  }
+
+  // Kinds the CAD program shows as what they explode into (multileaders).
+  static bool IsDrawnAsItsParts(const AcDbEntity* e) { return AcDbMLeader::cast(e) != nullptr; }
+
+  // Draws the parts an entity explodes into as the entity itself (counted
+  // once).
+  void DrawParts(AcDbEntity* e, const Level& level) {
+    AcDbVoidPtrArray parts;
+    e->explode(parts);
+    const long entities = m_stats.entities;
+    for (int i = 0; i < parts.length(); ++i) {
+      auto* part = static_cast<AcDbEntity*>(parts[i]);
+      DrawEntity(part, level);
+      delete part;
+    }
+    m_stats.entities = entities;
   }
 
   // A construction line (both ways) or a ray (from its base point): the

@@ -458,8 +458,10 @@ class AcDbProxyObject : public AcDbObject {
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
- private:
+ protected:
   AcDbProxyObject(const AcDbProxyObject& o) = default;
+
+ private:
   // One copy of each name for all the objects that carry it (a drawing
   // may hold thousands of one custom kind).
   const std::wstring* m_dxfName = &qorSharedName(L"");

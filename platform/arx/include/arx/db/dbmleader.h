@@ -1,0 +1,95 @@
+// Multileaders and their styles. Both keep every group of their kind as
+// read (the drawing format's context data nests leaders, leader lines and
+// content in an order a writer must keep) and read what they are from
+// those groups: what changes (a transformation, a vertex, the text's
+// place) is changed in the groups themselves, so that nothing is lost.
+#pragma once
+
+#include "arx/db/dbdict.h"
+#include "arx/db/dbents.h"
+
+// MLEADERSTYLE: the defaults of the multileaders that name it; an object
+// kept whole as its groups (a proxy object of that name) that reads them.
+class AcDbMLeaderStyle : public AcDbProxyObject {
+ public:
+  QOR_DB_DECLARE_MEMBERS(AcDbMLeaderStyle);
+  enum ContentType { kNoneContent = 0, kBlockContent = 1, kMTextContent = 2, kToleranceContent = 3 };
+  enum LeaderType { kInVisibleLeader = 0, kStraightLeader = 1, kSplineLeader = 2 };
+  AcDbMLeaderStyle();
+  ~AcDbMLeaderStyle() override;
+  AcString description() const;
+  ContentType contentType() const;
+  LeaderType leaderLineType() const;
+  // The arrowhead's block; null for the closed filled arrow.
+  AcDbObjectId arrowSymbolId() const;
+  double arrowSize() const;
+  AcDbObjectId textStyleId() const;
+  double textHeight() const;
+  bool enableLanding() const;
+  double landingGap() const;
+  bool enableDogleg() const;
+  double doglegLength() const;
+  AcDbObjectId blockId() const;
+  double scale() const;
+
+ private:
+  AcDbMLeaderStyle(const AcDbMLeaderStyle& o) = default;
+};
+
+// MULTILEADER: leaders (each with its leader lines and a landing) to a
+// content of text or a block.
+class AcDbMLeader : public AcDbEntity {
+ public:
+  QOR_DB_DECLARE_MEMBERS(AcDbMLeader);
+  AcDbMLeader();
+  ~AcDbMLeader() override;
+  const ACHAR* dxfTypeName() const override { return L"MULTILEADER"; }
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+  AcDbObjectId mleaderStyle() const;
+  AcDbMLeaderStyle::ContentType contentType() const;
+  AcDbMLeaderStyle::LeaderType leaderLineType() const;
+  double scale() const;
+  // The text of a text content: a new MTEXT the caller deletes; null for
+  // other contents.
+  AcDbMText* mtext() const;
+  Acad::ErrorStatus getTextLocation(AcGePoint3d& location) const;
+  Acad::ErrorStatus setTextLocation(const AcGePoint3d& location);
+  double textHeight() const;
+  AcDbObjectId textStyleId() const;
+  // The block of a block content (null for other contents) and where it
+  // stands.
+  AcDbObjectId blockContentId() const;
+  Acad::ErrorStatus getBlockPosition(AcGePoint3d& position) const;
+  // Leaders and their lines; leader lines by their index.
+  int numLeaders() const;
+  int numLeaderLines() const;
+  Acad::ErrorStatus getLeaderLineIndexes(AcArray<int>& indexes) const;
+  Acad::ErrorStatus numVertices(int leaderLineIndex, int& num) const;
+  // Vertices from the arrowhead's end; the last is where the line meets
+  // its landing.
+  Acad::ErrorStatus getVertex(int leaderLineIndex, int index, AcGePoint3d& point) const;
+  Acad::ErrorStatus setVertex(int leaderLineIndex, int index, const AcGePoint3d& point);
+  Acad::ErrorStatus getFirstVertex(int leaderLineIndex, AcGePoint3d& point) const;
+  Acad::ErrorStatus getLastVertex(int leaderLineIndex, AcGePoint3d& point) const;
+  // The arrowhead's block (the entity's, else its style's); null for the
+  // closed filled arrow.
+  AcDbObjectId arrowSymbolId() const;
+  double arrowSize() const;
+  bool enableLanding() const;
+  bool enableDogleg() const;
+  double doglegLength() const;
+  double landingGap() const;
+
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  Acad::ErrorStatus subGetGeomExtents(AcDbExtents& extents) const override;
+  // As the CAD program explodes it: the text or block, the leader lines as
+  // lines and the arrowheads (a solid for the closed filled arrow, else a
+  // reference of the arrow's block).
+  Acad::ErrorStatus subExplode(AcDbVoidPtrArray& entitySet) const override;
+
+ private:
+  AcDbMLeader(const AcDbMLeader& o) = default;
+};

@@ -1,0 +1,268 @@
+// Multileaders read from drawings ezdxf made (make_annotation_fixtures.py):
+// what they are, as a program asks; transformed, measured, exploded and
+// copied as the CAD program does it; written back group for group; and
+// drawn as an independent renderer (ezdxf's drawing add-on) draws them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arx/db/db.h"
+#include "arx/db/dbmleader.h"
+#include "dxf/dxfformat.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+const std::string& Fixtures() {
+  static const std::string dir = QOR_ANNOTATION_FIXTURES;
+  return dir;
+}
+
+std::unique_ptr<AcDbDatabase> Read(const std::string& name) {
+  qor::dxf::registerFileFormat();
+  auto db = std::make_unique<AcDbDatabase>(false);
+  const std::string path = Fixtures() + "/" + name + ".dxf";
+  EXPECT_EQ(db->readDwgFile(CString(path).ToStdWstring().c_str()), Acad::eOk) << path;
+  return db;
+}
+
+// The model space's entities of a class, in their order.
+std::vector<AcDbObjectId> EntitiesOf(AcDbDatabase* db, AcRxClass* cls) {
+  std::vector<AcDbObjectId> ids;
+  AcDbBlockTableRecord* ms = nullptr;
+  EXPECT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  if (ms == nullptr) return ids;
+  for (AcDbObjectId id : ms->entityIds()) {
+    AcDbEntity* e = nullptr;
+    if (acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk) continue;
+    if (e->isKindOf(cls)) ids.push_back(id);
+    e->close();
+  }
+  ms->close();
+  return ids;
+}
+
+// What an entity explodes into: each part's kind and extents.
+struct Part {
+  std::wstring kind;
+  AcDbExtents extents;
+};
+std::vector<Part> PartsOf(const AcDbEntity* e) {
+  AcDbVoidPtrArray set;
+  EXPECT_EQ(e->explode(set), Acad::eOk);
+  std::vector<Part> parts;
+  for (int i = 0; i < set.length(); ++i) {
+    auto* part = static_cast<AcDbEntity*>(set[i]);
+    Part p{part->dxfTypeName(), {}};
+    EXPECT_EQ(part->getGeomExtents(p.extents), Acad::eOk) << CString(p.kind.c_str()).c_str();
+    parts.push_back(p);
+    delete part;
+  }
+  return parts;
+}
+std::map<std::wstring, int> KindsOf(const std::vector<Part>& parts) {
+  std::map<std::wstring, int> kinds;
+  for (const Part& p : parts) ++kinds[p.kind];
+  return kinds;
+}
+
+void ExpectNear(const AcGePoint3d& a, const AcGePoint3d& b, double tol, const std::string& what) {
+  EXPECT_NEAR(a.x, b.x, tol) << what;
+  EXPECT_NEAR(a.y, b.y, tol) << what;
+  EXPECT_NEAR(a.z, b.z, tol) << what;
+}
+
+std::string Said(const std::string& command) {
+  std::string said;
+  EXPECT_EQ(qortest::RunCommand(command, &said), 0) << command << "\n" << said;
+  return said;
+}
+
+TEST(Annotations, MultileadersAreWhatTheirGroupsSay) {
+  auto db = Read("mleader");
+  const std::vector<AcDbObjectId> ids = EntitiesOf(db.get(), AcDbMLeader::desc());
+  ASSERT_EQ(ids.size(), 2u);
+  AcDbMLeader* text = nullptr;
+  ASSERT_EQ(acdbOpenObject(text, ids[0], AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(text->contentType(), AcDbMLeaderStyle::kMTextContent);
+  EXPECT_EQ(text->numLeaders(), 1);
+  EXPECT_EQ(text->numLeaderLines(), 1);
+  AcArray<int> lines;
+  text->getLeaderLineIndexes(lines);
+  ASSERT_EQ(lines.length(), 1);
+  AcGePoint3d first, last;
+  EXPECT_EQ(text->getFirstVertex(lines[0], first), Acad::eOk);
+  ExpectNear(first, AcGePoint3d(40, 20, 0), 1e-9, "the arrowhead's end");
+  EXPECT_EQ(text->getLastVertex(lines[0], last), Acad::eOk);
+  EXPECT_GT(last.y, 55.0) << "the landing's end, beside the text";
+  EXPECT_EQ(text->getVertex(lines[0], 5, last), Acad::eInvalidIndex);
+  EXPECT_EQ(text->getVertex(lines[0] + 1, 0, last), Acad::eInvalidIndex);
+  std::unique_ptr<AcDbMText> mtext(text->mtext());
+  ASSERT_NE(mtext, nullptr);
+  EXPECT_EQ(std::wstring(mtext->contents()), L"Note A");
+  EXPECT_DOUBLE_EQ(mtext->textHeight(), 5.0);
+  EXPECT_DOUBLE_EQ(text->textHeight(), 5.0);
+  EXPECT_TRUE(text->arrowSymbolId().isNull()) << "the closed filled arrow";
+  EXPECT_GT(text->arrowSize(), 0.0);
+  EXPECT_TRUE(text->enableDogleg());
+  AcDbMLeaderStyle* style = nullptr;
+  ASSERT_EQ(acdbOpenObject(style, text->mleaderStyle(), AcDb::kForRead), Acad::eOk) << "its MLEADERSTYLE";
+  EXPECT_EQ(style->contentType(), AcDbMLeaderStyle::kMTextContent);
+  EXPECT_EQ(style->leaderLineType(), AcDbMLeaderStyle::kStraightLeader);
+  EXPECT_GT(style->textHeight(), 0.0);
+  style->close();
+  text->close();
+
+  AcDbMLeader* block = nullptr;
+  ASSERT_EQ(acdbOpenObject(block, ids[1], AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(block->contentType(), AcDbMLeaderStyle::kBlockContent);
+  EXPECT_EQ(block->mtext(), nullptr);
+  AcDbBlockTableRecord* mark = nullptr;
+  ASSERT_EQ(acdbOpenObject(mark, block->blockContentId(), AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(std::wstring(mark->name()), L"MARK");
+  mark->close();
+  AcGePoint3d at;
+  EXPECT_EQ(block->getBlockPosition(at), Acad::eOk);
+  // A vertex moved by a program is where the drawing keeps it.
+  ASSERT_EQ(block->getLeaderLineIndexes(lines), Acad::eOk);
+  EXPECT_EQ(block->setVertex(lines[0], 0, AcGePoint3d(120, 90, 0)), Acad::eOk);
+  block->close();
+  ASSERT_EQ(acdbOpenObject(block, ids[1], AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(block->getFirstVertex(lines[0], first), Acad::eOk);
+  ExpectNear(first, AcGePoint3d(120, 90, 0), 1e-12, "the moved vertex");
+  block->close();
+}
+
+// Per kind: what it explodes into, and that a turn, scale and move take
+// every part where the transformation takes it (the parts of the moved
+// entity are the moved parts), its extents the parts' extents; a copy
+// explodes as the original does.
+struct KindCase {
+  const char* fixture;
+  AcRxClass* (*cls)();
+  std::vector<std::map<std::wstring, int>> parts;  // per entity, in order
+};
+
+TEST(Annotations, TransformExtentsExplodeAndCopyAsTheCadProgram) {
+  const KindCase cases[] = {
+      {"mleader", &AcDbMLeader::desc,
+       {{{L"MTEXT", 1}, {L"LINE", 2}, {L"SOLID", 1}}, {{L"INSERT", 1}, {L"LINE", 1}, {L"SOLID", 1}}}},
+  };
+  // A quarter turn about (100,50), twice the size, then a move.
+  const AcGeMatrix3d m = AcGeMatrix3d::translation(AcGeVector3d(10, -5, 0)) *
+                         AcGeMatrix3d::scaling(2, AcGePoint3d(100, 50, 0)) *
+                         AcGeMatrix3d::rotation(M_PI / 2, AcGeVector3d::kZAxis, AcGePoint3d(100, 50, 0));
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    auto db = Read(c.fixture);
+    const std::vector<AcDbObjectId> ids = EntitiesOf(db.get(), c.cls());
+    ASSERT_EQ(ids.size(), c.parts.size());
+    for (size_t n = 0; n < ids.size(); ++n) {
+      SCOPED_TRACE(n);
+      AcDbEntity* e = nullptr;
+      ASSERT_EQ(acdbOpenAcDbEntity(e, ids[n], AcDb::kForRead), Acad::eOk);
+      const std::vector<Part> before = PartsOf(e);
+      EXPECT_EQ(KindsOf(before), c.parts[n]);
+      AcDbExtents ext, partsExt;
+      ASSERT_EQ(e->getGeomExtents(ext), Acad::eOk);
+      for (const Part& p : before) partsExt.addExt(p.extents);
+      ExpectNear(ext.minPoint(), partsExt.minPoint(), 1e-9, "extents: lower corner");
+      ExpectNear(ext.maxPoint(), partsExt.maxPoint(), 1e-9, "extents: upper corner");
+
+      // A copy in the drawing (as COPY makes it).
+      AcDbObjectIdArray one;
+      one.append(ids[n]);
+      AcDbIdMapping map;
+      ASSERT_EQ(db->deepCloneObjects(one, db->modelSpaceId(), map), Acad::eOk);
+      AcDbIdPair pair(ids[n], AcDbObjectId(), false);
+      ASSERT_TRUE(map.compute(pair));
+      AcDbEntity* copy = nullptr;
+      ASSERT_EQ(acdbOpenAcDbEntity(copy, pair.value(), AcDb::kForRead), Acad::eOk);
+      EXPECT_EQ(KindsOf(PartsOf(copy)), c.parts[n]) << "a copy";
+      EXPECT_TRUE(copy->isKindOf(c.cls()));
+      copy->close();
+
+      e->close();
+      ASSERT_EQ(acdbOpenAcDbEntity(e, ids[n], AcDb::kForWrite), Acad::eOk);
+      ASSERT_EQ(e->transformBy(m), Acad::eOk);
+      const std::vector<Part> after = PartsOf(e);
+      ASSERT_EQ(after.size(), before.size());
+      for (size_t i = 0; i < after.size(); ++i) {
+        AcDbExtents moved;
+        moved.addPoint(m * before[i].extents.minPoint());
+        moved.addPoint(m * before[i].extents.maxPoint());
+        const std::string what = "part " + std::to_string(i) + " " + CString(after[i].kind.c_str()).utf8_string();
+        EXPECT_EQ(after[i].kind, before[i].kind) << what;
+        ExpectNear(after[i].extents.minPoint(), moved.minPoint(), 1e-6, what);
+        ExpectNear(after[i].extents.maxPoint(), moved.maxPoint(), 1e-6, what);
+      }
+      AcGeMatrix3d stretch;
+      stretch.entry[0][0] = 2;
+      EXPECT_EQ(e->transformBy(stretch), Acad::eCannotScaleNonUniformly) << "a stretch, refused";
+      e->close();
+    }
+  }
+}
+
+// Written back, every group of the kinds' own parts stands as read, and
+// ezdxf reads the file and finds nothing to mend; copied into a drawing of
+// their own (WBLOCK) they take their styles and blocks along.
+TEST(Annotations, WrittenBackGroupForGroupAndCopiedWithWhatTheyUse) {
+  const std::string dir = qortest::MakeTempSubdir("annotations");
+  auto db = Read("mleader");
+  const std::string out = dir + "/mleader.dxf";
+  ASSERT_EQ(db->saveAs(CString(out).wc_str()), Acad::eOk);
+  EXPECT_EQ(Said("/usr/bin/python3 " + std::string(QOR_PLOT_TESTS) + "/same_groups.py " +
+                qortest::ShellQuoted(Fixtures() + "/mleader.dxf") + " " + qortest::ShellQuoted(out) + " MULTILEADER"),
+            "MULTILEADER 2\naudit 0\n");
+
+  AcDbObjectIdArray ids;
+  for (AcDbObjectId id : EntitiesOf(db.get(), AcDbMLeader::desc())) ids.append(id);
+  AcDbDatabase* copy = nullptr;
+  ASSERT_EQ(db->wblock(copy, ids, AcGePoint3d::kOrigin), Acad::eOk);
+  std::unique_ptr<AcDbDatabase> owned(copy);
+  const std::string copied = dir + "/copied.dxf";
+  ASSERT_EQ(copy->saveAs(CString(copied).wc_str()), Acad::eOk);
+  EXPECT_EQ(Said("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
+                "print([(e.dxftype(), d.entitydb[e.dxf.style_handle].dxftype(), "
+                "e.context.block.block_record_handle in d.entitydb if e.context.block else None) "
+                "for e in d.modelspace()], len(a.errors))\" " +
+                qortest::ShellQuoted(copied)),
+            "[('MULTILEADER', 'MLEADERSTYLE', None), ('MULTILEADER', 'MLEADERSTYLE', True)] 0\n");
+}
+
+// Drawn at 200 dpi by plotrender and by ezdxf's drawing add-on over the same
+// window (the border round the drawing): the ink of the two agrees on at
+// least 98 % of the cells of a 40 x 20 grid (ink_compare.py says how), and
+// nothing is reported as not drawn.
+TEST(Annotations, DrawnAsAnIndependentRendererDrawsThem) {
+  struct Case {
+    const char* fixture;
+  };
+  for (const Case& c : {Case{"mleader"}}) {
+    SCOPED_TRACE(c.fixture);
+    const std::string png = qortest::MakeTempSubdir("annotations") + "/" + c.fixture + ".png";
+    const std::string dxf = Fixtures() + "/" + c.fixture + ".dxf";
+    // 200 mm at 200 dots per inch.
+    const std::string said = Said(std::string(QOR_PLOTRENDER) + " " + qortest::ShellQuoted(dxf) + " " +
+                                 qortest::ShellQuoted(png) + " Model 1575");
+    EXPECT_EQ(said.find("not drawn"), std::string::npos) << said;
+    // matplotlib keeps its font cache beside the fixtures (a test's home
+    // is new each run, and the cache takes long to make).
+    const std::string compared =
+        Said("MPLCONFIGDIR=" + qortest::ShellQuoted(Fixtures() + "/matplotlib") + " /usr/bin/python3 " +
+             std::string(QOR_PLOT_TESTS) + "/ink_compare.py " + qortest::ShellQuoted(dxf) + " " +
+             qortest::ShellQuoted(png) + " 0 0 200 100");
+    double agree = 0;
+    const size_t at = compared.rfind("agree ");
+    ASSERT_NE(at, std::string::npos) << compared;
+    ASSERT_EQ(std::sscanf(compared.c_str() + at, "agree %lf", &agree), 1) << compared;
+    EXPECT_GE(agree, 0.98) << compared;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+"""Compares the ink of our picture of a drawing with what ezdxf's drawing
+add-on (matplotlib) draws of it, an independent renderer.
+
+ink_compare.py DRAWING.dxf OURS.png X0 Y0 X1 Y1 [COLUMNS ROWS]
+
+The drawing's model space is drawn by ezdxf over the window (X0,Y0)-(X1,Y1)
+at the size of OURS.png (which plotrender drew over the same window: the
+drawing's extents, a border round everything). Both pictures are laid on a
+coarse grid (default 40 x 20 cells); a cell is inked when at least 0.5 % of
+its pixels are ink (any channel below 160 on white). Prints the share of
+cells on which the two agree (the outer ring of cells, where the border
+lies, left out), and the cells inked in one picture only, as
+"agree 0.975 ours-only 3 theirs-only 2"."""
+import logging
+import sys
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.image as mpimg
+import matplotlib.pyplot as plt
+import numpy as np
+
+import ezdxf
+from ezdxf.addons.drawing import Frontend, RenderContext
+from ezdxf.addons.drawing.properties import LayoutProperties
+from ezdxf.addons.drawing.matplotlib import MatplotlibBackend
+
+
+def inked_cells(picture, columns, rows):
+    rgb = picture[:, :, :3]
+    if rgb.dtype != np.uint8:
+        rgb = (rgb * 255).astype(np.uint8)
+    ink = (rgb < 160).any(axis=2)
+    h, w = ink.shape
+    cells = np.zeros((rows, columns), dtype=bool)
+    for r in range(rows):
+        for c in range(columns):
+            block = ink[r * h // rows:(r + 1) * h // rows, c * w // columns:(c + 1) * w // columns]
+            cells[r, c] = block.size > 0 and block.mean() >= 0.005
+    return cells
+
+
+def main():
+    path, ours_path = sys.argv[1], sys.argv[2]
+    x0, y0, x1, y1 = (float(v) for v in sys.argv[3:7])
+    columns, rows = (int(v) for v in sys.argv[7:9]) if len(sys.argv) > 8 else (40, 20)
+    ours = mpimg.imread(ours_path)
+    h, w = ours.shape[:2]
+    doc = ezdxf.readfile(path)
+    dpi = 100
+    logging.getLogger("matplotlib.font_manager").setLevel(logging.ERROR)
+    fig = plt.figure(figsize=(w / dpi, h / dpi), dpi=dpi)
+    ax = fig.add_axes([0, 0, 1, 1])
+    ax.set_axis_off()
+    ctx = RenderContext(doc)
+    paper = LayoutProperties.from_layout(doc.modelspace())
+    paper.set_colors("#ffffff")  # paper: colour 7 draws black
+    Frontend(ctx, MatplotlibBackend(ax)).draw_layout(doc.modelspace(), finalize=False, layout_properties=paper)
+    ax.set_xlim(x0, x1)
+    ax.set_ylim(y0, y1)
+    ax.set_aspect("auto")
+    fig.patch.set_facecolor("white")
+    ax.set_facecolor("white")
+    theirs_path = ours_path[:-4] + ".ezdxf.png"
+    fig.savefig(theirs_path, dpi=dpi, facecolor="white")
+    theirs = mpimg.imread(theirs_path)
+    # The border round the drawing lies on the pictures' edges, where the
+    # two renderers clip it apart: the outer ring of cells is left out.
+    a, b = inked_cells(ours, columns, rows)[1:-1, 1:-1], inked_cells(theirs, columns, rows)[1:-1, 1:-1]
+    agree = (a == b).mean()
+    print("agree %.3f ours-only %d theirs-only %d" % (agree, int((a & ~b).sum()), int((b & ~a).sum())))
+
+
+main()
