@@ -341,45 +341,47 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DwgOracleOfWritten, ::testing::ValuesIn(kWrit
 // Objects changed before the save read in both readers with the change.
 TEST(DwgOracleOfChanged, ChangedObjectsReadInTheIndependentReaderAsSaved) {
   QOR_NEED_ORACLES();
-  const std::string file = "sample_AC1015.dwg";
-  AcDbDatabase source(false);
-  ASSERT_EQ(source.readDwgFile(CString(fixturePath(file)).ToStdWstring().c_str()), Acad::eOk);
-  AcDbBlockTable* blocks = nullptr;
-  ASSERT_EQ(source.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
-  AcDbBlockTableRecord* model = nullptr;
-  ASSERT_EQ(blocks->getAt(ACDB_MODEL_SPACE, model, AcDb::kForRead), Acad::eOk);
-  blocks->close();
-  AcDbBlockTableRecordIterator* it = nullptr;
-  model->newIterator(it);
-  int lines = 0, texts = 0;
-  for (; !it->done(); it->step()) {
-    AcDbEntity* e = nullptr;
-    if (it->getEntity(e, AcDb::kForWrite) != Acad::eOk) continue;
-    if (auto* line = AcDbLine::cast(e)) {
-      line->setEndPoint(AcGePoint3d(100 + lines, 200, 0));
-      ++lines;
-    } else if (auto* text = AcDbText::cast(e)) {
-      text->setTextString(L"changed text");
-      ++texts;
+  for (const std::string file : {"sample_AC1015.dwg", "sample_AC1021.dwg"}) {
+    SCOPED_TRACE(file);
+    AcDbDatabase source(false);
+    ASSERT_EQ(source.readDwgFile(CString(fixturePath(file)).ToStdWstring().c_str()), Acad::eOk);
+    AcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(source.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(blocks->getAt(ACDB_MODEL_SPACE, model, AcDb::kForRead), Acad::eOk);
+    blocks->close();
+    AcDbBlockTableRecordIterator* it = nullptr;
+    model->newIterator(it);
+    int lines = 0, texts = 0;
+    for (; !it->done(); it->step()) {
+      AcDbEntity* e = nullptr;
+      if (it->getEntity(e, AcDb::kForWrite) != Acad::eOk) continue;
+      if (auto* line = AcDbLine::cast(e)) {
+        line->setEndPoint(AcGePoint3d(100 + lines, 200, 0));
+        ++lines;
+      } else if (auto* text = AcDbText::cast(e)) {
+        text->setTextString(L"changed text");
+        ++texts;
+      }
+      e->close();
     }
-    e->close();
+    delete it;
+    model->close();
+    ASSERT_GT(lines, 0);
+    ASSERT_GT(texts, 0);
+    const std::string saved = qortest::MakeTempSubdir("changed") + "/" + file;
+    ASSERT_EQ(source.saveAs(CString(saved).ToStdWstring().c_str()), Acad::eOk) << utf8(source.lastFileError());
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(CString(saved).ToStdWstring().c_str()), Acad::eOk) << utf8(db.lastFileError());
+    const Facts ours = ourFacts(db);
+    EXPECT_EQ(ours.lines, ourFacts(source).lines);
+    const std::string printed = runOracle(QOR_DWG_ORACLE_SCRIPT, saved);
+    const Facts theirs = parse(printed);
+    ASSERT_FALSE(theirs.lines.empty());
+    compare(ours, theirs,
+            [&](Side side, const std::string& l) { return l.rfind("layered ", 0) == 0 || known(file, side, l); });
+    EXPECT_NE(printed.find("changed text"), std::string::npos);
   }
-  delete it;
-  model->close();
-  ASSERT_GT(lines, 0);
-  ASSERT_GT(texts, 0);
-  const std::string saved = qortest::MakeTempSubdir("changed") + "/" + file;
-  ASSERT_EQ(source.saveAs(CString(saved).ToStdWstring().c_str()), Acad::eOk) << utf8(source.lastFileError());
-  AcDbDatabase db(false);
-  ASSERT_EQ(db.readDwgFile(CString(saved).ToStdWstring().c_str()), Acad::eOk) << utf8(db.lastFileError());
-  const Facts ours = ourFacts(db);
-  EXPECT_EQ(ours.lines, ourFacts(source).lines);
-  const std::string printed = runOracle(QOR_DWG_ORACLE_SCRIPT, saved);
-  const Facts theirs = parse(printed);
-  ASSERT_FALSE(theirs.lines.empty());
-  compare(ours, theirs,
-          [&](Side side, const std::string& l) { return l.rfind("layered ", 0) == 0 || known(file, side, l); });
-  EXPECT_NE(printed.find("changed text"), std::string::npos);
 }
 
 // The second reader reads R14 and 2000 in full and later releases only in

@@ -329,93 +329,102 @@ TEST(DwgWriting, ExtendedDataIsWrittenAsTheFileHoldsIt) {
 // saved drawing reads back with the change, counts as unchanged, and saves
 // again as the same bytes.
 TEST(DwgWriting, ChangedObjectsAreEncodedAndTheRestKeptAsTheFileHeldThem) {
-  const std::string dir = qortest::MakeTempSubdir("changed");
-  AcDbDatabase db(false);
-  ASSERT_EQ(db.readDwgFile(wide(fixturePath("sample_AC1015.dwg")).c_str()), Acad::eOk);
-  // The first line of model space: a new end, red, on another layer.
-  AcDbBlockTable* blocks = nullptr;
-  ASSERT_EQ(db.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
-  AcDbBlockTableRecord* model = nullptr;
-  ASSERT_EQ(blocks->getAt(ACDB_MODEL_SPACE, model, AcDb::kForRead), Acad::eOk);
-  blocks->close();
-  AcDbObjectId lineId, textId;
-  for (AcDbObjectId id : model->entityIds()) {
-    AcDbObject* o = qorPeek(id);
-    if (lineId.isNull() && AcDbLine::cast(o)) lineId = id;
-    if (textId.isNull() && AcDbText::cast(o)) textId = id;
-  }
-  model->close();
-  ASSERT_FALSE(lineId.isNull());
-  ASSERT_FALSE(textId.isNull());
-  AcDbLine* line = nullptr;
-  ASSERT_EQ(acdbOpenObject(line, lineId, AcDb::kForWrite), Acad::eOk);
-  line->setEndPoint(AcGePoint3d(1234.5, -6.25, 0));
-  line->setColorIndex(1);
-  ASSERT_EQ(line->setLayer(L"0"), Acad::eOk);
-  // Extended data of its own (the record had none): written from the groups.
-  resbuf* xdata = acutBuildList(1001, L"ACAD", 1000, L"édité", 1070, 42, 1040, 2.5, 1002, L"{", 1071, 70000,
-                                1002, L"}", 0);
-  ASSERT_EQ(line->setXData(xdata), Acad::eOk);
-  acutRelRb(xdata);
-  line->close();
-  AcDbText* text = nullptr;
-  ASSERT_EQ(acdbOpenObject(text, textId, AcDb::kForWrite), Acad::eOk);
-  text->setTextString(L"changed text");
-  text->close();
-  const std::uint64_t changed[] = {lineId.handle().value(), textId.handle().value()};
-
-  ASSERT_EQ(saveAs(db, dir + "/first.dwg", AcDb::kDHL_1015), "");
-  for (AcDbStub* s : db.impl()->order) {
-    if (s->object) {
-      EXPECT_FALSE(s->object->isModified()) << std::hex << s->handle;
+  // 2000 keeps its records in the file, 2007 in pages of its own coding.
+  for (const auto& [name, version] :
+       {std::pair{"sample_AC1015.dwg", AcDb::kDHL_1015}, std::pair{"sample_AC1021.dwg", AcDb::kDHL_1021}}) {
+    SCOPED_TRACE(name);
+    const std::string dir = qortest::MakeTempSubdir(std::string("changed-") + name);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(fixturePath(name)).c_str()), Acad::eOk);
+    // The first line of model space: a new end, red, on another layer.
+    AcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(db.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(blocks->getAt(ACDB_MODEL_SPACE, model, AcDb::kForRead), Acad::eOk);
+    blocks->close();
+    AcDbObjectId lineId, textId;
+    for (AcDbObjectId id : model->entityIds()) {
+      AcDbObject* o = qorPeek(id);
+      if (lineId.isNull() && AcDbLine::cast(o)) lineId = id;
+      if (textId.isNull() && AcDbText::cast(o)) textId = id;
     }
-  }
-  ASSERT_EQ(saveAs(db, dir + "/second.dwg", AcDb::kDHL_1015), "");
-  EXPECT_EQ(qortest::ReadFile(dir + "/second.dwg"), qortest::ReadFile(dir + "/first.dwg"));
+    model->close();
+    ASSERT_FALSE(lineId.isNull());
+    ASSERT_FALSE(textId.isNull());
+    AcDbLine* line = nullptr;
+    ASSERT_EQ(acdbOpenObject(line, lineId, AcDb::kForWrite), Acad::eOk);
+    line->setEndPoint(AcGePoint3d(1234.5, -6.25, 0));
+    line->setColorIndex(1);
+    ASSERT_EQ(line->setLayer(L"0"), Acad::eOk);
+    // Extended data of its own (the record had none): written from the groups.
+    resbuf* xdata =
+        acutBuildList(1001, L"ACAD", 1000, L"édité", 1070, 42, 1040, 2.5, 1002, L"{", 1071, 70000, 1002, L"}", 0);
+    ASSERT_EQ(line->setXData(xdata), Acad::eOk);
+    acutRelRb(xdata);
+    line->close();
+    AcDbText* text = nullptr;
+    ASSERT_EQ(acdbOpenObject(text, textId, AcDb::kForWrite), Acad::eOk);
+    text->setTextString(L"changed text");
+    text->close();
+    const std::uint64_t changed[] = {lineId.handle().value(), textId.handle().value()};
 
-  AcDbDatabase back(false), source(false);
-  ASSERT_EQ(back.readDwgFile(wide(dir + "/first.dwg").c_str()), Acad::eOk) << narrow(back.lastFileError());
-  EXPECT_EQ(narrow(qarx::DrawingReadProblems(back).c_str()), "");
-  ASSERT_EQ(source.readDwgFile(wide(fixturePath("sample_AC1015.dwg")).c_str()), Acad::eOk);
-  AcDbObjectId id;
-  ASSERT_EQ(back.getAcDbObjectId(id, false, AcDbHandle(changed[0])), Acad::eOk);
-  AcDbLine* read = AcDbLine::cast(qorPeek(id));
-  ASSERT_NE(read, nullptr);
-  EXPECT_EQ(read->endPoint(), AcGePoint3d(1234.5, -6.25, 0));
-  EXPECT_EQ(read->colorIndex(), 1);
-  EXPECT_EQ(taken(read->layer()), "0");
-  resbuf* readX = read->xData(L"ACAD");
-  std::string items;
-  for (resbuf* p = readX; p; p = p->rbnext) {
-    items += std::to_string(p->restype) + "=";
-    if (p->restype == 1000 || p->restype == 1001 || p->restype == 1002) items += qorUtf8(p->resval.rstring);
-    else if (p->restype == 1040) items += std::to_string(p->resval.rreal);
-    else if (p->restype == 1070) items += std::to_string(p->resval.rint);
-    else if (p->restype == 1071) items += std::to_string(p->resval.rlong);
-    items += " ";
-  }
-  acutRelRb(readX);
-  EXPECT_EQ(items, "1001=ACAD 1000=édité 1070=42 1040=2.500000 1002={ 1071=70000 1002=} ");
-  ASSERT_EQ(back.getAcDbObjectId(id, false, AcDbHandle(changed[1])), Acad::eOk);
-  AcDbText* readText = AcDbText::cast(qorPeek(id));
-  ASSERT_NE(readText, nullptr);
-  EXPECT_EQ(taken(readText->textString()), "changed text");
-  // Every other record is the file's.
-  qor::dwg::RecordSource ours(back.impl()->dwgOriginal->records), theirs(source.impl()->dwgOriginal->records);
-  EXPECT_EQ(ours.count(), theirs.count());
-  std::size_t same = 0;
-  for (std::uint64_t h : source.impl()->dwgOriginal->records.fileOrder) {
-    std::string_view a, b;
-    ASSERT_TRUE(theirs.find(h, a));
-    const std::string original(a);
-    ASSERT_TRUE(ours.find(h, b)) << std::hex << h;
-    if (h == changed[0] || h == changed[1]) {
-      EXPECT_NE(std::string(b), original);
-    } else {
-      same += std::string(b) == original;
+    ASSERT_EQ(saveAs(db, dir + "/first.dwg", version), "");
+    for (AcDbStub* s : db.impl()->order) {
+      if (s->object) {
+        EXPECT_FALSE(s->object->isModified()) << std::hex << s->handle;
+      }
     }
+    ASSERT_EQ(saveAs(db, dir + "/second.dwg", version), "");
+    EXPECT_EQ(qortest::ReadFile(dir + "/second.dwg"), qortest::ReadFile(dir + "/first.dwg"));
+
+    AcDbDatabase back(false), source(false);
+    ASSERT_EQ(back.readDwgFile(wide(dir + "/first.dwg").c_str()), Acad::eOk) << narrow(back.lastFileError());
+    EXPECT_EQ(narrow(qarx::DrawingReadProblems(back).c_str()), "");
+    ASSERT_EQ(source.readDwgFile(wide(fixturePath(name)).c_str()), Acad::eOk);
+    AcDbObjectId id;
+    ASSERT_EQ(back.getAcDbObjectId(id, false, AcDbHandle(changed[0])), Acad::eOk);
+    AcDbLine* read = AcDbLine::cast(qorPeek(id));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->endPoint(), AcGePoint3d(1234.5, -6.25, 0));
+    EXPECT_EQ(read->colorIndex(), 1);
+    EXPECT_EQ(taken(read->layer()), "0");
+    resbuf* readX = read->xData(L"ACAD");
+    std::string items;
+    for (resbuf* p = readX; p; p = p->rbnext) {
+      items += std::to_string(p->restype) + "=";
+      if (p->restype == 1000 || p->restype == 1001 || p->restype == 1002)
+        items += qorUtf8(p->resval.rstring);
+      else if (p->restype == 1040)
+        items += std::to_string(p->resval.rreal);
+      else if (p->restype == 1070)
+        items += std::to_string(p->resval.rint);
+      else if (p->restype == 1071)
+        items += std::to_string(p->resval.rlong);
+      items += " ";
+    }
+    acutRelRb(readX);
+    EXPECT_EQ(items, "1001=ACAD 1000=édité 1070=42 1040=2.500000 1002={ 1071=70000 1002=} ");
+    ASSERT_EQ(back.getAcDbObjectId(id, false, AcDbHandle(changed[1])), Acad::eOk);
+    AcDbText* readText = AcDbText::cast(qorPeek(id));
+    ASSERT_NE(readText, nullptr);
+    EXPECT_EQ(taken(readText->textString()), "changed text");
+    // Every other record is the file's.
+    qor::dwg::RecordSource ours(back.impl()->dwgOriginal->records), theirs(source.impl()->dwgOriginal->records);
+    EXPECT_EQ(ours.count(), theirs.count());
+    std::size_t same = 0;
+    for (std::uint64_t h : source.impl()->dwgOriginal->records.fileOrder) {
+      std::string_view a, b;
+      ASSERT_TRUE(theirs.find(h, a));
+      const std::string original(a);
+      ASSERT_TRUE(ours.find(h, b)) << std::hex << h;
+      if (h == changed[0] || h == changed[1]) {
+        EXPECT_NE(std::string(b), original);
+      } else {
+        same += std::string(b) == original;
+      }
+    }
+    EXPECT_EQ(same, theirs.count() - 2);
   }
-  EXPECT_EQ(same, theirs.count() - 2);
 }
 
 // Each release's drawing saved in its release keeps every record and every
