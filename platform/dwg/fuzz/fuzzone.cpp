@@ -9,6 +9,7 @@
 #include "../objects.h"
 #include "../sections.h"
 #include "../types.h"
+#include "../writer.h"
 #include "arx/db/db.h"
 #include "dxf/dxfformat.h"
 #include "dxfio.h"
@@ -20,16 +21,29 @@ namespace {
 const AcDb::AcDbDwgVersion kReleases[] = {AcDb::kDHL_1012, AcDb::kDHL_1014, AcDb::kDHL_1015, AcDb::kDHL_1018,
                                           AcDb::kDHL_1021, AcDb::kDHL_1024, AcDb::kDHL_1027, AcDb::kDHL_1032};
 
+// The DXF text of a drawing, its extents brought up to date first.
+bool dxfOf(AcDbDatabase& db, std::string& text, std::string& why) {
+  db.updateExt();
+  return dxf::writeDrawingToMemory(db, db.saveVersion(), text, why) == Acad::eOk;
+}
+
+// A drawing read is written as DWG in its release and read again, and the
+// copy holds what it held: the DXF of both is the same. A save the writer
+// refuses (what it cannot encode yet) says why, which is no fault.
 std::string readFile(std::string_view bytes) {
   AcDbDatabase db(false);
   std::string why;
   if (readDrawingFromMemory(db, bytes, why) != Acad::eOk) return why.empty() ? "a failure without a reason" : "";
-  db.updateExt();
   std::string written;
-  if (dxf::writeDrawingToMemory(db, db.saveVersion(), written, why) != Acad::eOk)
-    return "the drawing does not save as DXF: " + why;
+  why.clear();
+  if (composeDrawing(db, db.saveVersion(), written, why) != Acad::eOk)
+    return why.empty() ? "the DWG save failed without a reason" : "";
   AcDbDatabase again(false);
-  if (dxf::readDrawingFromMemory(again, written, why) != Acad::eOk) return "the DXF copy does not read: " + why;
+  if (readDrawingFromMemory(again, written, why) != Acad::eOk) return "the DWG copy does not read: " + why;
+  std::string text, copied;
+  if (!dxfOf(db, text, why)) return "the drawing does not save as DXF: " + why;
+  if (!dxfOf(again, copied, why)) return "the DWG copy does not save as DXF: " + why;
+  if (copied != text) return "the DWG copy does not hold what the drawing held";
   return "";
 }
 
