@@ -9,6 +9,7 @@
 #include <wx/init.h>
 
 #include <functional>
+#include <map>
 
 #include "afx/folders.h"
 #include "mainedit/editcommands.h"
@@ -448,6 +449,44 @@ TEST_F(EditEndToEnd, ReadOnlyMissingAndBrokenDrawings) {
   EXPECT_EQ(rows[2].substr(0, 2), "2 ") << rows[2];
   EXPECT_EQ(rows[3].substr(0, 2), "3 ") << rows[3];
   EXPECT_EQ(Bytes("plain.dxf"), bytes);
+}
+
+// Users' lists are DWG drawings of every release: a command that leaves
+// them (counting closes unsaved) and a changing command on a read-only
+// copy leave each file byte for byte as it was.
+TEST_F(EditEndToEnd, DwgDrawingsOfEveryReleaseThatAreNotChangedStayAsTheyWere) {
+  const std::vector<std::string> names = {"sample_AC1014.dwg", "sample_AC1015.dwg", "sample_AC1018.dwg",
+                                          "sample_AC1021.dwg", "sample_AC1024.dwg", "sample_AC1027.dwg",
+                                          "sample_AC1032.dwg"};
+  std::map<std::string, std::string> before;
+  for (const std::string& name : names) {
+    RunOrFail("cp " + ShellQuoted(std::string(QOR_DWG_FIXTURES) + "/" + name) + " " + ShellQuoted(dir));
+    before[name] = Bytes(name);
+  }
+  Sheet<CEntityParams>([](CEntityParams& p) {
+    p.m_nHasLayer = 0;
+    p.m_nHasBlock = 0;
+    p.m_nEntityOperator = 0;
+  });
+  CAutoCADComEntity count;
+  ASSERT_TRUE(Run(count, {"sample_AC1014.dwg", "sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg",
+                          "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg"}));
+  const std::vector<std::string> rows = Rows();
+  ASSERT_EQ(rows.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(rows[i].rfind("3 找到实体", 0), 0u) << names[i] << ": " << rows[i];
+    EXPECT_EQ(rows[i].find("找到实体0个"), std::string::npos) << names[i] << ": " << rows[i];
+    EXPECT_EQ(Bytes(names[i]), before[names[i]]) << names[i];
+  }
+  EXPECT_EQ(summary.rfind("执行实体统计的文件有7个，共找到实体", 0), 0u) << summary;
+
+  const std::string readOnly = dir + "/sample_AC1018.dwg";
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  Sheet<CLayerParams>([](CLayerParams&) {});
+  CAutoCADComLayer layers;
+  ASSERT_TRUE(Run(layers, {"sample_AC1018.dwg"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"2 文件无法保存，请检查文件是否打开或只读"}));
+  EXPECT_EQ(Bytes("sample_AC1018.dwg"), before["sample_AC1018.dwg"]);
 }
 
 // Esc held once the first drawing is done: the loop ends before the
