@@ -617,3 +617,77 @@ void writeHeaderFields(AcDb::AcDbDwgVersion version, const DrawingHeader& h, Bit
 }
 
 }  // namespace qor::dwg
+
+namespace qor::dwg {
+
+namespace {
+
+// Bits [from, to) of bytes after what w holds.
+void copyBits(BitWriter& w, const std::uint8_t* bytes, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) w.B((bytes[i / 8] >> (7 - i % 8)) & 1u);
+}
+
+}  // namespace
+
+bool writeHeaderSection(const FileSections& file, const DrawingHeader& header, std::string& out) {
+  out.clear();
+  const std::string_view s = file.header;
+  DrawingHeader read;
+  std::string why;
+  if (!readHeader(file, read, why)) return false;
+  const V version = file.version;
+  const std::size_t start =
+      ((version == R2010 || version == R2013) && file.maintenance > 3) || version > R2013 ? 24 : 20;
+  const auto* u = reinterpret_cast<const std::uint8_t*>(s.data());
+  const std::uint32_t size = u[16] | (u[17] << 8) | (u[18] << 16) | (static_cast<std::uint32_t>(u[19]) << 24);
+  const std::uint8_t* bits = u + start;
+  const std::size_t endBits = std::size_t(size) * 8;
+
+  BitWriter data, strings, handles;
+  for (BitWriter* w : {&data, &strings, &handles}) w->setVersion(version);
+  writeHeaderFields(version, header, data, strings, handles);
+  BitWriter body;
+  body.setVersion(version);
+  if (version < R2007) {
+    body.append(data);
+    // What follows the fields is kept as the file held it, but for the
+    // last byte's filling.
+    if (endBits - read.data.to >= 8) copyBits(body, bits, read.data.to, endBits);
+  } else {
+    // The data's size in bits first, then the data, the strings with
+    // their length and flag at its end, the handles, and what followed.
+    BitReader tail(bits, size);
+    std::size_t lengthAt = read.handles.from - 1 - 16;
+    tail.seek(lengthAt);
+    if (static_cast<std::uint16_t>(tail.RS()) & 0x8000) lengthAt -= 16;
+    const std::size_t length = strings.position() + (lengthAt - read.strings.to);
+    const std::size_t endBit = 32 + data.position() + (read.strings.from - read.data.to) + length +
+                               (length >= 0x8000 ? 32 : 16) + 1;
+    body.RL(static_cast<std::int32_t>(endBit));
+    body.append(data);
+    copyBits(body, bits, read.data.to, read.strings.from);
+    body.append(strings);
+    copyBits(body, bits, read.strings.to, lengthAt);
+    if (length >= 0x8000) {
+      body.RS(static_cast<std::int16_t>(length >> 15));
+      body.RS(static_cast<std::int16_t>((length & 0x7FFF) | 0x8000));
+    } else {
+      body.RS(static_cast<std::int16_t>(length));
+    }
+    body.B(1);
+    body.append(handles);
+    if (endBits - read.handles.to >= 8) copyBits(body, bits, read.handles.to, endBits);
+  }
+  const std::string& b = body.bytes();
+  out.assign(s.substr(0, start));
+  for (int i = 0; i < 4; ++i) out[16 + i] = static_cast<char>(b.size() >> (8 * i));
+  out += b;
+  const std::uint16_t crc = crc16(0xC0C1, reinterpret_cast<const std::uint8_t*>(out.data()) + 16, out.size() - 16);
+  out.push_back(static_cast<char>(crc & 0xFF));
+  out.push_back(static_cast<char>(crc >> 8));
+  // The end sentinel and what else followed the CRC, as read.
+  out += s.substr(start + size + 2);
+  return true;
+}
+
+}  // namespace qor::dwg

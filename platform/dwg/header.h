@@ -60,4 +60,9 @@ bool readHeader(const FileSections& file, DrawingHeader& header, std::string& wh
 void writeHeaderFields(AcDb::AcDbDwgVersion version, const DrawingHeader& header, BitWriter& data, BitWriter& strings,
                        BitWriter& handles);
 
+// The header section of file (as read) framed anew around the fields
+// written from header: sentinel, size, the fields, what the section held
+// after them, CRC and end sentinel. False when the section read is broken.
+bool writeHeaderSection(const FileSections& file, const DrawingHeader& header, std::string& out);
+
 }  // namespace qor::dwg

@@ -8,8 +8,9 @@
 #include "afx/atomicfile.h"
 #include "bits.h"
 #include "catalog.h"
-#include "encode.h"
 #include "dbimpl.h"
+#include "encode.h"
+#include "header.h"
 #include "records.h"
 #include "sections.h"
 
@@ -129,6 +130,10 @@ std::string unwritableMessage(const ObjectPlan& plan, V from, V version) {
          "); nothing was written (save the drawing as .dxf to keep the changes)";
 }
 
+// Sections made anew for this save (the header, the classes, the
+// AuxHeader), by name: they stand for the file's.
+using MadeSections = std::map<std::string, std::string, std::less<>>;
+
 // A section kept from the file, unpacked; empty when the file had none.
 bool keptSection(const AcDbDwgOriginal& original, std::string_view name, std::string& bytes, std::string& why) {
   bytes.clear();
@@ -139,6 +144,16 @@ bool keptSection(const AcDbDwgOriginal& original, std::string_view name, std::st
       return false;
     }
   return true;
+}
+
+// A section as this save writes it: made anew, or as the file held it.
+bool sectionToWrite(const AcDbDwgOriginal& original, const MadeSections& made, std::string_view name,
+                    std::string& bytes, std::string& why) {
+  if (auto it = made.find(name); it != made.end()) {
+    bytes = it->second;
+    return true;
+  }
+  return keptSection(original, name, bytes, why);
 }
 
 // ---- R2000 ------------------------------------------------------------------------------------
@@ -161,6 +176,7 @@ struct WrittenRecord {
 struct WrittenRecords {
   std::vector<WrittenRecord> places;
   std::string stream;  // from 2004; to 2000 the file itself
+  MadeSections made;
 };
 
 // The objects after what out holds: the four bytes that open them in
@@ -257,14 +273,14 @@ bool secondHeader(std::string_view kept, std::uint32_t address, const Place (&pl
   return true;
 }
 
-Acad::ErrorStatus composeR2000(AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original, const ObjectPlan& plan,
-                               std::string& out, std::vector<WrittenRecord>& written, std::string& why) {
+Acad::ErrorStatus composeR2000(AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original, const MadeSections& made,
+                               const ObjectPlan& plan, std::string& out, std::vector<WrittenRecord>& written,
+                               std::string& why) {
   std::string header, classes, aux, preview, freeSpace, templ, second;
-  if (!keptSection(original, "AcDb:Header", header, why) || !keptSection(original, "AcDb:Classes", classes, why) ||
-      !keptSection(original, "AcDb:AuxHeader", aux, why) || !keptSection(original, "AcDb:Preview", preview, why) ||
-      !keptSection(original, "AcDb:ObjFreeSpace", freeSpace, why) ||
-      !keptSection(original, "AcDb:Template", templ, why) ||
-      !keptSection(original, "AcDb:SecondHeader", second, why))
+  auto take = [&](const char* name, std::string& bytes) { return sectionToWrite(original, made, name, bytes, why); };
+  if (!take("AcDb:Header", header) || !take("AcDb:Classes", classes) || !take("AcDb:AuxHeader", aux) ||
+      !take("AcDb:Preview", preview) || !take("AcDb:ObjFreeSpace", freeSpace) || !take("AcDb:Template", templ) ||
+      !take("AcDb:SecondHeader", second))
     return Acad::eDwgNotRecoverable;
   if (original.fileHeader.size() < 0x19 || header.empty() || second.empty()) {
     why = "the file it was read from lacks the header or the second header it would be written with";
@@ -403,8 +419,8 @@ void systemPage(std::string& out, std::uint32_t type, std::string_view data) {
   padPage(out, start);
 }
 
-Acad::ErrorStatus composeR2004(const AcDbDwgOriginal& original, const ObjectPlan& plan, std::string& out,
-                               WrittenRecords& written, std::string& why) {
+Acad::ErrorStatus composeR2004(const AcDbDwgOriginal& original, const MadeSections& made, const ObjectPlan& plan,
+                               std::string& out, WrittenRecords& written, std::string& why) {
   std::string mapBytes;
   if (!keptSection(original, "AcDb:SectionMap", mapBytes, why)) return Acad::eDwgNotRecoverable;
   std::vector<MappedSection> sections;
@@ -420,7 +436,8 @@ Acad::ErrorStatus composeR2004(const AcDbDwgOriginal& original, const ObjectPlan
   for (MappedSection& s : sections) {
     if (s.name == "AcDb:AcDbObjects") s.data = written.stream = std::move(objects);
     else if (s.name == "AcDb:Handles") s.data = std::move(map);
-    else if (!s.name.empty() && !keptSection(original, s.name, s.data, why)) return Acad::eDwgNotRecoverable;
+    else if (!s.name.empty() && !sectionToWrite(original, made, s.name, s.data, why))
+      return Acad::eDwgNotRecoverable;
   }
   const std::uint64_t oldPreview = le32(original.fileHeader, 0x0D);
 
@@ -564,13 +581,14 @@ Acad::ErrorStatus composeR2004(const AcDbDwgOriginal& original, const ObjectPlan
 
 // ---- 2007 -------------------------------------------------------------------------------------
 
-// The objects and their map made here, every other section as the file
-// held it, in the container of 2007 (writer_r21.cpp).
-Acad::ErrorStatus composeR2007(const AcDbDwgOriginal& original, const ObjectPlan& plan, std::string& out,
-                               WrittenRecords& written, std::string& why) {
+// The objects and their map made here, the sections made for this save,
+// every other section as the file held it, in the container of 2007
+// (writer_r21.cpp).
+Acad::ErrorStatus composeR2007(const AcDbDwgOriginal& original, const MadeSections& made, const ObjectPlan& plan,
+                               std::string& out, WrittenRecords& written, std::string& why) {
   std::map<std::string, std::string> sections;
   for (const auto& [name, packed] : original.sections)
-    if (!keptSection(original, name, sections[name], why)) return Acad::eDwgNotRecoverable;
+    if (!sectionToWrite(original, made, name, sections[name], why)) return Acad::eDwgNotRecoverable;
   std::string& objects = sections["AcDb:AcDbObjects"];
   if (!appendObjects(original, plan, objects, written.places, sections["AcDb:Handles"], why))
     return Acad::eDwgNotRecoverable;
@@ -639,13 +657,19 @@ std::string objectMap(const std::vector<MapPlace>& byHandle) {
 
 namespace {
 
+// The file's release, for reading a section kept from it again.
+FileSections releaseRead(const AcDbDwgOriginal& original) {
+  FileSections file;
+  file.version = original.version;
+  file.maintenance = original.maintenance;
+  return file;
+}
+
 // The file's class records, for encoding objects of custom classes.
 bool keptClasses(const AcDbDwgOriginal& original, std::vector<ObjectClass>& classes, std::string& why) {
   std::string bytes;
   if (!keptSection(original, "AcDb:Classes", bytes, why)) return false;
-  FileSections file;
-  file.version = original.version;
-  file.maintenance = original.maintenance;
+  FileSections file = releaseRead(original);
   file.classes = bytes;
   return readClasses(file, [&](DwgClass&& c) { classes.push_back({c.dxfName, c.isEntity}); }, why);
 }
@@ -654,19 +678,120 @@ bool sameValues(const AcDbKeptData& a, const AcDbKeptData& b) {
   return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size()) == 0);
 }
 
-// The names of the header variables that differ from the read's (the
-// header section is written as the file held it), or "".
-std::string changedVariables(const AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original) {
-  std::string names;
-  auto note = [&](const std::string& name) { names += (names.empty() ? "" : ", ") + name; };
-  for (const AcDbHeaderVar& now : impl.header) {
-    const auto was = std::find_if(original.headerAtRead.begin(), original.headerAtRead.end(),
-                                  [&](const AcDbHeaderVar& v) { return v.name == now.name; });
-    if (was == original.headerAtRead.end() || !sameValues(was->values, now.values)) note(now.name);
+// The table whose record a header variable names.
+AcDbObjectId tableNamedBy(const AcDbDatabaseImpl& impl, std::string_view variable) {
+  static const std::pair<const char*, AcDbObjectId AcDbDatabaseImpl::*> kTables[] = {
+      {"CLAYER", &AcDbDatabaseImpl::layerTable},      {"TEXTSTYLE", &AcDbDatabaseImpl::styleTable},
+      {"DIMTXSTY", &AcDbDatabaseImpl::styleTable},    {"CELTYPE", &AcDbDatabaseImpl::linetypeTable},
+      {"DIMLTYPE", &AcDbDatabaseImpl::linetypeTable}, {"DIMLTEX1", &AcDbDatabaseImpl::linetypeTable},
+      {"DIMLTEX2", &AcDbDatabaseImpl::linetypeTable}, {"DIMSTYLE", &AcDbDatabaseImpl::dimStyleTable},
+      {"UCSNAME", &AcDbDatabaseImpl::ucsTable},       {"UCSORTHOREF", &AcDbDatabaseImpl::ucsTable},
+      {"UCSBASE", &AcDbDatabaseImpl::ucsTable},       {"PUCSNAME", &AcDbDatabaseImpl::ucsTable},
+      {"PUCSORTHOREF", &AcDbDatabaseImpl::ucsTable},  {"PUCSBASE", &AcDbDatabaseImpl::ucsTable},
+      {"DIMLDRBLK", &AcDbDatabaseImpl::blockTable},   {"DIMBLK", &AcDbDatabaseImpl::blockTable},
+      {"DIMBLK1", &AcDbDatabaseImpl::blockTable},     {"DIMBLK2", &AcDbDatabaseImpl::blockTable}};
+  for (const auto& [name, table] : kTables)
+    if (variable == name) return impl.*table;
+  return AcDbObjectId();
+}
+
+// A variable's values as the database holds them now, into the places of
+// the values read (by group, in order); a record named gives its handle.
+bool takeValues(const AcDbDatabaseImpl& impl, const AcDbHeaderVar& now, const qor::dxf::Codec& codec, bool utf8,
+                HeaderVariable& var, std::string& why) {
+  std::vector<qor::dxf::KeptRecord> groups;
+  std::vector<std::string> texts;  // the groups' texts outlive the reader
+  qor::dxf::KeptReader r(now.values);
+  for (qor::dxf::KeptRecord rec; r.next(rec);) {
+    texts.emplace_back(rec.text);
+    groups.push_back(rec);
   }
-  for (const AcDbHeaderVar& was : original.headerAtRead)
-    if (!impl.findVar(was.name)) note(was.name);
-  return names;
+  std::vector<bool> used(groups.size());
+  for (HeaderValue& x : var.values) {
+    std::size_t k = 0;
+    while (k < groups.size() && (used[k] || groups[k].code != x.code)) ++k;
+    if (k == groups.size()) continue;  // the database gives no such group: as read
+    used[k] = true;
+    const qor::dxf::KeptRecord& g = groups[k];
+    const std::string& text = texts[k];
+    if (x.isHandle) {
+      x.i = 0;
+      if (text.empty()) continue;
+      auto* table = qorPeekAs<AcDbSymbolTable>(tableNamedBy(impl, var.name));
+      AcDbObjectId id;
+      if (!table || table->getAt(qorWide(text).c_str(), id) != Acad::eOk || id.isNull()) {
+        why = "$" + var.name + " names \"" + text + "\", which the drawing holds no record of";
+        return false;
+      }
+      x.i = static_cast<std::int64_t>(static_cast<Adesk::UInt64>(id.handle()));
+      continue;
+    }
+    switch (qor::dxf::kindOfCode(g.code)) {
+      case qor::dxf::Kind::String:
+        if (utf8) x.text = text;
+        else codec.encode(text, x.text);
+        break;
+      case qor::dxf::Kind::Handle:
+      case qor::dxf::Kind::Binary: x.text = text; break;
+      case qor::dxf::Kind::Double: x.d = g.d; break;
+      default: x.i = g.i; break;
+    }
+  }
+  return true;
+}
+
+// The header section for the variables as the drawing holds them now:
+// those changed since the read from the database, the others and what no
+// variable gives as the file held them, the handle seed above every
+// handle. Time stamps are the drawing's, as a DXF save keeps them.
+bool headerSection(const AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original, std::string& out,
+                   std::string& why) {
+  std::string bytes;
+  if (!keptSection(original, "AcDb:Header", bytes, why)) return false;
+  FileSections file = releaseRead(original);
+  file.header = bytes;
+  DrawingHeader header;
+  if (!readHeader(file, header, why)) {
+    why = "the header kept from the file is broken (" + why + ")";
+    return false;
+  }
+  auto atRead = [&](const std::string& name) -> const AcDbHeaderVar* {
+    for (const AcDbHeaderVar& v : original.headerAtRead)
+      if (v.name == name) return &v;
+    return nullptr;
+  };
+  auto changed = [&](const AcDbHeaderVar& now) {
+    const AcDbHeaderVar* was = atRead(now.name);
+    return !was || !sameValues(was->values, now.values);
+  };
+  qor::dxf::Codec codec;
+  const bool utf8 = original.version >= AcDb::kDHL_1021;
+  codec.setCodePage(codePageName(original.codePage), false);
+  std::unordered_set<std::string> held;
+  for (HeaderVariable& var : header.variables) {
+    held.insert(var.name);
+    if (var.name == "HANDSEED") continue;
+    const AcDbHeaderVar* now = impl.findVar(var.name);
+    if (now && changed(*now) && !takeValues(impl, *now, codec, utf8, var, why)) return false;
+  }
+  // A variable the release's header does not hold cannot be written into
+  // it: said, not dropped.
+  std::string unheld;
+  for (const AcDbHeaderVar& now : impl.header)
+    if (!held.count(now.name) && now.name != "ACADVER" && now.name != "ACADMAINTVER" && now.name != "DWGCODEPAGE" &&
+        changed(now))
+      unheld += (unheld.empty() ? "" : ", ") + now.name;
+  if (!unheld.empty()) {
+    why = "header variables set since the drawing was read (" + unheld + ") have no place in a DWG " +
+          releaseName(original.version) + " header; nothing was written (save the drawing as .dxf to keep them)";
+    return false;
+  }
+  header.handseed = impl.handseed;
+  if (!writeHeaderSection(file, header, out)) {
+    why = "the header kept from the file is broken";
+    return false;
+  }
+  return true;
 }
 
 Acad::ErrorStatus compose(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::string& out,
@@ -683,11 +808,9 @@ Acad::ErrorStatus compose(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::s
           " yet; nothing was written (save it as .dxf)";
     return Acad::eNotImplementedYet;
   }
-  if (const std::string changed = changedVariables(impl, *original); !changed.empty()) {
-    why = "header variables changed since the drawing was read (" + changed + ") cannot be written as DWG yet; "
-          "nothing was written (save the drawing as .dxf to keep the changes)";
-    return Acad::eNotImplementedYet;
-  }
+  MadeSections& made = written.made;
+  made.clear();
+  if (!headerSection(impl, *original, made["AcDb:Header"], why)) return Acad::eNotImplementedYet;
   std::vector<ObjectClass> classes;
   if (!keptClasses(*original, classes, why)) return Acad::eDwgNotRecoverable;
   RecordEncoder encoder(db, original->version, original->codePage, std::move(classes));
@@ -697,9 +820,10 @@ Acad::ErrorStatus compose(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::s
     why = unwritableMessage(plan, original->version, version);
     return Acad::eNotImplementedYet;
   }
-  const Acad::ErrorStatus es = version == AcDb::kDHL_1015   ? composeR2000(impl, *original, plan, out, written.places, why)
-                               : version == AcDb::kDHL_1021 ? composeR2007(*original, plan, out, written, why)
-                                                            : composeR2004(*original, plan, out, written, why);
+  const Acad::ErrorStatus es =
+      version == AcDb::kDHL_1015   ? composeR2000(impl, *original, made, plan, out, written.places, why)
+      : version == AcDb::kDHL_1021 ? composeR2007(*original, made, plan, out, written, why)
+                                   : composeR2004(*original, made, plan, out, written, why);
   if (es != Acad::eOk) out.clear();
   return es;
 }
@@ -707,6 +831,7 @@ Acad::ErrorStatus compose(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::s
 // After a save the drawing's records are those of the file written: a
 // later save writes what this one wrote.
 bool keepWritten(AcDbDatabaseImpl& impl, const std::string& file, const WrittenRecords& written) {
+  const MadeSections& made = written.made;
   const std::string_view stream = written.stream.empty() ? std::string_view(file) : std::string_view(written.stream);
   try {
     auto original = std::make_shared<AcDbDwgOriginal>();
@@ -716,8 +841,10 @@ bool keepWritten(AcDbDatabaseImpl& impl, const std::string& file, const WrittenR
     original->codePage = before.codePage;
     original->fileHeader = before.fileHeader;
     original->sections = before.sections;
+    for (auto& [name, packed] : original->sections)
+      if (auto it = made.find(name); it != made.end() && !packKept(it->second, packed)) return false;
     original->unplaced = before.unplaced;
-    original->headerAtRead = before.headerAtRead;
+    original->headerAtRead = impl.header;
     RecordKeeper keeper(original->records, true);
     for (const WrittenRecord& r : written.places) {
       if (!keeper.keep(r.handle, r.offset, stream.substr(r.offset, r.length))) return false;

@@ -2,9 +2,8 @@
 // driven through automation as the main program drives it: every release's
 // copy of the same drawing opens through Documents.Open and the plug-in
 // counts in it what it counts in a DXF copy of it; a drawing read from DWG
-// whose changes cannot be written yet is not saved over its file, an
-// unchanged 2000 one saves as it was, a 2007 one as 2007; a damaged one is
-// refused with its reason; the
+// saves its changed header, an unchanged 2000 one saves as it was, a 2007
+// one as 2007; a damaged one is refused with its reason; the
 // main program's read-only counting runs over a list of DWG files.
 #include <gtest/gtest.h>
 
@@ -78,25 +77,29 @@ TEST_F(DwgHostTest, EveryReleaseOpensAndCountsAsItsDxfCopy) {
       << History();
 }
 
-TEST_F(DwgHostTest, ADwgDrawingIsNotSavedOverItsFileAndADamagedOneIsRefused) {
+// A changed header variable is saved into the DWG file, and saved again
+// unchanged the file stays the same.
+TEST_F(DwgHostTest, ADwgDrawingSavesItsChangedHeaderAndADamagedOneIsRefused) {
   const std::string folder = qortest::MakeTempSubdir("dwg");
   const std::string copy = folder + "/drawing.dwg";
   const std::string bytes = qortest::ReadFile(fixturePath("sample_AC1018.dwg"));
   qortest::WriteFile(copy, bytes);
   COleDispatchDriver doc(Open(copy));
   ASSERT_NE(doc.m_lpDispatch, nullptr);
-  // A changed header is not written yet.
   SendCommand(doc, L"SETVAR INSBASE 1,2,3 ");
-  try {
-    doc.InvokeHelper(acad::kDocSave, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
-    ADD_FAILURE() << "Save did not fail";
-  } catch (COleDispatchException& e) {
-    EXPECT_NE(CString(e.m_strDescription).ToUtf8String().find("nothing was written"), std::string::npos)
-        << CString(e.m_strDescription).ToUtf8String();
+  doc.InvokeHelper(acad::kDocSave, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+  const std::string saved = qortest::ReadFile(copy);
+  EXPECT_NE(saved, bytes);
+  {
+    (void)DxfCopy();  // the formats registered
+    AcDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(CString(copy).ToStdWstring().c_str()), Acad::eOk);
+    EXPECT_EQ(back.insbase(), AcGePoint3d(1, 2, 3));
   }
   SendCommand(doc, L"QSAVE ");
   Close(doc);
-  EXPECT_EQ(qortest::ReadFile(copy), bytes);
+  EXPECT_EQ(qortest::ReadFile(copy), saved);
+  EXPECT_EQ(qortest::RegularFileNames(folder), std::vector<std::string>{"drawing.dwg"});
 
   const std::string damaged = folder + "/damaged.dwg";
   qortest::WriteFile(damaged, bytes.substr(0, bytes.size() / 3));

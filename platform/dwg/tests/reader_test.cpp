@@ -339,17 +339,20 @@ TEST(DwgReader, TheKeptSectionsGiveBackTheFilesBytes) {
   EXPECT_FALSE(qor::dwg::unpackKept("not packed at all", unpacked));
 }
 
-TEST(DwgReader, ADrawingReadFromDwgIsNotSavedOverItsFile) {
+TEST(DwgReader, ADrawingReadFromDwgIsNotSavedOverItsFileWithWhatItCannotHold) {
   const std::string copy = qortest::MakeTempSubdir("save") + "/drawing.dwg";
   qortest::WriteFile(copy, qortest::ReadFile(fixturePath("empty.dwg")));
   const std::string before = qortest::ReadFile(copy);
   AcDbDatabase db(false);
   ASSERT_EQ(db.readDwgFile(wide(copy).c_str()), Acad::eOk);
-  // A changed header is not written yet.
-  db.setLtscale(2.0);
+  // A variable the release's header has no place for is not dropped.
+  resbuf metric{};
+  metric.restype = RTSHORT;
+  metric.resval.rint = 1;
+  ASSERT_EQ(db.setHeaderVariable(L"MEASUREMENT", metric), Acad::eOk);
   EXPECT_EQ(db.save(), Acad::eNotImplementedYet);
   const std::string error = CString(db.lastFileError()).ToUtf8String();
-  EXPECT_NE(error.find("cannot be written as DWG yet; nothing was written"), std::string::npos) << error;
+  EXPECT_NE(error.find("have no place in a DWG 2018 header; nothing was written"), std::string::npos) << error;
   EXPECT_EQ(qortest::ReadFile(copy), before);
   // As DXF it saves.
   const std::string dxf = qortest::MakeTempSubdir("save") + "/drawing.dxf";

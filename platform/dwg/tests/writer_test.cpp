@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "../catalog.h"
 #include "../encode.h"
@@ -91,7 +93,10 @@ TEST(DwgWriting, ASaveThatCannotBeWrittenWholeWritesNothing) {
   AcDbDatabase r14(false), r2007(false), fresh(true), header(false);
   ASSERT_EQ(header.readDwgFile(wide(fixturePath("sample_AC1015.dwg")).c_str()), Acad::eOk);
   header.setLtscale(3.5);
-  header.setInsbase(AcGePoint3d(1, 2, 3));
+  resbuf metric{};
+  metric.restype = RTSHORT;
+  metric.resval.rint = 1;
+  ASSERT_EQ(header.setHeaderVariable(L"MEASUREMENT", metric), Acad::eOk);
   ASSERT_EQ(r14.readDwgFile(wide(fixturePath("sample_AC1014.dwg")).c_str()), Acad::eOk);
   ASSERT_EQ(r2007.readDwgFile(wide(fixturePath("sample_AC1021.dwg")).c_str()), Acad::eOk);
   const struct {
@@ -102,8 +107,8 @@ TEST(DwgWriting, ASaveThatCannotBeWrittenWholeWritesNothing) {
       {&changed, AcDb::kDHL_1015, "1 object changed, new or erased cannot be encoded as DWG 2000 yet (1 LINE; the "
                                   "first, LINE " + std::string(lineHandle) + ": erased objects are not written yet); "
                                   "nothing was written"},
-      {&header, AcDb::kDHL_1015, "header variables changed since the drawing was read (LTSCALE, INSBASE) cannot be "
-                                 "written as DWG yet; nothing was written"},
+      {&header, AcDb::kDHL_1015, "header variables set since the drawing was read (MEASUREMENT) have no place in a "
+                                 "DWG 2000 header; nothing was written"},
       {&r2007, AcDb::kDHL_1024, "a drawing read from a DWG 2007 file is written as 2010 with every object encoded "
                                 "anew, and "},
       {&r14, AcDb::kDHL_1014, "a drawing read from a DWG R14 file is written as 2000 with every object encoded anew, "
@@ -430,6 +435,94 @@ TEST(DwgWriting, ChangedObjectsAreEncodedAndTheRestKeptAsTheFileHeldThem) {
 // Each release's drawing saved in its release keeps every record and every
 // section as the file held them, reads back as it was read, and saves again
 // as the same bytes.
+// A header variable's value as text ("" when the drawing has none).
+std::string headerValue(const AcDbDatabase& db, const wchar_t* name) {
+  resbuf v{};
+  if (db.getHeaderVariable(name, v) != Acad::eOk) return "";
+  std::ostringstream out;
+  switch (v.restype) {
+    case RTSTR:
+      out << CString(v.resval.rstring).ToUtf8String();
+      delete[] v.resval.rstring;
+      break;
+    case RTREAL: out << v.resval.rreal; break;
+    case RTSHORT: out << v.resval.rint; break;
+    case RTLONG: out << v.resval.rlong; break;
+    default: out << v.resval.rpoint[0] << " " << v.resval.rpoint[1] << " " << v.resval.rpoint[2]; break;
+  }
+  return out.str();
+}
+
+// Header variables changed since the read are written into the header
+// (texts beyond the code page too, records by name, the handle seed above
+// every handle); the others and the time stamps stay as read, and the
+// file saves again as the same bytes.
+TEST(DwgWriting, ChangedHeaderVariablesAreWrittenAndReadBack) {
+  const std::string dir = qortest::MakeTempSubdir("header");
+  for (const char* name : {"sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg", "sample_AC1024.dwg",
+                           "sample_AC1027.dwg", "sample_AC1032.dwg"}) {
+    SCOPED_TRACE(name);
+    AcDbDatabase source(false);
+    ASSERT_EQ(source.readDwgFile(wide(fixturePath(name)).c_str()), Acad::eOk);
+    // Another layer becomes the current one.
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(source.getLayerTable(layers, AcDb::kForRead), Acad::eOk);
+    AcDbLayerTableIterator* it = nullptr;
+    layers->newIterator(it);
+    AcDbObjectId other;
+    std::string otherName;
+    for (; !it->done() && other.isNull(); it->step()) {
+      AcDbObjectId id;
+      it->getRecordId(id);
+      if (id == source.clayer()) continue;
+      other = id;
+      AcDbLayerTableRecord* layer = nullptr;
+      ASSERT_EQ(acdbOpenObject(layer, id, AcDb::kForRead), Acad::eOk);
+      const ACHAR* n = nullptr;
+      layer->getName(n);
+      otherName = narrow(n);
+      layer->close();
+    }
+    delete it;
+    layers->close();
+    ASSERT_FALSE(other.isNull());
+    ASSERT_EQ(source.setClayer(other), Acad::eOk);
+    ASSERT_EQ(source.setLtscale(3.5), Acad::eOk);
+    ASSERT_EQ(source.setInsbase(AcGePoint3d(1, 2, 3)), Acad::eOk);
+    resbuf menu{};
+    menu.restype = RTSTR;
+    menu.resval.rstring = const_cast<ACHAR*>(L"图框菜单");
+    ASSERT_EQ(source.setHeaderVariable(L"MENU", menu), Acad::eOk);
+    ASSERT_EQ(headerValue(source, L"MENU"), "图框菜单");
+    const std::string saved = dir + "/" + name;
+    ASSERT_EQ(saveAs(source, saved, source.saveVersion()), "");
+
+    AcDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(wide(saved).c_str()), Acad::eOk) << narrow(back.lastFileError());
+    EXPECT_EQ(headerValue(back, L"LTSCALE"), "3.5");
+    EXPECT_EQ(headerValue(back, L"INSBASE"), "1 2 3");
+    EXPECT_EQ(headerValue(back, L"CLAYER"), otherName);
+    EXPECT_EQ(headerValue(back, L"MENU"), "图框菜单");
+    const std::set<std::string> changed = {"LTSCALE", "INSBASE", "CLAYER", "MENU", "HANDSEED"};
+    std::size_t same = 0;
+    for (const AcDbHeaderVar& v : source.impl()->header) {
+      if (changed.count(v.name)) continue;
+      const AcDbHeaderVar* w = back.impl()->findVar(v.name);
+      ASSERT_NE(w, nullptr) << v.name;
+      EXPECT_TRUE(w->values.size() == v.values.size() &&
+                  std::memcmp(w->values.data(), v.values.data(), v.values.size()) == 0)
+          << v.name;
+      ++same;
+    }
+    EXPECT_GT(same, 150u);
+    EXPECT_GE(back.impl()->handseed, source.impl()->handseed);
+    for (const AcDbStub* stub : back.impl()->order) EXPECT_LT(stub->handle, back.impl()->handseed);
+    const std::string again = dir + "/again-" + name;
+    ASSERT_EQ(saveAs(back, again, back.saveVersion()), "");
+    EXPECT_EQ(qortest::ReadFile(again), qortest::ReadFile(saved));
+  }
+}
+
 TEST(DwgWriting, EachReleaseSavesWithItsRecordsAndSectionsAsRead) {
   const std::string dir = qortest::MakeTempSubdir("releases");
   for (const char* name : {"sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg", "sample_AC1024.dwg",
