@@ -129,11 +129,12 @@ bool WriteBmp(cairo_surface_t* image, const wxString& path, wxString& why) {
 }  // namespace
 
 bool EditorSession::AskOutputFile(const wxString& prompt, const wxString& defaultExtension, wxString& path,
-                                  wxString& refusal) {
+                                  wxString& refusal, const wxString& defaultName) {
   std::optional<InputItem> item = ReadInput(prompt, ReadMode::FileName);
   if (!item) return false;
   wxString name = item->kind == InputItem::Text ? item->text : item->Echo();
   name.Trim(true).Trim(false);
+  if (name.empty()) name = defaultName;
   if (name.empty()) {
     refusal = L"No file name was given: nothing written.";
     return true;

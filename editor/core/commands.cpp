@@ -1,4 +1,4 @@
-// The editor's own small built-in commands (REGEN, QSAVE, SETVAR, UNDO) and
+// The editor's own small built-in commands (REGEN, QSAVE, SAVEAS, SETVAR, UNDO) and
 // the table of all built-in commands.
 #include <wx/filename.h>
 
@@ -19,6 +19,7 @@ void EditorSession::RegisterBuiltins() {
   m_builtins[L"ZOOM"] = Builtin{[this] { CmdZoom(); }, true};
   m_builtins[L"REGEN"] = Builtin{[this] { CmdRegen(); }, false};
   m_builtins[L"QSAVE"] = Builtin{[this] { CmdQsave(); }, false};
+  m_builtins[L"SAVEAS"] = Builtin{[this] { CmdSaveas(); }, false};
   m_builtins[L"-PLOT"] = Builtin{[this] { RunPlotCommand(*this); }, false};
   m_builtins[L"SETVAR"] = Builtin{[this] { CmdSetvar(); }, true};
   m_builtins[L"SCRIPT"] = Builtin{[this] { CmdScript(); }, false};
@@ -58,24 +59,88 @@ void EditorSession::CmdRegen() {
   m_ui->DocumentsChanged();
 }
 
+namespace {
+
+// The DWG releases by the year users name them.
+const std::pair<int, AcDb::AcDbDwgVersion> kReleaseYears[] = {
+    {2000, AcDb::kDHL_1015}, {2004, AcDb::kDHL_1018}, {2007, AcDb::kDHL_1021},
+    {2010, AcDb::kDHL_1024}, {2013, AcDb::kDHL_1027}, {2018, AcDb::kDHL_1032}};
+
+std::optional<AcDb::AcDbDwgVersion> ReleaseOfYear(long year) {
+  for (const auto& [y, version] : kReleaseYears)
+    if (y == year) return version;
+  return std::nullopt;
+}
+
+// The year of the release a drawing is written in: R13 and R14 are
+// written as 2000, those after the last known as the last.
+int YearOfRelease(AcDb::AcDbDwgVersion version) {
+  int year = kReleaseYears[0].first;
+  for (const auto& [y, v] : kReleaseYears)
+    if (v <= version) year = y;
+  return year;
+}
+
+}  // namespace
+
 SaveReleases EditorSession::CurrentSaveReleases() const {
   auto release = [&](const wchar_t* name, AcDb::AcDbDwgVersion otherwise) {
     VarValue v;
     if (m_vars.Get(name, nullptr, v) != RTNORM) return otherwise;
-    switch (v.i) {
-      case 2000: return AcDb::kDHL_1015;
-      case 2004: return AcDb::kDHL_1018;
-      case 2007: return AcDb::kDHL_1021;
-      case 2010: return AcDb::kDHL_1024;
-      case 2013: return AcDb::kDHL_1027;
-      case 2018: return AcDb::kDHL_1032;
-      default: return otherwise;
-    }
+    return ReleaseOfYear(v.i).value_or(otherwise);
   };
   SaveReleases out;
   out.newDrawing = release(L"SAVEFORMAT", out.newDrawing);
   out.of2007 = release(L"SAVE2007AS", out.of2007);
   return out;
+}
+
+void EditorSession::CmdSaveas() {
+  EditorDocument* doc = m_docs.Current();
+  if (doc == nullptr) {
+    FailCommand(L"No drawing is open.");
+    return;
+  }
+  const SaveReleases releases = CurrentSaveReleases();
+  const wxString title = doc->IsNew() ? wxString(doc->docTitle()) : doc->Path();
+  // The drawing's own format: DXF for a drawing from a .dxf file, else the
+  // release a save would write.
+  wxString current;
+  if (!doc->IsNew() && wxFileName(title).GetExt().Lower() == L"dxf") {
+    current = L"DXF";
+  } else {
+    const AcDb::AcDbDwgVersion version =
+        doc->IsNew() ? releases.newDrawing : doc->database()->saveVersion();
+    current = wxString::Format(L"%d", YearOfRelease(version));
+  }
+  std::vector<wxString> formats;
+  for (const auto& [year, version] : kReleaseYears) formats.push_back(wxString::Format(L"%d", year));
+  formats.push_back(L"DXF");
+  std::optional<wxString> format =
+      ReadKeyword(L"Enter file format [2000/2004/2007/2010/2013/2018/DXF] <" + current + L">: ", formats, current);
+  if (!format) return;
+  const bool dxf = *format == L"DXF";
+  const wxString extension = dxf ? L"dxf" : L"dwg";
+  wxFileName suggested(title);
+  suggested.SetExt(extension);
+  wxString path, refusal;
+  if (!AskOutputFile(wxString::Format(L"Save drawing as <%s>: ", suggested.GetFullPath()), extension, path, refusal,
+                     suggested.GetFullPath()))
+    return;
+  if (refusal.empty() && wxFileName(path).GetExt().Lower() != extension)
+    refusal = wxString::Format(L"A drawing in format %s is saved to a .%s file: nothing written.", *format, extension);
+  if (!refusal.empty()) {
+    FailCommand(refusal);
+    return;
+  }
+  SaveReleases chosen = releases;
+  if (!dxf) {
+    long year = 0;
+    format->ToLong(&year);
+    chosen.chosen = ReleaseOfYear(year);
+  }
+  wxString why;
+  if (!doc->SaveAs(path, &why, chosen)) FailCommand(L"** The drawing was not saved: " + why);
 }
 
 void EditorSession::CmdQsave() {

@@ -146,7 +146,8 @@ bool EditorDocument::SaveAs(const wxString& path, wxString* why, const SaveRelea
   StoreViews();
   AcDb::AcDbDwgVersion version = m_db->saveVersion();
   if (wxFileName(full).GetExt().Lower() == L"dwg") {
-    if (m_isNew) version = releases.newDrawing;
+    if (releases.chosen) version = *releases.chosen;
+    else if (m_isNew) version = releases.newDrawing;
     else if (m_db->originalFileVersion() == AcDb::kDHL_1021) version = releases.of2007;
   }
   Acad::ErrorStatus es = m_db->saveAs(full.wc_str(), false, version);

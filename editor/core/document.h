@@ -33,10 +33,12 @@ struct ViewState {
 
 // The releases a DWG file is written in where the drawing's own does not
 // decide (the host's SAVEFORMAT and SAVE2007AS): a new drawing's, and a
-// 2007 drawing's (2007 itself cannot be written yet).
+// 2007 drawing's (2007 itself cannot be written yet); or the one the user
+// chose (SAVEAS), which holds over both.
 struct SaveReleases {
   AcDb::AcDbDwgVersion newDrawing = AcDb::kDHL_1027;
   AcDb::AcDbDwgVersion of2007 = AcDb::kDHL_1021;
+  std::optional<AcDb::AcDbDwgVersion> chosen;
 };
 
 class EditorDocument : public AcApDocument {

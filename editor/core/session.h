@@ -268,6 +268,7 @@ class EditorSession final : public qarx::EditorHost {
   void CmdZoom();
   void CmdRegen();
   void CmdQsave();
+  void CmdSaveas();
   void CmdSetvar();
   void CmdScript();
   void CmdUndo();
@@ -278,7 +279,9 @@ class EditorSession final : public qarx::EditorHost {
   // The output file of -WBLOCK and EXPORT (cmd_write.cpp): false when the
   // prompt was cancelled; refusal says why the file is not to be written
   // (the command still reads its other answers).
-  bool AskOutputFile(const wxString& prompt, const wxString& defaultExtension, wxString& path, wxString& refusal);
+  // An empty answer takes defaultName when there is one.
+  bool AskOutputFile(const wxString& prompt, const wxString& defaultExtension, wxString& path, wxString& refusal,
+                     const wxString& defaultName = wxString());
   // Draws entities as the current view shows them into an .eps or .bmp.
   bool DrawSelection(const std::vector<AcDbObjectId>& ids, const wxString& ext, const wxString& path, wxString& why);
   // A script's text for the command line (".scr" added to a name without

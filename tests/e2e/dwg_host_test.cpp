@@ -153,6 +153,72 @@ TEST_F(DwgHostTest, A2007DrawingIsSavedInTheReleaseSave2007AsNames) {
   EXPECT_EQ(Count(copy), Count(DxfCopy()));
 }
 
+// SAVEAS in each format, through automation: the drawing's own release
+// writes it as the file it was, DXF a DXF file, the other releases (which
+// need every object encoded anew) say why and leave nothing; the answers taken by Enter are the
+// drawing's format and file, and an existing file is replaced only when
+// the user says so, or with EXPERT 2 without asking.
+TEST_F(DwgHostTest, SaveasWritesEachFormatOrSaysWhyAndAsksBeforeReplacing) {
+  const std::string folder = qortest::MakeTempSubdir("saveas");
+  const std::string copy = folder + "/drawing.dwg";
+  const std::string bytes = qortest::ReadFile(fixturePath("sample_AC1015.dwg"));
+  qortest::WriteFile(copy, bytes);
+  COleDispatchDriver doc(Open(copy));
+  ASSERT_NE(doc.m_lpDispatch, nullptr);
+  auto command = [&](const std::string& text) { SendCommand(doc, CString::FromUTF8(text.c_str()).ToStdWstring().c_str()); };
+  const struct {
+    const char* format;
+    const char* said;
+  } refused[] = {
+      {"2004", "a drawing read from a DWG 2000 file is written as 2004 with every object encoded anew"},
+      {"2007", "a drawing read from a DWG 2000 file is written as 2007 with every object encoded anew"},
+      {"2010", "a drawing read from a DWG 2000 file is written as 2010 with every object encoded anew"},
+      {"2013", "a drawing read from a DWG 2000 file is written as 2013 with every object encoded anew"},
+      {"2018", "a drawing read from a DWG 2000 file is written as 2018 with every object encoded anew"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.format);
+    const std::string target = folder + "/as" + c.format + ".dwg";
+    command(std::string("SAVEAS ") + c.format + " " + target + " ");
+    EXPECT_NE(History().find("The drawing was not saved: " + target + ": " + c.said), std::string::npos) << History();
+  }
+  EXPECT_EQ(qortest::RegularFileNames(folder), std::vector<std::string>{"drawing.dwg"});
+
+  // The drawing's own format by Enter: the 2000 file again.
+  EXPECT_NE(History().find("Enter file format [2000/2004/2007/2010/2013/2018/DXF] <2000>: "), std::string::npos);
+  const std::string same = folder + "/same.dwg";
+  command("SAVEAS  " + same + " ");
+  EXPECT_EQ(qortest::ReadFile(same), bytes);
+  // As DXF, with the extension the format gives.
+  command("SAVEAS DXF " + folder + "/text ");
+  EXPECT_EQ(qortest::Ezdxf(folder + "/text.dxf", "len(d.layouts)"), "4");
+  // A .dwg name for DXF is refused.
+  command("SAVEAS DXF " + folder + "/wrong.dwg ");
+  EXPECT_NE(History().find("A drawing in format DXF is saved to a .dxf file: nothing written."), std::string::npos);
+
+  // The drawing is now text.dxf: Enter names it, and it exists.
+  const struct {
+    int expert;
+    const char* answer;
+    bool replaced;
+  } overwrite[] = {{0, "N ", false}, {0, "Y ", true}, {2, "", true}};
+  for (const auto& c : overwrite) {
+    SCOPED_TRACE(std::to_string(c.expert) + c.answer);
+    qortest::WriteFile(folder + "/text.dxf", "the earlier file");
+    command("SETVAR EXPERT " + std::to_string(c.expert) + " ");
+    command(std::string("SAVEAS   ") + c.answer);
+    const std::string now = qortest::ReadFile(folder + "/text.dxf");
+    EXPECT_EQ(now != "the earlier file", c.replaced) << now.substr(0, 40);
+  }
+  EXPECT_NE(History().find("Enter file format [2000/2004/2007/2010/2013/2018/DXF] <DXF>: "), std::string::npos);
+  EXPECT_NE(History().find("\"" + folder + "/text.dxf\" already exists. Replace? <N>: "), std::string::npos);
+  EXPECT_NE(History().find("The file was kept: nothing written."), std::string::npos);
+  command("SETVAR EXPERT 0 ");
+  Close(doc);
+  std::vector<std::string> files = qortest::RegularFileNames(folder);
+  EXPECT_EQ(files, (std::vector<std::string>{"drawing.dwg", "same.dwg", "text.dxf"}));
+}
+
 // The main program's counting over a group of DWG files, one of them
 // damaged and one missing: those two are passed over, the others counted.
 TEST_F(DwgHostTest, TheMainProgramCountsAListOfDwgFiles) {
