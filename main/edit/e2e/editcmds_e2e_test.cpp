@@ -324,6 +324,7 @@ TEST_F(EditEndToEnd, AttributeTableClosesUnsavedAndMakesTheWorkbook) {
     p.m_nBlkOperate = 1;
     p.m_strBlockName = L"TB";
     p.m_nHasFile = 1;
+    p.m_nNoPath = 1;
   });
   // The table folder is the user's documents folder, as the program's
   // toolkit gives it; the finished table is opened for the user.
@@ -353,6 +354,9 @@ TEST_F(EditEndToEnd, AttributeTableClosesUnsavedAndMakesTheWorkbook) {
   ASSERT_EQ(opened.Requests().size(), 1u);
   EXPECT_EQ(opened.Requests()[0].target, cmd.m_strTablePath);
   EXPECT_NE(cells.find("'12.5mm'"), std::string::npos) << cells;
+  // 文件名称不含路径: the drawing's name alone.
+  EXPECT_NE(cells.find("'edit.dxf'"), std::string::npos) << cells;
+  EXPECT_EQ(cells.find("/edit.dxf"), std::string::npos) << cells;
 }
 
 TEST_F(EditEndToEnd, PreviewSaveAndRunCommand) {

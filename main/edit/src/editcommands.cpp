@@ -263,6 +263,7 @@ BOOL CAutoCADComAttribTab::RunBatch() {
   const BOOL ran = RunEdit(plan);
   if (ran) {
     grid.m_nHasFile = m_params.m_nHasFile;
+    grid.m_nNoPath = m_params.m_nNoPath;
     if (grid.DrawToExcel()) m_strTablePath = grid.GetTablePath();
   }
   return ran;

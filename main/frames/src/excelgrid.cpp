@@ -466,7 +466,7 @@ BOOL CDrawAttributeGrid::WriteRows(xlsx::Worksheet& sheet) {
     char number[16];
     const char* end = std::to_chars(number, number + sizeof number, row - 3).ptr;
     if (!put(kNumberColumn, std::string_view(number, static_cast<size_t>(end - number))) ||
-        (m_nHasFile && !put(kNumberColumn + 1, file)))
+        (m_nHasFile && !put(kNumberColumn + 1, m_nNoPath ? file.substr(file.find_last_of("/\\") + 1) : file)))
       return false;
     const int g = FindGroup(block);
     const int groupStart = first + m_arrHeaders[g].m_nStart;

@@ -332,6 +332,28 @@ TEST_F(AttributeTable, GroupsTagsRowsAndValuesByTag) {
 
 // A later reference carries a tag the header lacks, and a block has no
 // header section: both get columns, nothing lands one column left.
+// 文件名称不含路径: the file column keeps only the names, whichever
+// separator the folders have; without it the text stands whole.
+TEST_F(AttributeTable, TheFileColumnDropsFoldersOnRequest) {
+  for (int noPath : {0, 1}) {
+    SCOPED_TRACE(noPath);
+    ::setenv("QOR_TABLE_DIR", qortest::MakeTempSubdir("t").c_str(), 1);
+    m_folder = std::getenv("QOR_TABLE_DIR");
+    const std::string header = GbkLines({kS, "X", "P", kS});
+    const std::string list = GbkLines({kS, "/drawings/a/d1.dwg", "X", kR, "P", "p1", kR, kS,
+                                       kS, "C:\\work\\d2.dwg", "X", kR, "P", "p2", kR, kS,
+                                       kS, "d3.dwg", "X", kR, "P", "p3", kR, kS});
+    m_grid.m_nNoPath = noPath;
+    ASSERT_TRUE(Draw(header, list, 1)) << m_grid.GetLastErrorText();
+    const BookFacts book = OnlyTable();
+    const SheetFacts& s = book.sheets[0];
+    EXPECT_EQ(s.Value("C4"), noPath ? "d1.dwg" : "/drawings/a/d1.dwg");
+    EXPECT_EQ(s.Value("C5"), noPath ? "d2.dwg" : "C:\\work\\d2.dwg");
+    EXPECT_EQ(s.Value("C6"), "d3.dwg");
+    EXPECT_EQ(s.Value("D6"), "p3");
+  }
+}
+
 TEST_F(AttributeTable, TagsAndBlocksTheHeaderLacksGetColumns) {
   const std::string header = GbkLines({kS, "TB", "A", "B", kS, kS, "Z", "K", kS});
   const std::string list = GbkLines({kS, "d.dwg", "TB", kR, "A", "a1", "B", "b1", kR, kR, "EXTRA", "e2", "A", "a2",

@@ -117,6 +117,8 @@ class CDrawAttributeGrid : public CKWExGridBase {
   CHeaderAtrArray m_arrHeaders;
   CString m_strListFile;
   int m_nHasFile = 0;
+  // The file column shows the drawings' names without their folders.
+  int m_nNoPath = 0;
 
   // The steps of DrawToExcel, for its tests.
   BOOL ReadHeader();
