@@ -18,6 +18,8 @@
 #include "afx/filename.h"
 #include "afx/folders.h"
 #include "guitest.h"
+#include "maingui/acicontrols.h"
+#include "maingui/propertysheet.h"
 #include "maineditgui/objectsheets.h"
 #include "mainui/uiseams.h"
 
@@ -59,6 +61,8 @@ void RunSteps(wxDialog* sheet, const std::vector<CStep>& steps) {
     }
   }
 }
+
+wxString TextOf(wxWindow* root, int id) { return FindAs<wxTextCtrl>(root, id)->GetValue(); }
 
 int ActivePage(wxDialog* sheet) {
   return dynamic_cast<wxPropertySheetDialog*>(sheet)->GetBookCtrl()->GetSelection();
@@ -131,9 +135,15 @@ TEST(ObjectSheets, BlockReplacementShowsTheModeAndItsSourceOnlyWhenReplacing) {
   params.m_strFindName = L"OUTER";
   params.m_nNameOperate = 27;  // 包含
   CEditSheet<CBlockReplaceParams> sheet(1011, 2, CString(L"批量替换图块"), params);
-  wxString referenceTab;
+  qorui::CScriptedFileDialogUi files;
+  qorui::CScopedFileDialogUi scopedFiles(&files);
+  files.QueuePath(L"/drawings/parts.dwg");
+  wxString referenceTab, chosenFile;
   int shownCondition = -1;
   const int result = RunModal([&] { return BlockReplaceSheetWindow(sheet); }, {[&](wxDialog* d) {
+    Click(Find(d, 1051));  // 选择
+    chosenFile = TextOf(d, 1053);
+    FindAs<wxTextCtrl>(d, 1050)->SetValue(L"PLAIN");
     RunSteps(d, {
         {0, {}, {}, {1053, 1050, 1051, 1341, 1342, 1340}},
         {0, {}, {1052, 2}, {}, {}, {}, {}, {}, {}, {1054, L"查找：不考虑块属性条件，只按名称查找\n替换：删除原块属性，按默认值添加新块属性"}},
@@ -145,6 +155,11 @@ TEST(ObjectSheets, BlockReplacementShowsTheModeAndItsSourceOnlyWhenReplacing) {
   }});
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(referenceTab, wxString(L"块引用"));
+  EXPECT_EQ(chosenFile, wxString(L"/drawings/parts.dwg"));
+  ASSERT_EQ(files.Requests().size(), 1u);
+  EXPECT_EQ(files.Requests()[0].filter, CString(L"AutoCAD图形文件(*.dwg)|*.dwg||"));
+  EXPECT_EQ(files.Requests()[0].title, CString(L"新块来源文件"));
+  EXPECT_EQ(sheet.m_params.m_strFileName, CString(L"/drawings/parts.dwg"));
   EXPECT_EQ(shownCondition, 6);
   EXPECT_EQ(sheet.m_params.m_nNameOperate, 27);
   EXPECT_EQ(sheet.m_params.m_nAttribOperator, 2);
@@ -272,6 +287,72 @@ TEST(ObjectSheets, ARefusedValueKeepsItsOwnPage) {
   }
 }
 
+// A settings file read while the sheet is open refreshes the pages as if
+// the user had clicked: the condition shown by its name again, the enabled
+// rows, the colour; an export with a refused scale writes nothing.
+TEST(ObjectSheets, SettingsFilesRefreshTheOpenSheet) {
+  qorui::CScriptedMessageBoxUi boxes;
+  qorui::CScopedMessageBoxUi scopedBoxes(&boxes);
+  qorui::CScriptedFileDialogUi files;
+  qorui::CScopedFileDialogUi scopedFiles(&files);
+  const CString path = CString(afx::GetTempFolder()) + L"objectsheets-attrib.cfg";
+  CAttribModifyParams written;
+  written.m_nAtrType = 3;
+  written.m_nHasMark = 1;
+  written.m_nMarkOperator = 21;  // 左边等于
+  written.m_nEditColor = 1;
+  written.m_nNewColorIndex = 3;
+  written.m_nAtrValueOperator = 3;
+  written.m_strNewVFormula = L"a*2";
+  CEditSheet<CAttribModifyParams> first(1024, 1, CString(L"批量修改属性"), written);
+  files.QueuePath(path);
+  RunModal([&] { return AttribModifySheetWindow(first); }, {[&](wxDialog* d) {
+    Click(Find(d, CUIPropertySheet::kExportId));
+    Click(Find(d, wxID_CANCEL));
+  }});
+  ASSERT_TRUE(afx::Exists(path));
+
+  CEditSheet<CAttribModifyParams> second(1024, 1, CString(L"批量修改属性"), CAttribModifyParams());
+  files.QueuePath(path);
+  int shownCondition = -1, colour = -1;
+  bool tagRow = false, colourOn = false, formulaOn = false;
+  const int result = RunModal([&] { return AttribModifySheetWindow(second); }, {[&](wxDialog* d) {
+    Click(Find(d, CUIPropertySheet::kImportId));
+    wxWindow* page = ShowPage(d, 0);
+    shownCondition = dynamic_cast<wxChoice*>(page->FindWindow(1032))->GetSelection();
+    tagRow = page->FindWindow(1032)->IsEnabled() && page->FindWindow(1213)->IsEnabled();
+    page = ShowPage(d, 1);
+    colourOn = page->FindWindow(1219)->IsEnabled();
+    colour = dynamic_cast<CHeadColorCmb*>(page->FindWindow(1219))->GetColorIndex();
+    formulaOn = ShowPage(d, 2)->FindWindow(1228)->IsEnabled();
+    Click(Find(d, wxID_OK));
+  }});
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(shownCondition, 8);
+  EXPECT_TRUE(tagRow);
+  EXPECT_TRUE(colourOn);
+  EXPECT_EQ(colour, 3);
+  EXPECT_TRUE(formulaOn);
+  EXPECT_EQ(second.m_params.m_nMarkOperator, 21);
+  EXPECT_EQ(second.m_params.m_nAtrValueOperator, 3);
+
+  CXrefParams scaled;
+  scaled.m_ref.m_nScaleXref = 1;
+  scaled.m_ref.m_strScaleY = L"0";
+  CEditSheet<CXrefParams> xref(1010, 2, CString(L"外部参照管理"), scaled);
+  const CString refused = CString(afx::GetTempFolder()) + L"objectsheets-xref.cfg";
+  files.QueuePath(refused);
+  int shownPage = -1;
+  RunModal([&] { return XrefSheetWindow(xref); }, {[&](wxDialog* d) {
+    Click(Find(d, CUIPropertySheet::kExportId));
+    shownPage = ActivePage(d);
+    Click(Find(d, wxID_CANCEL));
+  }});
+  EXPECT_EQ(boxes.TakeOnlyBox(), "缩放比例值必须大于0，请检查后重新输入！ / 缩放比例错误");
+  EXPECT_EQ(shownPage, 1);
+  EXPECT_FALSE(afx::Exists(refused));
+}
+
 // ------------------------------------------------------------ 用户定制命令
 
 void SelectEntry(wxDialog* d, int entry) {
@@ -283,8 +364,6 @@ void SelectEntry(wxDialog* d, int entry) {
   list->GetEventHandler()->ProcessEvent(event);
   Settle();
 }
-
-wxString TextOf(wxWindow* root, int id) { return FindAs<wxTextCtrl>(root, id)->GetValue(); }
 
 std::string ReadBytes(const CString& path) {
   std::ifstream in(afx::FileNameToBytes(path), std::ios::binary);
