@@ -5,6 +5,8 @@
 #include "afx/crt.h"
 #include "afx/filename.h"
 #include "afx/folders.h"
+#include "mainedit/replacerules.h"
+#include "mainedit/textchecks.h"
 #include "mainframes/excelgrid.h"
 #include "mainui/uiseams.h"
 
@@ -527,7 +529,10 @@ BOOL CAutoCADComReplace::WriteAll() {
   return ReportRefusedValue(failed);
 }
 
-BOOL CAutoCADComReplace::EditParams() { return EditSheet<CReplaceParams>(1012, 1, L"批量替换文本", m_params); }
+BOOL CAutoCADComReplace::EditParams() {
+  return EditSheet<CReplaceParams>(1012, 1, L"批量替换文本", m_params,
+                                   [](CReplaceParams& p) { return CheckReplacePairs(p) && CheckReplaceFilters(p); });
+}
 
 BOOL CAutoCADComReplace::RunBatch() {
   if (!EditParams() || !WriteAll()) return FALSE;
@@ -592,7 +597,10 @@ CAutoCADComText::CAutoCADComText() {
   ReadParams(m_params);
 }
 
-BOOL CAutoCADComText::EditParams() { return EditSheet<CTextParams>(1014, 2, L"修改单行文本", m_params); }
+BOOL CAutoCADComText::EditParams() {
+  return EditSheet<CTextParams>(1014, 2, L"修改单行文本", m_params,
+                                [](CTextParams& p) { return CheckTextLayerStyle(p) && CheckTextChanges(p); });
+}
 
 BOOL CAutoCADComText::RunBatch() {
   if (!EditParams() || !WriteParams(m_params)) return FALSE;
