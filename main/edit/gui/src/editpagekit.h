@@ -1,11 +1,19 @@
 // What the pages of the drawing-edit sheets share: the page over its
 // sheet's copy of the parameters, the condition lists (a position while
-// shown, a code in the set), the colour and line-weight lists, and the
-// sheet window that shows the pages over the copy.
+// shown, a code in the set), the colour and line-weight lists, check boxes
+// that enable their rows, the sheet window that shows the pages over the
+// copy, and a dialog over a record's copy.
 #pragma once
 
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -67,10 +75,10 @@ inline bool IsRangeCondition(wxWindow* page, int listId) {
   return list && list->GetSelection() >= 7;
 }
 
-// A colour list with by layer and by block.
-inline CHeadColorCmb* ColorList(CLayoutBuilder& b, int id, int index) {
+// A colour list with by layer and by block (mode 0), or without (mode 1).
+inline CHeadColorCmb* ColorList(CLayoutBuilder& b, int id, int index, int mode = 0) {
   auto* color = new CHeadColorCmb(b.Parent(), id);
-  color->InitColorList(index, 0);
+  color->InitColorList(index, mode);
   b.Add(color, 1);
   return color;
 }
@@ -94,6 +102,33 @@ inline void DDX_LineWeight(CDataExchange& dx, int id, int& value) {
   else weight->SetLineWeight(value);
 }
 
+// A check box that enables the controls after it: each of them only while
+// the box is ticked and the page's switch allows.
+template <typename Params>
+struct CCondition {
+  int check;
+  int Params::*flag;
+  std::vector<int> controls;
+};
+template <typename Params>
+using CConditions = std::vector<CCondition<Params>>;
+
+template <typename Params>
+void EnableConditions(wxWindow* page, const Params& p, const CConditions<Params>& rows, bool allowed = true) {
+  for (const CCondition<Params>& row : rows) {
+    EnableItems(page, {row.check}, allowed);
+    for (int id : row.controls)
+      if (wxWindow* w = page->FindWindow(id)) w->Enable(allowed && p.*row.flag != 0);
+  }
+}
+
+// Rows that start with these controls line up their second column.
+inline void AlignFirstColumn(const std::vector<wxWindow*>& first) {
+  int width = 0;
+  for (wxWindow* w : first) width = std::max(width, w->GetBestSize().x);
+  for (wxWindow* w : first) w->SetMinSize(wxSize(width, -1));
+}
+
 // The sheet of an edit command over its record, with its pages in order:
 // the pages edit the record's copy, which the record takes back whole on OK
 // only.
@@ -111,6 +146,40 @@ int ShowEditSheet(CEditSheet<Params>& record, wxWindow* parent) {
   const int result = window.DoModal();
   if (result == IDOK) record.m_params = sheet.m_params;
   return result;
+}
+
+// A dialog over a copy of its record, handed back whole on OK.
+template <typename Record>
+class CRecordDialog : public CQORIconDialog {
+ public:
+  CRecordDialog(const Record& record, wxWindow* parent) : CQORIconDialog(Record::kTemplateId, parent), m_edit(record) {}
+  Record m_edit;
+
+ protected:
+  void OnOK() override {
+    if (!UpdateData(TRUE) || !m_edit.CheckOk()) return;
+    EndDialog(IDOK);
+  }
+};
+
+template <typename Window, typename Record>
+int RunRecordDialog(Record& record, wxWindow* parent) {
+  Window window(record, parent);
+  const int result = window.DoModal();
+  if (result == IDOK) record = window.m_edit;
+  return result;
+}
+
+// The dialog's top sizer, its width in dialog units; then OK and Cancel
+// below what was built.
+inline CLayoutBuilder DialogBuilder(wxDialog* dialog, int widthDu) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  dialog->SetSizer(top);
+  return CLayoutBuilder(dialog, top, DialogUnits(dialog, widthDu, 0).x);
+}
+inline void FinishDialog(wxDialog* dialog) {
+  dialog->GetSizer()->Add(CreateOkCancel(dialog), 0, wxEXPAND | wxALL, dialog->FromDIP(6));
+  dialog->GetSizer()->SetSizeHints(dialog);
 }
 
 }  // namespace editgui

@@ -10,6 +10,7 @@
 
 #include "maineditgui/editsheetwindows.h"
 #include "maineditgui/objectsheets.h"
+#include "maineditgui/textlayerwindows.h"
 #include "maingui/dialogbase.h"
 
 namespace {
@@ -205,6 +206,10 @@ void InstallEditWindows() {
     if (auto* entity = dynamic_cast<CEditSheet<CEntityParams>*>(&record)) return EntitySheetWindow(*entity);
     if (auto* style = dynamic_cast<CEditSheet<CStyleParams>*>(&record)) return StyleSheetWindow(*style);
     if (auto* user = dynamic_cast<CDefindCommandDlg*>(&record)) return DefindCommandWindow(*user);
+    if (auto* environ = dynamic_cast<CEditSheet<CEnvironParams>*>(&record)) return EnvironSheetWindow(*environ);
+    if (auto* layer = dynamic_cast<CEditSheet<CLayerParams>*>(&record)) return LayerSheetWindow(*layer);
+    if (auto* replace = dynamic_cast<CEditSheet<CReplaceParams>*>(&record)) return ReplaceSheetWindow(*replace);
+    if (auto* text = dynamic_cast<CEditSheet<CTextParams>*>(&record)) return TextSheetWindow(*text);
     return record.CheckOk() ? IDOK : IDCANCEL;
   });
 }

@@ -45,14 +45,14 @@ const CBatchCommandEntry kBatchCommands[] = {
     {ID_FMENU_PURGE, L"清理图形文件", &RunBatchCommand<CAutoCADComPurge>},
     {ID_FMENU_VIEW, L"文件预览保存", &RunBatchCommand<CAutoCADComView>},
     {ID_FMENU_XREFMAN, L"外部参照管理", &RunBatchCommand<CAutoCADComXrefMan>},
-    {ID_FMENU_LAYER, L"修改图层参数", nullptr},        // CAutoCADComLayer
+    {ID_FMENU_LAYER, L"修改图层参数", &RunBatchCommand<CAutoCADComLayer>},
     {ID_FMENU_ENT, L"修改实体属性", &RunBatchCommand<CAutoCADComEntity>},
-    {ID_FMENU_ENV, L"创建文档环境", nullptr},          // CAutoCADComEnviron
+    {ID_FMENU_ENV, L"创建文档环境", &RunBatchCommand<CAutoCADComEnviron>},
     {ID_FMENU_BLOCK, L"批量替换图块", &RunBatchCommand<CAutoCADComBlockReplace>},
     {ID_FMENU_ATTR, L"提取图块属性", &RunBatchCommand<CAutoCADComAttribTab>},
-    {ID_FMENU_REPLACE, L"替换文本内容", nullptr},      // CAutoCADComReplace
+    {ID_FMENU_REPLACE, L"替换文本内容", &RunBatchCommand<CAutoCADComReplace>},
     {ID_FMENU_STYLE, L"修改文本样式", &RunBatchCommand<CAutoCADComStyle>},
-    {ID_FMENU_TEXT, L"修改单行文本", nullptr},         // CAutoCADComText
+    {ID_FMENU_TEXT, L"修改单行文本", &RunBatchCommand<CAutoCADComText>},
     {ID_FMENU_MATR, L"图块属性修改", &RunBatchCommand<CAutoCADComAttribModify>},
     {ID_FMENU_RUNCMD, nullptr, &RunBatchCommand<CAutoCADComRuncmd>},
     {ID_FMENU_DEFCMD, nullptr, &RunBatchCommand<CAutoCADComDefcmd>},
