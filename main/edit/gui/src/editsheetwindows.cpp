@@ -19,7 +19,6 @@
 #include "maingui/dialogbase.h"
 #include "maingui/ddx.h"
 #include "mainedit/editpages.h"
-#include "mainframesgui/blockpage.h"
 #include "mainui/uiseams.h"
 
 namespace {

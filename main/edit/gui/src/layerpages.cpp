@@ -121,76 +121,6 @@ class CBatEditLayerPage1 : public CLayerPage {
   }
 };
 
-// ------------------------------------------------------------ 查找条件二
-
-class CBatEditLayerPage2 : public CLayerPage {
- public:
-  CBatEditLayerPage2(CEditSheet<CLayerParams>& sheet, CFramePageBlock* block)
-      : CLayerPage(15039, L"查找条件二", sheet, block) {}
-
- protected:
-  BOOL OnInitDialog() override {
-    CQORPropertyPage::OnInitDialog();
-    CLayoutBuilder b = PageBuilder(this, WrapWidth());
-    b.BeginGroup(L"图层参数：");
-    const struct {
-      int check, truth, value;
-      const wchar_t *label, *no, *yes;
-    } rows[] = {{1413, 1430, 1429, L"图层冻结作为搜索条件", L"否（不冻结）", L"是（冻结）"},
-                {1423, 1432, 1431, L"图层锁定作为搜索条件", L"否（不锁定）", L"是（锁定）"},
-                {1424, 1434, 1433, L"图层打印作为搜索条件", L"否（不打印）", L"是（打印）"},
-                {1425, 1436, 1435, L"图层使用作为搜索条件", L"否（没使用）", L"是（使用）"}};
-    std::vector<wxWindow*> first;
-    for (const auto& row : rows) {
-      b.BeginRow();
-      first.push_back(b.Check(row.check, row.label));
-      Truth(b, row.truth);
-      YesNo(b, row.value, row.no, row.yes);
-      b.EndRow();
-    }
-    AlignFirstColumn(first);
-    b.AddSpace();
-    b.WrappedLabel(wxID_ANY,
-             L"1.图层使用作为搜索条件时，仅限于图层上存在实体，不考虑层被块使用情况；\n\n2.颜色、线形和线宽作为搜索条件时，"
-             L"不能选择随层或随块；线形作为搜索条件时，只检索线形名称，不考虑线形定义文件来源。");
-    b.EndGroup();
-    OnClicks(GetSafeWindow(), {1413, 1423, 1424, 1425}, [this] { UpdateControls(); });
-    UpdateData(FALSE);
-    UpdateControls();
-    return TRUE;
-  }
-  BOOL OnSetActive() override {
-    UpdateControls();
-    return CLayerPage::OnSetActive();
-  }
-  void DoDataExchange(CDataExchange& dx) override {
-    CLayerParams& p = m_sheet.m_params;
-    DDX_Check(dx, 1413, p.m_nHasLayerFrozen);
-    DDX_NumberCondition(dx, 1430, p.m_nLayerFrozenOperator);
-    DDX_CBIndex(dx, 1429, p.m_nLayerFrozen);
-    DDX_Check(dx, 1423, p.m_nHasLayerLock);
-    DDX_NumberCondition(dx, 1432, p.m_nLayerLockOperator);
-    DDX_CBIndex(dx, 1431, p.m_nLayerLock);
-    DDX_Check(dx, 1424, p.m_nHasLayerPlot);
-    DDX_NumberCondition(dx, 1434, p.m_nLayerPlotOperator);
-    DDX_CBIndex(dx, 1433, p.m_nLayerPlot);
-    DDX_Check(dx, 1425, p.m_nHasLayerUse);
-    DDX_NumberCondition(dx, 1436, p.m_nLayerUseOperator);
-    DDX_CBIndex(dx, 1435, p.m_nLayerUse);
-  }
-  // Page 1's 检索方式 decides, as it stands when this page is shown.
-  void UpdateControls() override {
-    UpdateData(TRUE);
-    const CLayerParams& p = m_sheet.m_params;
-    EnableConditions(GetSafeWindow(), p,
-                     CConditions<CLayerParams>{{1413, &CLayerParams::m_nHasLayerFrozen, {1430, 1429}},
-                      {1423, &CLayerParams::m_nHasLayerLock, {1432, 1431}},
-                      {1424, &CLayerParams::m_nHasLayerPlot, {1434, 1433}},
-                      {1425, &CLayerParams::m_nHasLayerUse, {1436, 1435}}},
-                     p.m_nLayerFind == 0);
-  }
-};
-
 // ------------------------------------------------------------ 修改参数一
 
 class CBatEditLayerPage3 : public CLayerPage {
@@ -268,39 +198,81 @@ class CBatEditLayerPage3 : public CLayerPage {
   }
 };
 
-// ------------------------------------------------------------ 修改参数二
+// ------------------------------------------------------------ 查找条件二, 修改参数二
 
-class CBatEditLayerPage4 : public CLayerPage {
+// A yes/no state of the layer per row: its check box, the truth condition
+// (search pages only) and the list of the state.
+struct CFlagRow {
+  int check, truth, value;
+  const wchar_t *label, *no, *yes;
+  int CLayerParams::*flag;
+  int CLayerParams::*code;  // null without a truth condition
+  int CLayerParams::*state;
+};
+
+struct CSearchFlags {
+  static constexpr int kTemplateId = 15039;
+  static constexpr const wchar_t* kTitle = L"查找条件二";
+  static constexpr const wchar_t* kNote =
+      L"1.图层使用作为搜索条件时，仅限于图层上存在实体，不考虑层被块使用情况；\n\n2.颜色、线形和线宽作为搜索条件时，"
+      L"不能选择随层或随块；线形作为搜索条件时，只检索线形名称，不考虑线形定义文件来源。";
+  static constexpr CFlagRow kRows[] = {
+      {1413, 1430, 1429, L"图层冻结作为搜索条件", L"否（不冻结）", L"是（冻结）", &CLayerParams::m_nHasLayerFrozen,
+       &CLayerParams::m_nLayerFrozenOperator, &CLayerParams::m_nLayerFrozen},
+      {1423, 1432, 1431, L"图层锁定作为搜索条件", L"否（不锁定）", L"是（锁定）", &CLayerParams::m_nHasLayerLock,
+       &CLayerParams::m_nLayerLockOperator, &CLayerParams::m_nLayerLock},
+      {1424, 1434, 1433, L"图层打印作为搜索条件", L"否（不打印）", L"是（打印）", &CLayerParams::m_nHasLayerPlot,
+       &CLayerParams::m_nLayerPlotOperator, &CLayerParams::m_nLayerPlot},
+      {1425, 1436, 1435, L"图层使用作为搜索条件", L"否（没使用）", L"是（使用）", &CLayerParams::m_nHasLayerUse,
+       &CLayerParams::m_nLayerUseOperator, &CLayerParams::m_nLayerUse}};
+  // Page 1's 检索方式.
+  static bool Allowed(const CLayerParams& p) { return p.m_nLayerFind == 0; }
+};
+
+struct CChangeFlags {
+  static constexpr int kTemplateId = 15041;
+  static constexpr const wchar_t* kTitle = L"修改参数二";
+  static constexpr const wchar_t* kNote =
+      L"1.图层0层不能被删除或改名，已经使用的层（实体或块）不能被删除；\n\n2.新层名已经存在的层无法完成改名操作，"
+      L"依赖外部参照的图层不能改名；\n\n3.新线形不存在时，从指定线形定义文件加载，线形定义文件通过“设置与注册→控制参数设置→"
+      L"平台”进行设置。";
+  static constexpr CFlagRow kRows[] = {
+      {1447, 0, 1444, L"修改检索图层的冻结状态", L"否（不冻结）", L"是（冻结）", &CLayerParams::m_nEditLayerFrozen, nullptr,
+       &CLayerParams::m_nNewLayerFrozen},
+      {1448, 0, 1445, L"修改检索图层的锁定状态", L"否（不锁定）", L"是（锁定）", &CLayerParams::m_nEditLayerLock, nullptr,
+       &CLayerParams::m_nNewLayerLock},
+      {1449, 0, 1446, L"修改检索图层的打印状态", L"否（不打印）", L"是（打印）", &CLayerParams::m_nEditLayerPlot, nullptr,
+       &CLayerParams::m_nNewLayerPlot}};
+  // Page 3's 修改方式: changes only for 修改图层.
+  static bool Allowed(const CLayerParams& p) { return p.m_nLayerOperator == 1; }
+};
+
+// The second page of a pair follows the first page's choice as it stands
+// whenever it is shown.
+template <typename Spec>
+class CLayerFlagsPage : public CLayerPage {
  public:
-  CBatEditLayerPage4(CEditSheet<CLayerParams>& sheet, CFramePageBlock* block)
-      : CLayerPage(15041, L"修改参数二", sheet, block) {}
+  CLayerFlagsPage(CEditSheet<CLayerParams>& sheet, CFramePageBlock* block)
+      : CLayerPage(Spec::kTemplateId, Spec::kTitle, sheet, block) {}
 
  protected:
   BOOL OnInitDialog() override {
     CQORPropertyPage::OnInitDialog();
     CLayoutBuilder b = PageBuilder(this, WrapWidth());
     b.BeginGroup(L"图层参数：");
-    const struct {
-      int check, value;
-      const wchar_t *label, *no, *yes;
-    } rows[] = {{1447, 1444, L"修改检索图层的冻结状态", L"否（不冻结）", L"是（冻结）"},
-                {1448, 1445, L"修改检索图层的锁定状态", L"否（不锁定）", L"是（锁定）"},
-                {1449, 1446, L"修改检索图层的打印状态", L"否（不打印）", L"是（打印）"}};
     std::vector<wxWindow*> first;
-    for (const auto& row : rows) {
+    for (const CFlagRow& row : Spec::kRows) {
       b.BeginRow();
       first.push_back(b.Check(row.check, row.label));
+      if (row.truth) Truth(b, row.truth);
       YesNo(b, row.value, row.no, row.yes);
       b.EndRow();
+      OnClicks(GetSafeWindow(), {row.check}, [this] { UpdateControls(); });
     }
     AlignFirstColumn(first);
     b.AddSpace();
-    b.WrappedLabel(wxID_ANY,
-             L"1.图层0层不能被删除或改名，已经使用的层（实体或块）不能被删除；\n\n2.新层名已经存在的层无法完成改名操作，"
-             L"依赖外部参照的图层不能改名；\n\n3.新线形不存在时，从指定线形定义文件加载，线形定义文件通过“设置与注册→控制参数设置→"
-             L"平台”进行设置。");
+    b.WrappedLabel(wxID_ANY, Spec::kNote);
     b.EndGroup();
-    OnClicks(GetSafeWindow(), {1447, 1448, 1449}, [this] { UpdateControls(); });
     UpdateData(FALSE);
     UpdateControls();
     return TRUE;
@@ -311,22 +283,20 @@ class CBatEditLayerPage4 : public CLayerPage {
   }
   void DoDataExchange(CDataExchange& dx) override {
     CLayerParams& p = m_sheet.m_params;
-    DDX_Check(dx, 1447, p.m_nEditLayerFrozen);
-    DDX_CBIndex(dx, 1444, p.m_nNewLayerFrozen);
-    DDX_Check(dx, 1448, p.m_nEditLayerLock);
-    DDX_CBIndex(dx, 1445, p.m_nNewLayerLock);
-    DDX_Check(dx, 1449, p.m_nEditLayerPlot);
-    DDX_CBIndex(dx, 1446, p.m_nNewLayerPlot);
+    for (const CFlagRow& row : Spec::kRows) {
+      DDX_Check(dx, row.check, p.*row.flag);
+      if (row.code) DDX_NumberCondition(dx, row.truth, p.*row.code);
+      DDX_CBIndex(dx, row.value, p.*row.state);
+    }
   }
-  // Page 3's 修改方式 decides, as it stands when this page is shown.
   void UpdateControls() override {
     UpdateData(TRUE);
-    const CLayerParams& p = m_sheet.m_params;
-    EnableConditions(GetSafeWindow(), p,
-                     CConditions<CLayerParams>{{1447, &CLayerParams::m_nEditLayerFrozen, {1444}},
-                      {1448, &CLayerParams::m_nEditLayerLock, {1445}},
-                      {1449, &CLayerParams::m_nEditLayerPlot, {1446}}},
-                     p.m_nLayerOperator == 1);
+    CConditions<CLayerParams> rows;
+    for (const CFlagRow& row : Spec::kRows) {
+      rows.push_back({row.check, row.flag, {row.value}});
+      if (row.truth) rows.back().controls.push_back(row.truth);
+    }
+    EnableConditions(GetSafeWindow(), m_sheet.m_params, rows, Spec::Allowed(m_sheet.m_params));
   }
 };
 
@@ -336,5 +306,5 @@ class CBatEditLayerPage4 : public CLayerPage {
 using namespace editgui;
 
 int LayerSheetWindow(CEditSheet<CLayerParams>& sheet, wxWindow* parent) {
-  return ShowEditSheet<CBatEditLayerPage1, CBatEditLayerPage2, CBatEditLayerPage3, CBatEditLayerPage4>(sheet, parent);
+  return ShowEditSheet<CBatEditLayerPage1, CLayerFlagsPage<CSearchFlags>, CBatEditLayerPage3, CLayerFlagsPage<CChangeFlags>>(sheet, parent);
 }

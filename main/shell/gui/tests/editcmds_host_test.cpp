@@ -10,8 +10,7 @@
 #include <wx/propdlg.h>
 #include <wx/textctrl.h>
 
-#include "hostcommandtest.h"
-#include "maineditgui/renamewindows.h"
+#include "editcommandtest.h"
 #include "mainedit/usercommands.h"
 #include "mainwnd/commandids.h"
 #include "testsupport/testenv.h"
@@ -45,19 +44,7 @@ wxWindow* ShowPageItem(wxDialog* sheet, int page, int id) {
   return item;
 }
 
-class EditCommandsWithHost : public HostCommandTest {
- protected:
-  void SetUp() override {
-    SetUpWithFixtures("main/edit/e2e/make_edit_fixtures.py");
-    InstallEditWindows();
-  }
-  void TearDown() override {
-    HostCommandTest::TearDown();
-    SetEditWindowEditor(nullptr);
-  }
-
-  const CAutoCADComBase::CScopedDxfTestSwitch m_dxf;
-};
+using EditCommandsWithHost = EditCommandTest;
 
 TEST_F(EditCommandsWithHost, PurgeFromItsButtonWithOneKind) {
   StartWithHost({"purge.dxf"});

@@ -5,8 +5,7 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
-#include "hostcommandtest.h"
-#include "maineditgui/renamewindows.h"
+#include "editcommandtest.h"
 #include "mainwnd/commandids.h"
 #include "testsupport/testenv.h"
 
@@ -17,16 +16,8 @@ const CString kProfiles = L"SOFTWARE\\QOR工作室\\QOR批量处理系统\\QORSo
 
 std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
 
-class TextLayerCommandsWithHost : public HostCommandTest {
+class TextLayerCommandsWithHost : public EditCommandTest {
  protected:
-  void SetUp() override {
-    SetUpWithFixtures("main/edit/e2e/make_edit_fixtures.py");
-    InstallEditWindows();
-  }
-  void TearDown() override {
-    HostCommandTest::TearDown();
-    SetEditWindowEditor(nullptr);
-  }
   // The command of the ribbon id with the sheet's script, until the
   // summary line.
   std::string RunFromRibbon(int id, const wchar_t* summary, std::vector<std::function<void(wxDialog*)>> scripts) {
@@ -48,8 +39,6 @@ class TextLayerCommandsWithHost : public HostCommandTest {
   std::string Probe(const char* file, const std::string& expression) {
     return qortest::Ezdxf(m_dir + "/" + file, expression);
   }
-
-  const CAutoCADComBase::CScopedDxfTestSwitch m_dxf;
 };
 
 TEST_F(TextLayerCommandsWithHost, EnvironmentAndLayerFromTheirButtons) {
