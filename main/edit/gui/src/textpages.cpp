@@ -10,30 +10,30 @@ namespace editgui {
 namespace {
 
 using CTextPage = CEditSheetPage<CTextParams>;
-using P = CTextParams;
+using TP = CTextParams;
 
 // ------------------------------------------------------------ 查找条件一
 
 struct CTextFilter {
   int check, op, value;
   const wchar_t* label;
-  int P::*flag;
-  int P::*code;
-  CString P::*text;
+  int TP::*flag;
+  int TP::*code;
+  CString TP::*text;
 };
 const CTextFilter kTextFilters[] = {
-    {1268, 1281, 1276, L"图层名称作为搜索条件", &P::m_nHasTextLayer, &P::m_nTextLayerOperate, &P::m_strTextLayerValue},
-    {1271, 1282, 1275, L"文本内容作为搜索条件", &P::m_nHasTextContent, &P::m_nTextContentOperate,
-     &P::m_strTextContentValue},
-    {1267, 1277, 1274, L"样式名称作为搜索条件", &P::m_nHasTextStyle, &P::m_nTextStyleOperate, &P::m_strTextStyleValue},
-    {1269, 1278, 1273, L"字体名称作为搜索条件", &P::m_nHasTextFont, &P::m_nTextFontOperate, &P::m_strTextFontValue},
-    {1270, 1279, 1280, L"大字体名作为搜索条件", &P::m_nHasTextBigFont, &P::m_nTextBigFontOperate,
-     &P::m_strTextBigFontValue},
+    {1268, 1281, 1276, L"图层名称作为搜索条件", &TP::m_nHasTextLayer, &TP::m_nTextLayerOperate, &TP::m_strTextLayerValue},
+    {1271, 1282, 1275, L"文本内容作为搜索条件", &TP::m_nHasTextContent, &TP::m_nTextContentOperate,
+     &TP::m_strTextContentValue},
+    {1267, 1277, 1274, L"样式名称作为搜索条件", &TP::m_nHasTextStyle, &TP::m_nTextStyleOperate, &TP::m_strTextStyleValue},
+    {1269, 1278, 1273, L"字体名称作为搜索条件", &TP::m_nHasTextFont, &TP::m_nTextFontOperate, &TP::m_strTextFontValue},
+    {1270, 1279, 1280, L"大字体名作为搜索条件", &TP::m_nHasTextBigFont, &TP::m_nTextBigFontOperate,
+     &TP::m_strTextBigFontValue},
 };
 
 class CBatEditTextPage1 : public CTextPage {
  public:
-  CBatEditTextPage1(CEditSheet<P>& sheet, CFramePageBlock* block) : CTextPage(15015, L"查找条件一", sheet, block) {}
+  CBatEditTextPage1(CEditSheet<TP>& sheet, CFramePageBlock* block) : CTextPage(15015, L"查找条件一", sheet, block) {}
 
  protected:
   BOOL OnInitDialog() override {
@@ -74,7 +74,7 @@ class CBatEditTextPage1 : public CTextPage {
     return TRUE;
   }
   void DoDataExchange(CDataExchange& dx) override {
-    P& p = m_sheet.m_params;
+    TP& p = m_sheet.m_params;
     DDX_Check(dx, 1004, p.m_nHasModel);
     DDX_Check(dx, 1005, p.m_nHasPaper);
     DDX_Check(dx, 1006, p.m_nHasBlock);
@@ -86,7 +86,7 @@ class CBatEditTextPage1 : public CTextPage {
   }
   void UpdateControls() override {
     UpdateData(TRUE);
-    CConditions<P> rows;
+    CConditions<TP> rows;
     for (const CTextFilter& f : kTextFilters) rows.push_back({f.check, f.flag, {f.op, f.value}});
     EnableConditions(GetSafeWindow(), m_sheet.m_params, rows);
   }
@@ -97,29 +97,29 @@ class CBatEditTextPage1 : public CTextPage {
 struct CNumberFilter {
   int check, op, value, min, max;
   const wchar_t* label;
-  int P::*flag;
-  int P::*code;
-  CString P::*single;
-  CString P::*minimum;
-  CString P::*maximum;
+  int TP::*flag;
+  int TP::*code;
+  CString TP::*single;
+  CString TP::*minimum;
+  CString TP::*maximum;
 };
 const CNumberFilter kNumberFilters[] = {
-    {1271, 1283, 1285, 1284, 1282, L"文本高度作为搜索条件", &P::m_nHasTextHeigh, &P::m_nTextHeighOperate,
-     &P::m_strTextHeighValue, &P::m_strMinTextHeigh, &P::m_strMaxTextHeigh},
-    {1275, 1287, 1289, 1288, 1286, L"宽高比例作为搜索条件", &P::m_nHasTextFactor, &P::m_nTextFactorOperate,
-     &P::m_strTextFactorValue, &P::m_strMinTextFactor, &P::m_strMaxTextFactor},
-    {1281, 1291, 1003, 1001, 1002, L"倾斜角度作为搜索条件", &P::m_nHasTextOblique, &P::m_nTextObliqueOperate,
-     &P::m_strTextObliqueValue, &P::m_strMinTextOblique, &P::m_strMaxTextOblique},
-    {1294, 1296, 1298, 1297, 1295, L"旋转角度作为搜索条件", &P::m_nHasTextRoate, &P::m_nTextRoateOperate,
-     &P::m_strTextRoateValue, &P::m_strMinTextRoate, &P::m_strMaxTextRoate},
-    {1299, 1301, 1303, 1302, 1300, L"文本厚度作为搜索条件", &P::m_nHasTextThickness, &P::m_nTextThicknessOperate,
-     &P::m_strTextThicknessValue, &P::m_strMinTextThickness, &P::m_strMaxTextThickness},
+    {1271, 1283, 1285, 1284, 1282, L"文本高度作为搜索条件", &TP::m_nHasTextHeigh, &TP::m_nTextHeighOperate,
+     &TP::m_strTextHeighValue, &TP::m_strMinTextHeigh, &TP::m_strMaxTextHeigh},
+    {1275, 1287, 1289, 1288, 1286, L"宽高比例作为搜索条件", &TP::m_nHasTextFactor, &TP::m_nTextFactorOperate,
+     &TP::m_strTextFactorValue, &TP::m_strMinTextFactor, &TP::m_strMaxTextFactor},
+    {1281, 1291, 1003, 1001, 1002, L"倾斜角度作为搜索条件", &TP::m_nHasTextOblique, &TP::m_nTextObliqueOperate,
+     &TP::m_strTextObliqueValue, &TP::m_strMinTextOblique, &TP::m_strMaxTextOblique},
+    {1294, 1296, 1298, 1297, 1295, L"旋转角度作为搜索条件", &TP::m_nHasTextRoate, &TP::m_nTextRoateOperate,
+     &TP::m_strTextRoateValue, &TP::m_strMinTextRoate, &TP::m_strMaxTextRoate},
+    {1299, 1301, 1303, 1302, 1300, L"文本厚度作为搜索条件", &TP::m_nHasTextThickness, &TP::m_nTextThicknessOperate,
+     &TP::m_strTextThicknessValue, &TP::m_strMinTextThickness, &TP::m_strMaxTextThickness},
 };
 enum { kColourCheck = 1304, kColourOp = 1000, kColourValue = 1307, kColourMin = 1305, kColourMax = 1306 };
 
 class CBatEditTextPage2 : public CTextPage {
  public:
-  CBatEditTextPage2(CEditSheet<P>& sheet, CFramePageBlock* block) : CTextPage(15014, L"查找条件二", sheet, block) {}
+  CBatEditTextPage2(CEditSheet<TP>& sheet, CFramePageBlock* block) : CTextPage(15014, L"查找条件二", sheet, block) {}
 
  protected:
   BOOL OnInitDialog() override {
@@ -163,7 +163,7 @@ class CBatEditTextPage2 : public CTextPage {
     return TRUE;
   }
   void DoDataExchange(CDataExchange& dx) override {
-    P& p = m_sheet.m_params;
+    TP& p = m_sheet.m_params;
     for (const CNumberFilter& f : kNumberFilters) {
       DDX_Check(dx, f.check, p.*f.flag);
       DDX_NumberCondition(dx, f.op, p.*f.code);
@@ -181,17 +181,17 @@ class CBatEditTextPage2 : public CTextPage {
   // single value.
   void UpdateControls() override {
     UpdateData(TRUE);
-    const P& p = m_sheet.m_params;
+    const TP& p = m_sheet.m_params;
     wxWindow* page = GetSafeWindow();
     struct CRow {
-      int check, op, value, min, max, P::*flag, P::*code;
+      int check, op, value, min, max, TP::*flag, TP::*code;
     };
     std::vector<CRow> rows;
     for (const CNumberFilter& f : kNumberFilters) rows.push_back({f.check, f.op, f.value, f.min, f.max, f.flag, f.code});
-    rows.push_back({kColourCheck, kColourOp, kColourValue, kColourMin, kColourMax, &P::m_nHasTextColor,
-                    &P::m_nTextColorOperate});
+    rows.push_back({kColourCheck, kColourOp, kColourValue, kColourMin, kColourMax, &TP::m_nHasTextColor,
+                    &TP::m_nTextColorOperate});
     for (const CRow& r : rows) {
-      EnableConditions(page, p, CConditions<P>{{r.check, r.flag, {r.op, r.value, r.min, r.max}}});
+      EnableConditions(page, p, CConditions<TP>{{r.check, r.flag, {r.op, r.value, r.min, r.max}}});
       const bool range = IsRangeCondition(page, r.op);
       ShowItems(page, {r.value}, !range);
       ShowItems(page, {r.min, r.max}, range);
@@ -204,7 +204,7 @@ class CBatEditTextPage2 : public CTextPage {
 
 class CBatEditTextPage3 : public CTextPage {
  public:
-  CBatEditTextPage3(CEditSheet<P>& sheet, CFramePageBlock* block) : CTextPage(15017, L"修改参数一", sheet, block) {}
+  CBatEditTextPage3(CEditSheet<TP>& sheet, CFramePageBlock* block) : CTextPage(15017, L"修改参数一", sheet, block) {}
 
  protected:
   BOOL OnInitDialog() override {
@@ -243,7 +243,7 @@ class CBatEditTextPage3 : public CTextPage {
     return TRUE;
   }
   void DoDataExchange(CDataExchange& dx) override {
-    P& p = m_sheet.m_params;
+    TP& p = m_sheet.m_params;
     DDX_Check(dx, 1005, p.m_nEditTextLayer);
     DDX_Text(dx, 1008, p.m_strNewTextLayer);
     DDX_Check(dx, 1006, p.m_nAutoCreateLayer);
@@ -258,9 +258,9 @@ class CBatEditTextPage3 : public CTextPage {
   // What is made when missing, only with its change.
   void UpdateControls() override {
     UpdateData(TRUE);
-    const P& p = m_sheet.m_params;
+    const TP& p = m_sheet.m_params;
     wxWindow* page = GetSafeWindow();
-    EnableConditions(page, p, CConditions<P>{{1005, &P::m_nEditTextLayer, {1008, 1006}}, {1009, &P::m_nEditTextStyle, {1010, 1011}}});
+    EnableConditions(page, p, CConditions<TP>{{1005, &TP::m_nEditTextLayer, {1008, 1006}}, {1009, &TP::m_nEditTextStyle, {1010, 1011}}});
     EnableItems(page, {1007}, p.m_nEditTextLayer && p.m_nAutoCreateLayer);
     EnableItems(page, {1012, 1013, 1014, 1015, 1016, 1017}, p.m_nEditTextStyle && p.m_nAutoCreateStyle);
   }
@@ -271,7 +271,7 @@ class CBatEditTextPage3 : public CTextPage {
 
 class CBatEditTextPage4 : public CTextPage {
  public:
-  CBatEditTextPage4(CEditSheet<P>& sheet, CFramePageBlock* block) : CTextPage(15016, L"修改参数二", sheet, block) {}
+  CBatEditTextPage4(CEditSheet<TP>& sheet, CFramePageBlock* block) : CTextPage(15016, L"修改参数二", sheet, block) {}
 
  protected:
   BOOL OnInitDialog() override {
@@ -302,7 +302,7 @@ class CBatEditTextPage4 : public CTextPage {
     return TRUE;
   }
   void DoDataExchange(CDataExchange& dx) override {
-    P& p = m_sheet.m_params;
+    TP& p = m_sheet.m_params;
     for (const CChange& c : kChanges) {
       DDX_Check(dx, c.check, p.*c.flag);
       DDX_Text(dx, c.edit, p.*c.value);
@@ -312,9 +312,9 @@ class CBatEditTextPage4 : public CTextPage {
   }
   void UpdateControls() override {
     UpdateData(TRUE);
-    CConditions<P> rows;
+    CConditions<TP> rows;
     for (const CChange& c : kChanges) rows.push_back({c.check, c.flag, {c.edit}});
-    rows.push_back({1030, &P::m_nEditTextColor, {1031}});
+    rows.push_back({1030, &TP::m_nEditTextColor, {1031}});
     EnableConditions(GetSafeWindow(), m_sheet.m_params, rows);
   }
   BOOL Check() override { return CheckTextChanges(m_sheet.m_params); }
@@ -323,16 +323,16 @@ class CBatEditTextPage4 : public CTextPage {
   struct CChange {
     int check, edit;
     const wchar_t* label;
-    int P::*flag;
-    CString P::*value;
+    int TP::*flag;
+    CString TP::*value;
   };
   static constexpr CChange kChanges[] = {
-      {1018, 1019, L"修改单行文本的文本高度", &P::m_nEditTextHeigh, &P::m_strNewTextHeigh},
-      {1020, 1021, L"修改单行文本的宽高系数", &P::m_nEditTextFactor, &P::m_strNewTextFactor},
-      {1022, 1023, L"修改单行文本的文本厚度", &P::m_nEditTextThickness, &P::m_strNewTextThickness},
-      {1024, 1025, L"修改单行文本的文本内容", &P::m_nEditTextContent, &P::m_strNewTextContent},
-      {1026, 1027, L"修改单行文本的旋转角度", &P::m_nEditTextRoate, &P::m_strNewTextRoate},
-      {1028, 1029, L"修改单行文本的倾斜角度", &P::m_nEditTextOblique, &P::m_strNewTextOblique},
+      {1018, 1019, L"修改单行文本的文本高度", &TP::m_nEditTextHeigh, &TP::m_strNewTextHeigh},
+      {1020, 1021, L"修改单行文本的宽高系数", &TP::m_nEditTextFactor, &TP::m_strNewTextFactor},
+      {1022, 1023, L"修改单行文本的文本厚度", &TP::m_nEditTextThickness, &TP::m_strNewTextThickness},
+      {1024, 1025, L"修改单行文本的文本内容", &TP::m_nEditTextContent, &TP::m_strNewTextContent},
+      {1026, 1027, L"修改单行文本的旋转角度", &TP::m_nEditTextRoate, &TP::m_strNewTextRoate},
+      {1028, 1029, L"修改单行文本的倾斜角度", &TP::m_nEditTextOblique, &TP::m_strNewTextOblique},
   };
 };
 
@@ -340,7 +340,7 @@ class CBatEditTextPage4 : public CTextPage {
 
 class CBatEditTextPage5 : public CTextPage {
  public:
-  CBatEditTextPage5(CEditSheet<P>& sheet, CFramePageBlock* block) : CTextPage(15043, L"修改参数三", sheet, block) {}
+  CBatEditTextPage5(CEditSheet<TP>& sheet, CFramePageBlock* block) : CTextPage(15043, L"修改参数三", sheet, block) {}
 
  protected:
   BOOL OnInitDialog() override {
@@ -375,7 +375,7 @@ class CBatEditTextPage5 : public CTextPage {
     return TRUE;
   }
   void DoDataExchange(CDataExchange& dx) override {
-    P& p = m_sheet.m_params;
+    TP& p = m_sheet.m_params;
     DDX_Radio(dx, {1450, 1451, 1452}, p.m_nTextOperator);
     DDX_Text(dx, 1453, p.m_strEditTranX);
     DDX_Text(dx, 1454, p.m_strEditTranY);

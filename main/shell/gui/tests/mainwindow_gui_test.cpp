@@ -120,21 +120,29 @@ TEST_F(MainWindowTest, EveryRibbonCommandIsThereAndUnbuiltOnesSaySoBeforeAnyGuar
       }
     }
   }
-  // The empty list and the missing editor would stop a built command; an
-  // unbuilt one says it is not provided first, with its label.
-  const std::pair<int, const wchar_t*> unbuilt[] = {
-      {cmd::ID_FMENU_REPLACE, L"文本替换"}, {cmd::ID_FMENU_TEXT, L"文本修改"}};
-  for (const auto& [id, label] : unbuilt) {
-    m_boxes.shown.clear();
-    Frame()->OnCommand(id);
-    ASSERT_EQ(m_boxes.shown.size(), 1u) << id;
-    EXPECT_EQ(m_boxes.shown[0].text, CString(L"命令") + label + L"尚未提供，没有执行任何操作。");
+  // Every batch command of the ribbon is built.
+  for (const CRibbonCategory& category : RibbonLayout()) {
+    for (const CRibbonPanel& panel : category.m_panels) {
+      for (const CRibbonButton& button : panel.m_buttons) {
+        const CBatchCommandEntry* entry = FindBatchCommand(button.m_nId);
+        if (entry) {
+          EXPECT_TRUE(entry->m_run != nullptr) << button.m_nId;
+        }
+      }
+    }
   }
+  // The empty list and the missing editor would stop a built command; one
+  // without its class says it is not provided first, with its label.
+  OverrideBatchCommand(cmd::ID_FMENU_TEXT, L"修改单行文本", nullptr);
+  m_boxes.shown.clear();
+  Frame()->OnCommand(cmd::ID_FMENU_TEXT);
+  ASSERT_EQ(m_boxes.shown.size(), 1u);
+  EXPECT_EQ(m_boxes.shown[0].text, CString(L"命令文本修改尚未提供，没有执行任何操作。"));
   // One click through the pointer as well.
   m_boxes.shown.clear();
-  ClickRibbon(cmd::ID_FMENU_LAYER);
+  ClickRibbon(cmd::ID_FMENU_TEXT);
   ASSERT_TRUE(RunUntil([this] { return !m_boxes.shown.empty(); }));
-  EXPECT_EQ(m_boxes.shown[0].text, CString(L"命令图层修改尚未提供，没有执行任何操作。"));
+  EXPECT_EQ(m_boxes.shown[0].text, CString(L"命令文本修改尚未提供，没有执行任何操作。"));
 }
 
 TEST_F(MainWindowTest, StylesAreSavedAndTheCaptionBarToggles) {
