@@ -210,11 +210,9 @@ class CAttribTabPage2 : public CEditSheetPage<CAttribTabParams> {
 
 // ------------------------------------------------------------ 批量运行命令
 
-class CRunCommandDlg : public CQORIconDialog {
+class CRunCommandDlg : public CRecordDialog<CRunCommandRecord> {
  public:
-  CRunCommandDlg(const CRunCommandRecord& record, wxWindow* parent)
-      : CQORIconDialog(CRunCommandRecord::kTemplateId, parent), m_edit(record) {}
-  CRunCommandRecord m_edit;
+  using CRecordDialog::CRecordDialog;
 
  protected:
   BOOL OnInitDialog() override {
@@ -254,10 +252,6 @@ class CRunCommandDlg : public CQORIconDialog {
     DDX_Text(dx, 1007, p.m_strCommand);
     DDX_Check(dx, 1100, p.m_nSaveFile);
   }
-  void OnOK() override {
-    if (!UpdateData(TRUE) || !m_edit.CheckOk()) return;
-    EndDialog(IDOK);
-  }
 
  private:
   void UpdateControls() {
@@ -290,8 +284,5 @@ int AttribTabSheetWindow(CEditSheet<CAttribTabParams>& sheet, wxWindow* parent) 
 }
 
 int RunCommandWindow(CRunCommandRecord& dialog, wxWindow* parent) {
-  CRunCommandDlg window(dialog, parent);
-  const int result = window.DoModal();
-  if (result == IDOK) dialog = window.m_edit;
-  return result;
+  return RunRecordDialog<CRunCommandDlg>(dialog, parent);
 }

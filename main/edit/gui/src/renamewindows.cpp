@@ -11,6 +11,7 @@
 #include "maineditgui/editsheetwindows.h"
 #include "maineditgui/objectsheets.h"
 #include "maineditgui/textlayerwindows.h"
+#include "editpagekit.h"
 #include "maingui/dialogbase.h"
 
 namespace {
@@ -174,23 +175,14 @@ class CBridgeFileNameWindow : public CQORIconDialog {
   }
 };
 
-// The record back whole on OK, untouched otherwise.
-template <class Window, class Record>
-int RunWindow(Record& record, wxWindow* parent) {
-  Window window(record, parent);
-  const int result = window.DoModal();
-  if (result == IDOK) record = window.m_edit;
-  return result;
-}
-
 }  // namespace
 
 int EditFileNameWindow(CEditFileNameDlg& dialog, wxWindow* parent) {
-  return RunWindow<CEditFileNameWindow>(dialog, parent);
+  return editgui::RunRecordDialog<CEditFileNameWindow>(dialog, parent);
 }
 
 int BridgeFileNameWindow(CBridgeFileNameEdit& dialog, wxWindow* parent) {
-  return RunWindow<CBridgeFileNameWindow>(dialog, parent);
+  return editgui::RunRecordDialog<CBridgeFileNameWindow>(dialog, parent);
 }
 
 void InstallEditWindows() {
