@@ -327,7 +327,10 @@ TEST_F(EditEndToEnd, AttributeTableClosesUnsavedAndMakesTheWorkbook) {
     p.m_nNoPath = 1;
   });
   // The table folder is the user's documents folder, as the program's
-  // toolkit gives it; the finished table is opened for the user.
+  // toolkit gives it (a home of the test's own, so that no run leaves a
+  // table in the real one); the finished table is opened for the user.
+  const std::string home = qortest::MakeTempSubdir("home");
+  setenv("HOME", home.c_str(), 1);
   const wxInitializer toolkit;
   qorui::CRecordedShellOpen opened;
   const qorui::CScopedShellOpenUi openSeam(&opened);
@@ -339,6 +342,7 @@ TEST_F(EditEndToEnd, AttributeTableClosesUnsavedAndMakesTheWorkbook) {
   EXPECT_EQ(rows[1].substr(0, 2), "2 ") << rows[1];
   EXPECT_EQ(Bytes("edit.dxf"), before);
   ASSERT_FALSE(cmd.m_strTablePath.IsEmpty());
+  EXPECT_EQ(cmd.m_strTablePath.utf8_string().rfind(home + "/", 0), 0u) << cmd.m_strTablePath.utf8_string();
   const std::string cells = RunOrFail(
       "/usr/bin/python3 -c " +
       ShellQuoted("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
