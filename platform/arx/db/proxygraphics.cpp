@@ -139,6 +139,25 @@ class Decoder {
         if (type == 32) r.vector();
         break;
       }
+      case 8: {  // mesh: rows, columns, the vertices row by row
+        const std::int32_t rows = r.RL(), columns = r.RL();
+        if (rows < 0 || columns < 0 || (columns > 0 && !r.fits(rows, 24 * static_cast<std::size_t>(columns))))
+          return false;
+        ProxyPrimitive& p = add(ProxyPrimitive::Kind::kMesh);
+        p.columns = columns;
+        for (std::int32_t i = 0; i < rows * columns; ++i) p.points.push_back(place(r.point()));
+        // Edge, face and vertex data follow, as for a shell.
+        break;
+      }
+      case 12: case 13: {  // construction line, ray: two points on it (a ray from the first)
+        const AcGePoint3d a = r.point(), b = r.point();
+        const AcGeVector3d dir = turn(b - a);
+        if (!r.ok() || !(dir.length() > 0)) break;
+        ProxyPrimitive& p = add(type == 12 ? ProxyPrimitive::Kind::kXline : ProxyPrimitive::Kind::kRay);
+        p.center = place(a);
+        p.direction = dir.normal();
+        break;
+      }
       case 9: {  // shell: vertices, then faces as counts and indexes
         const std::int32_t n = r.RL();
         if (!r.fits(n, 24)) return false;
@@ -208,11 +227,12 @@ class Decoder {
       case 31:  // pop it
         if (m_stack.size() > 1) m_stack.pop_back();
         break;
-      case 1: case 19: case 21: case 24: case 25: case 26:
+      case 1: case 19: case 21: case 24: case 25: case 26: case 34: case 35: case 51:
         // Extents, selection markers, line type scale, thickness, plot
-        // style: nothing a drawing of the stream needs.
+        // style, material and its mapping, and the flag multileaders set
+        // between their parts: nothing a drawing of the stream needs.
         break;
-      default: ++m_out.skipped; break;
+      default: ++m_out.skipped[type]; break;
     }
     return r.ok();
   }

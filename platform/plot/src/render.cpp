@@ -816,8 +816,11 @@ class Renderer {
     const std::string stream = qarx::ProxyGraphicsOf(e);
     if (stream.empty()) return false;
     qarx::ProxyGraphics graphics;
-    qarx::DecodeProxyGraphics(stream, graphics);
+    const bool whole = qarx::DecodeProxyGraphics(stream, graphics);
     if (graphics.primitives.empty()) return false;
+    // What of the graphics cannot be drawn is said, as whole entities are.
+    if (!whole) ++m_stats.proxyGraphicsBroken;
+    for (const auto& [type, count] : graphics.skipped) m_stats.proxyRecordsNotDrawn[type] += count;
     for (const qarx::ProxyPrimitive& p : graphics.primitives) {
       AcDbText look;  // a text, so that the graphics' texts draw through it
       look.setPropertiesFrom(e);
@@ -837,6 +840,19 @@ class Renderer {
             if (p.traits.fill) FillPoints(&look, level, loop);
             else StrokePoints(&look, level, loop, true);
           }
+          break;
+        case qarx::ProxyPrimitive::Kind::kMesh:
+          for (size_t at = 0; p.columns > 0 && at < pts.size(); at += static_cast<size_t>(p.columns))
+            StrokePoints(&look, level, std::vector<Pt>(pts.begin() + at, pts.begin() + at + p.columns), false);
+          for (size_t col = 0; col < static_cast<size_t>(p.columns); ++col) {
+            std::vector<Pt> column;
+            for (size_t at = col; at < pts.size(); at += static_cast<size_t>(p.columns)) column.push_back(pts[at]);
+            StrokePoints(&look, level, column, false);
+          }
+          break;
+        case qarx::ProxyPrimitive::Kind::kXline:
+        case qarx::ProxyPrimitive::Kind::kRay:
+          DrawUnboundedLine(&look, level, p.center, p.direction, p.kind == qarx::ProxyPrimitive::Kind::kXline);
           break;
         case qarx::ProxyPrimitive::Kind::kArc:
           StrokeEllipse(&look, level, p.center, p.start, p.normal.crossProduct(p.start), 0, p.sweep,
@@ -1620,6 +1636,12 @@ std::vector<std::wstring> NotDrawnLines(const RenderStats& stats) {
       if (kind == k.dxfName) words = count == 1 ? k.one : k.many;
     lines.push_back(std::to_wstring(count) + L" " + words + L" not drawn");
   }
+  for (const auto& [type, count] : stats.proxyRecordsNotDrawn)
+    lines.push_back(std::to_wstring(count) + (count == 1 ? L" proxy graphics record" : L" proxy graphics records") +
+                    L" of type " + std::to_wstring(type) + L" not drawn");
+  if (stats.proxyGraphicsBroken > 0)
+    lines.push_back(L"proxy graphics of " + std::to_wstring(stats.proxyGraphicsBroken) +
+                    (stats.proxyGraphicsBroken == 1 ? L" entity" : L" entities") + L" broken: drawn up to the fault");
   for (const auto& [problem, count] : stats.missingImages)
     lines.push_back(L"image file " + problem + L": " + std::to_wstring(count) +
                     (count == 1 ? L" raster image drawn as its frame" : L" raster images drawn as their frame"));

@@ -64,6 +64,12 @@ proxy.dxf      an ACAD_PROXY_ENTITY whose graphics (made here record by record
                (20,20)-(200,20), a green circle about (300,200) of radius 40,
                a blue TEXT "PROXY" 20 high at (20,250) and a red filled shell,
                the square (50,80)-(150,160)
+proxymore.dxf  two ACAD_PROXY_ENTITY: the first's graphics draw a green mesh
+               of two rows of three vertices (50..150 by 50..100), a blue
+               construction line through (0,200) along x and a red ray from
+               (200,250) along x, with a material, an elliptic arc and a
+               record of type 99 that do not draw; the second's a red line
+               (250,20)-(400,20), then a record running past the stream's end
 """
 import math
 import os
@@ -421,22 +427,30 @@ def table(path):
         "141", "10.0", "141", "10.0", "142", "40.0", "142", "40.0"])
 
 
+def record(kind, payload):
+    """One record of a proxy graphics stream: its size, its type, its data."""
+    return struct.pack("<ii", 8 + len(payload), kind) + payload
+
+
+def point(x, y, z=0.0):
+    return struct.pack("<3d", x, y, z)
+
+
+def graphics_stream(records):
+    """A proxy graphics stream: its size, its count of records, the records."""
+    body = b"".join(records)
+    return struct.pack("<ii", 8 + len(body), len(records)) + body
+
+
 def proxy_graphics():
-    """The proxy graphics stream of proxy.dxf: its size, its count of
-    records, then each record as its size, its type and its data."""
-
-    def record(kind, payload):
-        return struct.pack("<ii", 8 + len(payload), kind) + payload
-
-    def point(x, y, z=0.0):
-        return struct.pack("<3d", x, y, z)
+    """The proxy graphics stream of proxy.dxf."""
 
     def text(s):
         data = s.encode("ascii") + b"\0"
         return data + b"\0" * (-len(data) % 4)
 
     colour, polyline, circle, text_record, fill, shell = 14, 6, 2, 10, 20, 9
-    records = [
+    return graphics_stream([
         record(colour, struct.pack("<i", 1)),
         record(polyline, struct.pack("<i", 2) + point(20, 20) + point(200, 20)),
         record(colour, struct.pack("<i", 3)),
@@ -450,26 +464,57 @@ def proxy_graphics():
         # vertex data.
         record(shell, struct.pack("<i", 4) + point(50, 80) + point(150, 80) + point(150, 160) + point(50, 160)
                + struct.pack("<i", 5) + struct.pack("<5i", 4, 0, 1, 2, 3) + struct.pack("<3i", 0, 0, 0)),
-    ]
-    body = b"".join(records)
-    return struct.pack("<ii", 8 + len(body), len(records)) + body
+    ])
+
+
+def more_proxy_graphics():
+    """The two proxy graphics streams of proxymore.dxf."""
+    colour, mesh, xline, ray, polyline, material, elliptic_arc = 14, 8, 12, 13, 6, 34, 44
+    first = graphics_stream([
+        record(colour, struct.pack("<i", 3)),
+        # Two rows of three vertices, no edge, face or vertex data.
+        record(mesh, struct.pack("<ii", 2, 3) + b"".join(point(x, y) for y in (50, 100) for x in (50, 100, 150))
+               + struct.pack("<3i", 0, 0, 0)),
+        record(material, struct.pack("<ii", 7, 0)),
+        record(colour, struct.pack("<i", 5)),
+        record(xline, point(0, 200) + point(10, 200)),
+        record(colour, struct.pack("<i", 1)),
+        record(ray, point(200, 250) + point(210, 250)),
+        # An elliptic arc and a record of a type the layout does not have.
+        record(elliptic_arc, point(300, 100) + point(0, 0, 1) + struct.pack("<4di", 30, 10, 0, 3, 0)),
+        record(99, struct.pack("<i", 0)),
+    ])
+    # A line, then a record that runs past the end of the stream.
+    second = graphics_stream([
+        record(colour, struct.pack("<i", 1)),
+        record(polyline, struct.pack("<i", 2) + point(250, 20) + point(400, 20)),
+        struct.pack("<ii", 400, polyline),
+    ])
+    return first, second
+
+
+def put_proxies(path, doc, streams):
+    """Saves doc with one ACAD_PROXY_ENTITY per stream in its model space:
+    ezdxf writes no proxies, so a line stands where each goes and the
+    proxy's groups replace it in the file."""
+    lines = [doc.modelspace().add_line((0, 0), (1, 1)) for _ in streams]
+    doc.saveas(path)
+    for line, graphics in zip(lines, streams):
+        chunks = [graphics[i:i + 127].hex().upper() for i in range(0, len(graphics), 127)]
+        groups = ["0", "ACAD_PROXY_ENTITY", "5", line.dxf.handle, "330", line.dxf.owner, "100", "AcDbEntity",
+                  "8", "0", "100", "AcDbProxyEntity", "90", "498", "91", "499", "92", str(len(graphics))]
+        for c in chunks:
+            groups += ["310", c]
+        groups += ["93", "0", "94", "0", "95", str(0x21), "70", "0"]
+        replace_entity(path, line.dxf.handle, groups)
 
 
 def proxy(path):
-    # ezdxf writes no proxies: a line stands in the drawing where the proxy
-    # goes, and the proxy's groups replace it in the file.
-    doc = ezdxf.new("R2010")
-    line = doc.modelspace().add_line((0, 0), (1, 1))
-    handle, owner = line.dxf.handle, line.dxf.owner
-    doc.saveas(path)
-    graphics = proxy_graphics()
-    chunks = [graphics[i:i + 127].hex().upper() for i in range(0, len(graphics), 127)]
-    groups = ["0", "ACAD_PROXY_ENTITY", "5", handle, "330", owner, "100", "AcDbEntity", "8", "0",
-              "100", "AcDbProxyEntity", "90", "498", "91", "499", "92", str(len(graphics))]
-    for c in chunks:
-        groups += ["310", c]
-    groups += ["93", "0", "94", "0", "95", str(0x21), "70", "0"]
-    replace_entity(path, handle, groups)
+    put_proxies(path, ezdxf.new("R2010"), [proxy_graphics()])
+
+
+def proxymore(path):
+    put_proxies(path, ezdxf.new("R2010"), more_proxy_graphics())
 
 
 def main(folder):
@@ -495,6 +540,7 @@ def main(folder):
         ("xref", xref),
         ("undrawn", undrawn),
         ("proxy", proxy),
+        ("proxymore", proxymore),
         ("xlines", xlines),
         ("table", table),
         ("wipeout", wipeout),

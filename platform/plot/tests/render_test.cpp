@@ -417,8 +417,7 @@ std::string DecodedPrimitives(AcDbDatabase* db) {
     AcDbEntity* e = nullptr;
     if (acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk) continue;
     qarx::ProxyGraphics graphics;
-    std::string why;
-    EXPECT_TRUE(qarx::DecodeProxyGraphics(qarx::ProxyGraphicsOf(e), graphics, &why)) << why;
+    const bool whole = qarx::DecodeProxyGraphics(qarx::ProxyGraphicsOf(e), graphics);
     e->close();
     auto xy = [](const AcGePoint3d& p) {
       char buf[64];
@@ -431,9 +430,17 @@ std::string DecodedPrimitives(AcDbDatabase* db) {
       switch (p.kind) {
         case qarx::ProxyPrimitive::Kind::kPolyline:
         case qarx::ProxyPrimitive::Kind::kShell:
-          out += p.kind == qarx::ProxyPrimitive::Kind::kShell ? "shell " : "line ";
+        case qarx::ProxyPrimitive::Kind::kMesh:
+          out += p.kind == qarx::ProxyPrimitive::Kind::kShell  ? "shell "
+                 : p.kind == qarx::ProxyPrimitive::Kind::kMesh ? "mesh "
+                                                                : "line ";
           out += colour;
           for (const AcGePoint3d& q : p.points) out += " " + xy(q);
+          break;
+        case qarx::ProxyPrimitive::Kind::kXline:
+        case qarx::ProxyPrimitive::Kind::kRay:
+          out += (p.kind == qarx::ProxyPrimitive::Kind::kXline ? "xline " : "ray ") + colour + " " + xy(p.center) +
+                 " " + xy(AcGePoint3d::kOrigin + p.direction);
           break;
         case qarx::ProxyPrimitive::Kind::kArc:
           std::snprintf(buf, sizeof buf, " %g", p.start.length());
@@ -447,6 +454,7 @@ std::string DecodedPrimitives(AcDbDatabase* db) {
       }
       out += "\n";
     }
+    if (!whole) out += "broken\n";
   }
   ms->close();
   return out;
@@ -485,6 +493,35 @@ TEST(Render, ProxyGraphicsDrawAsTheirRecordsSay) {
   EXPECT_NEAR(ext.minPoint().y, 20, 1e-9);
   EXPECT_NEAR(ext.maxPoint().x, 340, 1e-9);
   EXPECT_GE(ext.maxPoint().y, 270);
+}
+
+// Meshes, construction lines and rays of proxy graphics draw as ezdxf
+// decodes them; what cannot be drawn (an elliptic arc, a record of a type
+// the layout lacks, graphics that break off after a line) is drawn up to
+// there and named by the plot, while a material record is no drawing.
+TEST(Render, ProxyGraphicsNameWhatTheyCannotDraw) {
+  Picture p("proxymore");
+  std::string independent;
+  ASSERT_EQ(qortest::RunCommand("/usr/bin/python3 " + qortest::ShellQuoted(QOR_PLOT_TESTS "/proxy_graphics.py") + " " +
+                                    qortest::ShellQuoted(Fixtures() + "/proxymore.dxf") + " 2>/dev/null",
+                                &independent),
+            0)
+      << independent;
+  EXPECT_EQ(DecodedPrimitives(p.db()), independent);
+  for (const auto& [x, y] : {std::pair{75.0, 50.0}, {125.0, 100.0}, {50.0, 75.0}, {100.0, 75.0}, {150.0, 75.0}})
+    EXPECT_EQ(p.At(x, y), kGreen) << "the mesh's rows and columns at " << x << "," << y;
+  EXPECT_EQ(p.At(75, 75), kWhite) << "inside a cell of the mesh";
+  EXPECT_EQ(p.At(2, 200), kBlue) << "the construction line at the view's left";
+  EXPECT_EQ(p.At(418, 200), kBlue) << "and right";
+  EXPECT_EQ(p.At(415, 250), kRed) << "the ray";
+  EXPECT_EQ(p.At(150, 250), kWhite) << "behind its base";
+  EXPECT_EQ(p.At(300, 20), kRed) << "the line before the break";
+  EXPECT_EQ(p.stats().entities, 2);
+  EXPECT_TRUE(p.stats().notDrawn.empty());
+  const std::vector<std::wstring> expected{L"1 proxy graphics record of type 44 not drawn",
+                                           L"1 proxy graphics record of type 99 not drawn",
+                                           L"proxy graphics of 1 entity broken: drawn up to the fault"};
+  EXPECT_EQ(plot::NotDrawnLines(p.stats()), expected);
 }
 
 // Broken streams are refused with their fault.

@@ -115,6 +115,10 @@ struct RenderStats {
   // Entities of kinds the renderer cannot draw, by their DXF name, each
   // occurrence counted (inside blocks too): a plot says what it left out.
   std::map<std::wstring, long> notDrawn;
+  // Records of proxy graphics that cannot be drawn, by their type, and
+  // entities whose graphics break off (drawn up to the fault).
+  std::map<int, long> proxyRecordsNotDrawn;
+  long proxyGraphicsBroken = 0;
   // Raster images drawn as their frame, by why their picture is missing
   // ("\"photo.png\" not found").
   std::map<std::wstring, long> missingImages;

@@ -3,11 +3,13 @@
 // with its graphics), which the editor draws when it cannot draw the
 // entity itself. The stream is a count of records, each its size, its
 // type and its data (little-endian integers of 4 bytes, doubles of 8):
-// geometry (lines, polylines, polygons, circles, arcs, shells, texts) and
+// geometry (lines, polylines, polygons, circles, arcs, meshes, shells,
+// texts, construction lines and rays) and
 // traits that hold for the geometry after them (colour, layer, line type,
 // line weight, fill), with model transforms pushed and popped.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +30,13 @@ struct ProxyTraits {
 };
 
 struct ProxyPrimitive {
-  enum class Kind { kPolyline, kPolygon, kArc, kText, kShell };
+  enum class Kind { kPolyline, kPolygon, kArc, kText, kShell, kMesh, kXline, kRay };
   Kind kind = Kind::kPolyline;
   ProxyTraits traits;
-  // Polylines and polygons: their points; shells: their vertices.
+  // Polylines and polygons: their points; shells: their vertices; meshes:
+  // their vertices row by row, `columns` to a row.
   std::vector<AcGePoint3d> points;
+  int columns = 0;
   // Shells: each face as indexes into points (a hole after its face).
   std::vector<std::vector<int>> faces;
   // Arcs (a circle sweeps 2π): centre, normal, the vector from the centre
@@ -40,6 +44,7 @@ struct ProxyPrimitive {
   AcGePoint3d center;
   AcGeVector3d normal{0, 0, 1}, start{1, 0, 0};
   double sweep = 0;
+  // Construction lines and rays: through `center` along `direction`.
   // Texts: position, normal, direction along the baseline, height, width
   // factor, oblique angle (radians) and the text.
   AcGeVector3d direction{1, 0, 0};
@@ -49,9 +54,9 @@ struct ProxyPrimitive {
 
 struct ProxyGraphics {
   std::vector<ProxyPrimitive> primitives;
-  // Records of kinds not drawn (meshes, construction lines, lightweight
-  // polylines, …), counted.
-  long skipped = 0;
+  // Records of kinds not drawn (lightweight polylines, elliptic arcs,
+  // clips, …), counted by their type.
+  std::map<int, long> skipped;
 };
 
 // The stream an entity carries, empty when none.
