@@ -310,6 +310,19 @@ bool RecordEncoder::encode(AcDbObject* obj, std::string_view raw, std::string& r
   return true;
 }
 
+std::vector<std::uint64_t> RecordEncoder::linkOwned(const AcDbObject* owner) {
+  std::vector<std::uint64_t> list;
+  const std::vector<AcDbObjectId>* ids = nullptr;
+  if (const auto* block = AcDbBlockTableRecord::cast(owner)) ids = &block->entityIds();
+  else if (const auto* complex = dynamic_cast<const AcDbComplexEntity*>(owner)) ids = &complex->subEntityIds();
+  if (!ids) return list;
+  for (AcDbObjectId id : *ids)
+    if (!id.isNull() && !id.isErased()) list.push_back(id.handle().value());
+  for (std::size_t i = 0; i < list.size(); ++i)
+    setLinks(list[i], i ? list[i - 1] : 0, i + 1 < list.size() ? list[i + 1] : 0);
+  return list;
+}
+
 void RecordEncoder::setLinks(std::uint64_t handle, std::uint64_t previous, std::uint64_t next) {
   m_links[handle] = {previous, next};
 }

@@ -33,6 +33,10 @@ class RecordEncoder {
   // Before 2004: the entities an entity is linked to in its owner's list
   // now (0 for none), where they are not those its record names.
   void setLinks(std::uint64_t handle, std::uint64_t previous, std::uint64_t next);
+  // Before 2004: links the entities a block record or a complex entity
+  // owns (not erased) as its list has them now; answers them in order.
+  std::vector<std::uint64_t> linkOwned(const AcDbObject* owner);
+  const std::vector<ObjectClass>& classes() const { return m_classes; }
 
  private:
   bool encode(AcDbObject* obj, std::string_view raw, std::string& record, std::string& why);

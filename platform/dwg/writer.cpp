@@ -11,6 +11,7 @@
 #include "dbimpl.h"
 #include "encode.h"
 #include "header.h"
+#include "objects.h"
 #include "records.h"
 #include "sections.h"
 
@@ -73,45 +74,132 @@ void noteUnwritable(ObjectPlan& plan, const AcDbObject* object, std::uint64_t ha
   }
 }
 
-// An object written anew: a changed one; a new one or an erased one (its
-// owner's list and, to 2000, its neighbours' links change with it) cannot
-// be written yet, nor, in another release than the file's, any.
+// Whether an object is left out of the file: erased, or owned by one that
+// is (what an erased object owned goes with it).
+class Departures {
+ public:
+  explicit Departures(AcDbDatabaseImpl& impl) : m_impl(impl) {}
+  bool gone(const AcDbStub* stub) {
+    for (int depth = 0; stub && depth < 64; ++depth) {
+      if (stub->erased) return true;
+      if (!stub->object) return false;
+      const AcDbObjectId owner = stub->object->ownerId();
+      if (owner.isNull()) return false;
+      stub = m_impl.byHandle.find(owner.handle().value());
+    }
+    return false;
+  }
+
+ private:
+  AcDbDatabaseImpl& m_impl;
+};
+
+std::uint64_t ownerHandleOf(const AcDbStub* stub) {
+  const AcDbObjectId owner = stub->object ? stub->object->ownerId() : AcDbObjectId();
+  return owner.isNull() ? 0 : owner.handle().value();
+}
+
+// The links an entity's record holds (before 2004), made absolute.
+bool linksHeld(const AcDbDwgOriginal& original, const std::vector<ObjectClass>& classes, std::string_view raw,
+               std::uint64_t& previous, std::uint64_t& next) {
+  FileSections file;
+  file.version = original.version;
+  file.objects = raw;
+  ObjectFrame f;
+  std::string why;
+  if (!openObject(file, classes, 0, f, why) || !f.isEntity) return false;
+  previous = f.noLinks ? f.handle - 1 : f.previous;
+  next = f.noLinks ? f.handle + 1 : f.next;
+  return true;
+}
+
+// The objects written anew: changed ones, new ones, and what a change
+// implies: the owners of new and erased objects (their lists: a block's
+// entities, a complex entity's, a dictionary's entries, a table's records)
+// and, before 2004, the entities whose links to their neighbours in their
+// owner's list are not those their records hold. Erased objects are left
+// out. In another release than the file's every object would be encoded
+// anew, which is not done yet.
 void planObjects(AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original, V version, RecordEncoder& encoder,
                  ObjectPlan& plan) {
   std::unordered_set<std::uint64_t> kept;
   const bool sameRelease = original.version == version;
   RecordSource records(original.records);
+  if (!sameRelease) {
+    for (const AcDbStub* stub : impl.order) {
+      if (stub->xrefContent || stub->handle == 0 || !stub->object || stub->erased) continue;
+      noteUnwritable(plan, stub->object, stub->handle, "it is not encoded for another release yet");
+    }
+    if (!original.unplaced.empty()) {
+      plan.unwritable["VP_ENT_HDR"] += original.unplaced.size();
+      plan.unwritableCount += original.unplaced.size();
+    }
+    return;
+  }
+  Departures departures(impl);
+  std::unordered_set<std::uint64_t> rewritten;  // kept objects whose records change
+  std::vector<const AcDbStub*> fresh;           // objects the file did not hold
+  std::unordered_set<std::uint64_t> listChanged;  // owners whose lists change
   for (const AcDbStub* stub : impl.order) {
     if (stub->xrefContent || stub->handle == 0 || !stub->object) continue;
     std::string_view record;
-    const bool hasRecord = sameRelease && records.find(stub->handle, record);
-    if (stub->erased) {
-      if (hasRecord) noteUnwritable(plan, stub->object, stub->handle, "erased objects are not written yet");
+    const bool hasRecord = records.find(stub->handle, record);
+    if (departures.gone(stub)) {
+      if (hasRecord) listChanged.insert(ownerHandleOf(stub));
       continue;  // made and erased since: never in a file
     }
     if (!hasRecord) {
-      noteUnwritable(plan, stub->object, stub->handle,
-                     sameRelease ? "new objects are not written yet" : "it is not encoded for another release yet");
+      fresh.push_back(stub);
+      listChanged.insert(ownerHandleOf(stub));
       continue;
     }
-    if (stub->object->isModified()) {
-      std::string encoded, why;
-      if (!encoder.encodeChanged(stub->object, std::string(record), encoded, why)) {
-        noteUnwritable(plan, stub->object, stub->handle, why);
-        continue;
-      }
-      plan.encoded.emplace(stub->handle, std::move(encoded));
-    }
     kept.insert(stub->handle);
+    if (stub->object->isModified()) rewritten.insert(stub->handle);
   }
-  if (sameRelease)
-    for (std::uint64_t h : original.unplaced) kept.insert(h);
-  else if (!original.unplaced.empty()) {
-    plan.unwritable["VP_ENT_HDR"] += original.unplaced.size();
-    plan.unwritableCount += original.unplaced.size();
+  listChanged.erase(0);
+  for (std::uint64_t owner : listChanged) {
+    if (kept.count(owner)) rewritten.insert(owner);
+    if (version > AcDb::kDHL_1015) continue;
+    const AcDbStub* stub = impl.byHandle.find(owner);
+    if (!stub || !stub->object) continue;
+    const std::vector<std::uint64_t> list = encoder.linkOwned(stub->object);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::uint64_t h = list[i];
+      std::string_view record;
+      std::uint64_t previous = 0, next = 0;
+      if (!kept.count(h) || rewritten.count(h) || !records.find(h, record)) continue;
+      const std::uint64_t wantPrevious = i > 0 ? list[i - 1] : 0;
+      const std::uint64_t wantNext = i + 1 < list.size() ? list[i + 1] : 0;
+      if (!linksHeld(original, encoder.classes(), record, previous, next) || previous != wantPrevious || next != wantNext)
+        rewritten.insert(h);
+    }
   }
+  std::vector<std::uint64_t> byHandle(rewritten.begin(), rewritten.end());
+  std::sort(byHandle.begin(), byHandle.end());
+  for (std::uint64_t h : byHandle) {
+    const AcDbStub* stub = impl.byHandle.find(h);
+    std::string_view record;
+    if (!stub || !stub->object || !records.find(h, record)) continue;
+    std::string encoded, why;
+    if (!encoder.encodeChanged(stub->object, std::string(record), encoded, why)) {
+      noteUnwritable(plan, stub->object, h, why);
+      continue;
+    }
+    plan.encoded.emplace(h, std::move(encoded));
+  }
+  for (std::uint64_t h : original.unplaced) kept.insert(h);
   for (std::uint64_t h : original.records.fileOrder)
     if (kept.count(h)) plan.order.push_back(h);
+  // New objects follow those the file held, in the order they were made.
+  for (const AcDbStub* stub : fresh) {
+    std::string encoded, why;
+    if (!encoder.encodeNew(stub->object, encoded, why)) {
+      noteUnwritable(plan, stub->object, stub->handle, "new: " + why);
+      continue;
+    }
+    plan.encoded.emplace(stub->handle, std::move(encoded));
+    plan.order.push_back(stub->handle);
+  }
 }
 
 std::string unwritableMessage(const ObjectPlan& plan, V from, V version) {

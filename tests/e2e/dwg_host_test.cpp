@@ -17,11 +17,13 @@
 #include "frames_truth.h"
 #include "hostsession.h"
 #include "maincore/autocadcombase.h"
+#include "oraclefacts.h"
 #include "testsupport/testenv.h"
 
 namespace {
 
 using namespace framestest;
+using namespace dwgoracle;
 
 const char* const kReleases[] = {"sample_AC1014.dwg", "sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg",
                                  "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg"};
@@ -217,6 +219,65 @@ TEST_F(DwgHostTest, SaveasWritesEachFormatOrSaysWhyAndAsksBeforeReplacing) {
   Close(doc);
   std::vector<std::string> files = qortest::RegularFileNames(folder);
   EXPECT_EQ(files, (std::vector<std::string>{"drawing.dwg", "same.dwg", "text.dxf"}));
+}
+
+// A drawing of each release from 2000 to 2018 edited on the host's command
+// line (LISP: entities made, one erased, extended data given to one read
+// from the file) and saved with QSAVE reads in our reader and in the
+// independent one with the same layers, blocks, entities, texts and points,
+// the edits in it.
+TEST_F(DwgHostTest, EachReleaseEditedOnTheCommandLineSavesWithItsEdits) {
+  QOR_NEED_ORACLES();
+  static const bool registered = (qor::dxf::registerFileFormat(), qor::dwg::registerFileFormat(), true);
+  (void)registered;
+  for (const char* release : {"sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1024.dwg", "sample_AC1027.dwg",
+                              "sample_AC1032.dwg"}) {
+    SCOPED_TRACE(release);
+    const std::string folder = qortest::MakeTempSubdir("edited");
+    const std::string copy = folder + "/drawing.dwg";
+    qortest::WriteFile(copy, qortest::ReadFile(fixturePath(release)));
+    COleDispatchDriver doc(Open(copy));
+    ASSERT_NE(doc.m_lpDispatch, nullptr);
+    SendCommand(doc, L"(entmake '((0 . \"LINE\") (8 . \"0\") (10 1.5 2.5 0) (11 30 40 0))) ");
+    SendCommand(doc, L"(entmake '((0 . \"CIRCLE\") (10 7 8 0) (40 . 2.5))) ");
+    SendCommand(doc, L"(entmake '((0 . \"TEXT\") (1 . \"host text\") (10 -3 11 0) (40 . 2.0))) ");
+    SendCommand(doc, L"(setq gone (cdr (assoc 5 (entget (ssname (ssget \"X\" '((0 . \"LINE\"))) 0))))) ");
+    SendCommand(doc, L"(entdel (handent gone)) ");
+    SendCommand(doc, L"(setq marked (ssname (ssget \"X\" '((0 . \"CIRCLE\"))) 0)) ");
+    SendCommand(doc, L"(entmod (append (entget marked) '((-3 (\"ACAD\" (1000 . \"host mark\")))))) ");
+    SendCommand(doc, L"(princ (strcat \"erased:\" gone \":marked:\" (cdr (assoc 5 (entget marked))) \":\")) ");
+    SendCommand(doc, L"QSAVE ");
+    Close(doc);
+    const std::string history = History();
+    const std::size_t at = history.rfind("erased:");
+    ASSERT_NE(at, std::string::npos) << history;
+    const std::string erased = history.substr(at + 7, history.find(':', at + 7) - at - 7);
+    const std::size_t m = history.find(":marked:", at) + 8;
+    const std::string marked = history.substr(m, history.find(':', m) - m);
+
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(CString(copy).ToStdWstring().c_str()), Acad::eOk) << utf8(db.lastFileError());
+    const Facts ours = ourFacts(db);
+    EXPECT_EQ(ours.points.count(erased), 0u) << erased;
+    bool text = false;
+    for (const std::string& l : ours.lines) text = text || l.find(" host text") != std::string::npos;
+    EXPECT_TRUE(text);
+    AcDbObjectId id;
+    ASSERT_EQ(db.getAcDbObjectId(id, false, AcDbHandle(marked.c_str())), Acad::eOk) << marked;
+    AcDbObject* circle = nullptr;
+    ASSERT_EQ(acdbOpenObject(circle, id, AcDb::kForRead), Acad::eOk);
+    resbuf* xdata = circle->xData(L"ACAD");
+    ASSERT_NE(xdata, nullptr);
+    ASSERT_NE(xdata->rbnext, nullptr);
+    EXPECT_EQ(utf8(xdata->rbnext->resval.rstring), "host mark");
+    acutRelRb(xdata);
+    circle->close();
+    const std::string printed = runOracle(QOR_DWG_ORACLE_SCRIPT, copy);
+    EXPECT_NE(printed.find("host text"), std::string::npos);
+    compare(ours, parse(printed), [&](Side side, const std::string& l) {
+      return l.rfind("layered ", 0) == 0 || known(release, side, l);
+    });
+  }
 }
 
 // The main program's counting over a group of DWG files, one of them

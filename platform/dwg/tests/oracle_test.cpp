@@ -13,7 +13,12 @@
 #include <sstream>
 #include <vector>
 
+#include "../header.h"
+#include "oraclefacts.h"
 #include "../objects.h"
+#include "../records.h"
+#include "../sections.h"
+#include "dbimpl.h"
 #include "arx/db/db.h"
 #include "dwg/dwgformat.h"
 #include "dxffiler.h"
@@ -21,265 +26,11 @@
 
 namespace {
 
+using namespace dwgoracle;
+
 const bool kFormats = (qor::dwg::registerFileFormat(), true);
 
 std::string fixturePath(const std::string& name) { return std::string(QOR_DWG_FIXTURES) + "/" + name; }
-std::string utf8(const ACHAR* s) { return CString(s).ToUtf8String(); }
-
-std::string hex(const AcDbObjectId& id) {
-  char buf[17];
-  id.handle().getIntoAsciiBuffer(buf);
-  return buf;
-}
-
-using Point = std::array<double, 3>;
-
-// What a reader found: lines such as "layer NAME", "block HANDLE NAME",
-// "entity OWNER HANDLE TYPE", "text HANDLE CONTENTS", "attribute INSERT
-// TAG=VALUE", and the points of each entity by handle.
-struct Facts {
-  std::multiset<std::string> lines;
-  std::map<std::string, std::vector<Point>> points;
-};
-
-Facts parse(const std::string& text) {
-  Facts f;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("point ", 0) == 0) {
-      std::istringstream p(line.substr(6));
-      std::string handle;
-      Point xyz{};
-      p >> handle >> xyz[0] >> xyz[1] >> xyz[2];
-      f.points[handle].push_back(xyz);
-    } else if (line.rfind("layer ", 0) == 0 || line.rfind("block ", 0) == 0 || line.rfind("entity ", 0) == 0 ||
-               line.rfind("layered ", 0) == 0 || line.rfind("text ", 0) == 0 || line.rfind("attribute ", 0) == 0) {
-      f.lines.insert(line);
-    }
-  }
-  return f;
-}
-
-// The names of the drawing's classes, by number from 500.
-std::vector<std::string> classNames(AcDbDatabase& db) {
-  std::vector<std::string> names;
-  for (const auto& [section, kept] : db.impl()->keptSections) {
-    if (section != "CLASSES") continue;
-    qor::dxf::KeptReader r(kept);
-    qor::dxf::KeptRecord rec;
-    while (r.next(rec))
-      if (rec.code == 1) names.emplace_back(rec.text);
-  }
-  return names;
-}
-
-// The other reader's name of an entity's type: polylines by kind, entities
-// kept whole by the type the file gives them (a fixed number or a class).
-std::string oracleType(AcDbEntity* e, const std::vector<std::string>& classes) {
-  if (AcDb3dPolyline::cast(e)) return "POLYLINE3D";
-  if (AcDb2dPolyline::cast(e)) return "POLYLINE2D";
-  if (auto* mesh = AcDbPolyMesh::cast(e)) return mesh->isPolyface() ? "POLYLINE_PFACE" : "POLYLINE_MESH";
-  if (auto* proxy = AcDbProxyEntity::cast(e); proxy && std::wstring(proxy->originalDxfName()) == L"ACAD_PROXY_ENTITY") {
-    qor::dxf::KeptReader r(e->keptData());
-    qor::dxf::KeptRecord rec;
-    while (r.next(rec)) {
-      if (rec.code != 91) continue;
-      if (rec.i >= 500 && static_cast<std::size_t>(rec.i - 500) < classes.size())
-        return classes[static_cast<std::size_t>(rec.i - 500)];
-      if (const std::string_view fixed = qor::dwg::fixedTypeName(static_cast<int>(rec.i)); !fixed.empty())
-        return std::string(fixed);
-    }
-  }
-  return utf8(e->dxfTypeName());
-}
-
-std::string oneLine(std::string s) {
-  for (std::size_t at; (at = s.find('\n')) != std::string::npos;) s.replace(at, 1, "\\P");
-  return s;
-}
-
-Facts ourFacts(AcDbDatabase& db) {
-  const std::vector<std::string> classes = classNames(db);
-  std::ostringstream out;
-  out.precision(17);
-  auto point = [&](const std::string& handle, const AcGePoint3d& p) {
-    out << "point " << handle << " " << p.x << " " << p.y << " " << p.z << "\n";
-  };
-  AcDbLayerTable* layers = nullptr;
-  if (db.getLayerTable(layers, AcDb::kForRead) == Acad::eOk) {
-    AcDbLayerTableIterator* it = nullptr;
-    layers->newIterator(it);
-    for (; !it->done(); it->step()) {
-      AcDbLayerTableRecord* r = nullptr;
-      it->getRecord(r, AcDb::kForRead);
-      out << "layer " << utf8(r->name()) << "\n";
-      r->close();
-    }
-    delete it;
-    layers->close();
-  }
-  AcDbBlockTable* blocks = nullptr;
-  if (db.getBlockTable(blocks, AcDb::kForRead) != Acad::eOk) return {};
-  AcDbBlockTableIterator* bi = nullptr;
-  blocks->newIterator(bi);
-  for (; !bi->done(); bi->step()) {
-    AcDbBlockTableRecord* btr = nullptr;
-    bi->getRecord(btr, AcDb::kForRead);
-    const std::string owner = hex(btr->objectId());
-    out << "block " << owner << " " << utf8(btr->name()) << "\n";
-    AcDbBlockTableRecordIterator* ei = nullptr;
-    btr->newIterator(ei);
-    for (; !ei->done(); ei->step()) {
-      AcDbEntity* e = nullptr;
-      if (ei->getEntity(e, AcDb::kForRead) != Acad::eOk) continue;
-      const std::string handle = hex(e->objectId());
-      const std::string type = oracleType(e, classes);
-      out << "entity " << owner << " " << handle << " " << type << "\n";
-      ACHAR* layer = e->layer();
-      out << "layered " << handle << " " << type << " " << utf8(layer) << "\n";
-      acutDelString(layer);
-      if (type == "TEXT") {
-        auto* t = AcDbText::cast(e);
-        out << "text " << handle << " " << oneLine(utf8(t->textStringConst())) << "\n";
-        point(handle, t->position());
-      } else if (type == "MTEXT") {
-        auto* m = AcDbMText::cast(e);
-        ACHAR* contents = m->contents();
-        out << "text " << handle << " " << oneLine(utf8(contents)) << "\n";
-        acutDelString(contents);
-        point(handle, m->location());
-      } else if (auto* l = AcDbLine::cast(e)) {
-        point(handle, l->startPoint());
-        point(handle, l->endPoint());
-      } else if (auto* c = AcDbCircle::cast(e)) {
-        point(handle, c->center());
-      } else if (auto* a = AcDbArc::cast(e)) {
-        point(handle, a->center());
-      } else if (auto* p = AcDbPoint::cast(e)) {
-        point(handle, p->position());
-      } else if (auto* ref = AcDbBlockReference::cast(e); ref && type == "INSERT") {
-        point(handle, ref->position());
-        AcDbObjectIterator* ai = ref->attributeIterator();
-        for (; ai && !ai->done(); ai->step()) {
-          AcDbAttribute* attribute = nullptr;
-          if (acdbOpenObject(attribute, ai->objectId(), AcDb::kForRead) != Acad::eOk) continue;
-          ACHAR* tag = attribute->tag();
-          out << "attribute " << handle << " " << utf8(tag) << "=" << oneLine(utf8(attribute->textStringConst()))
-              << "\n";
-          acutDelString(tag);
-          attribute->close();
-        }
-        delete ai;
-      }
-      e->close();
-    }
-    delete ei;
-    btr->close();
-  }
-  delete bi;
-  blocks->close();
-  return parse(out.str());
-}
-
-std::string toolsDir() {
-  const char* set = std::getenv("QOR_TOOLS_DIR");
-  return set && *set ? set : QOR_TOOLS_DIR;
-}
-
-bool oracleInstalled() {
-  return std::filesystem::exists(toolsDir() + "/node_modules/@mlightcad/libredwg-web/package.json") &&
-         std::filesystem::exists(toolsDir() + "/node_modules/@mlightcad/libdxfrw-web/package.json");
-}
-
-// Runs one of the readers' scripts on a file; answers what it printed.
-// One process a file: the readers do not read two files in one process.
-std::string runOracle(const char* script, const std::string& path) {
-  std::string printed;
-  const int status =
-      qortest::RunCommand("node " + qortest::ShellQuoted(script) + " " + qortest::ShellQuoted(toolsDir()) + " " +
-                              qortest::ShellQuoted(path) + " 2>/dev/null",
-                          &printed);
-  EXPECT_EQ(status, 0) << printed.substr(0, 400);
-  return printed;
-}
-
-// Without the readers the comparison is skipped, except in CI.
-#define QOR_NEED_ORACLES()                                                                      \
-  if (!oracleInstalled()) {                                                                     \
-    if (std::getenv("CI")) {                                                                    \
-      FAIL() << "the readers are not installed in " << toolsDir() << ": run scripts/setup";     \
-    }                                                                                           \
-    GTEST_SKIP() << "the readers are not installed in " << toolsDir() << ": run scripts/setup"; \
-  }
-
-// A difference between the two readers that is known, with the reason: a
-// line of one side (or both) of a fixture ("" for all) holding `part` is
-// not compared.
-enum Side { kOurs = 1, kTheirs = 2, kBoth = 3 };
-struct Known {
-  const char* fixture;
-  Side side;
-  const char* part;
-  const char* why;
-};
-const Known kKnown[] = {
-    {"AecObjects.dwg", kOurs, "entity 1F ",
-     "custom entities of classes the other reader does not know (AEC_WALL, AEC_DOOR, …) are left out of its model "
-     "space"},
-    {"sample_AC1018.dwg", kOurs, " MULTILEADER", "the other reader misses the entities of classes in the 2004 file"},
-    {"sample_AC1018.dwg", kOurs, " ACAD_TABLE", "the same"},
-    {"sample_AC1018.dwg", kOurs, " IMAGE", "the same"},
-    {"sample_AC1018.dwg", kOurs, " WIPEOUT", "the same"},
-    {"", kOurs, " POLYLINE_PFACE", "the other reader leaves polyface meshes out"},
-    {"", kOurs, " MESH", "the other reader leaves subdivision meshes out"},
-    {"", kOurs, " REGION", "the other reader leaves regions out"},
-    {"", kOurs, " PDFUNDERLAY", "the other reader leaves underlays out"},
-    {"sample_AC1032.dwg", kTheirs, "attribute 79C MULTI_LINE_ATT=",
-     "the multi-line attribute of 2018 (an attribute holding a multi-line text) is kept whole here, not read as an "
-     "attribute; the other reader gives it no value"},
-};
-
-bool known(const std::string& fixture, Side side, const std::string& line) {
-  for (const Known& k : kKnown)
-    if ((!*k.fixture || fixture == k.fixture) && (k.side & side) && line.find(k.part) != std::string::npos) return true;
-  return false;
-}
-
-// Compares two readers' facts: lines as multisets (leaving out those `skip`
-// answers for), points by handle within 1e-9.
-template <class Skip>
-void compare(const Facts& ours, const Facts& theirs, Skip skip) {
-  std::vector<std::string> onlyOurs, onlyTheirs;
-  for (const std::string& l : ours.lines)
-    if (!skip(kOurs, l) && ours.lines.count(l) > theirs.lines.count(l)) onlyOurs.push_back(l);
-  for (const std::string& l : theirs.lines)
-    if (!skip(kTheirs, l) && theirs.lines.count(l) > ours.lines.count(l)) onlyTheirs.push_back(l);
-  std::string report;
-  for (std::size_t i = 0; i < onlyOurs.size() && i < 40; ++i) report += "  only here: " + onlyOurs[i] + "\n";
-  for (std::size_t i = 0; i < onlyTheirs.size() && i < 40; ++i) report += "  only there: " + onlyTheirs[i] + "\n";
-  EXPECT_TRUE(onlyOurs.empty() && onlyTheirs.empty())
-      << onlyOurs.size() << " + " << onlyTheirs.size() << " lines differ\n"
-      << report;
-  int compared = 0;
-  for (const auto& [handle, theirPoints] : theirs.points) {
-    auto it = ours.points.find(handle);
-    if (it == ours.points.end()) {
-      ADD_FAILURE() << "no points here for " << handle;
-      continue;
-    }
-    ASSERT_EQ(it->second.size(), theirPoints.size()) << handle;
-    for (std::size_t i = 0; i < theirPoints.size(); ++i)
-      for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(it->second[i][k], theirPoints[i][k], 1e-9) << handle << " point " << i << " axis " << k;
-        ++compared;
-      }
-  }
-  if (!theirs.points.empty() || !ours.points.empty()) {
-    EXPECT_GT(compared, 0);
-  }
-}
-
 std::string testName(const ::testing::TestParamInfo<const char*>& info) {
   std::string name = info.param;
   name = name.substr(0, name.find('.'));
@@ -383,6 +134,159 @@ TEST(DwgOracleOfChanged, ChangedObjectsReadInTheIndependentReaderAsSaved) {
     EXPECT_NE(printed.find("changed text"), std::string::npos);
   }
 }
+
+// A drawing edited as a user edits one (entities added to model space and
+// to a block, one erased, a layer added, extended data changed) and saved
+// in its release reads in both readers as it was saved; the records of what
+// the edit did not touch stay the file's, and a second save repeats the
+// first byte for byte.
+class DwgOracleOfEdited : public ::testing::TestWithParam<const char*> {};
+
+AcDbObjectId append(AcDbBlockTableRecord* block, AcDbEntity* e, const ACHAR* layer) {
+  AcDbObjectId id;
+  e->setLayer(layer);
+  EXPECT_EQ(block->appendAcDbEntity(id, e), Acad::eOk);
+  e->close();
+  return id;
+}
+
+TEST_P(DwgOracleOfEdited, NewAndErasedObjectsReadInBothReadersAsSaved) {
+  const std::string file = GetParam();
+  QOR_NEED_ORACLES();
+  AcDbDatabase source(false);
+  ASSERT_EQ(source.readDwgFile(CString(fixturePath(file)).ToStdWstring().c_str()), Acad::eOk);
+  std::set<std::string> touched = {hex(source.layerTableId())};
+  // A new layer.
+  AcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(source.getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+  auto* layer = new AcDbLayerTableRecord;
+  layer->setName(L"NEW_LAYER");
+  AcDbObjectId layerId;
+  ASSERT_EQ(layers->add(layerId, layer), Acad::eOk);
+  layer->close();
+  layers->close();
+  // A new block with a circle in it; model space: the first line erased, a
+  // line, a circle (given extended data), a text and a reference to the
+  // new block added.
+  AcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(source.getBlockTable(blocks, AcDb::kForWrite), Acad::eOk);
+  auto* block = new AcDbBlockTableRecord;
+  block->setName(L"NEW_BLOCK");
+  AcDbObjectId blockId;
+  ASSERT_EQ(blocks->add(blockId, block), Acad::eOk);
+  append(block, new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.5), L"0");
+  block->close();
+  AcDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(blocks->getAt(ACDB_MODEL_SPACE, model, AcDb::kForWrite), Acad::eOk);
+  touched.insert(hex(blocks->objectId()));
+  blocks->close();
+  std::string erased;
+  // What the edit changes besides the new objects: model space's list and
+  // the layer table's; before 2004 the links of the erased line's
+  // neighbours and of the last entity.
+  touched.insert(hex(model->objectId()));
+  std::vector<AcDbObjectId> listed;
+  for (AcDbObjectId id : model->entityIds())
+    if (!id.isErased()) listed.push_back(id);
+  if (!listed.empty()) touched.insert(hex(listed.back()));
+  for (AcDbObjectId id : model->entityIds()) {
+    AcDbEntity* e = nullptr;
+    if (id.isErased() || acdbOpenObject(e, id, AcDb::kForWrite) != Acad::eOk) continue;
+    if (erased.empty() && AcDbLine::cast(e)) {
+      erased = hex(id);
+      const auto at = std::find(listed.begin(), listed.end(), id) - listed.begin();
+      if (at > 0) touched.insert(hex(listed[at - 1]));
+      if (at + 1 < static_cast<std::ptrdiff_t>(listed.size())) touched.insert(hex(listed[at + 1]));
+      EXPECT_EQ(e->erase(), Acad::eOk);
+    }
+    e->close();
+  }
+  const AcDbObjectId line = append(model, new AcDbLine(AcGePoint3d(1, 2, 0), AcGePoint3d(30.5, -4.25, 0)), L"NEW_LAYER");
+  const AcDbObjectId circle = append(model, new AcDbCircle(AcGePoint3d(7, 8, 0), AcGeVector3d::kZAxis, 2.5), L"0");
+  auto* text = new AcDbText(AcGePoint3d(-3, 11, 0), L"new text", AcDbObjectId(), 2.0, 0.0);
+  const AcDbObjectId textId = append(model, text, L"NEW_LAYER");
+  auto* reference = new AcDbBlockReference(AcGePoint3d(40, 41, 0), blockId);
+  const AcDbObjectId referenceId = append(model, reference, L"0");
+  AcDbEntity* marked = nullptr;
+  ASSERT_EQ(acdbOpenObject(marked, circle, AcDb::kForWrite), Acad::eOk);
+  resbuf* xdata = acutBuildList(1001, L"ACAD", 1000, L"marked", 1070, 7, 0);
+  ASSERT_EQ(marked->setXData(xdata), Acad::eOk);
+  acutRelRb(xdata);
+  marked->close();
+  model->close();
+
+  const std::string dir = qortest::MakeTempSubdir("edited");
+  const std::string saved = dir + "/" + file, again = dir + "/again-" + file;
+  ASSERT_EQ(source.saveAs(CString(saved).ToStdWstring().c_str(), false, source.saveVersion()), Acad::eOk)
+      << utf8(source.lastFileError());
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(CString(saved).ToStdWstring().c_str()), Acad::eOk) << utf8(db.lastFileError());
+  const Facts ours = ourFacts(db);
+  EXPECT_EQ(ours.lines, ourFacts(source).lines);
+  // The records the edit did not touch are the file's.
+  {
+    AcDbDatabase fixture(false);
+    ASSERT_EQ(fixture.readDwgFile(CString(fixturePath(file)).ToStdWstring().c_str()), Acad::eOk);
+    qor::dwg::RecordSource theirs(fixture.impl()->dwgOriginal->records), ours(db.impl()->dwgOriginal->records);
+    std::set<std::string> differing, missing;
+    for (std::uint64_t h : fixture.impl()->dwgOriginal->records.fileOrder) {
+      std::string_view a, b;
+      ASSERT_TRUE(theirs.find(h, a));
+      const std::string record(a);
+      char name[17];
+      AcDbHandle(h).getIntoAsciiBuffer(name);
+      if (!ours.find(h, b)) missing.insert(name);
+      else if (record != b) differing.insert(name);
+    }
+    EXPECT_EQ(missing, erased.empty() ? std::set<std::string>{} : std::set<std::string>{erased});
+    for (const std::string& h : differing) EXPECT_EQ(touched.count(h), 1u) << h << " changed";
+  }
+  // The file's handle seed is above every handle it holds.
+  {
+    const std::string bytes = qortest::ReadFile(saved);
+    qor::dwg::FileSections sections;
+    qor::dwg::DrawingHeader header;
+    std::string why;
+    ASSERT_TRUE(qor::dwg::readSections(bytes, sections, why)) << why;
+    ASSERT_TRUE(qor::dwg::readHeader(sections, header, why)) << why;
+    EXPECT_GT(header.handseed, textId.handle().value());
+  }
+  for (const AcDbObjectId& id : {line, circle, textId})
+    EXPECT_EQ(ours.lines.count("entity " + hex(model->objectId()) + " " + hex(id) + " " +
+                               (id == line ? "LINE" : id == circle ? "CIRCLE" : "TEXT")),
+              1u)
+        << hex(id);
+  EXPECT_EQ(ours.lines.count("layer NEW_LAYER"), 1u);
+  EXPECT_EQ(ours.lines.count("block " + hex(blockId) + " NEW_BLOCK"), 1u);
+  EXPECT_EQ(ours.lines.count("entity " + hex(model->objectId()) + " " + hex(referenceId) + " INSERT"), 1u);
+  if (!erased.empty()) {
+    EXPECT_EQ(ours.points.count(erased), 0u) << erased;
+  }
+  AcDbObjectId readId;
+  ASSERT_EQ(db.getAcDbObjectId(readId, false, circle.handle()), Acad::eOk);
+  AcDbObject* readCircle = nullptr;
+  ASSERT_EQ(acdbOpenObject(readCircle, readId, AcDb::kForRead), Acad::eOk);
+  resbuf* readX = readCircle->xData(L"ACAD");
+  ASSERT_NE(readX, nullptr);
+  ASSERT_NE(readX->rbnext, nullptr);
+  EXPECT_EQ(utf8(readX->rbnext->resval.rstring), "marked");
+  acutRelRb(readX);
+  readCircle->close();
+  const std::string printed = runOracle(QOR_DWG_ORACLE_SCRIPT, saved);
+  const Facts theirs = parse(printed);
+  ASSERT_FALSE(theirs.lines.empty());
+  compare(ours, theirs,
+          [&](Side side, const std::string& l) { return l.rfind("layered ", 0) == 0 || known(file, side, l); });
+  EXPECT_NE(printed.find("new text"), std::string::npos);
+  const bool readsFixture =
+      runOracle(QOR_DWG_SECOND_ORACLE_SCRIPT, fixturePath(file)).find("read yes\n") != std::string::npos;
+  EXPECT_EQ(runOracle(QOR_DWG_SECOND_ORACLE_SCRIPT, saved).find("read yes\n") != std::string::npos, readsFixture);
+  ASSERT_EQ(source.saveAs(CString(again).ToStdWstring().c_str(), false, source.saveVersion()), Acad::eOk)
+      << utf8(source.lastFileError());
+  EXPECT_EQ(qortest::ReadFile(again), qortest::ReadFile(saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DwgOracleOfEdited, ::testing::ValuesIn(kWrittenFixtures), testName);
 
 // The second reader reads R14 and 2000 in full and later releases only in
 // part; it names no owners, and knows fewer types: what it knows is

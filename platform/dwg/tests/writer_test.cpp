@@ -86,7 +86,10 @@ TEST(DwgWriting, ASaveThatCannotBeWrittenWholeWritesNothing) {
     if (lineId.isNull() && AcDbLine::cast(stub->object)) lineId = stub->object->objectId();
   AcDbLine* line = nullptr;
   ASSERT_EQ(acdbOpenObject(line, lineId, AcDb::kForWrite), Acad::eOk);
-  ASSERT_EQ(line->erase(), Acad::eOk);
+  // Extended data a file cannot hold: a text over 255 bytes before 2007.
+  resbuf* xdata = acutBuildList(1001, L"ACAD", 1000, std::wstring(300, L'x').c_str(), 0);
+  ASSERT_EQ(line->setXData(xdata), Acad::eOk);
+  acutRelRb(xdata);
   line->close();
   char lineHandle[17];
   lineId.handle().getIntoAsciiBuffer(lineHandle);
@@ -105,7 +108,7 @@ TEST(DwgWriting, ASaveThatCannotBeWrittenWholeWritesNothing) {
     std::string said;
   } cases[] = {
       {&changed, AcDb::kDHL_1015, "1 object changed, new or erased cannot be encoded as DWG 2000 yet (1 LINE; the "
-                                  "first, LINE " + std::string(lineHandle) + ": erased objects are not written yet); "
+                                  "first, LINE " + std::string(lineHandle) + ": an extended data text is longer than 255 bytes); "
                                   "nothing was written"},
       {&header, AcDb::kDHL_1015, "header variables set since the drawing was read (MEASUREMENT) have no place in a "
                                  "DWG 2000 header; nothing was written"},
@@ -211,6 +214,10 @@ TEST(DwgWriting, EveryDescribedObjectEncodesToTheRecordTheFileHolds) {
     const AcDbDwgOriginal& original = *db.impl()->dwgOriginal;
     qor::dwg::RecordEncoder encoder(db, original.version, original.codePage, classes);
     qor::dwg::RecordSource records(original.records);
+    // Before 2004 the entities are linked as their owners' lists have them.
+    if (original.version <= AcDb::kDHL_1015)
+      for (const AcDbStub* stub : db.impl()->order)
+        if (stub->object) encoder.linkOwned(stub->object);
     for (const AcDbStub* stub : db.impl()->order) {
       std::string_view found;
       if (!stub->object || !records.find(stub->handle, found)) continue;
@@ -429,6 +436,64 @@ TEST(DwgWriting, ChangedObjectsAreEncodedAndTheRestKeptAsTheFileHeldThem) {
       }
     }
     EXPECT_EQ(same, theirs.count() - 2);
+  }
+}
+
+// Dictionary entries follow their objects: an extended record added to the
+// named objects dictionary and a dictionary entry erased save in each
+// release and read back so, the other entries as they were.
+TEST(DwgWriting, DictionaryEntriesFollowNewAndErasedObjects) {
+  const std::string dir = qortest::MakeTempSubdir("dictionaries");
+  for (const char* name : {"sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1024.dwg", "sample_AC1032.dwg"}) {
+    SCOPED_TRACE(name);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(fixturePath(name)).c_str()), Acad::eOk);
+    AcDbDictionary* named = nullptr;
+    ASSERT_EQ(db.getNamedObjectsDictionary(named, AcDb::kForWrite), Acad::eOk);
+    std::vector<std::string> before;
+    for (const auto& e : named->entries()) before.push_back(qorUtf8(e.name));
+    ASSERT_GE(before.size(), 2u);
+    // The last entry erased (with what it owns), a new record added.
+    AcDbObject* last = nullptr;
+    ASSERT_EQ(named->getAt(wide(before.back()).c_str(), last, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(last->erase(), Acad::eOk);
+    last->close();
+    auto* record = new AcDbXrecord;
+    resbuf* data = acutBuildList(1, L"kept words", 70, 12, 40, 0.25, 0);
+    ASSERT_EQ(record->setFromRbChain(*data), Acad::eOk);
+    acutRelRb(data);
+    AcDbObjectId recordId;
+    ASSERT_EQ(named->setAt(L"QOR_NEW_RECORD", record, recordId), Acad::eOk);
+    record->close();
+    named->close();
+    const std::string path = dir + "/" + name;
+    ASSERT_EQ(saveAs(db, path, db.saveVersion()), "");
+
+    AcDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(wide(path).c_str()), Acad::eOk) << narrow(back.lastFileError());
+    AcDbDictionary* again = nullptr;
+    ASSERT_EQ(back.getNamedObjectsDictionary(again, AcDb::kForRead), Acad::eOk);
+    std::vector<std::string> after;
+    for (const auto& e : again->entries()) after.push_back(qorUtf8(e.name));
+    std::vector<std::string> expected(before.begin(), before.end() - 1);
+    expected.push_back("QOR_NEW_RECORD");
+    std::sort(expected.begin(), expected.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, expected);
+    AcDbXrecord* read = nullptr;
+    ASSERT_EQ(again->getAt(L"QOR_NEW_RECORD", read, AcDb::kForRead), Acad::eOk);
+    again->close();
+    resbuf* chain = nullptr;
+    ASSERT_EQ(read->rbChain(&chain), Acad::eOk);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(qorUtf8(chain->resval.rstring), "kept words");
+    ASSERT_NE(chain->rbnext, nullptr);
+    EXPECT_EQ(chain->rbnext->resval.rint, 12);
+    ASSERT_NE(chain->rbnext->rbnext, nullptr);
+    EXPECT_EQ(chain->rbnext->rbnext->resval.rreal, 0.25);
+    acutRelRb(chain);
+    read->close();
+    EXPECT_EQ(narrow(qarx::DrawingReadProblems(back).c_str()), narrow(qarx::DrawingReadProblems(db).c_str()));
   }
 }
 

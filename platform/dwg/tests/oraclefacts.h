@@ -1,0 +1,284 @@
+// What a DWG reader finds in a drawing, as the independent readers print
+// it and as the database holds it, and their comparison: shared by the
+// reader's and the writer's tests and the host's (the readers, GPL
+// programs, run with node as separate processes from the build's tool
+// folder, which scripts/setup fills).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../objects.h"
+#include "arx/db/db.h"
+#include "dbimpl.h"
+#include "dxffiler.h"
+#include "testsupport/testenv.h"
+
+namespace dwgoracle {
+
+inline std::string utf8(const ACHAR* s) { return CString(s).ToUtf8String(); }
+
+inline std::string hex(const AcDbObjectId& id) {
+  char buf[17];
+  id.handle().getIntoAsciiBuffer(buf);
+  return buf;
+}
+
+using Point = std::array<double, 3>;
+
+// What a reader found: lines such as "layer NAME", "block HANDLE NAME",
+// "entity OWNER HANDLE TYPE", "text HANDLE CONTENTS", "attribute INSERT
+// TAG=VALUE", and the points of each entity by handle.
+struct Facts {
+  std::multiset<std::string> lines;
+  std::map<std::string, std::vector<Point>> points;
+};
+
+inline Facts parse(const std::string& text) {
+  Facts f;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("point ", 0) == 0) {
+      std::istringstream p(line.substr(6));
+      std::string handle;
+      Point xyz{};
+      p >> handle >> xyz[0] >> xyz[1] >> xyz[2];
+      f.points[handle].push_back(xyz);
+    } else if (line.rfind("layer ", 0) == 0 || line.rfind("block ", 0) == 0 || line.rfind("entity ", 0) == 0 ||
+               line.rfind("layered ", 0) == 0 || line.rfind("text ", 0) == 0 || line.rfind("attribute ", 0) == 0) {
+      f.lines.insert(line);
+    }
+  }
+  return f;
+}
+
+// The names of the drawing's classes, by number from 500.
+inline std::vector<std::string> classNames(AcDbDatabase& db) {
+  std::vector<std::string> names;
+  for (const auto& [section, kept] : db.impl()->keptSections) {
+    if (section != "CLASSES") continue;
+    qor::dxf::KeptReader r(kept);
+    qor::dxf::KeptRecord rec;
+    while (r.next(rec))
+      if (rec.code == 1) names.emplace_back(rec.text);
+  }
+  return names;
+}
+
+// The other reader's name of an entity's type: polylines by kind, entities
+// kept whole by the type the file gives them (a fixed number or a class).
+inline std::string oracleType(AcDbEntity* e, const std::vector<std::string>& classes) {
+  if (AcDb3dPolyline::cast(e)) return "POLYLINE3D";
+  if (AcDb2dPolyline::cast(e)) return "POLYLINE2D";
+  if (auto* mesh = AcDbPolyMesh::cast(e)) return mesh->isPolyface() ? "POLYLINE_PFACE" : "POLYLINE_MESH";
+  if (auto* proxy = AcDbProxyEntity::cast(e); proxy && std::wstring(proxy->originalDxfName()) == L"ACAD_PROXY_ENTITY") {
+    qor::dxf::KeptReader r(e->keptData());
+    qor::dxf::KeptRecord rec;
+    while (r.next(rec)) {
+      if (rec.code != 91) continue;
+      if (rec.i >= 500 && static_cast<std::size_t>(rec.i - 500) < classes.size())
+        return classes[static_cast<std::size_t>(rec.i - 500)];
+      if (const std::string_view fixed = qor::dwg::fixedTypeName(static_cast<int>(rec.i)); !fixed.empty())
+        return std::string(fixed);
+    }
+  }
+  return utf8(e->dxfTypeName());
+}
+
+inline std::string oneLine(std::string s) {
+  for (std::size_t at; (at = s.find('\n')) != std::string::npos;) s.replace(at, 1, "\\P");
+  return s;
+}
+
+inline Facts ourFacts(AcDbDatabase& db) {
+  const std::vector<std::string> classes = classNames(db);
+  std::ostringstream out;
+  out.precision(17);
+  auto point = [&](const std::string& handle, const AcGePoint3d& p) {
+    out << "point " << handle << " " << p.x << " " << p.y << " " << p.z << "\n";
+  };
+  AcDbLayerTable* layers = nullptr;
+  if (db.getLayerTable(layers, AcDb::kForRead) == Acad::eOk) {
+    AcDbLayerTableIterator* it = nullptr;
+    layers->newIterator(it);
+    for (; !it->done(); it->step()) {
+      AcDbLayerTableRecord* r = nullptr;
+      it->getRecord(r, AcDb::kForRead);
+      out << "layer " << utf8(r->name()) << "\n";
+      r->close();
+    }
+    delete it;
+    layers->close();
+  }
+  AcDbBlockTable* blocks = nullptr;
+  if (db.getBlockTable(blocks, AcDb::kForRead) != Acad::eOk) return {};
+  AcDbBlockTableIterator* bi = nullptr;
+  blocks->newIterator(bi);
+  for (; !bi->done(); bi->step()) {
+    AcDbBlockTableRecord* btr = nullptr;
+    bi->getRecord(btr, AcDb::kForRead);
+    const std::string owner = hex(btr->objectId());
+    out << "block " << owner << " " << utf8(btr->name()) << "\n";
+    AcDbBlockTableRecordIterator* ei = nullptr;
+    btr->newIterator(ei);
+    for (; !ei->done(); ei->step()) {
+      AcDbEntity* e = nullptr;
+      if (ei->getEntity(e, AcDb::kForRead) != Acad::eOk) continue;
+      const std::string handle = hex(e->objectId());
+      const std::string type = oracleType(e, classes);
+      out << "entity " << owner << " " << handle << " " << type << "\n";
+      ACHAR* layer = e->layer();
+      out << "layered " << handle << " " << type << " " << utf8(layer) << "\n";
+      acutDelString(layer);
+      if (type == "TEXT") {
+        auto* t = AcDbText::cast(e);
+        out << "text " << handle << " " << oneLine(utf8(t->textStringConst())) << "\n";
+        point(handle, t->position());
+      } else if (type == "MTEXT") {
+        auto* m = AcDbMText::cast(e);
+        ACHAR* contents = m->contents();
+        out << "text " << handle << " " << oneLine(utf8(contents)) << "\n";
+        acutDelString(contents);
+        point(handle, m->location());
+      } else if (auto* l = AcDbLine::cast(e)) {
+        point(handle, l->startPoint());
+        point(handle, l->endPoint());
+      } else if (auto* c = AcDbCircle::cast(e)) {
+        point(handle, c->center());
+      } else if (auto* a = AcDbArc::cast(e)) {
+        point(handle, a->center());
+      } else if (auto* p = AcDbPoint::cast(e)) {
+        point(handle, p->position());
+      } else if (auto* ref = AcDbBlockReference::cast(e); ref && type == "INSERT") {
+        point(handle, ref->position());
+        AcDbObjectIterator* ai = ref->attributeIterator();
+        for (; ai && !ai->done(); ai->step()) {
+          AcDbAttribute* attribute = nullptr;
+          if (acdbOpenObject(attribute, ai->objectId(), AcDb::kForRead) != Acad::eOk) continue;
+          ACHAR* tag = attribute->tag();
+          out << "attribute " << handle << " " << utf8(tag) << "=" << oneLine(utf8(attribute->textStringConst()))
+              << "\n";
+          acutDelString(tag);
+          attribute->close();
+        }
+        delete ai;
+      }
+      e->close();
+    }
+    delete ei;
+    btr->close();
+  }
+  delete bi;
+  blocks->close();
+  return parse(out.str());
+}
+
+inline std::string toolsDir() {
+  const char* set = std::getenv("QOR_TOOLS_DIR");
+  return set && *set ? set : QOR_TOOLS_DIR;
+}
+
+inline bool oracleInstalled() {
+  return std::filesystem::exists(toolsDir() + "/node_modules/@mlightcad/libredwg-web/package.json") &&
+         std::filesystem::exists(toolsDir() + "/node_modules/@mlightcad/libdxfrw-web/package.json");
+}
+
+// Runs one of the readers' scripts on a file; answers what it printed.
+// One process a file: the readers do not read two files in one process.
+inline std::string runOracle(const char* script, const std::string& path) {
+  std::string printed;
+  const int status =
+      qortest::RunCommand("node " + qortest::ShellQuoted(script) + " " + qortest::ShellQuoted(toolsDir()) + " " +
+                              qortest::ShellQuoted(path) + " 2>/dev/null",
+                          &printed);
+  EXPECT_EQ(status, 0) << printed.substr(0, 400);
+  return printed;
+}
+
+// Without the readers the comparison is skipped, except in CI.
+#define QOR_NEED_ORACLES()                                                                      \
+  if (!oracleInstalled()) {                                                                     \
+    if (std::getenv("CI")) {                                                                    \
+      FAIL() << "the readers are not installed in " << toolsDir() << ": run scripts/setup";     \
+    }                                                                                           \
+    GTEST_SKIP() << "the readers are not installed in " << toolsDir() << ": run scripts/setup"; \
+  }
+
+// A difference between the two readers that is known, with the reason: a
+// line of one side (or both) of a fixture ("" for all) holding `part` is
+// not compared.
+enum Side { kOurs = 1, kTheirs = 2, kBoth = 3 };
+struct Known {
+  const char* fixture;
+  Side side;
+  const char* part;
+  const char* why;
+};
+inline const Known kKnown[] = {
+    {"AecObjects.dwg", kOurs, "entity 1F ",
+     "custom entities of classes the other reader does not know (AEC_WALL, AEC_DOOR, …) are left out of its model "
+     "space"},
+    {"sample_AC1018.dwg", kOurs, " MULTILEADER", "the other reader misses the entities of classes in the 2004 file"},
+    {"sample_AC1018.dwg", kOurs, " ACAD_TABLE", "the same"},
+    {"sample_AC1018.dwg", kOurs, " IMAGE", "the same"},
+    {"sample_AC1018.dwg", kOurs, " WIPEOUT", "the same"},
+    {"", kOurs, " POLYLINE_PFACE", "the other reader leaves polyface meshes out"},
+    {"", kOurs, " MESH", "the other reader leaves subdivision meshes out"},
+    {"", kOurs, " REGION", "the other reader leaves regions out"},
+    {"", kOurs, " PDFUNDERLAY", "the other reader leaves underlays out"},
+    {"sample_AC1032.dwg", kTheirs, "attribute 79C MULTI_LINE_ATT=",
+     "the multi-line attribute of 2018 (an attribute holding a multi-line text) is kept whole here, not read as an "
+     "attribute; the other reader gives it no value"},
+};
+
+inline bool known(const std::string& fixture, Side side, const std::string& line) {
+  for (const Known& k : kKnown)
+    if ((!*k.fixture || fixture == k.fixture) && (k.side & side) && line.find(k.part) != std::string::npos) return true;
+  return false;
+}
+
+// Compares two readers' facts: lines as multisets (leaving out those `skip`
+// answers for), points by handle within 1e-9.
+template <class Skip>
+void compare(const Facts& ours, const Facts& theirs, Skip skip) {
+  std::vector<std::string> onlyOurs, onlyTheirs;
+  for (const std::string& l : ours.lines)
+    if (!skip(kOurs, l) && ours.lines.count(l) > theirs.lines.count(l)) onlyOurs.push_back(l);
+  for (const std::string& l : theirs.lines)
+    if (!skip(kTheirs, l) && theirs.lines.count(l) > ours.lines.count(l)) onlyTheirs.push_back(l);
+  std::string report;
+  for (std::size_t i = 0; i < onlyOurs.size() && i < 40; ++i) report += "  only here: " + onlyOurs[i] + "\n";
+  for (std::size_t i = 0; i < onlyTheirs.size() && i < 40; ++i) report += "  only there: " + onlyTheirs[i] + "\n";
+  EXPECT_TRUE(onlyOurs.empty() && onlyTheirs.empty())
+      << onlyOurs.size() << " + " << onlyTheirs.size() << " lines differ\n"
+      << report;
+  int compared = 0;
+  for (const auto& [handle, theirPoints] : theirs.points) {
+    auto it = ours.points.find(handle);
+    if (it == ours.points.end()) {
+      ADD_FAILURE() << "no points here for " << handle;
+      continue;
+    }
+    ASSERT_EQ(it->second.size(), theirPoints.size()) << handle;
+    for (std::size_t i = 0; i < theirPoints.size(); ++i)
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(it->second[i][k], theirPoints[i][k], 1e-9) << handle << " point " << i << " axis " << k;
+        ++compared;
+      }
+  }
+  if (!theirs.points.empty() || !ours.points.empty()) {
+    EXPECT_GT(compared, 0);
+  }
+}
+
+}  // namespace dwgoracle
