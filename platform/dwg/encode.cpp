@@ -156,7 +156,9 @@ bool RecordEncoder::encode(AcDbObject* obj, std::string_view raw, std::string& r
   if (isNew) {
     f.type = typeOf(obj);
     if (f.type < 0) {
-      why = "objects of its type are not encoded new yet";
+      // A class the file's class records do not name would need a new
+      // class record, which is not written yet.
+      why = "its type is neither one of the format's own nor a class the file's class records name";
       return false;
     }
     f.handle = obj->objectId().handle().value();

@@ -18,6 +18,7 @@
 #include "../types.h"
 #include "../writer.h"
 #include "arx/db/db.h"
+#include "arx/db/dbimage.h"
 #include "arx/db/fileformats.h"
 #include "dbimpl.h"
 #include "dwg/dwgformat.h"
@@ -93,6 +94,21 @@ TEST(DwgWriting, ASaveThatCannotBeWrittenWholeWritesNothing) {
   line->close();
   char lineHandle[17];
   lineId.handle().getIntoAsciiBuffer(lineHandle);
+  // A new object of a class the file's class records do not name.
+  AcDbDatabase unnamedClass(false);
+  ASSERT_EQ(unnamedClass.readDwgFile(wide(fixturePath("empty.dwg")).c_str()), Acad::eOk);
+  AcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(unnamedClass.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+  AcDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(blocks->getAt(ACDB_MODEL_SPACE, model, AcDb::kForWrite), Acad::eOk);
+  blocks->close();
+  AcDbObjectId wipeoutId;
+  auto* wipeout = new AcDbWipeout;
+  ASSERT_EQ(model->appendAcDbEntity(wipeoutId, wipeout), Acad::eOk);
+  wipeout->close();
+  model->close();
+  char wipeoutHandle[17];
+  wipeoutId.handle().getIntoAsciiBuffer(wipeoutHandle);
   AcDbDatabase r14(false), r2007(false), fresh(true), header(false);
   ASSERT_EQ(header.readDwgFile(wide(fixturePath("sample_AC1015.dwg")).c_str()), Acad::eOk);
   header.setLtscale(3.5);
@@ -110,6 +126,9 @@ TEST(DwgWriting, ASaveThatCannotBeWrittenWholeWritesNothing) {
       {&changed, AcDb::kDHL_1015, "1 object changed, new or erased cannot be encoded as DWG 2000 yet (1 LINE; the "
                                   "first, LINE " + std::string(lineHandle) + ": an extended data text is longer than 255 bytes); "
                                   "nothing was written"},
+      {&unnamedClass, AcDb::kDHL_1032, "1 object changed, new or erased cannot be encoded as DWG 2018 yet (1 WIPEOUT; "
+                                       "the first, WIPEOUT " + std::string(wipeoutHandle) + ": new: its type is neither "
+                                       "one of the format's own nor a class the file's class records name); nothing"},
       {&header, AcDb::kDHL_1015, "header variables set since the drawing was read (MEASUREMENT) have no place in a "
                                  "DWG 2000 header; nothing was written"},
       {&r2007, AcDb::kDHL_1024, "a drawing read from a DWG 2007 file is written as 2010 with every object encoded "
