@@ -141,12 +141,15 @@ int RecordEncoder::typeOf(const AcDbObject* obj) const {
 
 bool RecordEncoder::encode(AcDbObject* obj, std::string_view raw, std::string& record, std::string& why) {
   const AcDb::AcDbDwgVersion v = m_version;
-  // What the database does not model goes out as its record held it.
-  if (AcDbProxyObject::cast(obj) || AcDbProxyEntity::cast(obj)) {
+  const bool isNew = raw.empty();
+  // What the database does not model goes out as its record held it; only
+  // its shared part can be written anew (its links to its neighbours
+  // before 2004, when they change).
+  const bool keptWhole = AcDbProxyObject::cast(obj) || AcDbProxyEntity::cast(obj);
+  if (keptWhole && (isNew || obj->isModified())) {
     why = "an object of a class this program does not model cannot be encoded";
     return false;
   }
-  const bool isNew = raw.empty();
   FileSections file;
   file.version = v;
   file.objects = raw;
@@ -292,6 +295,28 @@ bool RecordEncoder::encode(AcDbObject* obj, std::string_view raw, std::string& r
   describeSharedData(shared, now);
   describeSharedHandles(shared, now);
 
+  if (keptWhole) {
+    // Its own fields and references as the record held them: the
+    // references up to the last whole one (what follows is padding).
+    RecordParts held;
+    if (!splitRecord(raw, v, f.isEntity, held)) {
+      why = "its record is broken";
+      return false;
+    }
+    copyBits(f.data, f.ownData, f.dataEnd, d);
+    parts.strings = held.strings;
+    BitReader h = f.handles;
+    h.seek(f.ownHandles);
+    std::size_t end = h.position();
+    while (h.remaining() >= 8) {
+      h.H();
+      if (h.overrun()) break;
+      end = h.position();
+    }
+    copyBits(f.handles, f.ownHandles, end, parts.handles);
+    record = frameRecord(v, parts);
+    return true;
+  }
   // The type's fields no group stands for, as the record held them. A
   // description that leaves part of the record unread would drop it.
   UnnamedFields unnamed;

@@ -263,11 +263,11 @@ TEST(DwgWriting, EveryDescribedObjectEncodesToTheRecordTheFileHolds) {
                            "LAYER", "STYLE", "DICTIONARY", "XRECORD", "LTYPE", "BLOCK_RECORD", "VIEW", "VPORT"})
     EXPECT_GT(encoded[type], 0) << type;
   EXPECT_LE(escapes, 14);
-  // What is not encoded: objects of classes not modelled (kept whole) and
-  // the multi-line attributes of the 2018 copy, whose embedded text has no
-  // groups to be written from.
+  // What is not encoded: the multi-line attributes of the 2018 copy, whose
+  // embedded text has no groups to be written from. (Objects of classes not
+  // modelled have their shared part encoded, the rest as the record held
+  // it.)
   for (auto& [what, n] : refused) {
-    if (what.find("does not model") != std::string::npos) continue;
     if (what.rfind("ATT", 0) == 0 && what.find("no description") != std::string::npos) {
       EXPECT_LE(n, 2) << what;
       continue;
@@ -714,6 +714,68 @@ TEST(DwgWriting, A2007FileIsWrittenInCodeWords) {
   }
   EXPECT_EQ(pages, le64(h, 0x60));
   EXPECT_EQ(at, out.size() - 0x400);
+}
+
+// Half of model space erased and entities of many types added, in each
+// release: the saved drawing reads back with exactly the entities model
+// space then holds, each of its type, and nothing read amiss. Before 2004
+// the entities the file's program made (custom ones too) are relinked to
+// their new neighbours, their own data as the file held it.
+TEST(DwgWriting, ModelSpaceHalfErasedAndRefilledReadsBackAsItWas) {
+  const std::string dir = qortest::MakeTempSubdir("refilled");
+  for (const char* name : {"sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg", "sample_AC1024.dwg",
+                           "sample_AC1027.dwg", "sample_AC1032.dwg", "AecObjects.dwg"}) {
+    SCOPED_TRACE(name);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(fixturePath(name)).c_str()), Acad::eOk);
+    AcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(db.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(blocks->getAt(ACDB_MODEL_SPACE, model, AcDb::kForWrite), Acad::eOk);
+    blocks->close();
+    int i = 0;
+    for (AcDbObjectId id : std::vector<AcDbObjectId>(model->entityIds())) {
+      AcDbEntity* e = nullptr;
+      if (++i % 2 || acdbOpenObject(e, id, AcDb::kForWrite) != Acad::eOk) continue;
+      EXPECT_EQ(e->erase(), Acad::eOk);
+      e->close();
+    }
+    auto* mtext = new AcDbMText;
+    mtext->setContents(L"multi\\Pline");
+    mtext->setLocation(AcGePoint3d(5, 5, 0));
+    auto* polyline = new AcDbPolyline(2);
+    polyline->addVertexAt(0, AcGePoint2d(0, 0));
+    polyline->addVertexAt(1, AcGePoint2d(3, 4));
+    const std::vector<AcDbEntity*> made = {
+        mtext, polyline, new AcDbPoint(AcGePoint3d(1, 1, 0)), new AcDbArc(AcGePoint3d(0, 0, 0), 2, 0, 1),
+        new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(2, 0, 0), 0.5), new AcDbSolid,
+        new AcDbFace};
+    for (AcDbEntity* e : made) {
+      AcDbObjectId id;
+      EXPECT_EQ(model->appendAcDbEntity(id, e), Acad::eOk);
+      e->close();
+    }
+    std::vector<std::string> expected;
+    for (AcDbObjectId id : model->entityIds())
+      if (!id.isErased()) expected.push_back(narrow(qorPeek(id)->isA()->name()) + " " + std::to_string(id.handle().value()));
+    model->close();
+    const std::string path = dir + "/" + name;
+    ASSERT_EQ(saveAs(db, path, db.saveVersion()), "");
+    AcDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(wide(path).c_str()), Acad::eOk) << narrow(back.lastFileError());
+    const std::string problems = narrow(qarx::DrawingReadProblems(db).c_str());
+    const std::string again = narrow(qarx::DrawingReadProblems(back).c_str());
+    EXPECT_EQ(again.empty() ? again : again.substr(again.find(": ")),
+              problems.empty() ? problems : problems.substr(problems.find(": ")));
+    ASSERT_EQ(back.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+    ASSERT_EQ(blocks->getAt(ACDB_MODEL_SPACE, model, AcDb::kForRead), Acad::eOk);
+    blocks->close();
+    std::vector<std::string> read;
+    for (AcDbObjectId id : model->entityIds())
+      read.push_back(narrow(qorPeek(id)->isA()->name()) + " " + std::to_string(id.handle().value()));
+    model->close();
+    EXPECT_EQ(read, expected);
+  }
 }
 
 }  // namespace
