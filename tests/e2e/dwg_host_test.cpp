@@ -262,21 +262,10 @@ TEST_F(DwgHostTest, EachReleaseEditedOnTheCommandLineSavesWithItsEdits) {
     bool text = false;
     for (const std::string& l : ours.lines) text = text || l.find(" host text") != std::string::npos;
     EXPECT_TRUE(text);
-    AcDbObjectId id;
-    ASSERT_EQ(db.getAcDbObjectId(id, false, AcDbHandle(marked.c_str())), Acad::eOk) << marked;
-    AcDbObject* circle = nullptr;
-    ASSERT_EQ(acdbOpenObject(circle, id, AcDb::kForRead), Acad::eOk);
-    resbuf* xdata = circle->xData(L"ACAD");
-    ASSERT_NE(xdata, nullptr);
-    ASSERT_NE(xdata->rbnext, nullptr);
-    EXPECT_EQ(utf8(xdata->rbnext->resval.rstring), "host mark");
-    acutRelRb(xdata);
-    circle->close();
+    EXPECT_EQ(firstXDataText(db, AcDbHandle(marked.c_str()), L"ACAD"), "host mark") << marked;
     const std::string printed = runOracle(QOR_DWG_ORACLE_SCRIPT, copy);
     EXPECT_NE(printed.find("host text"), std::string::npos);
-    compare(ours, parse(printed), [&](Side side, const std::string& l) {
-      return l.rfind("layered ", 0) == 0 || known(release, side, l);
-    });
+    compareAsReaders(ours, parse(printed), release);
   }
 }
 

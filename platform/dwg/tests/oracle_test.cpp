@@ -53,8 +53,7 @@ TEST_P(DwgOracle, TheFixtureReadsAsTheIndependentReaderReadsIt) {
   const Facts ours = ourFacts(db);
   const Facts theirs = parse(runOracle(QOR_DWG_ORACLE_SCRIPT, fixturePath(file)));
   ASSERT_FALSE(theirs.lines.empty());
-  compare(ours, theirs,
-          [&](Side side, const std::string& l) { return l.rfind("layered ", 0) == 0 || known(file, side, l); });
+  compareAsReaders(ours, theirs, file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DwgOracle, ::testing::ValuesIn(kFixtures), testName);
@@ -79,8 +78,7 @@ TEST_P(DwgOracleOfWritten, TheSavedDrawingReadsInBothReadersAsTheFixture) {
   EXPECT_EQ(ours.lines, ourFacts(source).lines);
   const Facts theirs = parse(runOracle(QOR_DWG_ORACLE_SCRIPT, saved));
   ASSERT_FALSE(theirs.lines.empty());
-  compare(ours, theirs,
-          [&](Side side, const std::string& l) { return l.rfind("layered ", 0) == 0 || known(file, side, l); });
+  compareAsReaders(ours, theirs, file);
   // The second reader reads the copy where it reads the fixture.
   const bool readsFixture =
       runOracle(QOR_DWG_SECOND_ORACLE_SCRIPT, fixturePath(file)).find("read yes\n") != std::string::npos;
@@ -129,8 +127,7 @@ TEST(DwgOracleOfChanged, ChangedObjectsReadInTheIndependentReaderAsSaved) {
     const std::string printed = runOracle(QOR_DWG_ORACLE_SCRIPT, saved);
     const Facts theirs = parse(printed);
     ASSERT_FALSE(theirs.lines.empty());
-    compare(ours, theirs,
-            [&](Side side, const std::string& l) { return l.rfind("layered ", 0) == 0 || known(file, side, l); });
+    compareAsReaders(ours, theirs, file);
     EXPECT_NE(printed.find("changed text"), std::string::npos);
   }
 }
@@ -262,21 +259,11 @@ TEST_P(DwgOracleOfEdited, NewAndErasedObjectsReadInBothReadersAsSaved) {
   if (!erased.empty()) {
     EXPECT_EQ(ours.points.count(erased), 0u) << erased;
   }
-  AcDbObjectId readId;
-  ASSERT_EQ(db.getAcDbObjectId(readId, false, circle.handle()), Acad::eOk);
-  AcDbObject* readCircle = nullptr;
-  ASSERT_EQ(acdbOpenObject(readCircle, readId, AcDb::kForRead), Acad::eOk);
-  resbuf* readX = readCircle->xData(L"ACAD");
-  ASSERT_NE(readX, nullptr);
-  ASSERT_NE(readX->rbnext, nullptr);
-  EXPECT_EQ(utf8(readX->rbnext->resval.rstring), "marked");
-  acutRelRb(readX);
-  readCircle->close();
+  EXPECT_EQ(firstXDataText(db, circle.handle(), L"ACAD"), "marked");
   const std::string printed = runOracle(QOR_DWG_ORACLE_SCRIPT, saved);
   const Facts theirs = parse(printed);
   ASSERT_FALSE(theirs.lines.empty());
-  compare(ours, theirs,
-          [&](Side side, const std::string& l) { return l.rfind("layered ", 0) == 0 || known(file, side, l); });
+  compareAsReaders(ours, theirs, file);
   EXPECT_NE(printed.find("new text"), std::string::npos);
   const bool readsFixture =
       runOracle(QOR_DWG_SECOND_ORACLE_SCRIPT, fixturePath(file)).find("read yes\n") != std::string::npos;

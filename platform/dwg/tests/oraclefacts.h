@@ -281,4 +281,27 @@ void compare(const Facts& ours, const Facts& theirs, Skip skip) {
   }
 }
 
+// compare() leaving out the lines that name entities' layers (the other
+// reader names no layers of some) and the known differences of the fixture.
+inline void compareAsReaders(const Facts& ours, const Facts& theirs, const std::string& fixture) {
+  compare(ours, theirs,
+          [&](Side side, const std::string& l) { return l.rfind("layered ", 0) == 0 || known(fixture, side, l); });
+}
+
+// The first text of an application's extended data on the object of a
+// handle ("" when it has none).
+inline std::string firstXDataText(AcDbDatabase& db, const AcDbHandle& handle, const ACHAR* app) {
+  AcDbObjectId id;
+  AcDbObject* obj = nullptr;
+  if (db.getAcDbObjectId(id, false, handle) != Acad::eOk || acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk)
+    return {};
+  resbuf* xdata = obj->xData(app);
+  std::string text;
+  for (resbuf* p = xdata; p && text.empty(); p = p->rbnext)
+    if (p->restype == 1000) text = utf8(p->resval.rstring);
+  acutRelRb(xdata);
+  obj->close();
+  return text;
+}
+
 }  // namespace dwgoracle
