@@ -295,9 +295,18 @@ bool RecordEncoder::encode(AcDbObject* obj, std::string_view raw, std::string& r
   describeSharedData(shared, now);
   describeSharedHandles(shared, now);
 
-  if (keptWhole) {
-    // Its own fields and references as the record held them: the
-    // references up to the last whole one (what follows is padding).
+  // The type's fields no group stands for, as the record held them.
+  UnnamedFields unnamed;
+  bool covered = !keptWhole;
+  if (!isNew && !keptWhole) {
+    ObjectFrame fields = f;
+    unnamed = unnamedFieldsOf(fields);
+    covered = fields.data.position() == f.dataEnd && fields.handles.remaining() < 8;
+  }
+  if (!covered && !obj->isModified()) {
+    // Only its shared part changes (its links): its own fields and
+    // references as the record held them, the references up to the last
+    // whole one (what follows is padding).
     RecordParts held;
     if (!splitRecord(raw, v, f.isEntity, held)) {
       why = "its record is broken";
@@ -317,16 +326,10 @@ bool RecordEncoder::encode(AcDbObject* obj, std::string_view raw, std::string& r
     record = frameRecord(v, parts);
     return true;
   }
-  // The type's fields no group stands for, as the record held them. A
-  // description that leaves part of the record unread would drop it.
-  UnnamedFields unnamed;
-  if (!isNew) {
-    ObjectFrame fields = f;
-    unnamed = unnamedFieldsOf(fields);
-    if (fields.data.position() != f.dataEnd || fields.handles.remaining() >= 8) {
-      why = "its type's description does not cover its whole record yet";
-      return false;
-    }
+  // A description that leaves part of the record unread would drop it.
+  if (!covered) {
+    why = "its type's description does not cover its whole record yet";
+    return false;
   }
   if (!encodeFields(f.type, f.dxfName, groups,
                     WriteStreams{d, parts.strings, parts.handles, &m_db, obj, isNew ? nullptr : &unnamed})) {
