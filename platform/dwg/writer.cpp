@@ -99,15 +99,21 @@ std::uint64_t ownerHandleOf(const AcDbStub* stub) {
   return owner.isNull() ? 0 : owner.handle().value();
 }
 
-// The links an entity's record holds (before 2004), made absolute.
-bool linksHeld(const AcDbDwgOriginal& original, const std::vector<ObjectClass>& classes, std::string_view raw,
-               std::uint64_t& previous, std::uint64_t& next) {
+// The shared part of a record as read (false when it does not read).
+bool sharedPartHeld(const AcDbDwgOriginal& original, const std::vector<ObjectClass>& classes, std::string_view raw,
+                    ObjectFrame& f) {
   FileSections file;
   file.version = original.version;
   file.objects = raw;
-  ObjectFrame f;
   std::string why;
-  if (!openObject(file, classes, 0, f, why) || !f.isEntity) return false;
+  return openObject(file, classes, 0, f, why);
+}
+
+// The links an entity's record holds (before 2004), made absolute.
+bool linksHeld(const AcDbDwgOriginal& original, const std::vector<ObjectClass>& classes, std::string_view raw,
+               std::uint64_t& previous, std::uint64_t& next) {
+  ObjectFrame f;
+  if (!sharedPartHeld(original, classes, raw, f) || !f.isEntity) return false;
   previous = f.noLinks ? f.handle - 1 : f.previous;
   next = f.noLinks ? f.handle + 1 : f.next;
   return true;
@@ -115,8 +121,9 @@ bool linksHeld(const AcDbDwgOriginal& original, const std::vector<ObjectClass>& 
 
 // The objects written anew: changed ones, new ones, and what a change
 // implies: the owners of new and erased objects (their lists: a block's
-// entities, a complex entity's, a dictionary's entries, a table's records)
-// and, before 2004, the entities whose links to their neighbours in their
+// entities, a complex entity's, a dictionary's entries, a table's records),
+// the objects an erased one was followed by (its reactors: a group it was
+// in) and, before 2004, the entities whose links to their neighbours in their
 // owner's list are not those their records hold. Erased objects are left
 // out. In another release than the file's every object would be encoded
 // anew, which is not done yet.
@@ -140,12 +147,19 @@ void planObjects(AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original, V vers
   std::unordered_set<std::uint64_t> rewritten;  // kept objects whose records change
   std::vector<const AcDbStub*> fresh;           // objects the file did not hold
   std::unordered_set<std::uint64_t> listChanged;  // owners whose lists change
+  std::vector<std::uint64_t> reactorsOfGone;      // what erased objects were followed by
   for (const AcDbStub* stub : impl.order) {
     if (stub->xrefContent || stub->handle == 0 || !stub->object) continue;
     std::string_view record;
     const bool hasRecord = records.find(stub->handle, record);
     if (departures.gone(stub)) {
-      if (hasRecord) listChanged.insert(ownerHandleOf(stub));
+      if (hasRecord) {
+        listChanged.insert(ownerHandleOf(stub));
+        // The objects that follow it (a group it was in …) name it.
+        ObjectFrame f;
+        if (sharedPartHeld(original, encoder.classes(), record, f))
+          for (std::uint64_t r : f.reactors) reactorsOfGone.push_back(r);
+      }
       continue;  // made and erased since: never in a file
     }
     if (!hasRecord) {
@@ -156,6 +170,8 @@ void planObjects(AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original, V vers
     kept.insert(stub->handle);
     if (stub->object->isModified()) rewritten.insert(stub->handle);
   }
+  for (std::uint64_t r : reactorsOfGone)
+    if (kept.count(r)) rewritten.insert(r);
   listChanged.erase(0);
   for (std::uint64_t owner : listChanged) {
     if (kept.count(owner)) rewritten.insert(owner);

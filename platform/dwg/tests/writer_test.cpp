@@ -716,6 +716,43 @@ TEST(DwgWriting, A2007FileIsWrittenInCodeWords) {
   EXPECT_EQ(at, out.size() - 0x400);
 }
 
+// An erased entity leaves the groups it was in (the groups follow it as
+// its reactors), in each release that has a group.
+TEST(DwgWriting, AnErasedEntityLeavesItsGroups) {
+  const std::string dir = qortest::MakeTempSubdir("groups");
+  int groups = 0;
+  for (const char* name : {"sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1024.dwg", "sample_AC1032.dwg"}) {
+    SCOPED_TRACE(name);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(fixturePath(name)).c_str()), Acad::eOk);
+    AcDbGroup* group = nullptr;
+    for (const AcDbStub* stub : db.impl()->order)
+      if (!group && AcDbGroup::cast(stub->object) && AcDbGroup::cast(stub->object)->numEntities() > 1)
+        group = AcDbGroup::cast(stub->object);
+    if (!group) continue;
+    ++groups;
+    const AcDbObjectId groupId = group->objectId();
+    AcDbObjectIdArray members;
+    group->allEntityIds(members);
+    AcDbEntity* first = nullptr;
+    ASSERT_EQ(acdbOpenObject(first, members[0], AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(first->erase(), Acad::eOk);
+    first->close();
+    const std::string path = dir + "/" + name;
+    ASSERT_EQ(saveAs(db, path, db.saveVersion()), "");
+    AcDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(wide(path).c_str()), Acad::eOk) << narrow(back.lastFileError());
+    AcDbObjectId id;
+    ASSERT_EQ(back.getAcDbObjectId(id, false, groupId.handle()), Acad::eOk);
+    AcDbObjectIdArray left;
+    ASSERT_NE(AcDbGroup::cast(qorPeek(id)), nullptr);
+    AcDbGroup::cast(qorPeek(id))->allEntityIds(left);
+    ASSERT_EQ(left.length(), members.length() - 1);
+    for (int i = 0; i < left.length(); ++i) EXPECT_EQ(left[i].handle().value(), members[i + 1].handle().value());
+  }
+  EXPECT_GT(groups, 0);
+}
+
 // Half of model space erased and entities of many types added, in each
 // release: the saved drawing reads back with exactly the entities model
 // space then holds, each of its type, and nothing read amiss. Before 2004
