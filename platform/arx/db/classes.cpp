@@ -3,6 +3,7 @@
 #include "dbimpl.h"
 
 #include "arx/db/dbmleader.h"
+#include "arx/db/dbmline.h"
 
 AcRxClass* qorRegisterClass(AcRxClass* cls);
 
@@ -64,6 +65,7 @@ QOR_DB_CLASS(AcDbRasterImageDefReactor, AcDbObject, L"IMAGEDEF_REACTOR")
 QOR_DB_CLASS(AcDbRasterVariables, AcDbObject, L"RASTERVARIABLES")
 QOR_DB_CLASS(AcDbWipeoutVariables, AcDbObject, L"WIPEOUTVARIABLES")
 QOR_DB_CLASS(AcDbMLeader, AcDbEntity, L"MULTILEADER")
+QOR_DB_CLASS(AcDbMline, AcDbEntity, L"MLINE")
 QOR_DB_ABSTRACT(AcDbSymbolTable, AcDbObject)
 QOR_DB_ABSTRACT(AcDbSymbolTableRecord, AcDbObject)
 QOR_DB_CLASS(AcDbBlockTable, AcDbSymbolTable, L"")
@@ -92,6 +94,7 @@ QOR_DB_CLASS(AcDbPlotSettings, AcDbObject, L"PLOTSETTINGS")
 QOR_DB_CLASS(AcDbLayout, AcDbPlotSettings, L"LAYOUT")
 QOR_DB_CLASS(AcDbProxyObject, AcDbObject, L"")
 QOR_DB_CLASS(AcDbMLeaderStyle, AcDbProxyObject, L"MLEADERSTYLE")
+QOR_DB_CLASS(AcDbMlineStyle, AcDbProxyObject, L"MLINESTYLE")
 QOR_DB_CLASS(AcDbBlockBegin, AcDbEntity, L"BLOCK")
 QOR_DB_CLASS(AcDbBlockEnd, AcDbEntity, L"ENDBLK")
 
@@ -116,7 +119,7 @@ void qorRegisterAllDbClasses() {
         AcDbPlotSettings::desc(), AcDbLayout::desc(), AcDbProxyObject::desc(), AcDbBlockBegin::desc(),
         AcDbBlockEnd::desc(),
         AcDbRasterImage::desc(), AcDbWipeout::desc(), AcDbRasterImageDef::desc(), AcDbRasterImageDefReactor::desc(), AcDbRasterVariables::desc(), AcDbWipeoutVariables::desc(),
-        AcDbMLeader::desc(), AcDbMLeaderStyle::desc(),
+        AcDbMLeader::desc(), AcDbMLeaderStyle::desc(), AcDbMline::desc(), AcDbMlineStyle::desc(),
     };
     return sizeof(all) > 0;
   }();

@@ -4,6 +4,7 @@
 
 #include "arx/db/dbdict.h"
 #include "arx/db/dbmleader.h"
+#include "arx/db/dbmline.h"
 #include "dxffiler.h"
 #include "geomutil.h"
 #include "xreffiles.h"
@@ -351,6 +352,7 @@ AcDbEntity* qarx::NewContentEntity(std::wstring_view name) {
   if (name == L"IMAGE") return new AcDbRasterImage;
   if (name == L"WIPEOUT") return new AcDbWipeout;
   if (name == L"MULTILEADER") return new AcDbMLeader;
+  if (name == L"MLINE") return new AcDbMline;
   return nullptr;
 }
 
@@ -360,5 +362,6 @@ AcDbObject* qarx::NewContentObject(std::wstring_view name) {
   if (name == L"RASTERVARIABLES") return new AcDbRasterVariables;
   if (name == L"WIPEOUTVARIABLES") return new AcDbWipeoutVariables;
   if (name == L"MLEADERSTYLE") return new AcDbMLeaderStyle;
+  if (name == L"MLINESTYLE") return new AcDbMlineStyle;
   return nullptr;
 }

@@ -393,7 +393,14 @@ TEST(Operations, ExtentsOfKindsKeptAsGroupsHoldTheirPointsOnly) {
   struct Case {
     Acad::ErrorStatus es;
     AcGePoint3d lo, hi;
-  } cases[] = {{Acad::eInvalidExtents, {}, {}}, {Acad::eInvalidExtents, {}, {}}, {Acad::eOk, {100, 50, 0}, {120, 60, 0}}};
+  };
+  // The multiline (modelled now) reaches as far as its elements: ezdxf's
+  // Standard style at scale 1 on its top element puts the lower one 1
+  // below the vertices along the miter (-1, 2)/sqrt 5.
+  const double s5 = std::sqrt(5.0);
+  const Case cases[] = {{Acad::eInvalidExtents, {}, {}},
+                        {Acad::eInvalidExtents, {}, {}},
+                        {Acad::eOk, {100, 50 - 2 / s5, 0}, {120 + 1 / s5, 60, 0}}};
   for (size_t i = 0; i < ids.size(); ++i) {
     AcDbEntity* e = nullptr;
     ASSERT_EQ(acdbOpenObject(e, ids[i], AcDb::kForRead), Acad::eOk);

@@ -11,6 +11,7 @@
 #include "afx/encoding.h"
 #include "arx/db/dbimage.h"
 #include "arx/db/dbmleader.h"
+#include "arx/db/dbmline.h"
 #include "arx/db/dbtextlayout.h"
 #include "arx/db/proxygraphics.h"
 #include "arx/ge/gesample.h"
@@ -721,13 +722,17 @@ class Renderer {
     }
   }
 
-  // Kinds the CAD program shows as what they explode into (multileaders).
-  static bool IsDrawnAsItsParts(const AcDbEntity* e) { return AcDbMLeader::cast(e) != nullptr; }
+  // Kinds the CAD program shows as what they explode into (multileaders,
+  // multilines).
+  static bool IsDrawnAsItsParts(const AcDbEntity* e) {
+    return AcDbMLeader::cast(e) != nullptr || AcDbMline::cast(e) != nullptr;
+  }
 
   // Draws the parts an entity explodes into as the entity itself (counted
-  // once).
+  // once): a multiline's fill first, under its lines.
   void DrawParts(AcDbEntity* e, const Level& level) {
     AcDbVoidPtrArray parts;
+    if (const AcDbMline* mline = AcDbMline::cast(e)) qarx::MlineFill(mline, parts);
     e->explode(parts);
     const long entities = m_stats.entities;
     for (int i = 0; i < parts.length(); ++i) {

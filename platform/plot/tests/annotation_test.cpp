@@ -1,4 +1,4 @@
-// Multileaders read from drawings ezdxf made (make_annotation_fixtures.py):
+// Multileaders and multilines read from drawings ezdxf made (make_annotation_fixtures.py):
 // what they are, as a program asks; transformed, measured, exploded and
 // copied as the CAD program does it; written back group for group; and
 // drawn as an independent renderer (ezdxf's drawing add-on) draws them.
@@ -12,6 +12,7 @@
 
 #include "arx/db/db.h"
 #include "arx/db/dbmleader.h"
+#include "arx/db/dbmline.h"
 #include "dxf/dxfformat.h"
 #include "testsupport/testenv.h"
 
@@ -137,6 +138,64 @@ TEST(Annotations, MultileadersAreWhatTheirGroupsSay) {
   block->close();
 }
 
+TEST(Annotations, MultilinesAreWhatTheirGroupsSay) {
+  auto db = Read("mline");
+  const std::vector<AcDbObjectId> ids = EntitiesOf(db.get(), AcDbMline::desc());
+  ASSERT_EQ(ids.size(), 3u);
+  AcDbMline* open = nullptr;
+  ASSERT_EQ(acdbOpenObject(open, ids[0], AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(open->numVertices(), 3);
+  ExpectNear(open->vertexAt(1), AcGePoint3d(100, 20, 0), 1e-12, "the corner");
+  ExpectNear(AcGePoint3d::kOrigin + open->axisAt(1), AcGePoint3d(0, 1, 0), 1e-12, "the segment up");
+  EXPECT_DOUBLE_EQ(open->scale(), 10.0);
+  EXPECT_EQ(open->justification(), Mline::kTop);
+  EXPECT_FALSE(open->closedMline());
+  AcArray<AcGeDoubleArray> params;
+  ASSERT_EQ(open->getParametersAt(1, params), Acad::eOk);
+  ASSERT_EQ(params.length(), 2);
+  EXPECT_NEAR(params[1][0], -10 * std::sqrt(2.0), 1e-9) << "the lower element along the corner's miter";
+  AcDbMlineStyle* style = nullptr;
+  ASSERT_EQ(acdbOpenObject(style, open->style(), AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(std::wstring(style->name().kwszPtr()), L"Standard");
+  ASSERT_EQ(style->numElements(), 2);
+  double offset = 0;
+  AcCmColor color;
+  AcDbObjectId linetype;
+  EXPECT_EQ(style->getElementAt(1, offset, color, linetype), Acad::eOk);
+  EXPECT_DOUBLE_EQ(offset, -0.5);
+  EXPECT_TRUE(color.isByLayer());
+  EXPECT_TRUE(linetype.isNull()) << "by layer";
+  EXPECT_FALSE(style->filled());
+  style->close();
+  // A vertex moved by a program is where the drawing keeps it (the first
+  // is the start point too).
+  EXPECT_EQ(open->moveVertexAt(0, AcGePoint3d(25, 20, 0)), Acad::eOk);
+  EXPECT_EQ(open->moveVertexAt(3, AcGePoint3d(25, 20, 0)), Acad::eInvalidIndex);
+  open->close();
+  ASSERT_EQ(acdbOpenObject(open, ids[0], AcDb::kForRead), Acad::eOk);
+  ExpectNear(open->vertexAt(0), AcGePoint3d(25, 20, 0), 1e-12, "the moved vertex");
+  open->close();
+
+  AcDbMline* closed = nullptr;
+  ASSERT_EQ(acdbOpenObject(closed, ids[1], AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(closed->closedMline());
+  EXPECT_EQ(closed->justification(), Mline::kZero);
+  ASSERT_EQ(acdbOpenObject(style, closed->style(), AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(std::wstring(style->name().kwszPtr()), L"FILLED");
+  EXPECT_TRUE(style->filled());
+  EXPECT_EQ(style->fillColor().colorIndex(), 8);
+  EXPECT_TRUE(style->showMiters());
+  EXPECT_TRUE(style->startSquareCap() && style->endSquareCap() && style->startRoundCap() && style->endRoundCap());
+  EXPECT_EQ(style->getElementAt(0, offset, color, linetype), Acad::eOk);
+  EXPECT_EQ(color.colorIndex(), 1);
+  style->close();
+  AcDbVoidPtrArray fill;
+  qarx::MlineFill(closed, fill);
+  EXPECT_EQ(fill.length(), 4) << "one solid per side";
+  for (int i = 0; i < fill.length(); ++i) delete static_cast<AcDbEntity*>(fill[i]);
+  closed->close();
+}
+
 // Per kind: what it explodes into, and that a turn, scale and move take
 // every part where the transformation takes it (the parts of the moved
 // entity are the moved parts), its extents the parts' extents; a copy
@@ -151,6 +210,9 @@ TEST(Annotations, TransformExtentsExplodeAndCopyAsTheCadProgram) {
   const KindCase cases[] = {
       {"mleader", &AcDbMLeader::desc,
        {{{L"MTEXT", 1}, {L"LINE", 2}, {L"SOLID", 1}}, {{L"INSERT", 1}, {L"LINE", 1}, {L"SOLID", 1}}}},
+      // Two elements along two segments; round a closed one with miters;
+      // an open one with square and round caps.
+      {"mline", &AcDbMline::desc, {{{L"LINE", 4}}, {{L"LINE", 12}}, {{L"LINE", 4}, {L"ARC", 2}}}},
   };
   // A quarter turn about (100,50), twice the size, then a move.
   const AcGeMatrix3d m = AcGeMatrix3d::translation(AcGeVector3d(10, -5, 0)) *
@@ -213,20 +275,37 @@ TEST(Annotations, TransformExtentsExplodeAndCopyAsTheCadProgram) {
 // their own (WBLOCK) they take their styles and blocks along.
 TEST(Annotations, WrittenBackGroupForGroupAndCopiedWithWhatTheyUse) {
   const std::string dir = qortest::MakeTempSubdir("annotations");
+  // The entities of a class copied into a drawing of their own, saved.
+  auto wblocked = [&](AcDbDatabase* from, AcRxClass* cls, const std::string& name) {
+    AcDbObjectIdArray ids;
+    for (AcDbObjectId id : EntitiesOf(from, cls)) ids.append(id);
+    AcDbDatabase* copy = nullptr;
+    EXPECT_EQ(from->wblock(copy, ids, AcGePoint3d::kOrigin), Acad::eOk);
+    std::unique_ptr<AcDbDatabase> owned(copy);
+    const std::string path = dir + "/" + name;
+    if (copy) {
+      EXPECT_EQ(copy->saveAs(CString(path).wc_str()), Acad::eOk);
+    }
+    return path;
+  };
   auto db = Read("mleader");
   const std::string out = dir + "/mleader.dxf";
   ASSERT_EQ(db->saveAs(CString(out).wc_str()), Acad::eOk);
   EXPECT_EQ(Said("/usr/bin/python3 " + std::string(QOR_PLOT_TESTS) + "/same_groups.py " +
                 qortest::ShellQuoted(Fixtures() + "/mleader.dxf") + " " + qortest::ShellQuoted(out) + " MULTILEADER"),
             "MULTILEADER 2\naudit 0\n");
+  auto lines = Read("mline");
+  const std::string mlines = dir + "/mline.dxf";
+  ASSERT_EQ(lines->saveAs(CString(mlines).wc_str()), Acad::eOk);
+  EXPECT_EQ(Said("/usr/bin/python3 " + std::string(QOR_PLOT_TESTS) + "/same_groups.py " +
+                 qortest::ShellQuoted(Fixtures() + "/mline.dxf") + " " + qortest::ShellQuoted(mlines) + " MLINE"),
+            "MLINE 3\naudit 0\n");
+  EXPECT_EQ(Said("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
+                 "print([d.entitydb[e.dxf.style_handle].dxf.name for e in d.modelspace()], len(a.errors))\" " +
+                 qortest::ShellQuoted(wblocked(lines.get(), AcDbMline::desc(), "copied_mlines.dxf"))),
+            "['Standard', 'FILLED', 'FILLED'] 0\n");
 
-  AcDbObjectIdArray ids;
-  for (AcDbObjectId id : EntitiesOf(db.get(), AcDbMLeader::desc())) ids.append(id);
-  AcDbDatabase* copy = nullptr;
-  ASSERT_EQ(db->wblock(copy, ids, AcGePoint3d::kOrigin), Acad::eOk);
-  std::unique_ptr<AcDbDatabase> owned(copy);
-  const std::string copied = dir + "/copied.dxf";
-  ASSERT_EQ(copy->saveAs(CString(copied).wc_str()), Acad::eOk);
+  const std::string copied = wblocked(db.get(), AcDbMLeader::desc(), "copied.dxf");
   EXPECT_EQ(Said("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
                 "print([(e.dxftype(), d.entitydb[e.dxf.style_handle].dxftype(), "
                 "e.context.block.block_record_handle in d.entitydb if e.context.block else None) "
@@ -237,13 +316,13 @@ TEST(Annotations, WrittenBackGroupForGroupAndCopiedWithWhatTheyUse) {
 
 // Drawn at 200 dpi by plotrender and by ezdxf's drawing add-on over the same
 // window (the border round the drawing): the ink of the two agrees on at
-// least 98 % of the cells of a 40 x 20 grid (ink_compare.py says how), and
+// least 98 % of the cells of a 37 x 19 grid (ink_compare.py says how), and
 // nothing is reported as not drawn.
 TEST(Annotations, DrawnAsAnIndependentRendererDrawsThem) {
   struct Case {
     const char* fixture;
   };
-  for (const Case& c : {Case{"mleader"}}) {
+  for (const Case& c : {Case{"mleader"}, Case{"mline"}}) {
     SCOPED_TRACE(c.fixture);
     const std::string png = qortest::MakeTempSubdir("annotations") + "/" + c.fixture + ".png";
     const std::string dxf = Fixtures() + "/" + c.fixture + ".dxf";

@@ -7,7 +7,9 @@ ink_compare.py DRAWING.dxf OURS.png X0 Y0 X1 Y1 [COLUMNS ROWS]
 The drawing's model space is drawn by ezdxf over the window (X0,Y0)-(X1,Y1)
 at the size of OURS.png (which plotrender drew over the same window: the
 drawing's extents, a border round everything). Both pictures are laid on a
-coarse grid (default 40 x 20 cells); a cell is inked when at least 0.5 % of
+coarse grid (default 37 x 19 cells: odd counts keep lines at round
+coordinates off the cells' borders, where a line a pixel wider in one
+picture would ink two cells); a cell is inked when at least 0.5 % of
 its pixels are ink (any channel below 160 on white). Prints the share of
 cells on which the two agree (the outer ring of cells, where the border
 lies, left out), and the cells inked in one picture only, as
@@ -45,7 +47,7 @@ def inked_cells(picture, columns, rows):
 def main():
     path, ours_path = sys.argv[1], sys.argv[2]
     x0, y0, x1, y1 = (float(v) for v in sys.argv[3:7])
-    columns, rows = (int(v) for v in sys.argv[7:9]) if len(sys.argv) > 8 else (40, 20)
+    columns, rows = (int(v) for v in sys.argv[7:9]) if len(sys.argv) > 8 else (37, 19)
     ours = mpimg.imread(ours_path)
     h, w = ours.shape[:2]
     doc = ezdxf.readfile(path)

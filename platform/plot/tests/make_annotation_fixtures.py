@@ -7,6 +7,12 @@ mleader.dxf  a text multileader "Note A" 5 high at (100,60), its leader from
              (40,20) to the landing; a block multileader whose content, the
              block MARK (a circle of radius 5 about its base), stands at
              (160,30), its leader from (130,80), in red
+mline.dxf    multilines of the style Standard (elements at +0.5 and -0.5) scaled
+             10: an open one (20,20)-(100,20)-(100,80) justified on its
+             top element; and, of a style FILLED (elements at +0.5 in red and
+             -0.5 in blue, square and round caps, miters, a fill in colour 8),
+             a closed one round (130,20)-(180,20)-(180,70)-(130,70) and an
+             open one (120,90)-(190,90) justified on its middle
 """
 import os
 import sys
@@ -38,10 +44,28 @@ def multileaders(path):
     doc.saveas(path)
 
 
+def multilines(path):
+    doc = ezdxf.new("R2018", setup=True)
+    msp = doc.modelspace()
+    border(msp)
+    msp.add_mline([(20, 20), (100, 20), (100, 80)], dxfattribs={"style_name": "Standard", "scale_factor": 10})
+    style = doc.mline_styles.new("FILLED")
+    style.elements.append(0.5, 1)
+    style.elements.append(-0.5, 5)
+    style.dxf.flags = 1 | 2 | 16 | 256 | 64 | 1024  # fill, miters, square and round caps
+    style.dxf.fill_color = 8
+    closed = msp.add_mline([(130, 20), (180, 20), (180, 70), (130, 70)], close=True,
+                           dxfattribs={"style_name": "FILLED", "scale_factor": 8, "justification": 1})
+    assert closed.is_closed
+    msp.add_mline([(120, 90), (190, 90)], dxfattribs={"style_name": "FILLED", "scale_factor": 6, "justification": 1})
+    doc.saveas(path)
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     multileaders(folder + "/mleader.dxf")
+    multilines(folder + "/mline.dxf")
 
 
 main()
