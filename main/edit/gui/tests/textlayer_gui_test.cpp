@@ -297,4 +297,66 @@ TEST_F(SheetWindows, TextPagesShowRangesEnableTheirChangesAndRefuseAZeroHeight) 
   EXPECT_EQ(p.m_strEditTranZ, CString(L"2.5"));
 }
 
+// The enabling rules as tables of steps: a page brought up, perhaps one
+// control clicked, then the controls that must be enabled and disabled.
+struct EnablingStep {
+  int page, click;
+  std::vector<int> enabled, disabled;
+};
+
+void RunSteps(const std::function<int()>& open, const std::vector<EnablingStep>& steps) {
+  RunModal(open, {[&](wxDialog* d) {
+    int n = 0;
+    for (const EnablingStep& step : steps) {
+      wxWindow* page = ShowPage(d, step.page);
+      if (step.click) Click(Find(page, step.click));
+      for (int id : step.enabled) EXPECT_TRUE(Find(page, id)->IsEnabled()) << "step " << n << ", " << id;
+      for (int id : step.disabled) EXPECT_FALSE(Find(page, id)->IsEnabled()) << "step " << n << ", " << id;
+      ++n;
+    }
+    Click(Find(d, wxID_CANCEL));
+  }});
+}
+
+TEST_F(SheetWindows, LayerPagesEnableByTheirSwitchesAndBoxes) {
+  CEditSheet<CLayerParams> sheet(1020, 1, CString(L"修改图层参数（V5.50）"), CLayerParams());
+  RunSteps([&] { return LayerSheetWindow(sheet); },
+           {{0, 0, {1407, 1418, 1410, 1411, 1412}, {1408, 1409, 1419, 1422, 1414, 1415, 1416, 1417, 1427, 1428}},
+            {0, 1418, {1419, 1422}, {1408}},
+            {0, 1430, {}, {1407, 1418, 1419, 1422}},  // 忽略检索条件
+            {1, 0, {}, {1413, 1423, 1424, 1425, 1430, 1429}},
+            {0, 1429, {1407, 1418, 1419}, {}},
+            {1, 0, {1413, 1423, 1424, 1425}, {1430, 1429}},
+            {1, 1425, {1436, 1435}, {1430}},
+            {2, 0, {}, {1434, 1435, 1436, 1437, 1438, 1439, 1440, 1441, 1442, 1443}},  // 统计图层
+            {2, 1432, {1434, 1436, 1438, 1440, 1442}, {1435, 1437}},                   // 修改图层
+            {2, 1440, {1441}, {1439}},
+            {3, 0, {1447, 1448, 1449}, {1444, 1445, 1446}},
+            {2, 1433, {}, {1434, 1441}},  // 删除图层
+            {3, 0, {}, {1447, 1444}}});
+}
+
+TEST_F(SheetWindows, ReplacementAndTextPagesEnableByTheirBoxes) {
+  CEditSheet<CReplaceParams> replace(1012, 1, CString(L"批量替换文本（V5.50）"), CReplaceParams());
+  RunSteps([&] { return ReplaceSheetWindow(replace); },
+           {{0, 0, {1023, 1252, 1257, 1015, 1017}, {1018}},
+            {1, 0, {}, {1262, 1263, 1269, 1271}},
+            {1, 1261, {1263}, {1262}},
+            {1, 1270, {1271}, {1269}}});
+  CEditSheet<CTextParams> text(1014, 2, CString(L"修改单行文本（V5.50）"), CTextParams());
+  RunSteps([&] { return TextSheetWindow(text); },
+           {{0, 0, {1004, 1268, 1282, 1275}, {1281, 1276, 1277, 1274, 1278, 1273, 1279, 1280}},
+            {0, 1268, {1281, 1276}, {1277}},
+            {1, 0, {1271, 1304}, {1283, 1285, 1000, 1307}},
+            {1, 1304, {1000, 1307}, {1283}},
+            {2, 0, {1005, 1009}, {1008, 1006, 1007, 1010, 1011, 1012, 1013, 1014, 1015}},
+            {2, 1009, {1010, 1011}, {1012, 1015, 1007}},
+            {2, 1011, {1012, 1013, 1014, 1015, 1016, 1017}, {1008}},
+            {3, 0, {1018, 1030}, {1019, 1021, 1023, 1025, 1027, 1029, 1031}},
+            {3, 1030, {1031}, {1019}},
+            {4, 0, {}, {1453, 1454, 1458, 1455, 1456, 1457}},
+            {4, 1451, {}, {1453}},  // 删除
+            {4, 1452, {1453, 1454, 1458, 1455, 1456, 1457}, {}}});
+}
+
 }  // namespace
