@@ -182,6 +182,7 @@ class CBatEnvironPage : public CEditSheetPage<CEnvironParams> {
     b.Button(kEdit, L"编辑");
     b.Button(kDelete, L"删除");
     b.EndPanel();
+    b.AddSpace(12);
     m_info = b.Label(kInfo, wxString());
     m_info->SetMinSize(DialogUnits(GetSafeWindow(), 120, 150));
     b.EndRow();
