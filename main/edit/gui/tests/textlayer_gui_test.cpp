@@ -172,6 +172,50 @@ TEST_F(SheetWindows, LayerSettingsWrittenAndReadBackWholeFromTheSheet) {
   EXPECT_EQ(second.m_params.m_nLayerOperator, 1);
 }
 
+// 输出 of the environment writes both lists; 输入 into an empty sheet fills
+// its list boxes and shows the first entry's description.
+TEST_F(SheetWindows, EnvironmentListsWrittenAndReadBackIntoTheListBoxes) {
+  char folder[] = "/tmp/environcfg-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const CString file = CString(folder) + L"/environ.cfg";
+  CEnvironParams params;
+  params.m_layers.resize(2);
+  params.m_layers[0].m_strName = L"墙";
+  params.m_layers[1].m_strName = L"门窗";
+  params.m_layers[1].m_nColor = 8;
+  params.m_styles.resize(1);
+  params.m_styles[0].m_strName = L"HZ";
+  params.m_styles[0].m_dFactor = 0.7;
+  CEditSheet<CEnvironParams> first(1023, 1, CString(L"创建绘图环境（V5.50）"), params);
+  m_files.QueuePath(file);
+  RunModal([&] { return EnvironSheetWindow(first); }, {[&](wxDialog* d) {
+    Click(ButtonLabelled(d, L"输出"));
+    Click(Find(d, wxID_CANCEL));
+  }});
+  m_files.QueuePath(file);
+  CEditSheet<CEnvironParams> second(1023, 1, CString(L"创建绘图环境（V5.50）"), CEnvironParams());
+  unsigned layers = 0, styles = 0;
+  std::string layerInfo, styleInfo;
+  RunModal([&] { return EnvironSheetWindow(second); }, {[&](wxDialog* d) {
+    Click(ButtonLabelled(d, L"输入"));
+    wxWindow* layerPage = ShowPage(d, 0);
+    layers = FindAs<wxListBox>(layerPage, 1019)->GetCount();
+    FindAs<wxListBox>(layerPage, 1019)->SetSelection(1);
+    layerInfo = FindAs<wxStaticText>(layerPage, 1189)->GetLabel().utf8_string();
+    wxWindow* stylePage = ShowPage(d, 1);
+    styles = FindAs<wxListBox>(stylePage, 1019)->GetCount();
+    styleInfo = FindAs<wxStaticText>(stylePage, 1189)->GetLabel().utf8_string();
+    Click(Find(d, wxID_OK));
+  }});
+  EXPECT_EQ(layers, 2u);
+  EXPECT_EQ(styles, 1u);
+  EXPECT_EQ(layerInfo.rfind("层名：墙\n", 0), 0u) << layerInfo;  // SetSelection sends no event
+  EXPECT_NE(styleInfo.find("宽度因子：0.7\n"), std::string::npos) << styleInfo;
+  ASSERT_EQ(second.m_params.m_layers.size(), 2u);
+  EXPECT_EQ(second.m_params.m_layers[1].m_nColor, 8);
+  EXPECT_EQ(second.m_params.m_styles.at(0).m_strName, CString(L"HZ"));
+}
+
 // A clipboard the test fills.
 class CTestClipboard : public CQORClipboardData::Backend {
  public:
