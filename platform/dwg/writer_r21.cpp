@@ -73,19 +73,17 @@ bool readSectionMap(std::string_view map, std::vector<MappedSection>& out) {
   return k == map.size();
 }
 
-// A data page: the section's bytes coded in words of 251, interleaved
-// (coding 4) or, as the side sections have it, the data in one piece and
-// then each word's check bytes; filled up to 32 bytes.
+// A data page: the section's bytes, filled up to eight, coded in words of
+// 251 and interleaved (coding 4), or, as the side sections have it, in
+// one piece followed by each word's check bytes, the words' data filled
+// up with the zeros that follow; filled up to 32 bytes.
 std::string dataPage(std::string_view piece, std::uint64_t encoding) {
-  std::string coded = rsEncode(piece, 251, encoding == 4);
+  std::string data(piece);
+  data.resize(roundUp(data.size(), 8), '\0');
+  std::string coded = rsEncode(data, 251, encoding == 4);
   if (encoding != 4) {
-    const std::size_t words = coded.size() / 255;
-    std::string data, checks;
-    for (std::size_t w = 0; w < words; ++w) {
-      data.append(coded, w * 255, 251);
-      checks.append(coded, w * 255 + 251, 4);
-    }
-    coded = data + checks;
+    for (std::size_t w = 0; w < coded.size() / 255; ++w) data.append(coded, w * 255 + 251, 4);
+    coded = std::move(data);
   }
   coded.resize(roundUp(coded.size(), 32), '\0');
   return coded;

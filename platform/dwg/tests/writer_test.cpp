@@ -666,54 +666,80 @@ std::uint64_t le64(std::string_view s, std::size_t at) {
   return v;
 }
 
-// Whether the bytes are `words` Reed-Solomon code words of k data bytes:
-// their data bytes coded again give them back, interleaved or with the
-// data in one piece before every word's check bytes (as side sections are).
-bool codeWords(std::string_view coded, std::size_t words, std::size_t k) {
-  std::string interleaved, data, checks;
+// Whether the bytes hold `words` interleaved Reed-Solomon code words of k
+// data bytes: their data bytes coded again give them back.
+bool interleavedWords(std::string_view coded, std::size_t words, std::size_t k) {
+  std::string data;
   for (std::size_t b = 0; b < words; ++b)
-    for (std::size_t j = 0; j < k; ++j) interleaved.push_back(coded[j * words + b]);
-  if (qor::dwg::rsEncode(interleaved, k, true) == coded.substr(0, words * 255)) return true;
-  const std::string again = qor::dwg::rsEncode(coded.substr(0, words * k), k, false);
-  for (std::size_t b = 0; b < words; ++b) {
-    data.append(again, b * 255, k);
-    checks.append(again, b * 255 + k, 255 - k);
-  }
-  return data + checks == coded.substr(0, words * 255);
+    for (std::size_t j = 0; j < k; ++j) data.push_back(coded[j * words + b]);
+  return qor::dwg::rsEncode(data, k, true) == coded.substr(0, words * 255);
+}
+
+// The data of a stored system page: the first of its copies.
+std::string systemData(std::string_view out, std::size_t at, std::uint64_t size, std::uint64_t copies) {
+  const std::size_t words = ((size + 7) / 8 * 8 * copies + 238) / 239;
+  std::string data;
+  for (std::size_t j = 0; j < size; ++j) data.push_back(out[at + (j % 239) * words + j / 239]);
+  return data;
 }
 
 // A 2007 file as we write it is Reed-Solomon coded throughout: the file
-// header and every page the page map lists (its data pages in words of
-// 251 bytes, the maps in words of 239), and its copy of the header at the
-// end is the header.
+// header and the maps in interleaved words of 239 bytes, the data pages in
+// words of 251, interleaved or, for the side sections, the data in one
+// piece (filled up to eight bytes) and then each word's check bytes; the
+// copy of the header at the end is the header.
 TEST(DwgWriting, A2007FileIsWrittenInCodeWords) {
   AcDbDatabase db(false);
   ASSERT_EQ(db.readDwgFile(wide(fixturePath("sample_AC1021.dwg")).c_str()), Acad::eOk);
   std::string out, why;
   ASSERT_EQ(qor::dwg::composeDrawing(db, AcDb::kDHL_1021, out, why), Acad::eOk) << why;
   ASSERT_GT(out.size(), 0x880u);
-  EXPECT_TRUE(codeWords(std::string_view(out).substr(0x80, 3 * 255), 3, 239));
+  EXPECT_TRUE(interleavedWords(std::string_view(out).substr(0x80, 3 * 255), 3, 239));
   EXPECT_EQ(out.substr(out.size() - 0x400), out.substr(0x80, 0x400));
   qor::dwg::R21FileHeader header;
   ASSERT_TRUE(qor::dwg::readR21FileHeader(out, header, why)) << why;
   const std::string& h = header.data;
   EXPECT_EQ(le64(h, 0x08), out.size());
-  // The page map is stored: its first copy of the data bytes is the map.
-  const std::uint64_t mapSize = le64(h, 0x58), copies = le64(h, 0x18);
-  const std::size_t mapWords = ((mapSize + 7) / 8 * 8 * copies + 238) / 239;
-  std::string map;
-  for (std::size_t j = 0; j < mapSize; ++j) map.push_back(out[0x480 + (j % 239) * mapWords + j / 239]);
-  std::size_t at = 0x480, pages = 0;
-  for (std::size_t k = 0; k + 16 <= map.size(); k += 16, ++pages) {
-    const std::uint64_t size = le64(map, k);
-    SCOPED_TRACE("page " + std::to_string(le64(map, k + 8)) + " at " + std::to_string(at));
-    ASSERT_LE(at + size, out.size());
-    const std::string_view page = std::string_view(out).substr(at, size);
-    EXPECT_TRUE(codeWords(page, size / 255, 251) || codeWords(page, size / 255, 239));
-    at += size;
+  // Every page the page map lists, by number: where it lies, its size.
+  const std::string map = systemData(out, 0x480, le64(h, 0x58), le64(h, 0x18));
+  std::map<std::uint64_t, std::pair<std::size_t, std::size_t>> pages;
+  std::size_t at = 0x480;
+  for (std::size_t k = 0; k + 16 <= map.size(); k += 16) {
+    pages[le64(map, k + 8)] = {at, le64(map, k)};
+    at += le64(map, k);
   }
-  EXPECT_EQ(pages, le64(h, 0x60));
+  EXPECT_EQ(pages.size(), le64(h, 0x60));
   EXPECT_EQ(at, out.size() - 0x400);
+  std::set<std::uint64_t> checked;
+  auto page = [&](std::uint64_t id) {
+    checked.insert(id);
+    return std::string_view(out).substr(pages.at(id).first, pages.at(id).second);
+  };
+  for (const std::size_t field : {0x30, 0x40, 0xB8, 0xC0}) {  // the maps and their copies
+    const std::string_view system = page(le64(h, field));
+    EXPECT_TRUE(interleavedWords(system, system.size() / 255, 239)) << field;
+  }
+  const std::string sections = systemData(out, pages.at(le64(h, 0xC0)).first, le64(h, 0xC8), le64(h, 0xD8));
+  for (std::size_t k = 0; k + 64 <= sections.size();) {
+    const std::uint64_t nameLength = le64(sections, k + 32), coding = le64(sections, k + 48);
+    const std::uint64_t count = le64(sections, k + 56);
+    k += 64 + nameLength;
+    for (std::uint64_t p = 0; p < count; ++p, k += 56) {
+      const std::uint64_t id = le64(sections, k + 16), stored = le64(sections, k + 32);
+      SCOPED_TRACE("page " + std::to_string(id));
+      const std::string_view bytes = page(id);
+      if (coding == 4) {
+        EXPECT_TRUE(interleavedWords(bytes, bytes.size() / 255, 251));
+        continue;
+      }
+      const std::size_t data = (stored + 7) / 8 * 8, words = (data + 250) / 251;
+      const std::string again = qor::dwg::rsEncode(bytes.substr(0, data), 251, false);
+      std::string checks;
+      for (std::size_t w = 0; w < words; ++w) checks.append(again, w * 255 + 251, 4);
+      EXPECT_EQ(bytes.substr(data, checks.size()), checks);
+    }
+  }
+  EXPECT_EQ(checked.size(), pages.size());
 }
 
 // An erased entity leaves the groups it was in (the groups follow it as
