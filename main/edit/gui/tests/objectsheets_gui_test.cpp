@@ -21,7 +21,9 @@
 #include "maingui/acicontrols.h"
 #include "maingui/propertysheet.h"
 #include "maineditgui/objectsheets.h"
+#include "mainui/shellopen.h"
 #include "mainui/uiseams.h"
+#include "registry/winreg.h"
 
 namespace {
 
@@ -68,15 +70,22 @@ int ActivePage(wxDialog* sheet) {
   return dynamic_cast<wxPropertySheetDialog*>(sheet)->GetBookCtrl()->GetSelection();
 }
 
+// The steps, then what else the test does on the sheet, then OK.
 template <typename Params, typename Show>
-int RunSheet(CEditSheet<Params>& sheet, Show show, const std::vector<CStep>& steps) {
+int RunSheet(CEditSheet<Params>& sheet, Show show, const std::vector<CStep>& steps,
+             const std::function<void(wxDialog*)>& then = {}) {
   return RunModal([&] { return show(sheet, nullptr); }, {[&](wxDialog* d) {
     RunSteps(d, steps);
+    if (then) then(d);
     Click(Find(d, wxID_OK));
   }});
 }
 
 TEST(ObjectSheets, AttributePagesEnableByTheirChoices) {
+  qorui::CRecordedShellOpen shell;
+  qorui::CScopedShellOpenUi scoped(&shell);
+  ASSERT_EQ(qreg::WriteString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QOR工作室\\QOR批量处理系统", L"Location", L"/opt/qor/bin"),
+            ERROR_SUCCESS);
   CEditSheet<CAttribModifyParams> sheet(1024, 1, CString(L"批量修改属性"), CAttribModifyParams());
   const int result = RunSheet(sheet, AttribModifySheetWindow, {
       {0, {}, {}, {}, {1212, 1031, 1205, 1214, 1216, 1032, 1213, 1033, 1215}},
@@ -93,8 +102,10 @@ TEST(ObjectSheets, AttributePagesEnableByTheirChoices) {
       {2, {1227}, {}, {1229, 1228, 1031}, {1223, 1231}},
       {2, {1230}, {}, {1232, 1231}, {1228}},
       {2, {1235}, {}, {1233, 1221}, {1231}},
-  });
+  }, [](wxDialog* d) { Click(ShowPage(d, 2)->FindWindow(1234)); });  // 表达式帮助
   EXPECT_EQ(result, IDOK);
+  ASSERT_EQ(shell.Requests().size(), 1u);
+  EXPECT_EQ(shell.Requests()[0].target, CString(L"/opt/qor/bin/calhelp.html"));
   const CAttribModifyParams& p = sheet.m_params;
   EXPECT_EQ(p.m_nBlockType, 3);
   EXPECT_EQ(p.m_nAtrType, 5);
