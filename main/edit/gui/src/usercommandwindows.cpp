@@ -183,8 +183,8 @@ class CDefindCommandWindow : public CQORIconDialog {
     CDefindCommand command = m_edit.m_list[i];
     if (!EditCommand(this, CString(L"编辑用户功能") + CKWTComCmdBase::GetVersionText(), command, true)) return;
     // A command keeps its name.
-    m_edit.m_list[i].m_strDescription = command.m_strDescription;
-    m_edit.m_list[i].m_strStatement = command.m_strStatement;
+    command.m_strName = m_edit.m_list[i].m_strName;
+    m_edit.m_list[i] = command;
     ShowDescription();
   }
   void Delete() {
