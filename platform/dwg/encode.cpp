@@ -239,8 +239,15 @@ bool RecordEncoder::encode(AcDbObject* obj, std::string_view raw, std::string& r
   // stays the record's.
   if (own.owner == 0) own.owner = f.owner;
   ObjectFrame now = f;
-  now.reactors = own.reactors;
-  now.reactorCount = static_cast<std::uint32_t>(own.reactors.size());
+  // Reactors that are gone (an erased group the object was in) are not
+  // written.
+  now.reactors.clear();
+  for (std::uint64_t r : own.reactors) {
+    AcDbObjectId id;
+    if (m_db.getAcDbObjectId(id, false, AcDbHandle(r)) != Acad::eOk || id.isNull() || !id.isErased())
+      now.reactors.push_back(r);
+  }
+  now.reactorCount = static_cast<std::uint32_t>(now.reactors.size());
   now.xdictionary = own.xdictionary;
   now.hasXDictionary = v < AcDb::kDHL_1018 || own.xdictionary != 0;
   now.owner = own.owner;

@@ -155,10 +155,16 @@ void planObjects(AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original, V vers
     if (departures.gone(stub)) {
       if (hasRecord) {
         listChanged.insert(ownerHandleOf(stub));
-        // The objects that follow it (a group it was in …) name it.
+        // The objects that follow it (a group it was in …) name it, as
+        // the members of an erased group name the group.
         ObjectFrame f;
         if (sharedPartHeld(original, encoder.classes(), record, f))
           for (std::uint64_t r : f.reactors) reactorsOfGone.push_back(r);
+        if (const auto* group = AcDbGroup::cast(stub->object)) {
+          AcDbObjectIdArray members;
+          group->allEntityIds(members);
+          for (const AcDbObjectId& m : members) reactorsOfGone.push_back(m.handle().value());
+        }
       }
       continue;  // made and erased since: never in a file
     }

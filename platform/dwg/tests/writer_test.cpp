@@ -775,6 +775,35 @@ TEST(DwgWriting, AnErasedEntityLeavesItsGroups) {
     AcDbGroup::cast(qorPeek(id))->allEntityIds(left);
     ASSERT_EQ(left.length(), members.length() - 1);
     for (int i = 0; i < left.length(); ++i) EXPECT_EQ(left[i].handle().value(), members[i + 1].handle().value());
+
+    // The group erased: its members no longer follow it.
+    AcDbObject* again = nullptr;
+    ASSERT_EQ(acdbOpenObject(again, groupId, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(again->erase(), Acad::eOk);
+    again->close();
+    const std::string without = dir + "/without-" + name;
+    ASSERT_EQ(saveAs(db, without, db.saveVersion()), "");
+    const std::string bytes = qortest::ReadFile(without);
+    qor::dwg::FileSections file;
+    std::string why;
+    ASSERT_TRUE(qor::dwg::readSections(bytes, file, why)) << why;
+    std::vector<qor::dwg::ObjectClass> classes;
+    ASSERT_TRUE(qor::dwg::readClasses(
+        file, [&](qor::dwg::DwgClass&& c) { classes.push_back({c.dxfName, c.isEntity}); }, why));
+    AcDbDatabase third(false);
+    ASSERT_EQ(third.readDwgFile(wide(without).c_str()), Acad::eOk) << narrow(third.lastFileError());
+    EXPECT_NE(third.getAcDbObjectId(id, false, groupId.handle()), Acad::eOk);
+    qor::dwg::RecordSource records(third.impl()->dwgOriginal->records);
+    for (int i = 1; i < members.length(); ++i) {
+      std::string_view raw;
+      ASSERT_TRUE(records.find(members[i].handle().value(), raw));
+      qor::dwg::FileSections one;
+      one.version = file.version;
+      one.objects = raw;
+      qor::dwg::ObjectFrame f;
+      ASSERT_TRUE(qor::dwg::openObject(one, classes, 0, f, why)) << why;
+      EXPECT_EQ(std::count(f.reactors.begin(), f.reactors.end(), groupId.handle().value()), 0);
+    }
   }
   EXPECT_GT(groups, 0);
 }
