@@ -741,6 +741,7 @@ Description describe(V& v) {
     if (name == "MLINESTYLE") return done(describeMlineStyle(v));
     if (name == "ACDBPLACEHOLDER") return Description::kFollowed;
     if (name == "XRECORD") return done(describeXrecord(v));
+    if (name == "SORTENTSTABLE") return done(describeSortentsTable(v));
     return Description::kNone;
   }
   switch (v.type()) {

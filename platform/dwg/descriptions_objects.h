@@ -395,4 +395,32 @@ bool describeXrecord(V& v) {
   return true;
 }
 
+// SORTENTSTABLE: the block it orders, and each entity with its sort
+// handle (the sort handles among the fields, the entities in the handle
+// stream after the block).
+template <class V>
+bool describeSortentsTable(V& v) {
+  v.marker("AcDbSortentsTable");
+  std::uint64_t block = v.handle(330);
+  std::vector<std::uint64_t> entities, sorts;
+  while (v.has(331)) {
+    entities.push_back(v.handle(331));
+    sorts.push_back(v.handle(5));
+  }
+  auto count = static_cast<std::int32_t>(entities.size());
+  v.BL(count);
+  if (count < 0 || !v.fits(static_cast<std::uint32_t>(count)) || !v.handlesFit(static_cast<std::uint32_t>(count)))
+    return false;
+  if (V::kReading) sorts.assign(static_cast<std::size_t>(count), 0);
+  for (std::uint64_t& sort : sorts) v.HD(sort);
+  v.H(HandleKind::kSoftPointer, block);
+  v.Hs(HandleKind::kSoftPointer, entities, count);
+  v.putHandle(330, block);
+  for (std::size_t i = 0; i < entities.size() && i < sorts.size(); ++i) {
+    v.putHandle(331, entities[i]);
+    v.putHandle(5, sorts[i]);
+  }
+  return true;
+}
+
 }  // namespace qor::dwg

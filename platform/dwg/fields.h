@@ -202,6 +202,9 @@ class FieldReader {
   bool exists(std::uint64_t) const { return true; }
   // A reference in the handle stream, of the kind the field has.
   void H(HandleKind, std::uint64_t& h) { h = m_f.handleRef(); }
+  // A handle among the fields themselves (not in the handle stream), as
+  // the draw order's sort handles are.
+  void HD(std::uint64_t& h) { h = m_r.H().value; }
   // A reference of the relation the file gives it (code: the kind absent
   // one of the four relations).
   void Hk(std::uint8_t& code, std::uint64_t& h) {
@@ -386,6 +389,7 @@ class FieldWriter {
   void keptHandles(std::vector<std::uint64_t>& list);
   bool exists(std::uint64_t handle) const;
   void H(HandleKind kind, std::uint64_t& h) { m_handles.H(handleOf(kind, h)); }
+  void HD(std::uint64_t& h) { m_w.H(HandleRef{0, h}); }
   void Hs(HandleKind kind, std::vector<std::uint64_t>& list, std::int32_t) {
     for (std::uint64_t& h : list) H(kind, h);
   }

@@ -18,7 +18,7 @@
 #include <unordered_set>
 
 #include "afx/atomicfile.h"
-#include "arx/db/dbimage.h"
+#include "arx/db/dbcontent.h"
 #include "arx/db/fileformats.h"
 #include "dwg/dwgformat.h"
 #include "dwgio.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "arx/db/dbimage.h"
+#include "arx/db/dbcontent.h"
 #include "dxffiler.h"
 #include "afx/atomicfile.h"
 #include "afx/hex.h"

@@ -1,5 +1,5 @@
 // Runtime class descriptors of the database's classes.
-#include "arx/db/dbimage.h"
+#include "arx/db/dbcontent.h"
 #include "dbimpl.h"
 
 #include "arx/db/dbmleader.h"
@@ -66,6 +66,7 @@ QOR_DB_CLASS(AcDbRasterVariables, AcDbObject, L"RASTERVARIABLES")
 QOR_DB_CLASS(AcDbWipeoutVariables, AcDbObject, L"WIPEOUTVARIABLES")
 QOR_DB_CLASS(AcDbMLeader, AcDbEntity, L"MULTILEADER")
 QOR_DB_CLASS(AcDbMline, AcDbEntity, L"MLINE")
+QOR_DB_CLASS(AcDbSortentsTable, AcDbObject, L"SORTENTSTABLE")
 QOR_DB_ABSTRACT(AcDbSymbolTable, AcDbObject)
 QOR_DB_ABSTRACT(AcDbSymbolTableRecord, AcDbObject)
 QOR_DB_CLASS(AcDbBlockTable, AcDbSymbolTable, L"")
@@ -118,7 +119,7 @@ void qorRegisterAllDbClasses() {
         AcDbDictionary::desc(), AcDbDictionaryWithDefault::desc(), AcDbXrecord::desc(), AcDbGroup::desc(),
         AcDbPlotSettings::desc(), AcDbLayout::desc(), AcDbProxyObject::desc(), AcDbBlockBegin::desc(),
         AcDbBlockEnd::desc(),
-        AcDbRasterImage::desc(), AcDbWipeout::desc(), AcDbRasterImageDef::desc(), AcDbRasterImageDefReactor::desc(), AcDbRasterVariables::desc(), AcDbWipeoutVariables::desc(),
+        AcDbRasterImage::desc(), AcDbWipeout::desc(), AcDbRasterImageDef::desc(), AcDbRasterImageDefReactor::desc(), AcDbRasterVariables::desc(), AcDbWipeoutVariables::desc(), AcDbSortentsTable::desc(),
         AcDbMLeader::desc(), AcDbMLeaderStyle::desc(), AcDbMline::desc(), AcDbMlineStyle::desc(),
     };
     return sizeof(all) > 0;

@@ -6,7 +6,8 @@ content_kinds.py FOLDER            writes FOLDER/kinds.dxf and the files it uses
     a wipeout, the square (10,10)-(30,30);
     an image of pixels.png (4 x 2 pixels) at (100,50), 40 x 20 units,
     clipped to a triangle;
-    the drawing's image and wipeout settings (frames shown).
+    the drawing's image and wipeout settings (frames shown);
+    a draw order of model space: the image first, then the wipeout.
 content_kinds.py compare A B       prints what differs between the content of
     drawing A and drawing B (every group of every entity of model space and
     of every object of the kinds above), then ezdxf's audit of B; nothing
@@ -17,7 +18,7 @@ import sys
 
 import ezdxf
 
-OBJECT_KINDS = ("IMAGEDEF", "IMAGEDEF_REACTOR", "RASTERVARIABLES", "WIPEOUTVARIABLES")
+OBJECT_KINDS = ("IMAGEDEF", "IMAGEDEF_REACTOR", "RASTERVARIABLES", "WIPEOUTVARIABLES", "SORTENTSTABLE")
 
 
 def make(folder):
@@ -35,6 +36,8 @@ def make(folder):
     image.set_boundary_path([(0, 0), (3, 0), (0, 1.5)])
     doc.objects.set_raster_variables(frame=1, quality=1, units="mm")
     doc.objects.set_wipeout_variables(frame=1)
+    wipeout = msp.query("WIPEOUT")[0]
+    msp.set_redraw_order({image.dxf.handle: "1", wipeout.dxf.handle: "2"})
     doc.saveas(os.path.join(folder, "kinds.dxf"))
 
 
@@ -47,6 +50,8 @@ def content(doc):
         extra = ""
         if e.dxftype() in ("IMAGE", "WIPEOUT"):
             extra = " boundary=" + ";".join("%r,%r" % (p.x, p.y) for p in e.boundary_path)
+        if e.dxftype() == "SORTENTSTABLE":
+            extra = " order=%r" % sorted(e)
         lines.append("%s %s %s%s" % (e.dxftype(), e.dxf.handle, attribs, extra))
 
     for e in doc.modelspace():

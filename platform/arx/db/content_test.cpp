@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "arx/db/db.h"
-#include "arx/db/dbimage.h"
+#include "arx/db/dbcontent.h"
 #include "db_testutil.h"
 #include "testsupport/testenv.h"
 
@@ -103,6 +103,15 @@ TEST(Content, ImagesAndWipeoutsAreReadAndWrittenBackWhole) {
   EXPECT_EQ(raster->imageFrame(), AcDbRasterVariables::kImageFrameAbove);
   EXPECT_EQ(raster->userScale(), AcDbRasterImageDef::kMillimeter);
   raster->close();
+  // The draw order: the image (sort handle 1) before the wipeout (2).
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  const std::vector<AcDbObjectId> order = qarx::DrawOrderOf(ms);
+  ms->close();
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order[0], EntityOfKind(db, L"IMAGE"));
+  EXPECT_EQ(order[1], EntityOfKind(db, L"WIPEOUT"));
+
   AcDbWipeoutVariables* wipeouts = nullptr;
   ASSERT_EQ(AcDbWipeoutVariables::openWipeoutVariables(wipeouts, AcDb::kForRead, &db), Acad::eOk);
   EXPECT_TRUE(wipeouts->displayFrame());

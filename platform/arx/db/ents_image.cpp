@@ -3,8 +3,6 @@
 #include "arx/db/dbimage.h"
 
 #include "arx/db/dbdict.h"
-#include "arx/db/dbmleader.h"
-#include "arx/db/dbmline.h"
 #include "dxffiler.h"
 #include "geomutil.h"
 #include "xreffiles.h"
@@ -344,24 +342,4 @@ Acad::ErrorStatus AcDbWipeoutVariables::dxfOutFields(AcDbDxfFiler* f) const {
 Acad::ErrorStatus AcDbWipeoutVariables::openWipeoutVariables(AcDbWipeoutVariables*& vars, AcDb::OpenMode mode,
                                                              AcDbDatabase* db) {
   return openNamedEntry(vars, L"ACAD_WIPEOUT_VARS", mode, db);
-}
-
-// ---- the kinds by name ------------------------------------------------------------------------
-
-AcDbEntity* qarx::NewContentEntity(std::wstring_view name) {
-  if (name == L"IMAGE") return new AcDbRasterImage;
-  if (name == L"WIPEOUT") return new AcDbWipeout;
-  if (name == L"MULTILEADER") return new AcDbMLeader;
-  if (name == L"MLINE") return new AcDbMline;
-  return nullptr;
-}
-
-AcDbObject* qarx::NewContentObject(std::wstring_view name) {
-  if (name == L"IMAGEDEF") return new AcDbRasterImageDef;
-  if (name == L"IMAGEDEF_REACTOR") return new AcDbRasterImageDefReactor;
-  if (name == L"RASTERVARIABLES") return new AcDbRasterVariables;
-  if (name == L"WIPEOUTVARIABLES") return new AcDbWipeoutVariables;
-  if (name == L"MLEADERSTYLE") return new AcDbMLeaderStyle;
-  if (name == L"MLINESTYLE") return new AcDbMlineStyle;
-  return nullptr;
 }

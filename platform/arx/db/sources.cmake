@@ -5,6 +5,7 @@ list(APPEND QOR_ARX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/classes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clone.cpp
   ${CMAKE_CURRENT_LIST_DIR}/color.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/content.cpp
   ${CMAKE_CURRENT_LIST_DIR}/database.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dict.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dxffiler.cpp
@@ -31,6 +32,7 @@ list(APPEND QOR_ARX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/resbuf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rxobject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shortestreal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sortents.cpp
   ${CMAKE_CURRENT_LIST_DIR}/status.cpp
   ${CMAKE_CURRENT_LIST_DIR}/symtab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xref.cpp

@@ -18,7 +18,7 @@
 #include "../fuzz/fuzzone.h"
 #include "../sections.h"
 #include "arx/db/db.h"
-#include "arx/db/dbimage.h"
+#include "arx/db/dbcontent.h"
 #include "dxffiler.h"
 #include "dwg/dwgformat.h"
 #include "dxf/dxfformat.h"
@@ -308,6 +308,50 @@ TEST(DwgReader, WipeoutsAndImagesAreReadAsTheirKinds) {
                                 "if e.dxftype() in ('WIPEOUT', 'IMAGE'))")
                 + "\n",
             ours);
+}
+
+// Every draw order of the fixtures reads as a SORTENTSTABLE of its block
+// whose order holds the block's entities, each once.
+TEST(DwgReader, DrawOrdersAreReadAsTheirBlocksTables) {
+  int tables = 0;
+  for (const char* name : {"sample_AC1014", "sample_AC1015", "sample_AC1018", "sample_AC1021", "sample_AC1024",
+                           "sample_AC1027", "sample_AC1032", "AecObjects"}) {
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(fixturePath(std::string(name) + ".dwg")).c_str()), Acad::eOk) << name;
+    AcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(db.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableIterator* it = nullptr;
+    ASSERT_EQ(blocks->newIterator(it), Acad::eOk);
+    for (; !it->done(); it->step()) {
+      AcDbBlockTableRecord* block = nullptr;
+      if (it->getRecord(block, AcDb::kForRead) != Acad::eOk) continue;
+      AcDbDictionary* xdict = nullptr;
+      AcDbObjectId tableId;
+      if (acdbOpenObject(xdict, block->extensionDictionary(), AcDb::kForRead) == Acad::eOk) {
+        xdict->getAt(L"ACAD_SORTENTS", tableId);
+        xdict->close();
+      }
+      AcDbObject* object = nullptr;
+      if (!tableId.isNull() && acdbOpenObject(object, tableId, AcDb::kForRead) == Acad::eOk) {
+        ++tables;
+        auto* table = AcDbSortentsTable::cast(object);
+        ASSERT_NE(table, nullptr) << name << ": " << CString(object->isA()->name()).ToStdString();
+        EXPECT_EQ(table->blockId(), block->objectId()) << name;
+        std::vector<AcDbObjectId> live;
+        for (const AcDbObjectId& id : block->entityIds())
+          if (!id.isErased()) live.push_back(id);
+        std::vector<AcDbObjectId> order = qarx::DrawOrderOf(block);
+        std::sort(order.begin(), order.end());
+        std::sort(live.begin(), live.end());
+        EXPECT_EQ(order, live) << name;
+        object->close();
+      }
+      block->close();
+    }
+    delete it;
+    blocks->close();
+  }
+  EXPECT_GT(tables, 0) << "no fixture holds a draw order";
 }
 
 TEST(DwgReader, TheKeptSectionsGiveBackTheFilesBytes) {

@@ -12,6 +12,7 @@
 #include "arx/db/dbimage.h"
 #include "arx/db/dbmleader.h"
 #include "arx/db/dbmline.h"
+#include "arx/db/dbsortents.h"
 #include "arx/db/dbtextlayout.h"
 #include "arx/db/proxygraphics.h"
 #include "arx/ge/gesample.h"
@@ -1310,7 +1311,7 @@ class Renderer {
     }
     AcDbBlockTableRecord* block = nullptr;
     if (acdbOpenObject(block, blockId, AcDb::kForRead) != Acad::eOk) return;
-    const std::vector<AcDbObjectId> ids = block->entityIds();
+    const std::vector<AcDbObjectId> ids = qarx::DrawOrderOf(block);
     const AcGePoint3d origin = block->origin();
     block->close();
     (void)origin;  // the block transform takes the base point out already

@@ -5,6 +5,8 @@
 #include <list>
 #include <mutex>
 
+#include "arx/db/dbsortents.h"
+
 namespace plot::detail {
 
 namespace {
@@ -129,7 +131,8 @@ std::shared_ptr<const SpaceIndex> Build(AcDbDatabase* db, AcDbObjectId spaceBloc
   auto index = std::make_shared<SpaceIndex>();
   AcDbBlockTableRecord* space = nullptr;
   if (acdbOpenObject(space, spaceBlockId, AcDb::kForRead) != Acad::eOk) return index;
-  const std::vector<AcDbObjectId> ids = space->entityIds();
+  // In draw order: what the index answers, in its order, draws in it.
+  const std::vector<AcDbObjectId> ids = qarx::DrawOrderOf(space);
   space->close();
   (void)db;
   index->ids.reserve(ids.size());

@@ -59,6 +59,10 @@ images.dxf     images 40 x 20 of a picture of 8 x 4 pixels, blue with its upper
                (200,50); nothere.png (no such file) at (260,50); the PNG
                clipped to the triangle of pixels (0,0) (6,0) (0,3) at
                (20,150), and faded by half at (80,150); image frames off
+sortents.dxf   solids made red (20,20)-(80,80), green (50,50)-(110,110), blue
+               (80,20)-(140,80), whose draw order (SORTENTSTABLE) is green,
+               blue, red; the same in the block ORDERED, referenced at
+               (200,150)
 proxy.dxf      an ACAD_PROXY_ENTITY whose graphics (made here record by record
                from the format's proxy graphics layout) draw a red line
                (20,20)-(200,20), a green circle about (300,200) of radius 40,
@@ -392,6 +396,22 @@ def images(path):
     doc.saveas(path)
 
 
+def sortents(path):
+    doc = ezdxf.new("R2010")
+
+    def ordered_solids(layout):
+        made = [layout.add_solid([(x0, y0), (x0 + 60, y0), (x0, y0 + 60), (x0 + 60, y0 + 60)],
+                                 dxfattribs={"color": colour})
+                for x0, y0, colour in ((20, 20, 1), (50, 50, 3), (80, 20, 5))]
+        red, green, blue = made
+        layout.set_redraw_order({green.dxf.handle: "10", blue.dxf.handle: "20", red.dxf.handle: "FFFFF"})
+
+    ordered_solids(doc.modelspace())
+    ordered_solids(doc.blocks.new("ORDERED"))
+    doc.modelspace().add_blockref("ORDERED", (180, 130))
+    doc.saveas(path)
+
+
 def replace_entity(path, handle, groups):
     """Puts groups (code, value, ...) in the place of the entity with that
     handle in the DXF file: for kinds ezdxf does not write."""
@@ -545,6 +565,7 @@ def main(folder):
         ("table", table),
         ("wipeout", wipeout),
         ("images", images),
+        ("sortents", sortents),
     ):
         make(f"{folder}/{name}.dxf")
 

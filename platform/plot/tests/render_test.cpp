@@ -13,6 +13,7 @@
 
 #include "arx/db/db.h"
 #include "arx/db/dbimage.h"
+#include "arx/db/dbsortents.h"
 #include "arx/db/proxygraphics.h"
 #include "dxf/dxfformat.h"
 #include "plot/render.h"
@@ -406,6 +407,36 @@ TEST(Render, ImagesShowTheirPictureAndAMissingOneItsFrame) {
   const std::vector<std::wstring> lines = plot::NotDrawnLines(p.stats());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], L"image file \"nothere.png\" not found: 1 raster image drawn as its frame");
+}
+
+// Entities draw in the order their block's SORTENTSTABLE gives, in model
+// space and inside a block; moving one to the bottom through the table
+// redraws it under the others.
+TEST(Render, DrawOrderFollowsTheSortentsTable) {
+  Picture p("sortents");
+  EXPECT_EQ(p.At(65, 65), kRed) << "red, last in the table, over green";
+  EXPECT_EQ(p.At(95, 65), kBlue) << "blue over green";
+  EXPECT_EQ(p.At(245, 195), kRed) << "in the block too";
+  EXPECT_EQ(p.At(275, 195), kBlue);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, p.db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  AcDbDictionary* xdict = nullptr;
+  ASSERT_EQ(acdbOpenObject(xdict, ms->extensionDictionary(), AcDb::kForRead), Acad::eOk);
+  AcDbSortentsTable* table = nullptr;
+  ASSERT_EQ(xdict->getAt(L"ACAD_SORTENTS", table, AcDb::kForWrite), Acad::eOk);
+  xdict->close();
+  ms->close();
+  AcDbObjectIdArray order;
+  ASSERT_EQ(table->getFullDrawOrder(order), Acad::eOk);
+  ASSERT_EQ(order.length(), 4);  // green, blue, the reference, red
+  AcDbObjectIdArray red;
+  red.append(order[3]);
+  ASSERT_EQ(table->moveToBottom(red), Acad::eOk);
+  table->close();
+  p.Draw();
+  EXPECT_EQ(p.At(65, 65), kGreen) << "red moved to the bottom";
+  EXPECT_EQ(p.At(95, 65), kBlue);
+  EXPECT_EQ(p.At(30, 30), kRed);
 }
 
 // Our decoding of a proxy's graphics, in the words of proxy_graphics.py.

@@ -189,11 +189,3 @@ class AcDbWipeoutVariables : public AcDbObject {
   AcDbWipeoutVariables(const AcDbWipeoutVariables& o) = default;
   Adesk::Int16 m_frame = 0;
 };
-
-namespace qarx {
-// A new entity or object (not an entity) of the kinds above, and of the
-// other kinds modelled beyond the core set, for its drawing-format name;
-// null for any other name.
-AcDbEntity* NewContentEntity(std::wstring_view dxfName);
-AcDbObject* NewContentObject(std::wstring_view dxfName);
-}  // namespace qarx

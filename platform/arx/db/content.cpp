@@ -1,0 +1,24 @@
+// The kinds of drawing content modelled beyond the core set, made by
+// their drawing-format names for the file readers.
+#include "arx/db/dbcontent.h"
+#include "arx/db/dbmleader.h"
+#include "arx/db/dbmline.h"
+
+AcDbEntity* qarx::NewContentEntity(std::wstring_view name) {
+  if (name == L"IMAGE") return new AcDbRasterImage;
+  if (name == L"WIPEOUT") return new AcDbWipeout;
+  if (name == L"MULTILEADER") return new AcDbMLeader;
+  if (name == L"MLINE") return new AcDbMline;
+  return nullptr;
+}
+
+AcDbObject* qarx::NewContentObject(std::wstring_view name) {
+  if (name == L"IMAGEDEF") return new AcDbRasterImageDef;
+  if (name == L"IMAGEDEF_REACTOR") return new AcDbRasterImageDefReactor;
+  if (name == L"RASTERVARIABLES") return new AcDbRasterVariables;
+  if (name == L"WIPEOUTVARIABLES") return new AcDbWipeoutVariables;
+  if (name == L"MLEADERSTYLE") return new AcDbMLeaderStyle;
+  if (name == L"MLINESTYLE") return new AcDbMlineStyle;
+  if (name == L"SORTENTSTABLE") return new AcDbSortentsTable;
+  return nullptr;
+}

@@ -1,0 +1,15 @@
+// The kinds of drawing content modelled beyond the core set of dbents.h:
+// images and wipeouts, draw order, and the file readers' way to them.
+#pragma once
+
+#include <string_view>
+
+#include "arx/db/dbimage.h"
+#include "arx/db/dbsortents.h"
+
+namespace qarx {
+// A new entity, or object (not an entity), of those kinds for its
+// drawing-format name; null for any other name.
+AcDbEntity* NewContentEntity(std::wstring_view dxfName);
+AcDbObject* NewContentObject(std::wstring_view dxfName);
+}  // namespace qarx
