@@ -365,11 +365,8 @@ class Reader {
       case k3dFace: return new AcDbFace;
       case kXline: return new AcDbXline;
       case kRay: return new AcDbRay;
-      case kSolid: case kTrace: {
-        auto* s = new AcDbSolid;
-        s->setTrace(f.type == kTrace);
-        return s;
-      }
+      case kSolid: return new AcDbSolid;
+      case kTrace: return new AcDbTrace;
       case kViewport: return new AcDbViewport;
       case kEllipse: return new AcDbEllipse;
       case kSpline: return new AcDbSpline;

@@ -310,12 +310,8 @@ AcDbEntity* makeEntity(Type type, std::string_view typeName, const ObjectGroups&
     case Type::Ellipse: return new AcDbEllipse;
     case Type::Spline: return new AcDbSpline;
     case Type::Point: return new AcDbPoint;
-    case Type::Solid:
-    case Type::Trace: {
-      auto* s = new AcDbSolid;
-      s->setTrace(type == Type::Trace);
-      return s;
-    }
+    case Type::Solid: return new AcDbSolid;
+    case Type::Trace: return new AcDbTrace;
     case Type::Face: return new AcDbFace;
     case Type::Text: return new AcDbText;
     case Type::AttributeDefinition: return new AcDbAttributeDefinition;

@@ -67,6 +67,12 @@ QOR_DB_CLASS(AcDbWipeoutVariables, AcDbObject, L"WIPEOUTVARIABLES")
 QOR_DB_CLASS(AcDbMLeader, AcDbEntity, L"MULTILEADER")
 QOR_DB_CLASS(AcDbMline, AcDbEntity, L"MLINE")
 QOR_DB_CLASS(AcDbSortentsTable, AcDbObject, L"SORTENTSTABLE")
+QOR_DB_CLASS(AcDbTrace, AcDbSolid, L"TRACE")
+QOR_DB_CLASS(AcDbShape, AcDbEntity, L"SHAPE")
+QOR_DB_CLASS(AcDbOle2Frame, AcDbEntity, L"OLE2FRAME")
+QOR_DB_CLASS(AcDb3dSolid, AcDbEntity, L"3DSOLID")
+QOR_DB_CLASS(AcDbRegion, AcDbEntity, L"REGION")
+QOR_DB_CLASS(AcDbBody, AcDbEntity, L"BODY")
 QOR_DB_ABSTRACT(AcDbSymbolTable, AcDbObject)
 QOR_DB_ABSTRACT(AcDbSymbolTableRecord, AcDbObject)
 QOR_DB_CLASS(AcDbBlockTable, AcDbSymbolTable, L"")
@@ -121,6 +127,7 @@ void qorRegisterAllDbClasses() {
         AcDbBlockEnd::desc(),
         AcDbRasterImage::desc(), AcDbWipeout::desc(), AcDbRasterImageDef::desc(), AcDbRasterImageDefReactor::desc(), AcDbRasterVariables::desc(), AcDbWipeoutVariables::desc(), AcDbSortentsTable::desc(),
         AcDbMLeader::desc(), AcDbMLeaderStyle::desc(), AcDbMline::desc(), AcDbMlineStyle::desc(),
+        AcDbTrace::desc(), AcDbShape::desc(), AcDbOle2Frame::desc(), AcDb3dSolid::desc(), AcDbRegion::desc(), AcDbBody::desc(),
     };
     return sizeof(all) > 0;
   }();

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "arx/db/dbimage.h"
+#include "arx/db/dbcontent.h"
 #include "arx/db/fileformats.h"
 #include "dxffiler.h"
 
@@ -175,10 +175,16 @@ class CrossCopier {
   }
 
   // The soft pointers and reactors of the copies keep what was copied.
+  // A draw order's entities too: they are copied after it, and only
+  // those copied stay in it.
   ~CrossCopier() {
     for (AcDbObject* copy : m_copies)
       qor::dxf::translateKeptHandles(copy->keptData(), KeptHandles::Soft,
                                      [this](Adesk::UInt64 h) { return targetHandle(h, Reach::Copied); });
+    for (AcDbObject* order : m_drawOrders)
+      order->mapReferences([this](AcDbObjectId& id) {
+        if (!id.isNull() && id.database() == m_source) id = copied(id);
+      });
   }
   CrossCopier(const CrossCopier&) = delete;
   CrossCopier& operator=(const CrossCopier&) = delete;
@@ -359,7 +365,8 @@ class CrossCopier {
     }
     auto* copy = AcDbObject::cast(src->clone());
     if (!copy) return AcDbObjectId();
-    copy->mapReferences([this](AcDbObjectId& id) { id = target(id); });
+    if (AcDbSortentsTable::cast(copy)) m_drawOrders.push_back(copy);
+    else copy->mapReferences([this](AcDbObjectId& id) { id = target(id); });
     const bool added =
         sourceDict ? addEntry(owner, key.kwszPtr(), copy) : m_target->impl()->addObject(copy, owner, false) == Acad::eOk;
     if (!added) {
@@ -558,6 +565,7 @@ class CrossCopier {
   // external reference (shown, never the drawing's own).
   bool m_followObjects;
   std::vector<AcDbObject*> m_copies;  // copies whose kept pointers are translated
+  std::vector<AcDbObject*> m_drawOrders;  // copied draw orders, their entities mapped at the end
   DepthLimit m_depth;
 };
 

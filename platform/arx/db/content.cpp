@@ -9,6 +9,11 @@ AcDbEntity* qarx::NewContentEntity(std::wstring_view name) {
   if (name == L"WIPEOUT") return new AcDbWipeout;
   if (name == L"MULTILEADER") return new AcDbMLeader;
   if (name == L"MLINE") return new AcDbMline;
+  if (name == L"SHAPE") return new AcDbShape;
+  if (name == L"OLE2FRAME") return new AcDbOle2Frame;
+  if (name == L"3DSOLID") return new AcDb3dSolid;
+  if (name == L"REGION") return new AcDbRegion;
+  if (name == L"BODY") return new AcDbBody;
   return nullptr;
 }
 

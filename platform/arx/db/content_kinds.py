@@ -7,7 +7,14 @@ content_kinds.py FOLDER            writes FOLDER/kinds.dxf and the files it uses
     an image of pixels.png (4 x 2 pixels) at (100,50), 40 x 20 units,
     clipped to a triangle;
     the drawing's image and wipeout settings (frames shown);
-    a draw order of model space: the image first, then the wipeout.
+    a draw order of model space: the image first, then the wipeout;
+    shapes.shx (written here: BOX, a 10 x 10 square, and CUP, a half circle
+    of radius 5 below its start and then BOX) and a SHAPE "CUP" of it at
+    (200,100), 2 high, turned 90 degrees;
+    a TRACE (300,10) (320,10) (300,20) (320,20);
+    an OLE2FRAME from (10,290) to (60,250) with three bytes of data;
+    a 3DSOLID, the cube (40,40,0)-(60,60,20) made by ezdxf's modeler
+    writer, and an empty REGION.
 content_kinds.py compare A B       prints what differs between the content of
     drawing A and drawing B (every group of every entity of model space and
     of every object of the kinds above), then ezdxf's audit of B; nothing
@@ -17,6 +24,57 @@ import os
 import sys
 
 import ezdxf
+
+def shape_file():
+    """The bytes of shapes.shx: a compiled shape file of two shapes."""
+    import struct
+
+    shapes = {1: b"BOX\0" + bytes([0xA0, 0xA4, 0xA8, 0xAC, 0]),
+              2: b"CUP\0" + bytes([0x0A, 5, 0x44, 0x07, 1, 0])}
+    index = b"".join(struct.pack("<HH", n, len(d)) for n, d in shapes.items())
+    return (b"AutoCAD-86 shapes 1.0\r\n\x1a" + struct.pack("<HHH", 1, 2, len(shapes)) + index
+            + b"".join(shapes.values()) + b"EOF")
+
+
+def replace_entity(path, handle, groups):
+    """Puts groups (code, value, ...) in the place of the entity with that
+    handle in the DXF file: for kinds ezdxf does not write."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    tags = [(lines[i].strip(), lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
+    start = next(i for i, (c, v) in enumerate(tags) if c == "0" and tags[i + 1] == ("5", handle))
+    end = next(i for i in range(start + 1, len(tags)) if tags[i][0] == "0")
+    out = [f"{c}\n{v}" for c, v in tags[:start]] + [f"{groups[i]}\n{groups[i + 1]}" for i in range(0, len(groups), 2)]
+    out += [f"{c}\n{v}" for c, v in tags[end:]]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def add_kinds(doc, folder):
+    """The shape (with its file), trace, OLE frame, solid and region of
+    kinds.dxf; answers the handle of the line that stands where the OLE
+    frame goes (ezdxf writes none) and its owner."""
+    from ezdxf.acis import api as acis
+    from ezdxf.render import forms
+
+    with open(os.path.join(folder, "shapes.shx"), "wb") as f:
+        f.write(shape_file())
+    msp = doc.modelspace()
+    doc.styles.add_shx("shapes.shx")
+    msp.add_shape("CUP", insert=(200, 100), size=2, dxfattribs={"rotation": 90})
+    msp.add_trace([(300, 10), (320, 10), (300, 20), (320, 20)])
+    ole = msp.add_line((10, 290), (60, 250))
+    solid = msp.add_3dsolid()
+    acis.export_dxf(solid, [acis.body_from_mesh(forms.cube().scale_uniform(20).translate(50, 50, 10))])
+    msp.add_region()
+    return ole.dxf.handle, ole.dxf.owner
+
+
+def ole_groups(handle, owner):
+    return ["0", "OLE2FRAME", "5", handle, "330", owner, "100", "AcDbEntity", "8", "0", "100", "AcDbOle2Frame",
+            "70", "2", "3", "Paintbrush Picture", "10", "10.0", "20", "290.0", "30", "0.0",
+            "11", "60.0", "21", "250.0", "31", "0.0", "71", "2", "72", "0", "90", "3", "310", "0A0B0C", "1", "OLE"]
+
 
 OBJECT_KINDS = ("IMAGEDEF", "IMAGEDEF_REACTOR", "RASTERVARIABLES", "WIPEOUTVARIABLES", "SORTENTSTABLE")
 
@@ -38,7 +96,10 @@ def make(folder):
     doc.objects.set_wipeout_variables(frame=1)
     wipeout = msp.query("WIPEOUT")[0]
     msp.set_redraw_order({image.dxf.handle: "1", wipeout.dxf.handle: "2"})
-    doc.saveas(os.path.join(folder, "kinds.dxf"))
+    ole = add_kinds(doc, folder)
+    path = os.path.join(folder, "kinds.dxf")
+    doc.saveas(path)
+    replace_entity(path, ole[0], ole_groups(*ole))
 
 
 def content(doc):
@@ -52,6 +113,10 @@ def content(doc):
             extra = " boundary=" + ";".join("%r,%r" % (p.x, p.y) for p in e.boundary_path)
         if e.dxftype() == "SORTENTSTABLE":
             extra = " order=%r" % sorted(e)
+        if e.dxftype() in ("3DSOLID", "REGION", "BODY"):
+            extra = " data=%r" % list(e.sat)
+        if e.dxftype() == "OLE2FRAME":
+            extra = " data=%r" % bytes(e.binary_data())
         lines.append("%s %s %s%s" % (e.dxftype(), e.dxf.handle, attribs, extra))
 
     for e in doc.modelspace():

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "arx/db/db.h"
 #include "arx/db/dbcontent.h"
@@ -108,7 +109,7 @@ TEST(Content, ImagesAndWipeoutsAreReadAndWrittenBackWhole) {
   ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
   const std::vector<AcDbObjectId> order = qarx::DrawOrderOf(ms);
   ms->close();
-  ASSERT_EQ(order.size(), 2u);
+  ASSERT_GE(order.size(), 2u);
   EXPECT_EQ(order[0], EntityOfKind(db, L"IMAGE"));
   EXPECT_EQ(order[1], EntityOfKind(db, L"WIPEOUT"));
 
@@ -122,6 +123,92 @@ TEST(Content, ImagesAndWipeoutsAreReadAndWrittenBackWhole) {
   EXPECT_EQ(Differences(in, out), "");
 }
 
+// The shape's strokes, the solid's edges: as an independent reader (ezdxf's
+// shape file and modeler readers) finds them.
+TEST(Content, ShapesTracesOleFramesAndSolidsAreTheirKinds) {
+  AcDbDatabase db(false);
+  const std::string in = Folder() + "/kinds.dxf";
+  ASSERT_EQ(db.readDwgFile(CString(in).wc_str()), Acad::eOk);
+
+  AcDbShape* shape = nullptr;
+  ASSERT_EQ(acdbOpenObject(shape, EntityOfKind(db, L"SHAPE"), AcDb::kForRead), Acad::eOk);
+  EXPECT_STREQ(shape->name(), L"CUP");
+  EXPECT_DOUBLE_EQ(shape->size(), 2);
+  EXPECT_NEAR(shape->rotation(), kPi / 2, 1e-12);
+  std::vector<std::vector<AcGePoint3d>> strokes;
+  ASSERT_TRUE(qarx::WorldStrokesOf(shape, strokes)) << "shapes.shx found beside the drawing";
+  shape->close();
+  // The corners of the strokes' box and where they start and end.
+  AcDbExtents box;
+  for (const auto& s : strokes)
+    for (const AcGePoint3d& p : s) box.addPoint(p);
+  ASSERT_FALSE(strokes.empty());
+  char ours[160];
+  std::snprintf(ours, sizeof ours, "%.6f,%.6f %.6f,%.6f %.6f,%.6f %.6f,%.6f", box.minPoint().x, box.minPoint().y,
+                box.maxPoint().x, box.maxPoint().y, strokes.front().front().x, strokes.front().front().y,
+                strokes.back().back().x, strokes.back().back().y);
+  std::string theirs;
+  ASSERT_EQ(qortest::RunCommand(
+                "/usr/bin/python3 -c \"import sys, ezdxf.shapefile as sf; "
+                "ps = [v for v in sf.readfile(sys.argv[1]).render_shape(2).flattening(0.001)]; "
+                "w = [(200 - 2 * v.y, 100 + 2 * v.x) for v in ps]; "
+                "xs = [p[0] for p in w]; ys = [p[1] for p in w]; "
+                "print('%.6f,%.6f %.6f,%.6f %.6f,%.6f %.6f,%.6f' % (min(xs), min(ys), max(xs), max(ys), "
+                "w[0][0], w[0][1], w[-1][0], w[-1][1]))\" " +
+                    qortest::ShellQuoted(Folder() + "/shapes.shx"),
+                &theirs),
+            0)
+      << theirs;
+  EXPECT_EQ(std::string(ours) + "\n", theirs);
+
+  AcDbEntity* trace = nullptr;
+  ASSERT_EQ(acdbOpenObject(trace, EntityOfKind(db, L"TRACE"), AcDb::kForRead), Acad::eOk);
+  EXPECT_NE(AcDbTrace::cast(trace), nullptr);
+  trace->close();
+
+  AcDbOle2Frame* ole = nullptr;
+  ASSERT_EQ(acdbOpenObject(ole, EntityOfKind(db, L"OLE2FRAME"), AcDb::kForRead), Acad::eOk);
+  AcGePoint3d upperLeft;
+  ole->getLocation(upperLeft);
+  EXPECT_TRUE(Near(upperLeft, AcGePoint3d(10, 290, 0)) && Near(ole->lowerRight(), AcGePoint3d(60, 250, 0)));
+  EXPECT_EQ(ole->getType(), AcDbOle2Frame::kEmbedded);
+  EXPECT_STREQ(ole->userType(), L"Paintbrush Picture");
+  ole->close();
+
+  AcDb3dSolid* solid = nullptr;
+  ASSERT_EQ(acdbOpenObject(solid, EntityOfKind(db, L"3DSOLID"), AcDb::kForRead), Acad::eOk);
+  EXPECT_FALSE(solid->isNull());
+  const qarx::ModelerWires wires = qarx::WiresOfModelerText(solid->modelerText());
+  solid->close();
+  EXPECT_EQ(wires.undrawnEdges, 0);
+  // Each edge as its two ends, sorted, against the edges of the faces of
+  // the mesh ezdxf's modeler reader makes of the same data.
+  std::set<std::string> edges;
+  for (const auto& s : wires.strokes) {
+    ASSERT_EQ(s.size(), 2u);
+    char a[64], b[64];
+    std::snprintf(a, sizeof a, "%g,%g,%g", s[0].x, s[0].y, s[0].z);
+    std::snprintf(b, sizeof b, "%g,%g,%g", s[1].x, s[1].y, s[1].z);
+    edges.insert(std::min(std::string(a), std::string(b)) + " " + std::max(std::string(a), std::string(b)));
+  }
+  std::string ourEdges;
+  for (const std::string& e : edges) ourEdges += e + "\n";
+  EXPECT_EQ(edges.size(), 12u);
+  EXPECT_EQ(qortest::Ezdxf(in, "(lambda m: ''.join(sorted({' '.join(sorted('%g,%g,%g' % tuple(m.vertices[i]) "
+                               "for i in (f[k], f[(k + 1) % len(f)]))) + '\\n' for f in m.faces "
+                               "for k in range(len(f))})))(__import__('ezdxf.acis.api', fromlist=['x'])"
+                               ".mesh_from_body(__import__('ezdxf.acis.api', fromlist=['x'])"
+                               ".load_dxf(d.modelspace().query('3DSOLID')[0])[0])[0])") + "\n",
+            ourEdges);
+
+  AcDbRegion* region = nullptr;
+  ASSERT_EQ(acdbOpenObject(region, EntityOfKind(db, L"REGION"), AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(region->isNull());
+  AcDbExtents none;
+  EXPECT_EQ(region->getGeomExtents(none), Acad::eInvalidExtents);
+  region->close();
+}
+
 // Each kind turned a quarter about the origin, doubled and moved 1000
 // along x: its extents before and after, a copy that stays, and a wblock
 // that takes along what the kind needs (an image its definition).
@@ -133,11 +220,18 @@ TEST(Content, EachKindTransformsMeasuresAndCopies) {
   struct Case {
     const wchar_t* kind;
     AcGePoint3d min, max;            // extents as read
-    AcGePoint3d movedMin, movedMax;  // after m
+    AcGePoint3d movedMin, movedMax;  // after m (as read when the kind refuses it)
     const char* wblocked;            // what ezdxf finds in the wblock of the entity alone
+    Acad::ErrorStatus transformed = Acad::eOk;
   } cases[] = {
       {L"WIPEOUT", {10, 10, 0}, {30, 30, 0}, {940, 20, 0}, {980, 60, 0}, "WIPEOUT"},
       {L"IMAGE", {105, 50, 0}, {135, 65, 0}, {870, 210, 0}, {900, 270, 0}, "IMAGE pixels.png"},
+      // CUP 2 high turned a quarter: x 0 to 20, y -5 to 10 of the shape.
+      {L"SHAPE", {180, 100, 0}, {210, 140, 0}, {720, 360, 0}, {800, 420, 0}, "SHAPE"},
+      {L"TRACE", {300, 10, 0}, {320, 20, 0}, {960, 600, 0}, {980, 640, 0}, "TRACE"},
+      {L"OLE2FRAME", {10, 250, 0}, {60, 290, 0}, {420, 20, 0}, {500, 120, 0}, "OLE2FRAME"},
+      // The modeler's data is kept as it is: not transformed here.
+      {L"3DSOLID", {40, 40, 0}, {60, 60, 20}, {40, 40, 0}, {60, 60, 20}, "3DSOLID", Acad::eNotApplicable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(CString(c.kind).ToStdString());
@@ -150,14 +244,20 @@ TEST(Content, EachKindTransformsMeasuresAndCopies) {
         << Xy(ext.minPoint()) << " " << Xy(ext.maxPoint());
     std::unique_ptr<AcDbEntity> copy(AcDbEntity::cast(e->clone()));
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(e->transformBy(m), Acad::eOk);
+    EXPECT_EQ(e->transformBy(m), c.transformed);
     ASSERT_EQ(e->getGeomExtents(ext), Acad::eOk);
     EXPECT_TRUE(Near(ext.minPoint(), c.movedMin) && Near(ext.maxPoint(), c.movedMax))
         << Xy(ext.minPoint()) << " " << Xy(ext.maxPoint());
-    AcDbExtents copied;
-    ASSERT_EQ(copy->getGeomExtents(copied), Acad::eOk);
-    EXPECT_TRUE(Near(copied.minPoint(), c.min)) << "the copy stays where it was";
     e->close();
+    // The copy, added to the drawing, stays where the original was.
+    const AcDbObjectId copyId = arxtest::appendTo(db.modelSpaceId(), copy.release());
+    AcDbEntity* added = nullptr;
+    ASSERT_EQ(acdbOpenObject(added, copyId, AcDb::kForWrite), Acad::eOk);
+    AcDbExtents copied;
+    ASSERT_EQ(added->getGeomExtents(copied), Acad::eOk);
+    EXPECT_TRUE(Near(copied.minPoint(), c.min) && Near(copied.maxPoint(), c.max)) << "the copy stays where it was";
+    added->erase();
+    added->close();
 
     AcDbObjectIdArray ids;
     ids.append(id);

@@ -500,6 +500,14 @@ std::optional<std::string> keptText(const AcDbKeptData& kept, std::string_view s
   return found ? found : unnamed;
 }
 
+std::vector<std::pair<int, std::string>> keptTextsOf(const AcDbKeptData& kept, std::string_view segment) {
+  std::vector<std::pair<int, std::string>> texts;
+  walkKept(kept, [&](const KeptRecord& r, std::string_view seg) {
+    if (seg == segment && !isMarker(r.code) && kindOfCode(r.code) == Kind::String) texts.emplace_back(r.code, r.text);
+  });
+  return texts;
+}
+
 void setKeptReal(AcDbKeptData& kept, std::string_view segment, int code, double value) {
   std::vector<std::pair<KeptRecord, std::string_view>> recs;
   walkKept(kept, [&](const KeptRecord& r, std::string_view seg) { recs.emplace_back(r, seg); });

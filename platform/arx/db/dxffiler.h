@@ -201,6 +201,8 @@ std::optional<double> keptReal(const AcDbKeptData& kept, std::string_view segmen
 // The text of a string or handle group of the segment (or of the unnamed
 // part before the first marker).
 std::optional<std::string> keptText(const AcDbKeptData& kept, std::string_view segment, int code);
+// The string groups of the segment, in their order (code and UTF-8 text).
+std::vector<std::pair<int, std::string>> keptTextsOf(const AcDbKeptData& kept, std::string_view segment);
 // Sets that group; without one it is added at the end of the segment (the
 // segment is added before the extended data when missing).
 void setKeptReal(AcDbKeptData& kept, std::string_view segment, int code, double value);

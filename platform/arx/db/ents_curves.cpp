@@ -599,6 +599,10 @@ AcDbSolid::AcDbSolid(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoi
 AcDbSolid::AcDbSolid(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2)
     : m_points{p0, p1, p2, p2} {}
 AcDbSolid::~AcDbSolid() = default;
+AcDbTrace::AcDbTrace() = default;
+AcDbTrace::AcDbTrace(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2, const AcGePoint3d& p3)
+    : AcDbSolid(p0, p1, p2, p3) {}
+AcDbTrace::~AcDbTrace() = default;
 
 Acad::ErrorStatus AcDbSolid::getPointAt(Adesk::UInt16 i, AcGePoint3d& p) const {
   if (i > 3) return Acad::eInvalidIndex;

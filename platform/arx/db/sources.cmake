@@ -20,7 +20,10 @@ list(APPEND QOR_ARX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ents_misc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_mleader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_mline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ents_ole.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_poly.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ents_shape.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ents_solid3d.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_xline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout.cpp

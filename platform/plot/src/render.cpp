@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "afx/encoding.h"
-#include "arx/db/dbimage.h"
+#include "arx/db/dbcontent.h"
 #include "arx/db/dbmleader.h"
 #include "arx/db/dbmline.h"
-#include "arx/db/dbsortents.h"
 #include "arx/db/dbtextlayout.h"
 #include "arx/db/proxygraphics.h"
 #include "arx/ge/gesample.h"
@@ -713,6 +712,8 @@ class Renderer {
       DrawRasterImage(image, level);
     } else if (IsDrawnAsItsParts(e)) {
       DrawParts(e, level);
+    } else if (DrawContent(e, level)) {
+      // A shape, an OLE frame or the edges of a solid.
     } else if (DrawProxyGraphics(e, level)) {
       // A kept entity drawn from the graphics it carries.
     } else {
@@ -1456,6 +1457,52 @@ class Renderer {
     Clip();
     DrawIndexed(m_db->modelSpaceId(), model, clip, false);
     Restore();
+  }
+
+  // ---------------------------------------------------------------- shapes, OLE frames, solids
+
+  // False for kinds that are none of these. What cannot be drawn of them
+  // (a shape whose file is not found, an OLE object's content, a solid
+  // without edges) is counted as not drawn.
+  bool DrawContent(AcDbEntity* e, const Level& level) {
+    auto strokeAll = [&](const std::vector<std::vector<AcGePoint3d>>& strokes) {
+      for (const auto& stroke : strokes) {
+        std::vector<Pt> pts;
+        for (const AcGePoint3d& p : stroke) pts.push_back(Dev(level, p));
+        StrokePoints(e, level, pts, false);
+      }
+    };
+    auto notDrawn = [&] {
+      --m_stats.entities;
+      ++m_stats.notDrawn[e->dxfTypeName()];
+    };
+    if (AcDbShape* shape = AcDbShape::cast(e)) {
+      std::vector<std::vector<AcGePoint3d>> strokes;
+      if (qarx::WorldStrokesOf(shape, strokes)) strokeAll(strokes);
+      else notDrawn();
+      return true;
+    }
+    if (AcDbOle2Frame* ole = AcDbOle2Frame::cast(e)) {
+      AcGePoint3d a;
+      ole->getLocation(a);
+      const AcGePoint3d b = ole->lowerRight();
+      StrokePoints(e, level,
+                   {Dev(level, a), Dev(level, AcGePoint3d(b.x, a.y, a.z)), Dev(level, b), Dev(level, AcGePoint3d(a.x, b.y, b.z))},
+                   true);
+      // The frame shows; the object inside it cannot.
+      ++m_stats.notDrawn[e->dxfTypeName()];
+      return true;
+    }
+    if (auto* modeler = static_cast<QorModelerGeometry*>(
+            AcDb3dSolid::cast(e) ? static_cast<QorModelerGeometry*>(AcDb3dSolid::cast(e))
+            : AcDbRegion::cast(e) ? static_cast<QorModelerGeometry*>(AcDbRegion::cast(e))
+                                  : static_cast<QorModelerGeometry*>(AcDbBody::cast(e)))) {
+      const qarx::ModelerWires wires = qarx::WiresOfModelerText(modeler->modelerText());
+      if (wires.strokes.empty()) notDrawn();
+      else strokeAll(wires.strokes);
+      return true;
+    }
+    return false;
   }
 
   // ---------------------------------------------------------------- images and wipeouts

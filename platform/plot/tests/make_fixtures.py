@@ -63,6 +63,9 @@ sortents.dxf   solids made red (20,20)-(80,80), green (50,50)-(110,110), blue
                (80,20)-(140,80), whose draw order (SORTENTSTABLE) is green,
                blue, red; the same in the block ORDERED, referenced at
                (200,150)
+content.dxf    the shape, trace, OLE frame, 3D solid and empty region of
+               platform/arx/db/content_kinds.py (add_kinds), with its
+               shapes.shx
 proxy.dxf      an ACAD_PROXY_ENTITY whose graphics (made here record by record
                from the format's proxy graphics layout) draw a red line
                (20,20)-(200,20), a green circle about (300,200) of radius 40,
@@ -82,6 +85,13 @@ import sys
 
 import ezdxf
 from ezdxf.enums import TextEntityAlignment
+
+# The drawing-content kinds and the way to put groups ezdxf does not write
+# into a file are shared with the database's tests.
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "arx", "db"))
+import content_kinds  # noqa: E402
+from content_kinds import replace_entity  # noqa: E402
 
 
 def colours(path):
@@ -412,18 +422,11 @@ def sortents(path):
     doc.saveas(path)
 
 
-def replace_entity(path, handle, groups):
-    """Puts groups (code, value, ...) in the place of the entity with that
-    handle in the DXF file: for kinds ezdxf does not write."""
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    tags = [(lines[i].strip(), lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
-    start = next(i for i, (c, v) in enumerate(tags) if c == "0" and tags[i + 1] == ("5", handle))
-    end = next(i for i in range(start + 1, len(tags)) if tags[i][0] == "0")
-    out = [f"{c}\n{v}" for c, v in tags[:start]] + [f"{groups[i]}\n{groups[i + 1]}" for i in range(0, len(groups), 2)]
-    out += [f"{c}\n{v}" for c, v in tags[end:]]
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(out) + "\n")
+def content(path):
+    doc = ezdxf.new("R2010")
+    ole = content_kinds.add_kinds(doc, os.path.dirname(path))
+    doc.saveas(path)
+    content_kinds.replace_entity(path, ole[0], content_kinds.ole_groups(*ole))
 
 
 def table(path):
@@ -566,6 +569,7 @@ def main(folder):
         ("wipeout", wipeout),
         ("images", images),
         ("sortents", sortents),
+        ("content", content),
     ):
         make(f"{folder}/{name}.dxf")
 

@@ -439,6 +439,26 @@ TEST(Render, DrawOrderFollowsTheSortentsTable) {
   EXPECT_EQ(p.At(30, 30), kRed);
 }
 
+// A shape from its file, a trace, an OLE frame's outline, a solid's edges;
+// the OLE object's content and a region without data are said.
+TEST(Render, ShapesTracesOleFramesAndSolidEdgesDraw) {
+  Picture p("content");
+  const PixelCase cases[] = {
+      {"the shape's box (its BOX subshape, turned a quarter, 2 high)", 200, 130, kBlack, kBlack},
+      {"inside the box", 190, 130, kWhite, kWhite},
+      {"the bottom of the shape's half circle", 209.7, 110, kBlack, kBlack},
+      {"the trace, filled", 310, 15, kBlack, kBlack},
+      {"the OLE frame's left side", 10.25, 270, kBlack, kBlack},
+      {"inside the OLE frame", 35, 270, kWhite, kWhite},
+      {"the solid's edge seen from above", 40.25, 50, kBlack, kBlack},
+      {"inside the solid's outline", 50, 50, kWhite, kWhite},
+  };
+  for (const PixelCase& c : cases) EXPECT_EQ(p.At(c.x, c.y), c.paper) << c.what;
+  const std::map<std::wstring, long> notDrawn{{L"OLE2FRAME", 1}, {L"REGION", 1}};
+  EXPECT_EQ(p.stats().notDrawn, notDrawn);
+  EXPECT_EQ(plot::NotDrawnLines(p.stats()), (std::vector<std::wstring>{L"1 OLE object not drawn", L"1 region not drawn"}));
+}
+
 // Our decoding of a proxy's graphics, in the words of proxy_graphics.py.
 std::string DecodedPrimitives(AcDbDatabase* db) {
   std::string out;

@@ -1,10 +1,14 @@
 // The kinds of drawing content modelled beyond the core set of dbents.h:
-// images and wipeouts, draw order, and the file readers' way to them.
+// images and wipeouts, draw order, shapes, OLE frames, the solid modeler's
+// entities, and the file readers' way to them.
 #pragma once
 
 #include <string_view>
 
 #include "arx/db/dbimage.h"
+#include "arx/db/dbole.h"
+#include "arx/db/dbshape.h"
+#include "arx/db/dbsolid3d.h"
 #include "arx/db/dbsortents.h"
 
 namespace qarx {

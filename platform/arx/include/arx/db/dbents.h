@@ -307,20 +307,32 @@ class AcDbSolid : public AcDbEntity {
   Acad::ErrorStatus setThickness(double v);
   AcGeVector3d normal() const { return m_planar.normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& v);
-  const ACHAR* dxfTypeName() const override { return m_trace ? L"TRACE" : L"SOLID"; }
-  void setTrace(bool v) { m_trace = v; }
+  const ACHAR* dxfTypeName() const override { return L"SOLID"; }
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  protected:
+  AcDbSolid(const AcDbSolid& o) = default;
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& extents) const override;
 
  private:
-  AcDbSolid(const AcDbSolid& o) = default;
-  AcGePoint3d m_points[4];  // world coordinates
   AcDbPlanarData m_planar;
-  bool m_trace = false;
+  AcGePoint3d m_points[4];  // world coordinates
+};
+
+// TRACE: the same four corners as a solid, filled, moved and written the
+// same way (the format gives both one subclass); a kind of its own.
+class AcDbTrace : public AcDbSolid {
+ public:
+  QOR_DB_DECLARE_MEMBERS(AcDbTrace);
+  AcDbTrace();
+  AcDbTrace(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2, const AcGePoint3d& p3);
+  ~AcDbTrace() override;
+  const ACHAR* dxfTypeName() const override { return L"TRACE"; }
+
+ private:
+  AcDbTrace(const AcDbTrace& o) = default;
 };
 
 class AcDbFace : public AcDbEntity {

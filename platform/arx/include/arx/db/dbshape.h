@@ -1,0 +1,76 @@
+// SHAPE: one shape of a compiled shape file (.shx) placed in the drawing,
+// and the reading of such files.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arx/db/dbents.h"
+
+class AcDbShape : public AcDbEntity {
+ public:
+  QOR_DB_DECLARE_MEMBERS(AcDbShape);
+  AcDbShape();
+  ~AcDbShape() override;
+  const ACHAR* dxfTypeName() const override { return L"SHAPE"; }
+  AcGePoint3d position() const { return m_position; }
+  Acad::ErrorStatus setPosition(const AcGePoint3d& p);
+  double size() const { return m_size; }
+  Acad::ErrorStatus setSize(double v);
+  // The shape's name in its file (DXF gives the name, not the number).
+  const ACHAR* name() const { return m_name.c_str(); }
+  Acad::ErrorStatus setName(const ACHAR* name);
+  double rotation() const { return m_rotation; }
+  Acad::ErrorStatus setRotation(double radians);
+  double widthFactor() const { return m_widthFactor; }
+  Acad::ErrorStatus setWidthFactor(double v);
+  double oblique() const { return m_oblique; }
+  Acad::ErrorStatus setOblique(double radians);
+  double thickness() const { return m_thickness; }
+  AcGeVector3d normal() const { return m_normal; }
+  // The shape's definition in its units, to the world (insertion, size,
+  // width factor, obliquing, rotation, normal).
+  AcGeMatrix3d shapeToWorld() const;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  Acad::ErrorStatus subGetGeomExtents(AcDbExtents& extents) const override;
+
+ private:
+  AcDbShape(const AcDbShape& o) = default;
+  AcGePoint3d m_position;  // world coordinates
+  double m_size = 1.0;
+  std::wstring m_name;
+  double m_rotation = 0.0;
+  double m_widthFactor = 1.0;
+  double m_oblique = 0.0;
+  double m_thickness = 0.0;
+  AcGeVector3d m_normal{0, 0, 1};
+};
+
+namespace qarx {
+
+// The shapes of a compiled shape file ("AutoCAD-86 shapes 1.0" and 1.1):
+// each definition's bytes by its number and by its name (upper case).
+struct ShxShapes {
+  std::map<int, std::string> byNumber;
+  std::map<std::string, int> numberOfName;
+};
+// False, with why, for bytes that are no such file.
+bool ReadShxShapes(const std::string& bytes, ShxShapes& out, std::string* why = nullptr);
+
+// The pen strokes of a shape, in the file's units (subshapes followed,
+// arcs as chords); nothing for a shape the file does not hold.
+std::vector<std::vector<AcGePoint2d>> ShapeStrokes(const ShxShapes& file, int number);
+
+// The strokes of the shape entity in world coordinates, from the shape
+// files of its drawing (the text styles that are shape files, found as
+// fonts are). False when no file of the drawing holds its shape.
+bool WorldStrokesOf(const AcDbShape* shape, std::vector<std::vector<AcGePoint3d>>& strokes);
+
+}  // namespace qarx
