@@ -522,6 +522,11 @@ double realOf(const HeaderVariable* v, int code, std::size_t index = 0) {
 
 }  // namespace
 
+void julianParts(double date, std::int32_t& days, std::int32_t& ms) {
+  days = static_cast<std::int32_t>(std::floor(date));
+  ms = static_cast<std::int32_t>(std::lround((date - days) * 86400000.0));
+}
+
 void writeHeaderFields(AcDb::AcDbDwgVersion version, const DrawingHeader& h, BitWriter& data, BitWriter& strings,
                        BitWriter& handles) {
   HeaderValues values(h);
@@ -584,10 +589,7 @@ void writeHeaderFields(AcDb::AcDbDwgVersion version, const DrawingHeader& h, Bit
       case F::TIME: {
         // Days and milliseconds as read while they still give the date.
         std::int32_t days = static_cast<std::int32_t>(values.next().i), ms = static_cast<std::int32_t>(values.next().i);
-        if (var && days + ms / 86400000.0 != first.d) {
-          days = static_cast<std::int32_t>(std::floor(first.d));
-          ms = static_cast<std::int32_t>(std::lround((first.d - days) * 86400000.0));
-        }
+        if (var && days + ms / 86400000.0 != first.d) julianParts(first.d, days, ms);
         data.BL(days);
         data.BL(ms);
         break;

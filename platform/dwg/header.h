@@ -60,6 +60,10 @@ bool readHeader(const FileSections& file, DrawingHeader& header, std::string& wh
 void writeHeaderFields(AcDb::AcDbDwgVersion version, const DrawingHeader& header, BitWriter& data, BitWriter& strings,
                        BitWriter& handles);
 
+// A date as the file keeps it (a time stamp variable's Julian date):
+// days and milliseconds.
+void julianParts(double date, std::int32_t& days, std::int32_t& ms);
+
 // The header section of file (as read) framed anew around the fields
 // written from header: sentinel, size, the fields, what the section held
 // after them, CRC and end sentinel. False when the section read is broken.

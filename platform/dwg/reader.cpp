@@ -278,7 +278,10 @@ class Reader {
     if (decoded && f.type == kBlockHeader) m_blockOfBegin[p.structure().blockBegin] = &p.structure();
   }
 
-  void noteBroken(std::uint64_t handle, const std::string& why) { m_lost.note("object " + hexHandle(handle) + " " + why); }
+  void noteBroken(std::uint64_t handle, const std::string& why) {
+    m_lost.note("object " + hexHandle(handle) + " " + why);
+    if (m_original) m_original->lost.push_back(handle);
+  }
   void noteUndecoded(const ObjectFrame& f, const std::string& why) {
     m_undecoded.note(std::string(f.dxfName) + " " + hexHandle(f.handle) + ": " + why);
   }

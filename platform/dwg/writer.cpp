@@ -904,6 +904,35 @@ bool headerSection(const AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original
   return true;
 }
 
+// The AuxHeader as a save leaves it: the time stamps changed since the
+// read and the handle seed as the header now gives them, the rest as the
+// file held it. Its fields are bytes at fixed places; 2018 widened some
+// before them. The save count stays: a drawing saved twice unchanged is
+// the same file twice.
+bool auxHeader(const AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original, std::string& out, std::string& why) {
+  if (!keptSection(original, "AcDb:AuxHeader", out, why)) return false;
+  const std::size_t created = original.version >= AcDb::kDHL_1032 ? 69 : 63;
+  const std::size_t updated = created + 8, handseed = created + 16;
+  if (out.size() < handseed + 4) return true;  // not one this writer knows: as read
+  auto stamp = [&](const char* name, std::size_t at) {
+    const AcDbHeaderVar* now = impl.findVar(name);
+    const auto was = std::find_if(original.headerAtRead.begin(), original.headerAtRead.end(),
+                                  [&](const AcDbHeaderVar& v) { return v.name == name; });
+    if (!now || (was != original.headerAtRead.end() && sameValues(was->values, now->values))) return;
+    qor::dxf::KeptReader r(now->values);
+    qor::dxf::KeptRecord rec;
+    if (!r.next(rec)) return;
+    std::int32_t days = 0, ms = 0;
+    julianParts(rec.d, days, ms);
+    putLE32(out, at, static_cast<std::uint32_t>(days));
+    putLE32(out, at + 4, static_cast<std::uint32_t>(ms));
+  };
+  stamp("TDCREATE", created);
+  stamp("TDUPDATE", updated);
+  putLE32(out, handseed, impl.handseed < 0x7FFFFFFF ? static_cast<std::uint32_t>(impl.handseed) : 0xFFFFFFFFu);
+  return true;
+}
+
 Acad::ErrorStatus compose(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::string& out,
                           WrittenRecords& written, std::string& why) {
   out.clear();
@@ -918,9 +947,19 @@ Acad::ErrorStatus compose(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::s
           " yet; nothing was written (save it as .dxf)";
     return Acad::eNotImplementedYet;
   }
+  if (!original->lost.empty()) {
+    char first[17];
+    AcDbHandle(original->lost.front()).getIntoAsciiBuffer(first);
+    const std::size_t n = original->lost.size();
+    why = std::to_string(n) + (n == 1 ? " object" : " objects") + " of the file the drawing was read from (the first, " +
+          first + ") could not be read and would be left out; nothing was written (the file still holds " +
+          (n == 1 ? "it" : "them") + ")";
+    return Acad::eDwgObjectImproperlyRead;
+  }
   MadeSections& made = written.made;
   made.clear();
   if (!headerSection(impl, *original, made["AcDb:Header"], why)) return Acad::eNotImplementedYet;
+  if (!auxHeader(impl, *original, made["AcDb:AuxHeader"], why)) return Acad::eDwgNotRecoverable;
   std::vector<ObjectClass> classes;
   if (!keptClasses(*original, classes, why)) return Acad::eDwgNotRecoverable;
   RecordEncoder encoder(db, original->version, original->codePage, std::move(classes));
@@ -954,6 +993,7 @@ bool keepWritten(AcDbDatabaseImpl& impl, const std::string& file, const WrittenR
     for (auto& [name, packed] : original->sections)
       if (auto it = made.find(name); it != made.end() && !packKept(it->second, packed)) return false;
     original->unplaced = before.unplaced;
+    original->lost = before.lost;
     original->headerAtRead = impl.header;
     RecordKeeper keeper(original->records, true);
     for (const WrittenRecord& r : written.places) {

@@ -362,8 +362,11 @@ struct AcDbDwgOriginal {
   std::vector<std::pair<std::string, std::string>> sections;  // by name, packed
   AcDbDwgRecords records;
   std::vector<Adesk::UInt64> unplaced;  // handles of objects kept only as records
-  // The header variables as the read left them: a save that finds them
-  // changed cannot write the header section as the file held it.
+  // Objects of the file the read could not take (broken records, handles
+  // used twice): a DWG save would leave them out.
+  std::vector<Adesk::UInt64> lost;
+  // The header variables as the read left them: a save writes those
+  // changed since from the database, the others as the file held them.
   std::vector<AcDbHeaderVar> headerAtRead;
 };
 

@@ -15,6 +15,7 @@
 #include "../records.h"
 #include "../sections.h"
 #include "arx/db/db.h"
+#include "brokenfile.h"
 #include "arx/db/fileformats.h"
 #include "dbimpl.h"
 #include "dwg/dwgformat.h"
@@ -32,16 +33,9 @@ const char* const kFixtures[] = {"sample_AC1014.dwg", "sample_AC1015.dwg", "samp
                                  "sample_AC1021.dwg", "sample_AC1024.dwg", "sample_AC1027.dwg",
                                  "sample_AC1032.dwg", "empty.dwg",         "AecObjects.dwg"};
 
-struct FileObjects {
-  qor::dwg::FileSections sections;
-  std::vector<qor::dwg::MapEntry> map;
-};
-
-void readFileObjects(const std::string& bytes, FileObjects& out) {
-  std::string why;
-  ASSERT_TRUE(qor::dwg::readSections(bytes, out.sections, why)) << why;
-  ASSERT_TRUE(qor::dwg::readObjectMap(out.sections, out.map, why)) << why;
-}
+using dwgtest::FileObjects;
+using dwgtest::readFileObjects;
+using dwgtest::withOneObjectBroken;
 
 TEST(DwgKeeping, EveryObjectKeepsItsRecordAndItsPlaceInTheFile) {
   for (const char* name : kFixtures) {
@@ -197,22 +191,6 @@ TEST(DwgKeeping, AReadLeavesEveryObjectUnchanged) {
     if (s->object) {
       EXPECT_EQ(s->object->isModified(), s->object->objectId() == db.layerZero());
     }
-}
-
-// One object of a 2000 file with its bytes changed: its CRC no longer
-// holds, so it is lost; the rest reads, and the loss is said.
-std::string withOneObjectBroken(const std::string& bytes, std::uint64_t& handle) {
-  FileObjects file;
-  readFileObjects(bytes, file);
-  for (const qor::dwg::MapEntry& e : file.map) {
-    if (qor::dwg::objectHeadAt(file.sections, e.offset).type != qor::dwg::kLine) continue;
-    std::string broken = bytes;
-    broken[e.offset + 6] = static_cast<char>(broken[e.offset + 6] ^ 0x40);
-    handle = e.handle;
-    return broken;
-  }
-  ADD_FAILURE() << "no line";
-  return bytes;
 }
 
 TEST(DwgKeeping, WhatTheDrawingLacksOfItsFileIsSaid) {

@@ -20,6 +20,7 @@
 #include "arx/db/db.h"
 #include "arx/db/dbimage.h"
 #include "arx/db/fileformats.h"
+#include "brokenfile.h"
 #include "dbimpl.h"
 #include "dwg/dwgformat.h"
 #include "dxf/dxfformat.h"
@@ -116,6 +117,15 @@ TEST(DwgWriting, ASaveThatCannotBeWrittenWholeWritesNothing) {
   metric.restype = RTSHORT;
   metric.resval.rint = 1;
   ASSERT_EQ(header.setHeaderVariable(L"MEASUREMENT", metric), Acad::eOk);
+  // A drawing read without an object of its file.
+  std::uint64_t lostLine = 0;
+  const std::string brokenFile = qortest::WriteFile(
+      qortest::MakeTempSubdir("broken") + "/broken.dwg",
+      dwgtest::withOneObjectBroken(qortest::ReadFile(fixturePath("sample_AC1015.dwg")), lostLine));
+  AcDbDatabase lacking(false);
+  ASSERT_EQ(lacking.readDwgFile(wide(brokenFile).c_str()), Acad::eOk);
+  char lostHandle[17];
+  AcDbHandle(lostLine).getIntoAsciiBuffer(lostHandle);
   ASSERT_EQ(r14.readDwgFile(wide(fixturePath("sample_AC1014.dwg")).c_str()), Acad::eOk);
   ASSERT_EQ(r2007.readDwgFile(wide(fixturePath("sample_AC1021.dwg")).c_str()), Acad::eOk);
   const struct {
@@ -137,6 +147,9 @@ TEST(DwgWriting, ASaveThatCannotBeWrittenWholeWritesNothing) {
                               "and 1242 objects cannot be encoded yet (342 XRECORD, 214 DICTIONARY, "},
       {&fresh, AcDb::kDHL_1015, "a drawing not read from a DWG file cannot be written as DWG 2000 yet; nothing was "
                                 "written"},
+      {&lacking, AcDb::kDHL_1015, "1 object of the file the drawing was read from (the first, " +
+                                      std::string(lostHandle) +
+                                      ") could not be read and would be left out; nothing was written"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
@@ -524,6 +537,7 @@ std::string headerValue(const AcDbDatabase& db, const wchar_t* name) {
   resbuf v{};
   if (db.getHeaderVariable(name, v) != Acad::eOk) return "";
   std::ostringstream out;
+  out.precision(12);
   switch (v.restype) {
     case RTSTR:
       out << CString(v.resval.rstring).ToUtf8String();
@@ -539,8 +553,8 @@ std::string headerValue(const AcDbDatabase& db, const wchar_t* name) {
 
 // Header variables changed since the read are written into the header
 // (texts beyond the code page too, records by name, the handle seed above
-// every handle); the others and the time stamps stay as read, and the
-// file saves again as the same bytes.
+// every handle, a changed time stamp in the AuxHeader too); the others
+// stay as read, and the file saves again as the same bytes.
 TEST(DwgWriting, ChangedHeaderVariablesAreWrittenAndReadBack) {
   const std::string dir = qortest::MakeTempSubdir("header");
   for (const char* name : {"sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg", "sample_AC1024.dwg",
@@ -578,6 +592,10 @@ TEST(DwgWriting, ChangedHeaderVariablesAreWrittenAndReadBack) {
     menu.resval.rstring = const_cast<ACHAR*>(L"图框菜单");
     ASSERT_EQ(source.setHeaderVariable(L"MENU", menu), Acad::eOk);
     ASSERT_EQ(headerValue(source, L"MENU"), "图框菜单");
+    resbuf updated{};
+    updated.restype = RTREAL;
+    updated.resval.rreal = 2461000.25;
+    ASSERT_EQ(source.setHeaderVariable(L"TDUPDATE", updated), Acad::eOk);
     const std::string saved = dir + "/" + name;
     ASSERT_EQ(saveAs(source, saved, source.saveVersion()), "");
 
@@ -587,7 +605,26 @@ TEST(DwgWriting, ChangedHeaderVariablesAreWrittenAndReadBack) {
     EXPECT_EQ(headerValue(back, L"INSBASE"), "1 2 3");
     EXPECT_EQ(headerValue(back, L"CLAYER"), otherName);
     EXPECT_EQ(headerValue(back, L"MENU"), "图框菜单");
-    const std::set<std::string> changed = {"LTSCALE", "INSBASE", "CLAYER", "MENU", "HANDSEED"};
+    EXPECT_EQ(headerValue(back, L"TDUPDATE"), "2461000.25");
+    // The AuxHeader repeats the time stamps and the handle seed: the
+    // changed update time there too (days, milliseconds), the seed the
+    // header's.
+    std::string aux;
+    for (const auto& [section, packed] : back.impl()->dwgOriginal->sections)
+      if (section == "AcDb:AuxHeader") {
+        ASSERT_TRUE(qor::dwg::unpackKept(packed, aux));
+      }
+    const std::size_t stamps = back.originalFileVersion() >= AcDb::kDHL_1032 ? 69 : 63;
+    ASSERT_GE(aux.size(), stamps + 20);
+    auto le32At = [&](std::size_t at) {
+      std::uint32_t v = 0;
+      std::memcpy(&v, aux.data() + at, 4);
+      return v;
+    };
+    EXPECT_EQ(le32At(stamps + 8), 2461000u);
+    EXPECT_EQ(le32At(stamps + 12), 21600000u);
+    EXPECT_EQ(le32At(stamps + 16), back.impl()->handseed);
+    const std::set<std::string> changed = {"LTSCALE", "INSBASE", "CLAYER", "MENU", "TDUPDATE", "HANDSEED"};
     std::size_t same = 0;
     for (const AcDbHeaderVar& v : source.impl()->header) {
       if (changed.count(v.name)) continue;
