@@ -1,5 +1,6 @@
 #include "arx/db/proxygraphics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -96,8 +97,28 @@ class Decoder {
  public:
   explicit Decoder(ProxyGraphics& out) : m_out(out) { m_stack.push_back(AcGeMatrix3d::kIdentity); }
 
-  // One record's data; false when it is cut short.
+  // One record's data; false when it is cut short. What it gives that is
+  // not finite (a transform past the range of doubles) cannot be drawn:
+  // it is dropped and counted with the records not drawn.
   bool record(int type, RecordReader& r) {
+    const std::size_t before = m_out.primitives.size();
+    const bool ok = decode(type, r);
+    if (!std::all_of(m_out.primitives.begin() + static_cast<std::ptrdiff_t>(before), m_out.primitives.end(), IsFinite)) {
+      m_out.primitives.resize(before);
+      ++m_out.skipped[type];
+    }
+    return ok;
+  }
+
+ private:
+  static bool IsFinite(const ProxyPrimitive& p) {
+    auto finite = [](const auto& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    return std::all_of(p.points.begin(), p.points.end(), finite) && finite(p.center) && finite(p.normal) &&
+           finite(p.start) && finite(p.direction) && std::isfinite(p.sweep) && std::isfinite(p.height) &&
+           std::isfinite(p.widthFactor) && std::isfinite(p.oblique);
+  }
+
+  bool decode(int type, RecordReader& r) {
     switch (type) {
       case 2: {  // circle: centre, radius, normal
         const AcGePoint3d c = r.point();
@@ -237,7 +258,6 @@ class Decoder {
     return r.ok();
   }
 
- private:
   ProxyPrimitive& add(ProxyPrimitive::Kind kind) {
     ProxyPrimitive& p = m_out.primitives.emplace_back();
     p.kind = kind;

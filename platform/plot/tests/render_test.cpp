@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -15,6 +19,7 @@
 #include "arx/db/dbimage.h"
 #include "arx/db/dbsortents.h"
 #include "arx/db/proxygraphics.h"
+#include "../../arx/fuzz/proxyone.h"
 #include "dxf/dxfformat.h"
 #include "plot/render.h"
 #include "plot/styletable.h"
@@ -603,6 +608,55 @@ TEST(Render, BrokenProxyGraphicsAreRefused) {
     EXPECT_FALSE(qarx::DecodeProxyGraphics(c.stream, graphics, &why)) << c.what;
     EXPECT_NE(why.find(c.fault), std::string::npos) << c.what << ": " << why;
   }
+}
+
+// The proxy graphics fuzz target's seeds (streams of real drawings) and
+// findings decode soundly, and the seeds whole.
+TEST(Render, ProxyGraphicsFuzzInputsDecodeSoundly) {
+  for (const char* folder : {"seeds", "regressions"}) {
+    const std::string dir = qortest::SourceDir() + "/platform/arx/fuzz/" + folder;
+    size_t inputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      if (entry.path().filename().string()[0] == '.') continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ++inputs;
+      EXPECT_EQ(qarx::ProxyGraphicsFault(bytes), "") << entry.path();
+      qarx::ProxyGraphics graphics;
+      if (std::string(folder) == "seeds") {
+        EXPECT_TRUE(qarx::DecodeProxyGraphics(bytes, graphics)) << entry.path();
+      }
+    }
+    if (std::string(folder) == "seeds") {
+      EXPECT_GE(inputs, 1u);
+    }
+  }
+}
+
+// A transform past the range of doubles (a fuzz finding) leaves nothing
+// that can be drawn: the primitive it gives is dropped and counted.
+TEST(Render, ProxyGraphicsPastTheRangeOfDoublesAreNotDrawn) {
+  auto le = [](std::int32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  auto real = [](double d) {
+    std::string s(8, '\0');
+    std::memcpy(s.data(), &d, 8);
+    return s;
+  };
+  std::string matrix;
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) matrix += real(row == col ? 1e300 : 0);
+  const std::string line = le(2) + real(1e300) + real(0) + real(0) + real(0) + real(0) + real(0);
+  const std::string stream = le(8 + 8 + 128 + 8 + 52) + le(2) + le(8 + 128) + le(29) + matrix + le(8 + 52) + le(6) + line;
+  qarx::ProxyGraphics graphics;
+  EXPECT_TRUE(qarx::DecodeProxyGraphics(stream, graphics));
+  EXPECT_TRUE(graphics.primitives.empty());
+  const std::map<int, long> skipped{{6, 1}};
+  EXPECT_EQ(graphics.skipped, skipped);
+  EXPECT_EQ(qarx::ProxyGraphicsFault(stream), "");
 }
 
 TEST(Render, ExternalReferencesDrawTheDrawingTheyLoad) {
