@@ -26,7 +26,14 @@
 // mean page plus a fiftieth of the extents, which serve all 50 frames; its
 // pages/s against ours (target: at least 30 times faster).
 //
-// usage: plotcore_bench [--runs N] [--entities N] [--ezdxf-pages N] [--dir FOLDER] [--no-ezdxf]
+// With --content, the drawings of bench/plotcore/make_content_drawings.py
+// (ezdxf) instead: 50 frames each holding a 20-row table drawn by its
+// block, 10 multileaders and a wipeout, against the same frames with those
+// replaced by lines and texts; each plotted page by page (BACKGROUNDPLOT 0,
+// after a run that builds its spatial index), the pages/s and processor
+// time of the one against the other (target: at least 80 %).
+//
+// usage: plotcore_bench [--runs N] [--entities N] [--ezdxf-pages N] [--dir FOLDER] [--no-ezdxf] [--content]
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -430,6 +437,18 @@ std::string PageFile(const std::string& folder, int k) {
   return folder + name;
 }
 
+// Plots the 50 frames of doc, a page each, into folder; whether every page
+// was plotted.
+bool PlotPages(COleDispatchDriver& doc, const std::string& folder) {
+  std::system(("mkdir -p " + ShellQuoted(folder)).c_str());
+  for (int k = 0; k < kFrames; ++k)
+    if (!PlotFrame(doc, k, PageFile(folder, k))) {
+      std::fprintf(stderr, "plotcore_bench: frame %d was not plotted into %s\n", k + 1, folder.c_str());
+      return false;
+    }
+  return true;
+}
+
 // The pages merged into one file with an entry per frame; its seconds, or
 // a negative number when the component failed.
 double MergeWithOutline(const std::string& folder, const std::string& target) {
@@ -467,20 +486,76 @@ double MergeWithOutline(const std::string& folder, const std::string& target) {
 
 }  // namespace
 
+// The content drawings: each opened in the host, plotted once to build its
+// spatial index and then runs times, BACKGROUNDPLOT 0; the figures of the
+// drawing with tables, multileaders and wipeouts against those of the one
+// with lines and texts in their place.
+int PlotContent(const std::string& dir, int runs) {
+  if (std::system(("/usr/bin/python3 " + ShellQuoted(QOR_CONTENT_DRAWINGS) + " " + ShellQuoted(dir)).c_str()) != 0) {
+    std::fprintf(stderr, "plotcore_bench: the content drawings were not made\n");
+    return 1;
+  }
+  WriteProfile();
+  Int(L"PlotPageWait", 1);
+  bench::AutomationHost automation;
+  if (!automation.Start("plotcore_bench")) return 1;
+  const int host = bench::HostPid();
+  automation.App().InvokeHelper(acad::kAppLoadArx, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR,
+                                CString(QOR_PLOT_TEST_MODULE).wc_str());
+  struct Figures {
+    const char* name;
+    const char* what;
+    std::vector<double> times, processor;
+  } drawings[] = {{"content", "tables, multileaders, wipeouts", {}, {}},
+                  {"plain", "lines and texts in their place", {}, {}}};
+  for (Figures& d : drawings) {
+    const std::string drawing = dir + "/" + d.name + "-50.dxf";
+    COleDispatchDriver doc = automation.Open(CString(drawing));
+    doc.InvokeHelper(acad::kDocSetVariable, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR VTS_VARIANT,
+                     L"BACKGROUNDPLOT", COleVariant(short{0}));
+    if (!PlotPages(doc, dir + "/" + d.name + "-first")) return 1;
+    for (int r = 0; r < runs; ++r) {
+      const auto t = Clock::now();
+      const double before = bench::ProcessorSeconds(host);
+      if (!PlotPages(doc, dir + "/" + d.name + "-run" + std::to_string(r + 1))) return 1;
+      d.times.push_back(Seconds(t));
+      d.processor.push_back(bench::ProcessorSeconds(host) - before);
+    }
+    bench::AutomationHost::Close(doc, CString(drawing));
+    std::printf("%s (%s): %d pages, median %.3f s, best %.3f s (%d runs); %.2f pages/s from the median; processor"
+                " time median %.3f s, best %.3f s\n",
+                d.name, d.what, kFrames, Median(d.times), *std::min_element(d.times.begin(), d.times.end()), runs,
+                kFrames / Median(d.times), Median(d.processor),
+                *std::min_element(d.processor.begin(), d.processor.end()));
+  }
+  automation.Quit();
+  const Figures &with = drawings[0], &without = drawings[1];
+  std::printf("pages/s of the content drawing against the plain one: %.0f %% from the medians, %.0f %% from the best"
+              " runs, %.0f %% by processor time (target: at least 80 %%)\n",
+              100 * Median(without.times) / Median(with.times),
+              100 * *std::min_element(without.times.begin(), without.times.end()) /
+                  *std::min_element(with.times.begin(), with.times.end()),
+              100 * Median(without.processor) / Median(with.processor));
+  return 0;
+}
+
 int main(int argc, char** argv) {
   afx::IgnoreFileSizeLimitSignal();
   constexpr const char* kUsage =
-      "usage: plotcore_bench [--runs N] [--entities N] [--ezdxf-pages N] [--dir FOLDER] [--no-ezdxf]\n"
+      "usage: plotcore_bench [--runs N] [--entities N] [--ezdxf-pages N] [--dir FOLDER] [--no-ezdxf] [--content]\n"
       "Generates a drawing of 50 A3 frames (100,000 entities unless given), plots each frame\n"
       "to a PDF page through the plug-in's plot core in the host N times (3 unless given),\n"
       "merges the pages with an outline, and compares ezdxf rendering the first frames\n"
-      "(3 unless --ezdxf-pages gives more; each takes ezdxf half a minute or more).\n";
+      "(3 unless --ezdxf-pages gives more; each takes ezdxf half a minute or more).\n"
+      "--content: plots 50 frames holding tables, multileaders and wipeouts against the same\n"
+      "frames with lines and texts in their place (ezdxf writes both), and compares pages/s.\n";
   if (afx::AsksForHelp(argc, argv)) return afx::ShowUsage(kUsage);
   int entities = 100000;
   int runs = 3;
   int ezdxfPages = 3;
   std::string dir;
   bool ezdxf = true;
+  bool content = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--entities") && i + 1 < argc) entities = std::max(1000, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
@@ -488,6 +563,7 @@ int main(int argc, char** argv) {
       ezdxfPages = std::clamp(std::atoi(argv[++i]), 1, kFrames);
     else if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) dir = argv[++i];
     else if (!std::strcmp(argv[i], "--no-ezdxf")) ezdxf = false;
+    else if (!std::strcmp(argv[i], "--content")) content = true;
     else return afx::UsageError("plotcore_bench", std::string("unknown option ") + argv[i], kUsage);
   }
   const bench::WorkFolder work(dir, "plotcore");
@@ -499,6 +575,7 @@ int main(int argc, char** argv) {
   setenv("CUPS_SERVER", (dir + "/no-cups.sock").c_str(), 1);
 
   qor::dxf::registerFileFormat();
+  if (content) return PlotContent(dir, runs);
   const std::string drawing = dir + "/frames-50.dxf";
   {
     AcDbDatabase db(true, true);
@@ -530,14 +607,9 @@ int main(int argc, char** argv) {
     Int(L"PlotPageWait", mode == 0 ? 1 : 0);
     for (int r = 0; r < runs; ++r) {
       lastFolder = dir + "/background" + std::to_string(mode) + "-run" + std::to_string(r + 1);
-      std::system(("mkdir -p " + ShellQuoted(lastFolder)).c_str());
       const auto t = Clock::now();
       const double before = bench::ProcessorSeconds(host);
-      for (int k = 0; k < kFrames; ++k)
-        if (!PlotFrame(doc, k, PageFile(lastFolder, k))) {
-          std::fprintf(stderr, "plotcore_bench: run %d: frame %d was not plotted\n", r + 1, k + 1);
-          return false;
-        }
+      if (!PlotPages(doc, lastFolder)) return false;
       if (mode != 0 && WrittenInTheBackground(doc) != kFrames) {
         std::fprintf(stderr, "plotcore_bench: run %d: not every page was written in the background\n", r + 1);
         return false;
