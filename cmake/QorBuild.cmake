@@ -95,6 +95,18 @@ function(qor_add_test)
     PROPERTIES TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES})
 endfunction()
 
+# qor_add_fuzz_target(NAME name SOURCES a_fuzz.cpp ... LIBS lib ... [INCLUDES dir ...])
+# A libFuzzer target (the fuzz preset, clang, QOR_FUZZ on), finding the
+# staged shared libraries where it is built.
+function(qor_add_fuzz_target)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_include_directories(${F_NAME} PRIVATE ${F_INCLUDES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} qor_warnings)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${F_NAME} PROPERTIES BUILD_RPATH "${QOR_STAGE_BIN}")
+endfunction()
+
 # qor_stage_sdk(TARGET name DIR folder HEADERS header... [DEPENDS target...])
 # Copies an SDK's headers into a folder of the stage, with the afx headers
 # they include (the strings and arrays a plug-in exchanges with the
