@@ -102,19 +102,15 @@ bool EditCommand(wxWindow* parent, const CString& caption, CDefindCommand& comma
   return true;
 }
 
-class CDefindCommandWindow : public CQORIconDialog {
+class CDefindCommandWindow : public CRecordDialog<CDefindCommandDlg> {
  public:
-  CDefindCommandWindow(const CDefindCommandDlg& dialog, wxWindow* parent)
-      : CQORIconDialog(CDefindCommandDlg::kTemplateId, parent), m_edit(dialog) {}
-  CDefindCommandDlg m_edit;
+  using CRecordDialog::CRecordDialog;
 
  protected:
   BOOL OnInitDialog() override {
     CQORIconDialog::OnInitDialog();
     SetCaption(CString(L"批量运行命令") + CKWTComCmdBase::GetVersionText());
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    SetSizer(top);
-    CLayoutBuilder b(this, top, DialogUnits(this, 220, 0).x);
+    CLayoutBuilder b = DialogBuilder(this, 220);
     b.BeginGroup(L"自定义：");
     b.Label(wxID_ANY, L"命令功能名称：");
     m_list = new wxListBox(b.Parent(), kList);
@@ -134,8 +130,8 @@ class CDefindCommandWindow : public CQORIconDialog {
     buttons->AddStretchSpacer(1);
     buttons->Add(new wxButton(this, wxID_OK, L"执行"), 0, wxRIGHT, FromDIP(6));
     buttons->Add(new wxButton(this, wxID_CANCEL, L"关闭"));
-    top->Add(buttons, 0, wxEXPAND | wxALL, FromDIP(6));
-    top->SetSizeHints(this);
+    GetSizer()->Add(buttons, 0, wxEXPAND | wxALL, FromDIP(6));
+    GetSizer()->SetSizeHints(this);
     for (const CDefindCommand& c : m_edit.m_list) m_list->Append(wxString(c.m_strName));
     // Nothing is chosen until the user chooses: the focus starts on 添加,
     // not on the list, which would pick its first entry.
@@ -158,8 +154,7 @@ class CDefindCommandWindow : public CQORIconDialog {
   // dialog stays.
   void OnOK() override {
     m_edit.m_nSelected = m_list->GetSelection();
-    if (!m_edit.CheckOk()) return;
-    EndDialog(IDOK);
+    CRecordDialog::OnOK();
   }
 
  private:
