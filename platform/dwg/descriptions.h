@@ -742,6 +742,10 @@ Description describe(V& v) {
     if (name == "ACDBPLACEHOLDER") return Description::kFollowed;
     if (name == "XRECORD") return done(describeXrecord(v));
     if (name == "SORTENTSTABLE") return done(describeSortentsTable(v));
+    if (name == "IMAGEDEF") return done(describeImageDef(v));
+    if (name == "IMAGEDEF_REACTOR") return describeImageDefReactor(v), Description::kFollowed;
+    if (name == "RASTERVARIABLES") return describeRasterVariables(v), Description::kFollowed;
+    if (name == "WIPEOUTVARIABLES") return describeWipeoutVariables(v), Description::kFollowed;
     return Description::kNone;
   }
   switch (v.type()) {

@@ -395,6 +395,66 @@ bool describeXrecord(V& v) {
   return true;
 }
 
+// IMAGEDEF: the file of an image, its size in pixels and one pixel's size.
+template <class V>
+bool describeImageDef(V& v) {
+  v.marker("AcDbRasterImageDef");
+  auto classVersion = static_cast<std::int32_t>(v.integer(90));
+  std::string path = v.text(1);
+  Point3 size = v.point2(10), pixel = v.point2(11);
+  bool loaded = v.integer(280) != 0;
+  auto units = static_cast<std::uint8_t>(v.integer(281));
+  v.BL(classVersion);
+  v.RD2(size);
+  v.TV(path);
+  if (!v.textsLeft()) return false;
+  v.B(loaded);
+  v.RC(units);
+  v.RD2(pixel);
+  v.putInteger(90, classVersion);
+  v.putText(1, std::move(path));
+  v.putPoint2(10, size);
+  v.putPoint2(11, pixel);
+  v.putInteger(280, loaded ? 1 : 0);
+  v.putInteger(281, units);
+  return true;
+}
+
+// IMAGEDEF_REACTOR: its class version (the image is its owner).
+template <class V>
+void describeImageDefReactor(V& v) {
+  v.marker("AcDbRasterImageDefReactor");
+  auto classVersion = static_cast<std::int32_t>(v.integer(90));
+  v.BL(classVersion);
+  v.putInteger(90, classVersion);
+}
+
+// RASTERVARIABLES: image frames, display quality, units of new images.
+template <class V>
+void describeRasterVariables(V& v) {
+  v.marker("AcDbRasterVariables");
+  auto classVersion = static_cast<std::int32_t>(v.integer(90));
+  auto frame = static_cast<std::int16_t>(v.integer(70)), quality = static_cast<std::int16_t>(v.integer(71)),
+       units = static_cast<std::int16_t>(v.integer(72));
+  v.BL(classVersion);
+  v.BS(frame);
+  v.BS(quality);
+  v.BS(units);
+  v.putInteger(90, classVersion);
+  v.putInteger(70, frame);
+  v.putInteger(71, quality);
+  v.putInteger(72, units);
+}
+
+// WIPEOUTVARIABLES: whether wipeout frames show.
+template <class V>
+void describeWipeoutVariables(V& v) {
+  v.marker("AcDbWipeoutVariables");
+  auto frame = static_cast<std::int16_t>(v.integer(70));
+  v.BS(frame);
+  v.putInteger(70, frame);
+}
+
 // SORTENTSTABLE: the block it orders, and each entity with its sort
 // handle (the sort handles among the fields, the entities in the handle
 // stream after the block).

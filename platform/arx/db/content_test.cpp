@@ -227,7 +227,7 @@ TEST(Content, EachKindTransformsMeasuresAndCopies) {
       {L"WIPEOUT", {10, 10, 0}, {30, 30, 0}, {940, 20, 0}, {980, 60, 0}, "WIPEOUT"},
       {L"IMAGE", {105, 50, 0}, {135, 65, 0}, {870, 210, 0}, {900, 270, 0}, "IMAGE pixels.png"},
       // CUP 2 high turned a quarter: x 0 to 20, y -5 to 10 of the shape.
-      {L"SHAPE", {180, 100, 0}, {210, 140, 0}, {720, 360, 0}, {800, 420, 0}, "SHAPE"},
+      {L"SHAPE", {180, 100, 0}, {210, 140, 0}, {720, 360, 0}, {800, 420, 0}, "SHAPE shapes.shx"},
       {L"TRACE", {300, 10, 0}, {320, 20, 0}, {960, 600, 0}, {980, 640, 0}, "TRACE"},
       {L"OLE2FRAME", {10, 250, 0}, {60, 290, 0}, {420, 20, 0}, {500, 120, 0}, "OLE2FRAME"},
       // The modeler's data is kept as it is: not transformed here.
@@ -267,7 +267,8 @@ TEST(Content, EachKindTransformsMeasuresAndCopies) {
     const std::string path = qortest::MakeTempSubdir("wblock") + "/part.dxf";
     ASSERT_EQ(part->saveAs(CString(path).wc_str()), Acad::eOk);
     EXPECT_EQ(qortest::Ezdxf(path, "' '.join([e.dxftype() for e in d.modelspace()] + "
-                                   "[o.dxf.filename for o in d.objects.query('IMAGEDEF')]) + "
+                                   "[o.dxf.filename for o in d.objects.query('IMAGEDEF')] + "
+                                   "[s.dxf.font for s in d.styles if s.dxf.flags & 1]) + "
                                    "'\\n' + str(len(d.audit().errors))"),
               std::string(c.wblocked) + "\n0");
   }

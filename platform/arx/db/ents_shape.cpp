@@ -245,40 +245,95 @@ std::vector<std::vector<AcGePoint2d>> qarx::ShapeStrokes(const ShxShapes& file, 
   return pen.strokes();
 }
 
+namespace {
+
+// The shape of that name in the shape file of the style (a text style
+// that is a shape file, its file found as fonts are); null when the style
+// is none or its file does not hold the shape.
+const qarx::ShxShapes* shapeFileOf(AcDbObjectId styleId, const std::string& name, int& number) {
+  auto* style = qorPeekAs<AcDbTextStyleTableRecord>(styleId);
+  const ACHAR* fileName = nullptr;
+  if (style == nullptr || styleId.isErased() || !style->isShapeFile() || style->fileName(fileName) != Acad::eOk ||
+      !fileName || !*fileName)
+    return nullptr;
+  std::wstring wanted = fileName;
+  if (wanted.find(L'.') == std::wstring::npos) wanted += L".shx";
+  ACHAR found[4096];
+  if (acdbHostApplicationServices()->findFile(found, 4096, wanted.c_str(), style->database()) != Acad::eOk)
+    return nullptr;
+  const qarx::ShxShapes* file = cachedShapeFile(found);
+  if (file == nullptr) return nullptr;
+  const auto it = file->numberOfName.find(name);
+  if (it == file->numberOfName.end()) return nullptr;
+  number = it->second;
+  return file;
+}
+
+}  // namespace
+
 bool qarx::WorldStrokesOf(const AcDbShape* shape, std::vector<std::vector<AcGePoint3d>>& strokes) {
   strokes.clear();
-  AcDbDatabase* db = shape->database();
-  if (db == nullptr) return false;
-  auto* styles = qorPeekAs<AcDbTextStyleTable>(db->textStyleTableId());
-  if (styles == nullptr) return false;
-  const std::string name = upper(shape->name());
-  for (AcDbObjectId id : styles->recordIds()) {
-    auto* style = qorPeekAs<AcDbTextStyleTableRecord>(id);
-    const ACHAR* fileName = nullptr;
-    if (style == nullptr || !style->isShapeFile() || style->fileName(fileName) != Acad::eOk || !fileName || !*fileName)
-      continue;
-    std::wstring wanted = fileName;
-    if (wanted.find(L'.') == std::wstring::npos) wanted += L".shx";
-    ACHAR found[4096];
-    if (acdbHostApplicationServices()->findFile(found, 4096, wanted.c_str(), db) != Acad::eOk) continue;
-    const ShxShapes* file = cachedShapeFile(found);
-    if (file == nullptr) continue;
-    const auto it = file->numberOfName.find(name);
-    if (it == file->numberOfName.end()) continue;
-    const AcGeMatrix3d toWorld = shape->shapeToWorld();
-    for (const std::vector<AcGePoint2d>& stroke : ShapeStrokes(*file, it->second)) {
-      std::vector<AcGePoint3d>& out = strokes.emplace_back();
-      for (const AcGePoint2d& p : stroke) out.push_back(toWorld * AcGePoint3d(p.x, p.y, 0));
-    }
-    return true;
+  int number = 0;
+  const ShxShapes* file = shapeFileOf(shape->styleId(), upper(shape->name()), number);
+  if (file == nullptr) return false;
+  const AcGeMatrix3d toWorld = shape->shapeToWorld();
+  for (const std::vector<AcGePoint2d>& stroke : ShapeStrokes(*file, number)) {
+    std::vector<AcGePoint3d>& out = strokes.emplace_back();
+    for (const AcGePoint2d& p : stroke) out.push_back(toWorld * AcGePoint3d(p.x, p.y, 0));
   }
-  return false;
+  return true;
 }
 
 // ---- the entity ------------------------------------------------------------------------------
 
 AcDbShape::AcDbShape() = default;
 AcDbShape::~AcDbShape() = default;
+
+// A copy knows its style as its original finds it, so that a copy into
+// another drawing takes the shape file's style along (mapReferences).
+AcDbShape::AcDbShape(const AcDbShape& o)
+    : AcDbEntity(o), m_position(o.m_position), m_size(o.m_size), m_name(o.m_name), m_rotation(o.m_rotation),
+      m_widthFactor(o.m_widthFactor), m_oblique(o.m_oblique), m_thickness(o.m_thickness), m_normal(o.m_normal),
+      m_style(o.styleId()), m_styleKnown(!m_style.isNull()) {}
+
+AcDbObjectId AcDbShape::styleId() const {
+  if (m_styleKnown && !m_style.isErased()) return m_style;
+  // DXF names the shape, not its file: the first shape-file style whose
+  // file holds it.
+  m_style = AcDbObjectId();
+  if (AcDbDatabase* db = database()) {
+    if (auto* styles = qorPeekAs<AcDbTextStyleTable>(db->textStyleTableId())) {
+      const std::string name = upper(m_name);
+      for (AcDbObjectId id : styles->recordIds()) {
+        int number = 0;
+        if (shapeFileOf(id, name, number) != nullptr) {
+          m_style = id;
+          break;
+        }
+      }
+    }
+    // Not found is not kept: the file may be found later (a drawing
+    // saved into the file's folder).
+    m_styleKnown = !m_style.isNull();
+  }
+  return m_style;
+}
+
+Acad::ErrorStatus AcDbShape::setStyleId(AcDbObjectId id) {
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_style = id;
+  m_styleKnown = true;
+  return Acad::eOk;
+}
+
+void AcDbShape::mapReferences(const std::function<void(AcDbObjectId&)>& fn) {
+  AcDbEntity::mapReferences(fn);
+  AcDbObjectId style = styleId();
+  if (style.isNull()) return;
+  fn(style);
+  m_style = style;
+  m_styleKnown = true;
+}
 
 #define QOR_SHAPE_SETTER(NAME, MEMBER, TYPE)                \
   Acad::ErrorStatus AcDbShape::NAME(TYPE v) {               \
@@ -308,6 +363,7 @@ Acad::ErrorStatus AcDbShape::setWidthFactor(double v) {
 Acad::ErrorStatus AcDbShape::setName(const ACHAR* name) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
   m_name = name ? name : L"";
+  m_styleKnown = false;
   return Acad::eOk;
 }
 

@@ -294,6 +294,12 @@ TEST(DwgReader, WipeoutsAndImagesAreReadAsTheirKinds) {
       std::snprintf(xy, sizeof xy, " %.6f,%.6f", outline[i].x, outline[i].y);
       ours += xy;
     }
+    // An image's definition, read as one, names its file.
+    AcDbRasterImageDef* def = nullptr;
+    if (!AcDbWipeout::cast(image) && acdbOpenObject(def, image->imageDefId(), AcDb::kForRead) == Acad::eOk) {
+      ours += " def=" + CString(def->sourceFileName()).ToStdString();
+      def->close();
+    }
     ours += "\n";
     image->close();
   }
@@ -304,7 +310,8 @@ TEST(DwgReader, WipeoutsAndImagesAreReadAsTheirKinds) {
   // ezdxf closes a polygon with its first point; ours does not repeat it.
   EXPECT_EQ(qortest::Ezdxf(out, "''.join('%s %s%s\\n' % (e.dxftype(), e.dxf.handle, ''.join(' %.6f,%.6f' % (p.x, p.y) "
                                 "for p in (lambda w: w[:-1] if len(w) > 3 and w[0].isclose(w[-1]) else w)"
-                                "(e.boundary_path_wcs()))) for e in d.modelspace() "
+                                "(e.boundary_path_wcs())) + (' def=' + d.entitydb[e.dxf.image_def_handle].dxf.filename "
+                                "if e.dxftype() == 'IMAGE' else '')) for e in d.modelspace() "
                                 "if e.dxftype() in ('WIPEOUT', 'IMAGE'))")
                 + "\n",
             ours);

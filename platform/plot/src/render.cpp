@@ -1571,7 +1571,7 @@ class Renderer {
 
   struct Picture {
     detail::Surface surface;
-    std::wstring problem;  // why there is none: "\"photo.png\" not found"
+    std::wstring problem;  // why there is none: "image file \"photo.png\" not found"
   };
 
   // The picture of an image definition, read once per draw.
@@ -1581,13 +1581,13 @@ class Renderer {
     Picture& picture = it->second;
     AcDbRasterImageDef* def = nullptr;
     if (acdbOpenObject(def, definitionId, AcDb::kForRead) != Acad::eOk) {
-      picture.problem = L"of no definition";
+      picture.problem = L"image without its definition";
       return picture;
     }
     const std::wstring stored = def->sourceFileName(), found = def->activeFileName();
     def->close();
     if (found.empty()) {
-      picture.problem = L"\"" + stored + L"\" not found";
+      picture.problem = L"image file \"" + stored + L"\" not found";
       return picture;
     }
     std::string why;
@@ -1595,7 +1595,7 @@ class Renderer {
     if (picture.surface == nullptr) {
       CString reason;
       afx::Utf8Decode(why, reason);
-      picture.problem = L"\"" + stored + L"\" cannot be read (" + reason.ToStdWstring() + L")";
+      picture.problem = L"image file \"" + stored + L"\" cannot be read (" + reason.ToStdWstring() + L")";
     }
     return picture;
   }
@@ -1696,7 +1696,7 @@ std::vector<std::wstring> NotDrawnLines(const RenderStats& stats) {
     lines.push_back(L"proxy graphics of " + std::to_wstring(stats.proxyGraphicsBroken) +
                     (stats.proxyGraphicsBroken == 1 ? L" entity" : L" entities") + L" broken: drawn up to the fault");
   for (const auto& [problem, count] : stats.missingImages)
-    lines.push_back(L"image file " + problem + L": " + std::to_wstring(count) +
+    lines.push_back(problem + L": " + std::to_wstring(count) +
                     (count == 1 ? L" raster image drawn as its frame" : L" raster images drawn as their frame"));
   return lines;
 }

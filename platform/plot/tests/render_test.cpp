@@ -407,7 +407,7 @@ TEST(Render, ImagesShowTheirPictureAndAMissingOneItsFrame) {
   EXPECT_TRUE(near(p.At(87, 167), Pixel{255, 128, 128}, 2)) << "faded by half towards the paper: " << p.At(87, 167);
   EXPECT_TRUE(near(p.At(113, 153), Pixel{128, 128, 255}, 2)) << p.At(113, 153);
   EXPECT_TRUE(p.stats().notDrawn.empty());
-  const std::map<std::wstring, long> missing{{L"\"nothere.png\" not found", 1}};
+  const std::map<std::wstring, long> missing{{L"image file \"nothere.png\" not found", 1}};
   EXPECT_EQ(p.stats().missingImages, missing);
   const std::vector<std::wstring> lines = plot::NotDrawnLines(p.stats());
   ASSERT_EQ(lines.size(), 1u);

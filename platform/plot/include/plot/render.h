@@ -120,7 +120,7 @@ struct RenderStats {
   std::map<int, long> proxyRecordsNotDrawn;
   long proxyGraphicsBroken = 0;
   // Raster images drawn as their frame, by why their picture is missing
-  // ("\"photo.png\" not found").
+  // ("image file \"photo.png\" not found").
   std::map<std::wstring, long> missingImages;
 };
 

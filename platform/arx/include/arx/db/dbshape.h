@@ -29,6 +29,10 @@ class AcDbShape : public AcDbEntity {
   Acad::ErrorStatus setWidthFactor(double v);
   double oblique() const { return m_oblique; }
   Acad::ErrorStatus setOblique(double radians);
+  // The text style (a shape file) the shape comes from: the first one
+  // whose file holds the shape's name, found when first asked.
+  AcDbObjectId styleId() const;
+  Acad::ErrorStatus setStyleId(AcDbObjectId id);
   double thickness() const { return m_thickness; }
   AcGeVector3d normal() const { return m_normal; }
   // The shape's definition in its units, to the world (insertion, size,
@@ -36,13 +40,14 @@ class AcDbShape : public AcDbEntity {
   AcGeMatrix3d shapeToWorld() const;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  void mapReferences(const std::function<void(AcDbObjectId&)>& fn) override;
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& extents) const override;
 
  private:
-  AcDbShape(const AcDbShape& o) = default;
+  AcDbShape(const AcDbShape& o);
   AcGePoint3d m_position;  // world coordinates
   double m_size = 1.0;
   std::wstring m_name;
@@ -51,6 +56,8 @@ class AcDbShape : public AcDbEntity {
   double m_oblique = 0.0;
   double m_thickness = 0.0;
   AcGeVector3d m_normal{0, 0, 1};
+  mutable AcDbObjectId m_style;
+  mutable bool m_styleKnown = false;
 };
 
 namespace qarx {
