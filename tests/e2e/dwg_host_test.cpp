@@ -269,6 +269,37 @@ TEST_F(DwgHostTest, EachReleaseEditedOnTheCommandLineSavesWithItsEdits) {
   }
 }
 
+// SAVEAS offers the release a save would write: each DWG release its own,
+// R14 as 2000 (R13 and R14 are written as 2000), a new drawing SAVEFORMAT.
+TEST_F(DwgHostTest, SaveasOffersTheReleaseASaveWouldWrite) {
+  const struct {
+    const char* fixture;  // nullptr: a new drawing
+    const char* offered;
+  } cases[] = {{"sample_AC1014.dwg", "2000"}, {"sample_AC1015.dwg", "2000"}, {"sample_AC1018.dwg", "2004"},
+               {"sample_AC1021.dwg", "2007"}, {"sample_AC1024.dwg", "2010"}, {"sample_AC1027.dwg", "2013"},
+               {"sample_AC1032.dwg", "2018"}, {nullptr, "2013"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture ? c.fixture : "new");
+    LPDISPATCH opened = nullptr;
+    if (c.fixture) {
+      opened = Open(fixturePath(c.fixture), true);
+    } else {
+      VARIANT result{};
+      m_docs.InvokeHelper(acad::kDocsAdd, DISPATCH_METHOD, VT_VARIANT, &result, VTS_NONE);
+      opened = result.pdispVal;
+    }
+    COleDispatchDriver doc(opened);
+    ASSERT_NE(doc.m_lpDispatch, nullptr);
+    const std::size_t before = History().size();
+    SendCommand(doc, L"SAVEAS ^C ");
+    EXPECT_NE(History().find(std::string("Enter file format [2000/2004/2007/2010/2013/2018/DXF] <") + c.offered + ">: ",
+                             before),
+              std::string::npos)
+        << History().substr(before);
+    Close(doc);
+  }
+}
+
 // The main program's counting over a group of DWG files, one of them
 // damaged and one missing: those two are passed over, the others counted.
 TEST_F(DwgHostTest, TheMainProgramCountsAListOfDwgFiles) {
