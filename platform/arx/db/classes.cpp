@@ -2,6 +2,7 @@
 #include "arx/db/dbcontent.h"
 #include "dbimpl.h"
 
+#include "arx/db/dbfcf.h"
 #include "arx/db/dbmleader.h"
 #include "arx/db/dbmline.h"
 
@@ -73,6 +74,7 @@ QOR_DB_CLASS(AcDbOle2Frame, AcDbEntity, L"OLE2FRAME")
 QOR_DB_CLASS(AcDb3dSolid, AcDbEntity, L"3DSOLID")
 QOR_DB_CLASS(AcDbRegion, AcDbEntity, L"REGION")
 QOR_DB_CLASS(AcDbBody, AcDbEntity, L"BODY")
+QOR_DB_CLASS(AcDbFcf, AcDbEntity, L"TOLERANCE")
 QOR_DB_ABSTRACT(AcDbSymbolTable, AcDbObject)
 QOR_DB_ABSTRACT(AcDbSymbolTableRecord, AcDbObject)
 QOR_DB_CLASS(AcDbBlockTable, AcDbSymbolTable, L"")
@@ -126,7 +128,7 @@ void qorRegisterAllDbClasses() {
         AcDbPlotSettings::desc(), AcDbLayout::desc(), AcDbProxyObject::desc(), AcDbBlockBegin::desc(),
         AcDbBlockEnd::desc(),
         AcDbRasterImage::desc(), AcDbWipeout::desc(), AcDbRasterImageDef::desc(), AcDbRasterImageDefReactor::desc(), AcDbRasterVariables::desc(), AcDbWipeoutVariables::desc(), AcDbSortentsTable::desc(),
-        AcDbMLeader::desc(), AcDbMLeaderStyle::desc(), AcDbMline::desc(), AcDbMlineStyle::desc(),
+        AcDbMLeader::desc(), AcDbMLeaderStyle::desc(), AcDbMline::desc(), AcDbMlineStyle::desc(), AcDbFcf::desc(),
         AcDbTrace::desc(), AcDbShape::desc(), AcDbOle2Frame::desc(), AcDb3dSolid::desc(), AcDbRegion::desc(), AcDbBody::desc(),
     };
     return sizeof(all) > 0;

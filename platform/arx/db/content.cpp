@@ -1,6 +1,7 @@
 // The kinds of drawing content modelled beyond the core set, made by
 // their drawing-format names for the file readers.
 #include "arx/db/dbcontent.h"
+#include "arx/db/dbfcf.h"
 #include "arx/db/dbmleader.h"
 #include "arx/db/dbmline.h"
 
@@ -9,6 +10,7 @@ AcDbEntity* qarx::NewContentEntity(std::wstring_view name) {
   if (name == L"WIPEOUT") return new AcDbWipeout;
   if (name == L"MULTILEADER") return new AcDbMLeader;
   if (name == L"MLINE") return new AcDbMline;
+  if (name == L"TOLERANCE") return new AcDbFcf;
   if (name == L"SHAPE") return new AcDbShape;
   if (name == L"OLE2FRAME") return new AcDbOle2Frame;
   if (name == L"3DSOLID") return new AcDb3dSolid;

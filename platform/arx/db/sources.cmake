@@ -18,6 +18,7 @@ list(APPEND QOR_ARX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ents_curves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_misc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ents_fcf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_mleader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_mline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ents_ole.cpp

@@ -10,6 +10,7 @@
 
 #include "afx/encoding.h"
 #include "arx/db/dbcontent.h"
+#include "arx/db/dbfcf.h"
 #include "arx/db/dbmleader.h"
 #include "arx/db/dbmline.h"
 #include "arx/db/dbtextlayout.h"
@@ -725,9 +726,9 @@ class Renderer {
   }
 
   // Kinds the CAD program shows as what they explode into (multileaders,
-  // multilines).
+  // multilines, tolerances).
   static bool IsDrawnAsItsParts(const AcDbEntity* e) {
-    return AcDbMLeader::cast(e) != nullptr || AcDbMline::cast(e) != nullptr;
+    return AcDbMLeader::cast(e) != nullptr || AcDbMline::cast(e) != nullptr || AcDbFcf::cast(e) != nullptr;
   }
 
   // Draws the parts an entity explodes into as the entity itself (counted

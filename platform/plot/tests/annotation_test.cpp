@@ -1,4 +1,4 @@
-// Multileaders and multilines read from drawings ezdxf made (make_annotation_fixtures.py):
+// Multileaders, multilines and tolerances read from drawings ezdxf made (make_annotation_fixtures.py):
 // what they are, as a program asks; transformed, measured, exploded and
 // copied as the CAD program does it; written back group for group; and
 // drawn as an independent renderer (ezdxf's drawing add-on) draws them.
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "arx/db/db.h"
+#include "arx/db/dbfcf.h"
 #include "arx/db/dbmleader.h"
 #include "arx/db/dbmline.h"
 #include "dxf/dxfformat.h"
@@ -196,6 +197,46 @@ TEST(Annotations, MultilinesAreWhatTheirGroupsSay) {
   closed->close();
 }
 
+TEST(Annotations, TolerancesAreWhatTheirGroupsSay) {
+  auto db = Read("tolerance");
+  const std::vector<AcDbObjectId> ids = EntitiesOf(db.get(), AcDbFcf::desc());
+  ASSERT_EQ(ids.size(), 2u);
+  AcDbFcf* fcf = nullptr;
+  ASSERT_EQ(acdbOpenObject(fcf, ids[0], AcDb::kForWrite), Acad::eOk);
+  ACHAR* text = fcf->text();
+  EXPECT_EQ(std::wstring(text), L"{\\Fgdt;j}%%v{\\Fgdt;n}0.5{\\Fgdt;m}%%vA%%vB^J{\\Fgdt;f}%%v0.1%%vA");
+  delete[] text;
+  ExpectNear(fcf->location(), AcGePoint3d(20, 60, 0), 1e-12, "the insertion");
+  AcDbDimStyleTableRecord* style = nullptr;
+  ASSERT_EQ(acdbOpenObject(style, fcf->dimensionStyle(), AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(std::wstring(style->name()), L"FRAMES");
+  style->close();
+  // Rows 5 + 2 x 1.25 high, the first about the insertion, the second
+  // below it; each starts at the insertion's x.
+  AcGePoint3dArray corners;
+  ASSERT_EQ(fcf->getBoundingPoints(corners), Acad::eOk);
+  ASSERT_EQ(corners.length(), 8);
+  ExpectNear(corners[0], AcGePoint3d(20, 56.25, 0), 1e-9, "the first row's lower left");
+  ExpectNear(corners[3], AcGePoint3d(20, 63.75, 0), 1e-9, "the first row's upper left");
+  ExpectNear(corners[4], AcGePoint3d(20, 48.75, 0), 1e-9, "the second row's lower left");
+  EXPECT_GT(corners[1].x, corners[5].x) << "the first row is the longer";
+  EXPECT_EQ(fcf->setText(L"{\\Fgdt;u}%%v0.02"), Acad::eOk);
+  fcf->close();
+  ASSERT_EQ(acdbOpenObject(fcf, ids[0], AcDb::kForRead), Acad::eOk);
+  text = fcf->text();
+  EXPECT_EQ(std::wstring(text), L"{\\Fgdt;u}%%v0.02");
+  delete[] text;
+  ASSERT_EQ(fcf->getBoundingPoints(corners), Acad::eOk);
+  EXPECT_EQ(corners.length(), 4) << "one row now";
+  fcf->close();
+
+  ASSERT_EQ(acdbOpenObject(fcf, ids[1], AcDb::kForRead), Acad::eOk);
+  ExpectNear(AcGePoint3d::kOrigin + fcf->direction(), AcGePoint3d(0, 1, 0), 1e-12, "turned a quarter");
+  ASSERT_EQ(fcf->getBoundingPoints(corners), Acad::eOk);
+  ExpectNear(corners[0], AcGePoint3d(123.75, 30, 0), 1e-9, "its lower left, turned");
+  fcf->close();
+}
+
 // Per kind: what it explodes into, and that a turn, scale and move take
 // every part where the transformation takes it (the parts of the moved
 // entity are the moved parts), its extents the parts' extents; a copy
@@ -204,22 +245,27 @@ struct KindCase {
   const char* fixture;
   AcRxClass* (*cls)();
   std::vector<std::map<std::wstring, int>> parts;  // per entity, in order
+  double scale;  // of the transformation (a tolerance's size is its style's)
 };
 
 TEST(Annotations, TransformExtentsExplodeAndCopyAsTheCadProgram) {
   const KindCase cases[] = {
       {"mleader", &AcDbMLeader::desc,
-       {{{L"MTEXT", 1}, {L"LINE", 2}, {L"SOLID", 1}}, {{L"INSERT", 1}, {L"LINE", 1}, {L"SOLID", 1}}}},
+       {{{L"MTEXT", 1}, {L"LINE", 2}, {L"SOLID", 1}}, {{L"INSERT", 1}, {L"LINE", 1}, {L"SOLID", 1}}},
+       2},
       // Two elements along two segments; round a closed one with miters;
       // an open one with square and round caps.
-      {"mline", &AcDbMline::desc, {{{L"LINE", 4}}, {{L"LINE", 12}}, {{L"LINE", 4}, {L"ARC", 2}}}},
+      {"mline", &AcDbMline::desc, {{{L"LINE", 4}}, {{L"LINE", 12}}, {{L"LINE", 4}, {L"ARC", 2}}}, 2},
+      // The boxes' lines, the symbols' strokes (position, diameter, maximum
+      // material, parallelism; flatness) and the texts.
+      {"tolerance", &AcDbFcf::desc, {{{L"LINE", 22}, {L"CIRCLE", 3}, {L"TEXT", 5}}, {{L"LINE", 9}, {L"TEXT", 1}}}, 1},
   };
-  // A quarter turn about (100,50), twice the size, then a move.
-  const AcGeMatrix3d m = AcGeMatrix3d::translation(AcGeVector3d(10, -5, 0)) *
-                         AcGeMatrix3d::scaling(2, AcGePoint3d(100, 50, 0)) *
-                         AcGeMatrix3d::rotation(M_PI / 2, AcGeVector3d::kZAxis, AcGePoint3d(100, 50, 0));
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.fixture);
+    // A quarter turn about (100,50), a scale, then a move.
+    const AcGeMatrix3d m = AcGeMatrix3d::translation(AcGeVector3d(10, -5, 0)) *
+                           AcGeMatrix3d::scaling(c.scale, AcGePoint3d(100, 50, 0)) *
+                           AcGeMatrix3d::rotation(M_PI / 2, AcGeVector3d::kZAxis, AcGePoint3d(100, 50, 0));
     auto db = Read(c.fixture);
     const std::vector<AcDbObjectId> ids = EntitiesOf(db.get(), c.cls());
     ASSERT_EQ(ids.size(), c.parts.size());
@@ -264,7 +310,10 @@ TEST(Annotations, TransformExtentsExplodeAndCopyAsTheCadProgram) {
       }
       AcGeMatrix3d stretch;
       stretch.entry[0][0] = 2;
-      EXPECT_EQ(e->transformBy(stretch), Acad::eCannotScaleNonUniformly) << "a stretch, refused";
+      EXPECT_NE(e->transformBy(stretch), Acad::eOk) << "a stretch, refused";
+      if (c.scale == 1) {
+        EXPECT_EQ(e->transformBy(AcGeMatrix3d::scaling(2)), Acad::eNotApplicable) << "a scale, refused";
+      }
       e->close();
     }
   }
@@ -304,6 +353,17 @@ TEST(Annotations, WrittenBackGroupForGroupAndCopiedWithWhatTheyUse) {
                  "print([d.entitydb[e.dxf.style_handle].dxf.name for e in d.modelspace()], len(a.errors))\" " +
                  qortest::ShellQuoted(wblocked(lines.get(), AcDbMline::desc(), "copied_mlines.dxf"))),
             "['Standard', 'FILLED', 'FILLED'] 0\n");
+  auto frames = Read("tolerance");
+  const std::string tolerances = dir + "/tolerance.dxf";
+  ASSERT_EQ(frames->saveAs(CString(tolerances).wc_str()), Acad::eOk);
+  EXPECT_EQ(Said("/usr/bin/python3 " + std::string(QOR_PLOT_TESTS) + "/same_groups.py " +
+                 qortest::ShellQuoted(Fixtures() + "/tolerance.dxf") + " " + qortest::ShellQuoted(tolerances) +
+                 " TOLERANCE"),
+            "TOLERANCE 2\naudit 0\n");
+  EXPECT_EQ(Said("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
+                 "print([e.dxf.dimstyle in d.dimstyles for e in d.modelspace()], len(a.errors))\" " +
+                 qortest::ShellQuoted(wblocked(frames.get(), AcDbFcf::desc(), "copied_frames.dxf"))),
+            "[True, True] 0\n");
 
   const std::string copied = wblocked(db.get(), AcDbMLeader::desc(), "copied.dxf");
   EXPECT_EQ(Said("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
@@ -317,12 +377,14 @@ TEST(Annotations, WrittenBackGroupForGroupAndCopiedWithWhatTheyUse) {
 // Drawn at 200 dpi by plotrender and by ezdxf's drawing add-on over the same
 // window (the border round the drawing): the ink of the two agrees on at
 // least 98 % of the cells of a 37 x 19 grid (ink_compare.py says how), and
-// nothing is reported as not drawn.
+// nothing is reported as not drawn. Known difference: the add-on does not
+// draw TOLERANCE at all, so there every inked cell is ours alone.
 TEST(Annotations, DrawnAsAnIndependentRendererDrawsThem) {
   struct Case {
     const char* fixture;
+    bool theirsDrawsIt;
   };
-  for (const Case& c : {Case{"mleader"}, Case{"mline"}}) {
+  for (const Case& c : {Case{"mleader", true}, Case{"mline", true}, Case{"tolerance", false}}) {
     SCOPED_TRACE(c.fixture);
     const std::string png = qortest::MakeTempSubdir("annotations") + "/" + c.fixture + ".png";
     const std::string dxf = Fixtures() + "/" + c.fixture + ".dxf";
@@ -339,8 +401,16 @@ TEST(Annotations, DrawnAsAnIndependentRendererDrawsThem) {
     double agree = 0;
     const size_t at = compared.rfind("agree ");
     ASSERT_NE(at, std::string::npos) << compared;
-    ASSERT_EQ(std::sscanf(compared.c_str() + at, "agree %lf", &agree), 1) << compared;
-    EXPECT_GE(agree, 0.98) << compared;
+    int oursOnly = 0, theirsOnly = 0;
+    ASSERT_EQ(std::sscanf(compared.c_str() + at, "agree %lf ours-only %d theirs-only %d", &agree, &oursOnly, &theirsOnly),
+              3)
+        << compared;
+    if (c.theirsDrawsIt) {
+      EXPECT_GE(agree, 0.98) << compared;
+    } else {
+      EXPECT_GE(oursOnly, 10) << compared;
+      EXPECT_EQ(theirsOnly, 0) << compared;
+    }
   }
 }
 

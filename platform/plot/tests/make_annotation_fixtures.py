@@ -13,6 +13,11 @@ mline.dxf    multilines of the style Standard (elements at +0.5 and -0.5) scaled
              -0.5 in blue, square and round caps, miters, a fill in colour 8),
              a closed one round (130,20)-(180,20)-(180,70)-(130,70) and an
              open one (120,90)-(190,90) justified on its middle
+tolerance.dxf  feature control frames of the dimension style FRAMES (text 5
+             high, gap 1.25, frames in colour 3): at (20,60) two rows, a
+             position symbol with a diameter, 0.5 and the maximum material
+             symbol, datums A and B, then parallelism 0.1 to A; at (120,30)
+             one row, flatness 0.05, turned a quarter turn
 """
 import os
 import sys
@@ -61,11 +66,28 @@ def multilines(path):
     doc.saveas(path)
 
 
+def tolerances(path):
+    doc = ezdxf.new("R2018", setup=True)
+    msp = doc.modelspace()
+    border(msp)
+    frames = doc.dimstyles.new("FRAMES")
+    frames.dxf.dimtxt = 5
+    frames.dxf.dimgap = 1.25
+    frames.dxf.dimclrd = 3
+    msp.new_entity("TOLERANCE", dxfattribs={
+        "dimstyle": "FRAMES", "insert": (20, 60),
+        "content": "{\\Fgdt;j}%%v{\\Fgdt;n}0.5{\\Fgdt;m}%%vA%%vB^J{\\Fgdt;f}%%v0.1%%vA"})
+    msp.new_entity("TOLERANCE", dxfattribs={
+        "dimstyle": "FRAMES", "insert": (120, 30), "x_axis_vector": (0, 1, 0), "content": "{\\Fgdt;c}%%v0.05"})
+    doc.saveas(path)
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     multileaders(folder + "/mleader.dxf")
     multilines(folder + "/mline.dxf")
+    tolerances(folder + "/tolerance.dxf")
 
 
 main()
