@@ -846,9 +846,16 @@ bool describeBlockHeader(V& v) {
   v.BD3(b.base);
   v.TV(b.path);
   std::int32_t inserts = 0;
+  // The references that insert the block: as the record held them (its
+  // last unnamed fields), less those erased since, with those made since.
+  std::vector<std::uint64_t> references;
   if (!v.before(AcDb::kDHL_1015)) {
     // A byte for each reference that inserts the block, then a zero.
     v.unnamed(inserts, [&] {
+      if (!V::kReading) {
+        references = v.blockReferences(b, static_cast<std::size_t>(inserts));
+        inserts = static_cast<std::int32_t>(references.size());
+      }
       if (V::kReading) {
         while (v.fits(8)) {
           std::uint8_t more = 0;
@@ -883,8 +890,9 @@ bool describeBlockHeader(V& v) {
   v.H(HandleKind::kHardOwner, b.end);
   if (!v.before(AcDb::kDHL_1015)) {
     for (std::int32_t i = 0; i < inserts; ++i) {
-      std::uint64_t insert = 0;
-      v.unnamed(insert, [&] { v.H(HandleKind::kSoftPointer, insert); });
+      std::uint64_t insert = V::kReading ? 0 : references[static_cast<std::size_t>(i)];
+      if (V::kReading) v.unnamed(insert, [&] { v.H(HandleKind::kSoftPointer, insert); });
+      else v.H(HandleKind::kSoftPointer, insert);
     }
     v.H(HandleKind::kHardPointer, layout);
   }

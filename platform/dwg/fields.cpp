@@ -220,6 +220,25 @@ BlockParts FieldWriter::blockParts() const {
   if (const auto* begin = AcDbBlockBegin::cast(qorPeek(record->blockBeginId()))) out.nameAtRead = qorUtf8(begin->name);
   for (AcDbObjectId id : record->entityIds())
     if (!id.isNull() && !id.isErased()) out.entities.push_back(id.handle().value());
+  AcDbObjectIdArray references;
+  record->getBlockReferenceIds(references);
+  for (const AcDbObjectId& id : references) out.references.push_back(id.handle().value());
+  return out;
+}
+
+std::vector<std::uint64_t> FieldWriter::blockReferences(const BlockParts& parts, std::size_t held) const {
+  std::vector<std::uint64_t> out;
+  if (m_unnamed && held <= m_unnamed->size())
+    for (std::size_t i = m_unnamed->size() - held; i < m_unnamed->size(); ++i) {
+      std::uint64_t h = 0;
+      detail::assignUnnamed((*m_unnamed)[i], h);
+      AcDbObjectId id;
+      const bool erased = m_db && m_db->getAcDbObjectId(id, false, AcDbHandle(h)) == Acad::eOk && !id.isNull() &&
+                          id.isErased();
+      if (!erased) out.push_back(h);
+    }
+  for (std::uint64_t h : parts.references)
+    if (std::find(out.begin(), out.end(), h) == out.end()) out.push_back(h);
   return out;
 }
 

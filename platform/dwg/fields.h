@@ -67,6 +67,7 @@ struct BlockParts {
   std::uint64_t begin = 0, end = 0;
   std::vector<std::uint64_t> entities;
   std::string nameAtRead;  // the name its BLOCK was given when read (UTF-8)
+  std::vector<std::uint64_t> references;  // the block references that insert it (not erased)
 };
 
 // One entry of a list in an object's groups (a vertex of a light
@@ -153,6 +154,7 @@ class FieldReader {
   Owned owned() { return {}; }
   TableRecords tableRecords() { return {}; }
   BlockParts blockParts() { return {}; }
+  std::vector<std::uint64_t> blockReferences(const BlockParts&, std::size_t) { return {}; }
   // Whether a reference is left in the handle stream, and whether n can be.
   bool handlesLeft() const { return m_f.handles.remaining() >= 8; }
   bool handlesFit(std::uint32_t n) const { return n <= m_f.handles.remaining(); }
@@ -349,6 +351,10 @@ class FieldWriter {
   // The records of the table the object is, in its order (not erased).
   TableRecords tableRecords() const;
   BlockParts blockParts() const;
+  // The references that insert a block record: the record's (the last
+  // `held` unnamed fields) not erased, then those of the drawing it does not
+  // list.
+  std::vector<std::uint64_t> blockReferences(const BlockParts& parts, std::size_t held) const;
   bool handlesLeft() const { return true; }
   bool handlesFit(std::uint32_t) const { return true; }
   // The entries of a list, each opened by a group of the code.

@@ -123,7 +123,8 @@ bool linksHeld(const AcDbDwgOriginal& original, const std::vector<ObjectClass>& 
 // implies: the owners of new and erased objects (their lists: a block's
 // entities, a complex entity's, a dictionary's entries, a table's records),
 // the objects an erased one was followed by (its reactors: a group it was
-// in) and, before 2004, the entities whose links to their neighbours in their
+// in; an erased group's members), the block records new or erased
+// references insert and, before 2004, the entities whose links to their neighbours in their
 // owner's list are not those their records hold. Erased objects are left
 // out. In another release than the file's every object would be encoded
 // anew, which is not done yet.
@@ -147,23 +148,28 @@ void planObjects(AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original, V vers
   std::unordered_set<std::uint64_t> rewritten;  // kept objects whose records change
   std::vector<const AcDbStub*> fresh;           // objects the file did not hold
   std::unordered_set<std::uint64_t> listChanged;  // owners whose lists change
-  std::vector<std::uint64_t> reactorsOfGone;      // what erased objects were followed by
+  std::vector<std::uint64_t> naming;  // kept objects whose records name new or erased ones
   for (const AcDbStub* stub : impl.order) {
     if (stub->xrefContent || stub->handle == 0 || !stub->object) continue;
     std::string_view record;
     const bool hasRecord = records.find(stub->handle, record);
-    if (departures.gone(stub)) {
+    const bool gone = departures.gone(stub);
+    // A block record lists the references that insert it.
+    if (const auto* reference = AcDbBlockReference::cast(stub->object);
+        reference && (!hasRecord || gone) && !reference->blockTableRecord().isNull())
+      naming.push_back(reference->blockTableRecord().handle().value());
+    if (gone) {
       if (hasRecord) {
         listChanged.insert(ownerHandleOf(stub));
         // The objects that follow it (a group it was in …) name it, as
         // the members of an erased group name the group.
         ObjectFrame f;
         if (sharedPartHeld(original, encoder.classes(), record, f))
-          for (std::uint64_t r : f.reactors) reactorsOfGone.push_back(r);
+          for (std::uint64_t r : f.reactors) naming.push_back(r);
         if (const auto* group = AcDbGroup::cast(stub->object)) {
           AcDbObjectIdArray members;
           group->allEntityIds(members);
-          for (const AcDbObjectId& m : members) reactorsOfGone.push_back(m.handle().value());
+          for (const AcDbObjectId& m : members) naming.push_back(m.handle().value());
         }
       }
       continue;  // made and erased since: never in a file
@@ -176,7 +182,7 @@ void planObjects(AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original, V vers
     kept.insert(stub->handle);
     if (stub->object->isModified()) rewritten.insert(stub->handle);
   }
-  for (std::uint64_t r : reactorsOfGone)
+  for (std::uint64_t r : naming)
     if (kept.count(r)) rewritten.insert(r);
   listChanged.erase(0);
   for (std::uint64_t owner : listChanged) {

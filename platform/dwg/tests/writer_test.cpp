@@ -779,6 +779,33 @@ TEST(DwgWriting, A2007FileIsWrittenInCodeWords) {
   EXPECT_EQ(checked.size(), pages.size());
 }
 
+// A saved file read back, with the frame of one of its records (which
+// views the record this holds: not to be copied).
+struct SavedRecord {
+  AcDbDatabase db{false};
+  std::string raw;
+  qor::dwg::ObjectFrame frame;
+  // False with the reason when the file or the record does not read.
+  bool open(const std::string& path, std::uint64_t handle, std::string& why) {
+    const std::string bytes = qortest::ReadFile(path);
+    qor::dwg::FileSections file;
+    std::vector<qor::dwg::ObjectClass> classes;
+    if (!qor::dwg::readSections(bytes, file, why) ||
+        !qor::dwg::readClasses(file, [&](qor::dwg::DwgClass&& c) { classes.push_back({c.dxfName, c.isEntity}); },
+                               why))
+      return false;
+    if (db.readDwgFile(wide(path).c_str()) != Acad::eOk) return why = narrow(db.lastFileError()), false;
+    std::string_view found;
+    if (!qor::dwg::RecordSource(db.impl()->dwgOriginal->records).find(handle, found))
+      return why = "no record", false;
+    raw.assign(found);
+    qor::dwg::FileSections one;
+    one.version = file.version;
+    one.objects = raw;
+    return qor::dwg::openObject(one, classes, 0, frame, why);
+  }
+};
+
 // An erased entity leaves the groups it was in (the groups follow it as
 // its reactors), in each release that has a group.
 TEST(DwgWriting, AnErasedEntityLeavesItsGroups) {
@@ -820,29 +847,68 @@ TEST(DwgWriting, AnErasedEntityLeavesItsGroups) {
     again->close();
     const std::string without = dir + "/without-" + name;
     ASSERT_EQ(saveAs(db, without, db.saveVersion()), "");
-    const std::string bytes = qortest::ReadFile(without);
-    qor::dwg::FileSections file;
-    std::string why;
-    ASSERT_TRUE(qor::dwg::readSections(bytes, file, why)) << why;
-    std::vector<qor::dwg::ObjectClass> classes;
-    ASSERT_TRUE(qor::dwg::readClasses(
-        file, [&](qor::dwg::DwgClass&& c) { classes.push_back({c.dxfName, c.isEntity}); }, why));
-    AcDbDatabase third(false);
-    ASSERT_EQ(third.readDwgFile(wide(without).c_str()), Acad::eOk) << narrow(third.lastFileError());
-    EXPECT_NE(third.getAcDbObjectId(id, false, groupId.handle()), Acad::eOk);
-    qor::dwg::RecordSource records(third.impl()->dwgOriginal->records);
     for (int i = 1; i < members.length(); ++i) {
-      std::string_view raw;
-      ASSERT_TRUE(records.find(members[i].handle().value(), raw));
-      qor::dwg::FileSections one;
-      one.version = file.version;
-      one.objects = raw;
-      qor::dwg::ObjectFrame f;
-      ASSERT_TRUE(qor::dwg::openObject(one, classes, 0, f, why)) << why;
+      SavedRecord saved;
+      std::string why;
+      ASSERT_TRUE(saved.open(without, members[i].handle().value(), why)) << why;
+      EXPECT_NE(saved.db.getAcDbObjectId(id, false, groupId.handle()), Acad::eOk);
+      const qor::dwg::ObjectFrame& f = saved.frame;
       EXPECT_EQ(std::count(f.reactors.begin(), f.reactors.end(), groupId.handle().value()), 0);
     }
   }
   EXPECT_GT(groups, 0);
+}
+
+// A block record lists the references that insert it: a new one is added
+// to the list, an erased one leaves it.
+TEST(DwgWriting, ABlockRecordListsTheReferencesThatInsertIt) {
+  const std::string dir = qortest::MakeTempSubdir("references");
+  for (const char* name : {"sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1024.dwg", "sample_AC1032.dwg"}) {
+    SCOPED_TRACE(name);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(fixturePath(name)).c_str()), Acad::eOk);
+    AcDbBlockTableRecord* block = nullptr;
+    AcDbObjectIdArray references;
+    for (const AcDbStub* stub : db.impl()->order) {
+      auto* b = AcDbBlockTableRecord::cast(stub->object);
+      if (block || !b || b->isLayout() || b->isAnonymous()) continue;
+      b->getBlockReferenceIds(references);
+      if (references.length() > 0) block = b;
+    }
+    ASSERT_NE(block, nullptr);
+    const AcDbObjectId blockId = block->objectId();
+    const std::uint64_t erased = references[0].handle().value();
+    AcDbEntity* first = nullptr;
+    ASSERT_EQ(acdbOpenObject(first, references[0], AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(first->erase(), Acad::eOk);
+    first->close();
+    AcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(db.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(blocks->getAt(ACDB_MODEL_SPACE, model, AcDb::kForWrite), Acad::eOk);
+    blocks->close();
+    AcDbObjectId added;
+    ASSERT_EQ(model->appendAcDbEntity(added, new AcDbBlockReference(AcGePoint3d(9, 9, 0), blockId)), Acad::eOk);
+    qorPeek(added)->close();
+    model->close();
+    const std::string path = dir + "/" + name;
+    ASSERT_EQ(saveAs(db, path, db.saveVersion()), "");
+
+    SavedRecord saved;
+    std::string why;
+    ASSERT_TRUE(saved.open(path, blockId.handle().value(), why)) << why;
+    qor::dwg::ObjectFrame& f = saved.frame;
+    // The references are the record's last fields no group stands for.
+    const qor::dwg::UnnamedFields unnamed = qor::dwg::unnamedFieldsOf(f);
+    std::vector<std::uint64_t> listed;
+    for (std::size_t i = unnamed.size() - static_cast<std::size_t>(references.length()); i < unnamed.size(); ++i)
+      listed.push_back(static_cast<std::uint64_t>(std::get<std::int64_t>(unnamed[i])));
+    for (const qor::dwg::UnnamedValue& value : unnamed) {
+      EXPECT_FALSE(std::holds_alternative<std::int64_t>(value) &&
+                   static_cast<std::uint64_t>(std::get<std::int64_t>(value)) == erased);
+    }
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), added.handle().value()), 1);
+  }
 }
 
 // Half of model space erased and entities of many types added, in each
