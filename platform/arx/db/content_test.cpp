@@ -209,6 +209,46 @@ TEST(Content, ShapesTracesOleFramesAndSolidsAreTheirKinds) {
   region->close();
 }
 
+// Shape files that are broken are refused with the reason; shapes that
+// call themselves, or run past their definition, end.
+TEST(Content, BrokenShapeFilesAreRefusedAndLoopingShapesEnd) {
+  auto le16 = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; };
+  const std::string head = std::string("AutoCAD-86 shapes 1.0\r\n\x1a") + le16(1) + le16(1) + le16(1);
+  // Shape 1 "LOOP": a line along x, then itself as a subshape.
+  const std::string loop = std::string("LOOP\0", 5) + "\x10\x07\x01" + std::string(1, '\0');
+  const std::string good = head + le16(1) + le16(static_cast<int>(loop.size())) + loop;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* why;  // null: read
+  } cases[] = {
+      {"a good file", good, nullptr},
+      {"another file", "AutoCAD-86 drawing", "not a compiled shape file"},
+      {"a header cut short", head.substr(0, 26), "its header is cut short"},
+      {"an index cut short", head + le16(1), "its index is cut short"},
+      {"a definition cut short", good.substr(0, good.size() - 2), "a shape's definition is cut short"},
+      {"a shape without a name", head + le16(1) + le16(2) + "\x10\x10", "a shape has no name"},
+  };
+  for (const Case& c : cases) {
+    qarx::ShxShapes shapes;
+    std::string why;
+    EXPECT_EQ(qarx::ReadShxShapes(c.bytes, shapes, &why), c.why == nullptr) << c.what;
+    if (c.why) {
+      EXPECT_EQ(why, c.why) << c.what;
+    }
+  }
+  qarx::ShxShapes shapes;
+  ASSERT_TRUE(qarx::ReadShxShapes(good, shapes));
+  // The subshape is followed a few levels deep, then the drawing stops.
+  const auto strokes = qarx::ShapeStrokes(shapes, 1);
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_GT(strokes[0].size(), 2u);
+  EXPECT_LT(strokes[0].size(), 20u);
+  EXPECT_TRUE(qarx::ShapeStrokes(shapes, 2).empty()) << "a shape the file does not hold";
+  // Modeler text that is no such text gives no wires.
+  EXPECT_TRUE(qarx::WiresOfModelerText({"700 0 1 0", "@3 abc", "1 1e-6 1e-10", "edge $9 $-7 #", "point #"}).strokes.empty());
+}
+
 // Each kind turned a quarter about the origin, doubled and moved 1000
 // along x: its extents before and after, a copy that stays, and a wblock
 // that takes along what the kind needs (an image its definition).
