@@ -10,6 +10,7 @@
 #include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
+#include <wx/popupwin.h>
 #include <wx/propdlg.h>
 #include <wx/radiobut.h>
 #include <wx/uiaction.h>
@@ -144,6 +145,19 @@ void MoveTo(wxWindow* window, const wxPoint& point) {
 
 void ClickAt(wxWindow* window, const wxPoint& point) {
   MoveTo(window, point);
+  // A balloon shown for the control the pointer was on before lies 20 pixels
+  // below it, often over the next row, until the balloon's poll (every
+  // 0.1 s) sees the pointer on another control: a click before that goes to
+  // the balloon.
+  const wxPoint target = window->ClientToScreen(point);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        wxWindow* at = wxFindWindowAtPoint(target);
+        wxWindow* top = at ? wxGetTopLevelParent(at) : nullptr;
+        return dynamic_cast<wxPopupWindow*>(top) == nullptr || top == wxGetTopLevelParent(window);
+      },
+      2000))
+      << "a popup lay over the place to click for 2 s";
   wxUIActionSimulator sim;
   sim.MouseClick();
   Settle();
