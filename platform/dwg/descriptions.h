@@ -8,6 +8,7 @@
 #pragma once
 
 #include "descriptions_annotation.h"
+#include "descriptions_content.h"
 #include "descriptions_curves.h"
 #include "descriptions_objects.h"
 #include "fields.h"
@@ -769,6 +770,8 @@ Description describe(V& v) {
     case kLwPolyline: return done(describeLwPolyline(v));
     case kMText: describeMText(v); break;
     case kLeader: return done(describeLeader(v));
+    case kMline: return done(describeMline(v));
+    case kTolerance: describeTolerance(v); break;
     case kSpline: return done(describeSpline(v));
     case kViewport: return done(describeViewport(v));
     case kHatch: return done(describeHatch(v));

@@ -1,0 +1,123 @@
+// Descriptions of the drawing content kinds modelled beyond the core set:
+// multilines and tolerances (see descriptions.h).
+#pragma once
+
+#include <vector>
+
+#include "fields.h"
+#include "objects.h"
+
+namespace qor::dwg {
+
+// MLINE: the style (a handle; the file holds no name), scale and
+// justification, then each vertex with its segment and miter directions
+// and every element's parameters there.
+template <class V>
+bool describeMline(V& v) {
+  v.marker("AcDbMline");
+  std::uint64_t style = v.handle(340);
+  double scale = v.real(40, 1.0);
+  auto justification = static_cast<std::uint8_t>(v.integer(70));
+  auto flags = static_cast<std::int16_t>(v.integer(71, 1));
+  auto lines = static_cast<std::uint8_t>(v.integer(73));
+  auto count = static_cast<std::int16_t>(v.integer(72));
+  Point3 base = v.point(10), normal = v.point(210, kUp);
+  struct Element {
+    std::vector<double> segment, fill;
+  };
+  struct Vertex {
+    Point3 point, direction, miter;
+    std::vector<Element> elements;
+  };
+  std::vector<Vertex> vertices;
+  if (!V::kReading) {
+    for (std::int16_t i = 0; i < count; ++i) {
+      Vertex vx;
+      vx.point = v.point(11);
+      vx.direction = v.point(12);
+      vx.miter = v.point(13);
+      for (std::uint8_t e = 0; e < lines; ++e) {
+        Element el;
+        for (auto n = v.integer(74); n > 0; --n) el.segment.push_back(v.real(41));
+        for (auto n = v.integer(75); n > 0; --n) el.fill.push_back(v.real(42));
+        vx.elements.push_back(std::move(el));
+      }
+      vertices.push_back(std::move(vx));
+    }
+  }
+  v.BD(scale);
+  v.RC(justification);
+  v.BD3(base);
+  v.BD3(normal);
+  v.BS(flags);
+  v.RC(lines);
+  v.BS(count);
+  if (count < 0 || !v.fits(static_cast<std::uint32_t>(count) * 9)) return false;
+  if (V::kReading) vertices.assign(static_cast<std::size_t>(count), Vertex{});
+  for (Vertex& vx : vertices) {
+    v.BD3(vx.point);
+    v.BD3(vx.direction);
+    v.BD3(vx.miter);
+    if (V::kReading) vx.elements.assign(lines, Element{});
+    for (Element& el : vx.elements) {
+      for (std::vector<double>* params : {&el.segment, &el.fill}) {
+        auto n = static_cast<std::int16_t>(params->size());
+        v.BS(n);
+        if (n < 0 || !v.fits(static_cast<std::uint32_t>(n) * 2)) return false;
+        if (V::kReading) params->assign(static_cast<std::size_t>(n), 0.0);
+        for (double& d : *params) v.BD(d);
+      }
+    }
+  }
+  v.H(HandleKind::kHardPointer, style);
+  v.putHandle(340, style);
+  v.putReal(40, scale);
+  v.putInteger(70, justification);
+  v.putInteger(71, flags);
+  v.putInteger(72, count);
+  v.putInteger(73, lines);
+  v.putPoint(10, base);
+  v.putPoint(210, normal);
+  for (const Vertex& vx : vertices) {
+    v.putPoint(11, vx.point);
+    v.putPoint(12, vx.direction);
+    v.putPoint(13, vx.miter);
+    for (const Element& el : vx.elements) {
+      v.putInteger(74, static_cast<std::int64_t>(el.segment.size()));
+      for (double d : el.segment) v.putReal(41, d);
+      v.putInteger(75, static_cast<std::int64_t>(el.fill.size()));
+      for (double d : el.fill) v.putReal(42, d);
+    }
+  }
+  return true;
+}
+
+// TOLERANCE: its dimension style (by name in groups), insertion, direction,
+// normal and text; R13 and R14 also stored the height and gap it was made
+// with.
+template <class V>
+void describeTolerance(V& v) {
+  v.marker("AcDbFcf");
+  std::uint64_t style = v.record(3, Table::kDimStyle);
+  Point3 at = v.point(10), direction = v.point(11, {1, 0, 0}), normal = v.point(210, kUp);
+  std::string text = v.text(1);
+  if (v.before(AcDb::kDHL_1015)) {
+    std::int16_t unknown = 0;
+    double height = 0, gap = 0;
+    v.unnamed(unknown, [&] { v.BS(unknown); });
+    v.unnamed(height, [&] { v.BD(height); });
+    v.unnamed(gap, [&] { v.BD(gap); });
+  }
+  v.BD3(at);
+  v.BD3(direction);
+  v.BD3(normal);
+  v.TV(text);
+  v.H(HandleKind::kHardPointer, style);
+  v.putHandle(3, style);
+  v.putPoint(10, at);
+  v.putText(1, std::move(text));
+  v.putPoint(11, direction);
+  v.putPoint(210, normal, kUp);
+}
+
+}  // namespace qor::dwg
