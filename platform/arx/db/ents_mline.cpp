@@ -334,7 +334,10 @@ Acad::ErrorStatus AcDbMline::subExplode(AcDbVoidPtrArray& set) const {
     }
   }
   if (m.vertices.empty() || elements == 0) return Acad::eOk;
-  const auto [hi, lo] = m.outermost();
+  // Plain names, not a structured binding: the cap lambda below captures
+  // them, which clang before 16 refuses.
+  const std::pair<size_t, size_t> outer = m.outermost();
+  const size_t hi = outer.first, lo = outer.second;
   const AcGeVector3d n = m.normalVector();
   // Miters: across the elements at each inner vertex.
   if (s.flags & kMiters) {
