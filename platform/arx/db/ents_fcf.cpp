@@ -363,7 +363,10 @@ Acad::ErrorStatus AcDbFcf::subExplode(AcDbVoidPtrArray& set) const {
         }
         const double h = look.height;
         for (const Stroke& s : GdtSymbols().at(piece->letter)) {
-          auto p = [&](const AcGePoint2d& q) { return place(at + q.x * h, base + q.y * h); };
+          // The binding copied into a plain name: clang before 16 does not
+          // let a lambda capture a structured binding.
+          const double x = at;
+          auto p = [&](const AcGePoint2d& q) { return place(x + q.x * h, base + q.y * h); };
           if (s.kind == Stroke::kPolyline) {
             for (size_t i = 1; i < s.points.size(); ++i) add(new AcDbLine(p(s.points[i - 1]), p(s.points[i])), look.texts);
           } else if (s.kind == Stroke::kCircle) {
