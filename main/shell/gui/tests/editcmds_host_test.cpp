@@ -12,6 +12,7 @@
 
 #include "editcommandtest.h"
 #include "mainedit/usercommands.h"
+#include "mainui/shellopen.h"
 #include "mainwnd/commandids.h"
 #include "testsupport/testenv.h"
 
@@ -105,6 +106,44 @@ TEST_F(EditCommandsWithHost, PreviewSaveAndRunCommandFromTheirButtons) {
   EXPECT_FALSE(loadEnabled);
   EXPECT_EQ(Result(0), CString(L"运行效果未知（未保存）"));
   EXPECT_NE(qortest::HostHistory().find("QOR-RUNCMD"), std::string::npos);
+}
+
+// 提取属性 from its button: the sheet opens with what a run before left,
+// the user takes named blocks instead of anonymous ones and confirms; the
+// plug-in lists the attributes and the finished table is handed to the
+// desktop (its folder one of the test's own).
+TEST_F(EditCommandsWithHost, AttributeTableFromItsButton) {
+  StartWithHost({"edit.dxf"});
+  const std::string tables = qortest::MakeTempSubdir("tables");
+  setenv("QOR_TABLE_DIR", tables.c_str(), 1);
+  qorui::CRecordedShellOpen opened;
+  const qorui::CScopedShellOpenUi openSeam(&opened);
+  WriteProfile(L"KVT_TQTKSX", {{L"BlkClass", 0}, {L"BlkFilter", 1}, {L"BlkOperate", 1}, {L"BlockName", 0, L"TB"}});
+  std::string caption;
+  guitest::RunModal(
+      [&] {
+        ClickRibbon(cmd::ID_FMENU_ATTR);
+        EXPECT_TRUE(RunUntil([&] { return HasOutputLine(L"执行提取图块属性的文件有1个"); }, 120000));
+        return 0;
+      },
+      {[&](wxDialog* sheet) {
+        caption = Utf8(sheet->GetTitle());
+        guitest::Click(ShowPageItem(sheet, 0, 1391));  // 有名块
+        guitest::Click(guitest::Find(sheet, wxID_OK));
+      }});
+  EXPECT_EQ(caption, "提取图块属性（V5.50）");
+  DWORD blockClass = 0;
+  qreg::ReadDword(HKEY_CURRENT_USER, kProfiles + L"KVT_TQTKSX", L"BlkClass", blockClass);
+  EXPECT_EQ(blockClass, 1u);
+  ASSERT_EQ(opened.Requests().size(), 1u);
+  const std::string table = opened.Requests()[0].target.utf8_string();
+  EXPECT_EQ(table.rfind(tables + "/", 0), 0u) << table;
+  EXPECT_NE(qortest::RunOrFail("/usr/bin/python3 -c " +
+                               qortest::ShellQuoted("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                                    "print(sorted({str(c.value) for r in ws.iter_rows() for c in r if c.value}))") +
+                               " " + qortest::ShellQuoted(table))
+                .find("'12.5mm'"),
+            std::string::npos);
 }
 
 // Each button once, in a row on one host: the window it opens, one control
