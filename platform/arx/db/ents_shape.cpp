@@ -152,9 +152,9 @@ class ShapePen {
   }
   // Code 10: radius, then start octant (high nibble) and octants (low;
   // 0 is all eight), clockwise when negative.
-  void octantArc(double r, int spec) {
-    const bool clockwise = spec < 0;
-    const int bits = std::abs(spec);
+  void octantArc(double r, int octants) {
+    const bool clockwise = octants < 0;
+    const int bits = std::abs(octants);
     const int start = (bits >> 4) & 7;
     const int count = (bits & 7) == 0 ? 8 : bits & 7;
     const double from = start * kPi / 4;

@@ -249,11 +249,11 @@ struct CChangeFlags {
 
 // The second page of a pair follows the first page's choice as it stands
 // whenever it is shown.
-template <typename Spec>
+template <typename Rows>
 class CLayerFlagsPage : public CLayerPage {
  public:
   CLayerFlagsPage(CEditSheet<CLayerParams>& sheet, CFramePageBlock* block)
-      : CLayerPage(Spec::kTemplateId, Spec::kTitle, sheet, block) {}
+      : CLayerPage(Rows::kTemplateId, Rows::kTitle, sheet, block) {}
 
  protected:
   BOOL OnInitDialog() override {
@@ -261,7 +261,7 @@ class CLayerFlagsPage : public CLayerPage {
     CLayoutBuilder b = PageBuilder(this, WrapWidth());
     b.BeginGroup(L"图层参数：");
     std::vector<wxWindow*> first;
-    for (const CFlagRow& row : Spec::kRows) {
+    for (const CFlagRow& row : Rows::kRows) {
       b.BeginRow();
       first.push_back(b.Check(row.check, row.label));
       if (row.truth) Truth(b, row.truth);
@@ -271,7 +271,7 @@ class CLayerFlagsPage : public CLayerPage {
     }
     AlignFirstColumn(first);
     b.AddSpace();
-    b.WrappedLabel(wxID_ANY, Spec::kNote);
+    b.WrappedLabel(wxID_ANY, Rows::kNote);
     b.EndGroup();
     UpdateData(FALSE);
     UpdateControls();
@@ -283,7 +283,7 @@ class CLayerFlagsPage : public CLayerPage {
   }
   void DoDataExchange(CDataExchange& dx) override {
     CLayerParams& p = m_sheet.m_params;
-    for (const CFlagRow& row : Spec::kRows) {
+    for (const CFlagRow& row : Rows::kRows) {
       DDX_Check(dx, row.check, p.*row.flag);
       if (row.code) DDX_NumberCondition(dx, row.truth, p.*row.code);
       DDX_CBIndex(dx, row.value, p.*row.state);
@@ -292,11 +292,11 @@ class CLayerFlagsPage : public CLayerPage {
   void UpdateControls() override {
     UpdateData(TRUE);
     CConditions<CLayerParams> rows;
-    for (const CFlagRow& row : Spec::kRows) {
+    for (const CFlagRow& row : Rows::kRows) {
       rows.push_back({row.check, row.flag, {row.value}});
       if (row.truth) rows.back().controls.push_back(row.truth);
     }
-    EnableConditions(GetSafeWindow(), m_sheet.m_params, rows, Spec::Allowed(m_sheet.m_params));
+    EnableConditions(GetSafeWindow(), m_sheet.m_params, rows, Rows::Allowed(m_sheet.m_params));
   }
 };
 
