@@ -290,6 +290,14 @@ enum : int {
   kCommonExpression = 203, kViewClipboard = 1309, kFrameSort = 209,
 };
 
+// The lists the information pages of a frame and of an item share.
+wxArrayString NumShowItems() {
+  return Items({L"阿拉伯数字（2）", L"大写罗马（Ⅱ）", L"小写罗马（ⅱ）", L"大写中文（贰）", L"小写中文（二）",
+                L"大写字母（B）", L"小写字母（b）"});
+}
+wxArrayString NumLenItems() { return Items({L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7"}); }
+wxArrayString TextTypeItems() { return Items({L"新建文本（删除已有）", L"新建文本（保留已有）", L"修改文本", L"删除文本"}); }
+
 class CInfoPage : public CFramePage {
  public:
   CInfoPage(CFrameInfoParams& p, CFramePageBlock* block, CFrameSearchParams* search)
@@ -333,7 +341,7 @@ class CInfoPage : public CFramePage {
     b.BeginGroup(L"选项：");
     b.BeginRow();
     b.Label(wxID_ANY, L"信息处理方式：");
-    b.Choice(kTextType, Items({L"新建文本（删除已有）", L"新建文本（保留已有）", L"修改文本", L"删除文本"}));
+    b.Choice(kTextType, TextTypeItems());
     b.EndRow();
     if (formula) {
       b.BeginRow();
@@ -344,10 +352,9 @@ class CInfoPage : public CFramePage {
     } else {
       b.BeginRow();
       b.Label(wxID_ANY, L"整数补齐位数：");
-      b.Choice(kNumLen, Items({L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7"}));
+      b.Choice(kNumLen, NumLenItems());
       b.Label(wxID_ANY, L"整数表示方式：");
-      b.Choice(kNumShow, Items({L"阿拉伯数字（2）", L"大写罗马（Ⅱ）", L"小写罗马（ⅱ）", L"大写中文（贰）", L"小写中文（二）",
-                                L"大写字母（B）", L"小写字母（b）"}));
+      b.Choice(kNumShow, NumShowItems());
       b.EndRow();
       b.BeginRow();
       b.Button(kTokens, L"显示控制字符");
@@ -745,11 +752,6 @@ struct CExpressionSides {
   }
 };
 
-wxArrayString NumShowItems() {
-  return Items({L"阿拉伯数字（2）", L"大写罗马（Ⅱ）", L"小写罗马（ⅱ）", L"大写中文（贰）", L"小写中文（二）",
-                L"大写字母（B）", L"小写字母（b）"});
-}
-wxArrayString NumLenItems() { return Items({L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7"}); }
 
 // 图幅信息 of an attribute item: the tag, the expression, the numbers; the
 // processing choice is shown and never enabled (every run modifies).
@@ -841,7 +843,7 @@ class CBatEditPage8 : public CQORPropertyPage {
     b.BeginGroup(L"选项：");
     b.BeginRow();
     b.Label(wxID_ANY, L"信息处理方式：");
-    b.Choice(kTextType, Items({L"新建文本（删除已有）", L"新建文本（保留已有）", L"修改文本", L"删除文本"}));
+    b.Choice(kTextType, TextTypeItems());
     b.EndRow();
     b.BeginRow();
     b.Label(wxID_ANY, L"整数表示方式：");
