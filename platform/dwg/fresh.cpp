@@ -13,6 +13,7 @@
 #include "header.h"
 #include "records.h"
 #include "sections.h"
+#include "sidesections.h"
 #include "writer.h"
 
 namespace qor::dwg {
@@ -419,7 +420,7 @@ std::string objFreeSpaceSection(const AcDbDatabaseImpl& impl, V version) {
 // A section as the section map lists it before its pages are written.
 struct SectionEntry {
   const char* name;
-  std::uint32_t id, maxPage, compression;
+  std::uint32_t id, maxPage, compression, encrypted = 0;
 };
 
 // The section map of 2004 and later as read (no pages yet): the sections
@@ -433,7 +434,7 @@ std::string sectionMap(const std::vector<SectionEntry>& entries, const std::map<
     const std::uint64_t size = it == sections.end() ? 0 : it->second.size();
     appendLE32(out, static_cast<std::uint32_t>(size));
     appendLE32(out, static_cast<std::uint32_t>(size >> 32));
-    for (std::uint32_t v : {0u, e.maxPage, 1u, e.compression, e.id, 0u}) appendLE32(out, v);
+    for (std::uint32_t v : {0u, e.maxPage, 1u, e.compression, e.id, e.encrypted}) appendLE32(out, v);
     std::string name = e.name;
     name.resize(64, '\0');
     out += name;
@@ -502,7 +503,7 @@ std::string fileHeaderR21(int maintenance, int codePage) {
 // hash of its name, its coding (1: stored in one piece, 4: interleaved).
 struct SectionEntryR21 {
   const char* name;
-  std::uint64_t maxSize, hash, encoding;
+  std::uint64_t maxSize, hash, encoding, encryption = 0;
 };
 
 // The 2007 section map before its pages are written, in a real save's
@@ -518,7 +519,7 @@ std::string sectionMapR21(const std::vector<SectionEntryR21>& entries) {
     std::string name;
     for (const char* c = e.name; *c; ++c) name += std::string{*c, '\0'};
     name.append(2, '\0');
-    for (std::uint64_t v : {std::uint64_t(0), e.maxSize, std::uint64_t(0), e.hash, std::uint64_t(name.size()),
+    for (std::uint64_t v : {std::uint64_t(0), e.maxSize, e.encryption, e.hash, std::uint64_t(name.size()),
                             std::uint64_t(0), e.encoding, std::uint64_t(0)})
       put(v);
     out += name;
@@ -776,33 +777,50 @@ bool freshFile(AcDbDatabase& db, AcDb::AcDbDwgVersion version, const RecordNamed
     return packSections(impl, sections, out, why);
   }
   sections["AcDb:RevHistory"] = std::string("\0\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0", 16);
+  // The save's history and the files the drawing depends on (listed when
+  // it depends on any), stored in one page of their size rounded up as a
+  // real save has them; the dependencies marked as real saves mark them.
+  sections["AcDb:AppInfoHistory"] = appInfoHistorySection();
+  std::string dependencies = fileDepListSection(db, version, codec);
+  const bool depends = !dependencies.empty();
+  if (depends) sections["AcDb:FileDepList"] = std::move(dependencies);
+  auto sidePage = [&](const char* name) {
+    return static_cast<std::uint32_t>((sections[name].size() + 0x7F) / 0x80 * 0x80);
+  };
+  constexpr std::uint32_t kDependenciesMark = 2;
   if (r2007) {
-    sections["AcDb:SectionMap"] = sectionMapR21({{"AcDb:AppInfo", 0x300, 0x3FA0043E, 1},
-                                                 {"AcDb:Preview", 0x6400, 0x40AA0473, 1},
-                                                 {"AcDb:SummaryInfo", 0x80, 0x717A060F, 1},
-                                                 {"AcDb:RevHistory", 0x1000, 0x60A205B3, 4},
-                                                 {"AcDb:AcDbObjects", 0xF800, 0x674C05A9, 4},
-                                                 {"AcDb:ObjFreeSpace", 0xF800, 0x77E2061F, 4},
-                                                 {"AcDb:Template", 0x400, 0x4A1404CE, 4},
-                                                 {"AcDb:Handles", 0xF800, 0x3F6E0450, 4},
-                                                 {"AcDb:Classes", 0xF800, 0x3F54045F, 4},
-                                                 {"AcDb:AuxHeader", 0x800, 0x54F0050A, 4},
-                                                 {"AcDb:Header", 0x800, 0x32B803D9, 4},
-                                                 {"", 0xF800, 0, 4}});
+    std::vector<SectionEntryR21> entries;
+    if (depends) entries.push_back({"AcDb:FileDepList", sidePage("AcDb:FileDepList"), 0x6C4205CA, 1, kDependenciesMark});
+    entries.insert(entries.end(), {{"AcDb:AppInfoHistory", sidePage("AcDb:AppInfoHistory"), 0x96DE0737, 1},
+                                   {"AcDb:AppInfo", 0x300, 0x3FA0043E, 1},
+                                   {"AcDb:Preview", 0x6400, 0x40AA0473, 1},
+                                   {"AcDb:SummaryInfo", 0x80, 0x717A060F, 1},
+                                   {"AcDb:RevHistory", 0x1000, 0x60A205B3, 4},
+                                   {"AcDb:AcDbObjects", 0xF800, 0x674C05A9, 4},
+                                   {"AcDb:ObjFreeSpace", 0xF800, 0x77E2061F, 4},
+                                   {"AcDb:Template", 0x400, 0x4A1404CE, 4},
+                                   {"AcDb:Handles", 0xF800, 0x3F6E0450, 4},
+                                   {"AcDb:Classes", 0xF800, 0x3F54045F, 4},
+                                   {"AcDb:AuxHeader", 0x800, 0x54F0050A, 4},
+                                   {"AcDb:Header", 0x800, 0x32B803D9, 4},
+                                   {"", 0xF800, 0, 4}});
+    sections["AcDb:SectionMap"] = sectionMapR21(entries);
     return packSections(impl, sections, out, why);
   }
-  const std::vector<SectionEntry> entries = {{"", 0, 0x7400, 2},
-                                             {"AcDb:AppInfo", 11, 0x300, 1},
-                                             {"AcDb:Preview", 10, 0x400, 1},
-                                             {"AcDb:SummaryInfo", 9, 0x80, 1},
-                                             {"AcDb:RevHistory", 8, 0x7400, 2},
-                                             {"AcDb:AcDbObjects", 7, 0x7400, 2},
-                                             {"AcDb:ObjFreeSpace", 6, 0x7400, 2},
-                                             {"AcDb:Template", 5, 0x7400, 2},
-                                             {"AcDb:Handles", 4, 0x7400, 2},
-                                             {"AcDb:Classes", 3, 0x7400, 2},
-                                             {"AcDb:AuxHeader", 2, 0x7400, 2},
-                                             {"AcDb:Header", 1, 0x7400, 2}};
+  std::vector<SectionEntry> entries = {{"", 0, 0x7400, 2}};
+  if (depends) entries.push_back({"AcDb:FileDepList", 13, sidePage("AcDb:FileDepList"), 1, kDependenciesMark});
+  entries.insert(entries.end(), {{"AcDb:AppInfoHistory", 12, sidePage("AcDb:AppInfoHistory"), 1},
+                                 {"AcDb:AppInfo", 11, 0x300, 1},
+                                 {"AcDb:Preview", 10, 0x400, 1},
+                                 {"AcDb:SummaryInfo", 9, 0x80, 1},
+                                 {"AcDb:RevHistory", 8, 0x7400, 2},
+                                 {"AcDb:AcDbObjects", 7, 0x7400, 2},
+                                 {"AcDb:ObjFreeSpace", 6, 0x7400, 2},
+                                 {"AcDb:Template", 5, 0x7400, 2},
+                                 {"AcDb:Handles", 4, 0x7400, 2},
+                                 {"AcDb:Classes", 3, 0x7400, 2},
+                                 {"AcDb:AuxHeader", 2, 0x7400, 2},
+                                 {"AcDb:Header", 1, 0x7400, 2}});
   sections["AcDb:SectionMap"] = sectionMap(entries, sections);
   return packSections(impl, sections, out, why);
 }

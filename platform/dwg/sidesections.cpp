@@ -1,13 +1,19 @@
 #include "sidesections.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <mutex>
+#include <vector>
 
 #include "afx/filename.h"
 #include "arx/services/product.h"
+#include "arx/db/dbimage.h"
 #include "bits.h"
 #include "dbimpl.h"
+#include "dxffiler.h"
 #include "previewpainter.h"
 
 namespace qor::dwg {
@@ -44,12 +50,77 @@ PaintPreview previewPainter(std::string& why) {
   return paint;
 }
 
-// A text of the AppInfo section: its length in UTF-16 units with the
+// A text of the AppInfo sections: its length in UTF-16 units with the
 // closing NUL, then the units.
 void appendText(std::string& out, std::wstring_view text) {
-  appendLE(out, text.size() + 1, 2);
-  for (wchar_t c : text) appendLE(out, static_cast<std::uint16_t>(c), 2);
+  const std::string units = utf16Of(qorUtf8(text));
+  appendLE(out, units.size() / 2 + 1, 2);
+  out += units;
   appendLE(out, 0, 2);
+}
+
+// What an entry of the AppInfo sections holds, by the identifier the CAD
+// program writes before its text (the same in every file, whatever the
+// text: they name the kind, they are no checksums).
+constexpr std::uint8_t kVersionEntry[16] = {0x1B, 0xD8, 0x48, 0xF3, 0xCC, 0x0A, 0x3E, 0x4D,
+                                            0xBA, 0xB1, 0xCF, 0x81, 0xF7, 0xB4, 0x50, 0xB3};
+constexpr std::uint8_t kCommentEntry[16] = {0xB8, 0xD0, 0xF0, 0x25, 0xA1, 0xD7, 0x93, 0x49,
+                                            0xB2, 0xFA, 0x9B, 0xF9, 0x28, 0x6F, 0xA1, 0xFD};
+constexpr std::uint8_t kProductEntry[16] = {0xE8, 0xE0, 0x96, 0x51, 0xC5, 0xCE, 0xB2, 0x44,
+                                            0xA8, 0xBF, 0xF6, 0xE8, 0x3B, 0x85, 0x9D, 0x44};
+// The history's first bytes, the same in every file.
+constexpr std::uint8_t kHistoryStart[32] = {0x53, 0xDE, 0x38, 0x1D, 0xEC, 0x43, 0x21, 0xCA, 0x96, 0x19, 0xE1,
+                                            0xE2, 0x17, 0x1A, 0x2A, 0x67, 0x3B, 0xD9, 0x7F, 0xF7, 0x3C, 0xBB,
+                                            0xCE, 0x08, 0xA0, 0x53, 0xD8, 0xED, 0xD2, 0x8D, 0xC5, 0xC7};
+
+struct AppInfoEntry {
+  const std::uint8_t* kind;
+  std::wstring text;
+};
+
+// A list of the AppInfo sections: its name, the number of entries, each
+// entry's kind and text.
+void appendEntries(std::string& out, const std::vector<AppInfoEntry>& entries) {
+  appendText(out, L"AppInfoDataList");
+  appendLE(out, entries.size(), 4);
+  for (const AppInfoEntry& e : entries) {
+    out.append(reinterpret_cast<const char*>(e.kind), 16);
+    appendText(out, e.text);
+  }
+}
+
+// This host's entries: the comment and its product information.
+std::vector<AppInfoEntry> hostEntries() {
+  const std::wstring version = qarx::kRelease;
+  std::wstring registryVersion = qarx::kReleaseKey;
+  if (!registryVersion.empty() && registryVersion[0] == L'R') registryVersion.erase(0, 1);
+  return {{kCommentEntry, L"This file was last saved by draweditor " + version + L"."},
+          {kProductEntry, L"<ProductInformation name =\"draweditor\" build_version=\"" + version +
+                              L"\" registry_version=\"" + registryVersion + L"\" install_id_string=\"" +
+                              qarx::kProductKey + L"\" registry_localeID=\"2052\"/>"}};
+}
+
+// A file a drawing depends on, as FileDepList lists it.
+struct Dependency {
+  unsigned feature = 0;   // index into kFeatures
+  std::wstring name;      // as the drawing names it
+  std::uint32_t references = 0;
+};
+constexpr const char* kFeatures[] = {"Acad:Text", "Acad:XRef", "Acad:Image"};
+constexpr unsigned kText = 0, kXRef = 1, kImage = 2;
+
+bool sameName(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
+
+// A font as the CAD program looks it up: a name without extension is a
+// shape font.
+std::wstring fontFile(std::wstring name) {
+  const std::size_t slash = name.find_last_of(L"/\\");
+  const std::size_t dot = name.rfind(L'.');
+  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) name += L".shx";
+  return name;
 }
 
 }  // namespace
@@ -81,19 +152,88 @@ bool previewSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::uint32_
 }
 
 std::string appInfoSection() {
-  const std::wstring version = qarx::kRelease;
-  std::wstring registryVersion = qarx::kReleaseKey;
-  if (!registryVersion.empty() && registryVersion[0] == L'R') registryVersion.erase(0, 1);
   std::string out;
   appendLE(out, 3, 4);
-  appendText(out, L"AppInfoDataList");
-  appendLE(out, 2, 4);
-  out.append(16, '\0');  // the comment's checksum, which no reader checks
-  appendText(out, L"This file was last saved by draweditor " + version + L".");
-  out.append(16, '\0');  // the product information's checksum
-  appendText(out, L"<ProductInformation name =\"draweditor\" build_version=\"" + version + L"\" registry_version=\"" +
-                      registryVersion + L"\" install_id_string=\"" + qarx::kProductKey +
-                      L"\" registry_localeID=\"2052\"/>");
+  appendEntries(out, hostEntries());
+  return out;
+}
+
+std::string appInfoHistorySection() {
+  std::string out(reinterpret_cast<const char*>(kHistoryStart), sizeof kHistoryStart);
+  appendLE(out, 0, 4);
+  std::vector<AppInfoEntry> entries = hostEntries();
+  entries.insert(entries.begin(), {kVersionEntry, qarx::kRelease});
+  appendEntries(out, entries);
+  return out;
+}
+
+std::string fileDepListSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version, const qor::dxf::Codec& codec) {
+  std::vector<Dependency> files;
+  auto depend = [&](unsigned feature, std::wstring name) {
+    if (name.empty()) return;
+    for (Dependency& d : files)
+      if (d.feature == feature && sameName(d.name, name)) {
+        ++d.references;
+        return;
+      }
+    files.push_back({feature, std::move(name), 1});
+  };
+  for (const AcDbStub* stub : db.impl()->order) {
+    if (!stub->object || stub->erased) continue;
+    if (const auto* style = AcDbTextStyleTableRecord::cast(stub->object)) {
+      const ACHAR* font = nullptr;
+      if (style->fileName(font) == Acad::eOk && font && *font) depend(kText, fontFile(font));
+      if (style->bigFontFileName(font) == Acad::eOk && font && *font) depend(kText, fontFile(font));
+    } else if (const auto* block = AcDbBlockTableRecord::cast(stub->object); block && block->isFromExternalReference()) {
+      const ACHAR* path = nullptr;
+      if (block->pathName(path) == Acad::eOk && path) depend(kXRef, path);
+    } else if (const auto* image = AcDbRasterImageDef::cast(stub->object)) {
+      depend(kImage, image->sourceFileName());
+    }
+  }
+  std::string out;
+  if (files.empty()) return out;
+  std::stable_sort(files.begin(), files.end(), [](const Dependency& a, const Dependency& b) { return a.feature < b.feature; });
+  const bool wide = version >= AcDb::kDHL_1021;
+  auto text = [&](std::string_view utf8) {
+    std::string bytes;
+    if (wide) bytes = utf16Of(utf8);
+    else codec.encode(utf8, bytes);
+    appendLE(out, bytes.size(), 4);
+    out += bytes;
+  };
+  // The features listed are those of the files listed, in the order of
+  // their files.
+  std::vector<unsigned> features;
+  for (const Dependency& d : files)
+    if (features.empty() || features.back() != d.feature) features.push_back(d.feature);
+  appendLE(out, features.size(), 4);
+  for (unsigned f : features) text(kFeatures[f]);
+  appendLE(out, files.size(), 4);
+  for (const Dependency& d : files) {
+    std::string found;
+    std::uint32_t stamp = 0xFFFFFFFFu, size = 0;
+    std::vector<ACHAR> where(4096);
+    if (acdbHostApplicationServices()->findFile(where.data(), static_cast<int>(where.size()), d.name.c_str(), &db) ==
+        Acad::eOk) {
+      const std::wstring path = where.data();
+      struct stat st {};
+      if (::stat(afx::FileNameToBytes(path).c_str(), &st) == 0) {
+        found = qorUtf8(path.substr(0, path.find_last_of(L'/') + 1));
+        stamp = static_cast<std::uint32_t>(st.st_mtime);
+        size = static_cast<std::uint32_t>(st.st_size);
+      }
+    }
+    text(qorUtf8(d.name));
+    text(found);
+    text("");  // the fingerprint and version identities, which an external
+    text("");  // reference's file holds: not read at a save
+    appendLE(out, static_cast<std::uint32_t>(std::find(features.begin(), features.end(), d.feature) - features.begin()), 4);
+    appendLE(out, stamp, 4);
+    appendLE(out, size, 4);
+    appendLE(out, 1, 2);  // it affects what the drawing shows
+    appendLE(out, d.references, 4);
+  }
   return out;
 }
 

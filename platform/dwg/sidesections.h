@@ -8,6 +8,10 @@
 
 #include "arx/db/db.h"
 
+namespace qor::dxf {
+class Codec;
+}
+
 namespace qor::dwg {
 
 // The preview section (start sentinel, size, the images' records, an
@@ -24,5 +28,19 @@ bool previewSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::uint32_
 // The AppInfo section (2004 and later) naming the program that saved the
 // file: this host, with its version.
 std::string appInfoSection();
+
+// The AppInfoHistory section (2004 and later) of a file made from nothing:
+// the one save it has seen, this host's (its version, the comment and the
+// product information AppInfo holds). A file read keeps its own history.
+std::string appInfoHistorySection();
+
+// The FileDepList section (2004 and later): the files the drawing depends
+// on, as the CAD program lists them: the fonts of its text styles (a name
+// without extension is a shape font, .shx), its external references and
+// its images, each with the folder it was found in, its time and size
+// (unknown when it is not found) and the number of records naming it.
+// Texts in the drawing's code page to 2004 (codec), UTF-16 after. Empty
+// when the drawing depends on no file.
+std::string fileDepListSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version, const qor::dxf::Codec& codec);
 
 }  // namespace qor::dwg

@@ -908,6 +908,7 @@ Acad::ErrorStatus composeR2004(const AcDbDwgOriginal& original, const MadeSectio
   putLE32(out, 0x20, dataAddress("AcDb:SummaryInfo"));
   putLE32(out, 0x24, dataAddress("AcDb:VBAProject"));
   putLE32(out, 0x2C, dataAddress("AcDb:AppInfo"));
+  putLE32(out, 0x30, dataAddress("AcDb:AppInfoHistory"));
   return Acad::eOk;
 }
 

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "../catalog.h"
 #include "../encode.h"
 #include "../header.h"
@@ -27,6 +29,8 @@
 #include "arx/db/dbshape.h"
 #include "arx/db/dbsolid3d.h"
 #include "arx/db/dbtable.h"
+#include "arx/db/dbimage.h"
+#include "arx/services/product.h"
 #include "arx/db/fileformats.h"
 #include "dwg/dwgformat.h"
 #include "dxf/dxfformat.h"
@@ -820,8 +824,9 @@ TEST(DwgOracleOfNew, ANewDrawingSavedInEachReleaseReadsInBothReadersAsTheDrawing
 }
 
 // A new drawing saved as 2018 is the file a real save of a new drawing
-// is (empty.dwg): the same sections but the application history and the
-// data store prototype (neither has a documented layout), and no object
+// is (empty.dwg): the same sections but the data store prototype (its
+// layout is not documented), with the list of the files it depends on
+// first (its standard text style's fonts; the real one lists none), and no object
 // of a type the real one lacks or more of one than it has; the types of
 // which it has fewer are those the new drawing's skeleton lacks yet.
 TEST(DwgOracleOfNew, ANewDrawingHoldsTheSectionsAndObjectsOfARealSavesNewDrawing) {
@@ -841,7 +846,9 @@ TEST(DwgOracleOfNew, ANewDrawingHoldsTheSectionsAndObjectsOfARealSavesNewDrawing
     return names;
   };
   std::vector<std::string> expected = sectionsOf(fixturePath("empty.dwg"));
-  std::erase_if(expected, [](const std::string& n) { return n == "AcDb:AppInfoHistory" || n == "AcDb:AcDsPrototype_1b"; });
+  std::erase_if(expected, [](const std::string& n) { return n == "AcDb:AcDsPrototype_1b"; });
+  ASSERT_FALSE(expected.empty());
+  expected.insert(expected.begin() + 1, "AcDb:FileDepList");
   EXPECT_EQ(sectionsOf(saved), expected);
   // The properties and the free space laid out as the real save's: the
   // properties' texts empty (the real one names who saved it); the free
@@ -1746,3 +1753,239 @@ TEST(DwgOracleOfDxf, DimensionsOfEveryKindSavedInEachReleaseReadAsTheirSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// FileDepList as a reader takes it: the features, then each file with
+// its feature's name.
+struct Dependency {
+  std::string feature, name, found;
+  std::uint32_t stamp = 0, size = 0, affects = 0, references = 0;
+  bool operator==(const Dependency&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Dependency& d) {
+  return out << d.feature << " " << d.name << " [" << d.found << "] " << d.stamp << " " << d.size << " " << d.affects
+             << " " << d.references;
+}
+
+// Texts as UTF-8 from 2007 (UTF-16 there), their bytes before.
+std::vector<Dependency> dependenciesIn(const std::string& list, bool wide) {
+  std::size_t at = 0;
+  bool broken = false;
+  auto number = [&](int bytes) {
+    std::uint32_t v = 0;
+    if (at + bytes > list.size()) broken = true;
+    for (int i = 0; i < bytes && !broken; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(list[at + i])) << (8 * i);
+    at += bytes;
+    return v;
+  };
+  auto text = [&] {
+    const std::uint32_t n = number(4);
+    if (broken || at + n > list.size()) {
+      broken = true;
+      return std::string();
+    }
+    std::string bytes = list.substr(at, n), out;
+    at += n;
+    if (!wide) return bytes;
+    qor::dwg::appendUtf16(out, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size() / 2);
+    return out;
+  };
+  std::vector<std::string> features(number(4));
+  for (std::string& f : features) f = text();
+  std::vector<Dependency> files(broken ? 0 : number(4));
+  for (Dependency& d : files) {
+    d.name = text();
+    d.found = text();
+    EXPECT_EQ(text(), "");  // no identities of an external reference's file
+    EXPECT_EQ(text(), "");
+    const std::uint32_t feature = number(4);
+    d.feature = feature < features.size() ? features[feature] : "?";
+    d.stamp = number(4);
+    d.size = number(4);
+    d.affects = number(2);
+    d.references = number(4);
+  }
+  EXPECT_FALSE(broken);
+  EXPECT_EQ(at, list.size());
+  return files;
+}
+
+std::string sectionData(const std::string& path, const char* name) {
+  qor::dwg::FileSections file;
+  std::string why;
+  EXPECT_TRUE(qor::dwg::readSections(qortest::ReadFile(path), file, why)) << why;
+  const qor::dwg::Section* s = file.find(name);
+  return s ? s->data : std::string();
+}
+
+// The texts of an AppInfo list after its kind identifiers: (identifier,
+// text) of each entry, ASCII only.
+std::vector<std::pair<std::string, std::string>> appInfoEntries(const std::string& section, std::size_t at) {
+  auto text = [&] {
+    std::string out;
+    const std::size_t n = at + 2 <= section.size() ? static_cast<std::uint8_t>(section[at]) | static_cast<std::uint8_t>(section[at + 1]) << 8 : 0;
+    at += 2;
+    for (std::size_t i = 0; i < n && at + 1 < section.size(); ++i, at += 2)
+      if (section[at]) out += section[at];
+    return out;
+  };
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (text() != "AppInfoDataList" || at + 4 > section.size()) return entries;
+  const std::uint32_t count = static_cast<std::uint8_t>(section[at]);
+  at += 4;
+  for (std::uint32_t i = 0; i < count && at + 16 <= section.size(); ++i) {
+    std::string kind = section.substr(at, 16);
+    at += 16;
+    entries.emplace_back(kind, text());
+  }
+  EXPECT_EQ(at, section.size());
+  return entries;
+}
+
+}  // namespace
+
+// A drawing made from nothing lists in FileDepList the files it depends
+// on (its text styles' fonts, a shape font named without extension, its
+// external references and images; found ones with their folder, time and
+// size) and holds in AppInfoHistory its one save, laid out as a real
+// save's (its first bytes and entry kinds those of the fixture), the file
+// header naming where it lies. The independent reader reads the file as
+// ours does; read and saved
+// changed, it keeps the list and history the file holds. 2000 has neither.
+TEST(DwgOracleOfNew, ANewDrawingListsTheFilesItDependsOnAndItsSaveInItsHistory) {
+  QOR_NEED_ORACLES();
+  const std::string dir = qortest::MakeTempSubdir("depends");
+  const std::string fonts = dir + "/fonts";
+  std::filesystem::create_directories(fonts);
+  qortest::WriteFile(fonts + "/romans.shx", std::string(1234, 'r'));
+  struct stat st {};
+  ASSERT_EQ(::stat((fonts + "/romans.shx").c_str(), &st), 0);
+  std::vector<std::wstring>& support = acdbHostApplicationServices()->supportPath();
+  support.push_back(CString(fonts).ToStdWstring());
+
+  const std::string history = sectionData(fixturePath("sample_AC1018.dwg"), "AcDb:AppInfoHistory");
+  ASSERT_GT(history.size(), 36u);
+  const auto realEntries = appInfoEntries(history, 36);
+  ASSERT_EQ(realEntries.size(), 4u);
+  for (const auto& [version, name] : {std::pair{AcDb::kDHL_1015, "new2000.dwg"}, {AcDb::kDHL_1018, "new2004.dwg"},
+                                      {AcDb::kDHL_1021, "new2007.dwg"}, {AcDb::kDHL_1024, "new2010.dwg"},
+                                      {AcDb::kDHL_1027, "new2013.dwg"}, {AcDb::kDHL_1032, "new2018.dwg"}}) {
+    SCOPED_TRACE(name);
+    AcDbDatabase source;
+    fillNewDrawing(source);
+    {
+      AcDbTextStyleTable* styles = nullptr;
+      ASSERT_EQ(source.getTextStyleTable(styles, AcDb::kForWrite), Acad::eOk);
+      for (const auto& [styleName, font, bigFont] : {std::tuple{L"Notes", L"romans", L"gbcbig.shx"},
+                                                     {L"Titles", L"ROMANS.SHX", L""}, {L"Plain", L"arial.ttf", L""}}) {
+        auto* style = new AcDbTextStyleTableRecord;
+        style->setName(styleName);
+        style->setFileName(font);
+        style->setBigFontFileName(bigFont);
+        ASSERT_EQ(styles->add(style), Acad::eOk);
+        style->close();
+      }
+      styles->close();
+      AcDbBlockTable* blocks = nullptr;
+      ASSERT_EQ(source.getBlockTable(blocks, AcDb::kForWrite), Acad::eOk);
+      auto* xref = new AcDbBlockTableRecord;
+      xref->setName(L"SITE");
+      xref->setPathName(L"..\\plans\\site.dwg");
+      ASSERT_EQ(blocks->add(xref), Acad::eOk);
+      xref->close();
+      blocks->close();
+      AcDbDictionary* root = nullptr;
+      ASSERT_EQ(source.getNamedObjectsDictionary(root, AcDb::kForWrite), Acad::eOk);
+      auto* images = new AcDbDictionary;
+      AcDbObjectId imagesId;
+      ASSERT_EQ(root->setAt(L"ACAD_IMAGE_DICT", images, imagesId), Acad::eOk);
+      root->close();
+      auto* image = new AcDbRasterImageDef;
+      image->setSourceFileName(L"图框.png");
+      AcDbObjectId imageId;
+      ASSERT_EQ(images->setAt(L"图框", image, imageId), Acad::eOk);
+      image->close();
+      images->close();
+    }
+    const std::string saved = dir + "/" + name;
+    ASSERT_EQ(source.saveAs(CString(saved).ToStdWstring().c_str(), false, version), Acad::eOk)
+        << utf8(source.lastFileError());
+    const std::string list = sectionData(saved, "AcDb:FileDepList");
+    const std::string ours = sectionData(saved, "AcDb:AppInfoHistory");
+    if (version == AcDb::kDHL_1015) {
+      EXPECT_EQ(list, "");
+      EXPECT_EQ(ours, "");
+      continue;
+    }
+    const bool wide = version >= AcDb::kDHL_1021;
+    const std::string folder = fonts + "/";
+    const std::uint32_t unknown = 0xFFFFFFFFu;
+    const std::vector<Dependency> expected = {
+        {"Acad:Text", "txt.shx", "", unknown, 0, 1, 1},
+        {"Acad:Text", "gbcbig.shx", "", unknown, 0, 1, 2},
+        {"Acad:Text", "romans.shx", folder, static_cast<std::uint32_t>(st.st_mtime), 1234, 1, 2},
+        {"Acad:Text", "arial.ttf", "", unknown, 0, 1, 1},
+        {"Acad:XRef", "..\\plans\\site.dwg", "", unknown, 0, 1, 1},
+        {"Acad:Image", wide ? "图框.png" : "\xCD\xBC\xBF\xF2.png", "", unknown, 0, 1, 1}};
+    EXPECT_EQ(dependenciesIn(list, wide), expected);
+
+    // The history: the fixture's first bytes, the version, comment and
+    // product information of this host under the fixture's kinds.
+    ASSERT_GT(ours.size(), 36u);
+    EXPECT_EQ(ours.substr(0, 36), history.substr(0, 36));
+    const auto entries = appInfoEntries(ours, 36);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].first, realEntries[0].first);
+    EXPECT_EQ(entries[0].second, CString(qarx::kRelease).ToStdString());
+    EXPECT_EQ(entries[1].first, realEntries[1].first);
+    EXPECT_NE(entries[1].second.find("draweditor"), std::string::npos) << entries[1].second;
+    EXPECT_EQ(entries[2].first, realEntries[3].first);
+    EXPECT_NE(entries[2].second.find("<ProductInformation name =\"draweditor\""), std::string::npos);
+    // AppInfo's entries are of the same kinds as the real one's.
+    const auto appInfo = appInfoEntries(sectionData(saved, "AcDb:AppInfo"), 4);
+    const auto realAppInfo = appInfoEntries(sectionData(fixturePath("sample_AC1018.dwg"), "AcDb:AppInfo"), 4);
+    ASSERT_EQ(appInfo.size(), 2u);
+    ASSERT_EQ(realAppInfo.size(), 2u);
+    EXPECT_EQ(appInfo[0].first, realAppInfo[0].first);
+    EXPECT_EQ(appInfo[1].first, realAppInfo[1].first);
+    // The file header names the history's data: at 0x30, behind a page
+    // header (masked with its address) of the history's section.
+    const std::string file = qortest::ReadFile(saved);
+    auto word = [&](std::size_t at) {
+      std::uint32_t v = 0;
+      for (int i = 0; i < 4 && at + i < file.size(); ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[at + i])) << (8 * i);
+      return v;
+    };
+    if (!wide || version > AcDb::kDHL_1021) {
+      const std::uint32_t at = word(0x30);
+      ASSERT_GE(at, 0x120u);
+      ASSERT_LT(at, file.size());
+      const std::uint32_t mask = 0x4164536Bu ^ (at - 32);
+      EXPECT_EQ(word(at - 32) ^ mask, 0x4163043Bu);
+      EXPECT_EQ(word(at - 28) ^ mask, 12u);  // the history's section
+    } else {
+      EXPECT_NE(word(0x30), 0u);
+    }
+
+    // Both readers read it as the drawing.
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(CString(saved).ToStdWstring().c_str()), Acad::eOk) << utf8(db.lastFileError());
+    const Facts theirs = parse(runOracle(QOR_DWG_ORACLE_SCRIPT, saved));
+    ASSERT_FALSE(theirs.lines.empty());
+    compareAsReaders(ourFacts(db), theirs, name);
+
+    // Read, changed and saved: the file's own list and history.
+    AcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(acdbOpenObject(model, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0));
+    model->appendAcDbEntity(line);
+    line->close();
+    model->close();
+    const std::string again = dir + "/again-" + name;
+    ASSERT_EQ(db.saveAs(CString(again).ToStdWstring().c_str(), false, version), Acad::eOk) << utf8(db.lastFileError());
+    EXPECT_EQ(sectionData(again, "AcDb:FileDepList"), list);
+    EXPECT_EQ(sectionData(again, "AcDb:AppInfoHistory"), ours);
+  }
+  support.pop_back();
+}
