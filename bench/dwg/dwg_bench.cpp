@@ -22,6 +22,8 @@
 //        dwg_bench --write-only RUNS FILE [YEAR]
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -62,6 +64,33 @@ struct ReadResult {
   long heldBytes = 0;  // the heap the read drawing holds (the last read)
 };
 
+// Touches every page of the files the process has mapped (the program,
+// its libraries and what they map of their own), so that they are in its
+// resident size before the base is taken: reading the empty drawing runs
+// only part of the code a drawing of every kind runs, and the rest, paged
+// in on first use, would count as the reading's memory (on the fixtures,
+// files of about 1 MiB, 1.5 to 2 times their size). A mapping's bytes past
+// its file's end (which would fault) are left alone.
+void PageInMappedFiles() {
+  std::ifstream maps("/proc/self/maps");
+  const unsigned long page = static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
+  std::string line;
+  while (std::getline(maps, line)) {
+    unsigned long from = 0, to = 0, offset = 0;
+    char perms[5] = {};
+    const auto path = line.find('/');
+    if (path == std::string::npos || std::sscanf(line.c_str(), "%lx-%lx %4s %lx", &from, &to, perms, &offset) != 4 ||
+        perms[0] != 'r')
+      continue;
+    struct stat st {};
+    if (stat(line.c_str() + path, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const unsigned long fileEnd = (static_cast<unsigned long>(st.st_size) + page - 1) / page * page;
+    if (fileEnd <= offset) continue;
+    to = std::min(to, from + (fileEnd - offset));
+    for (unsigned long at = from; at < to; at += page) (void)*reinterpret_cast<const volatile char*>(at);
+  }
+}
+
 // The reading alone in this process: the file read `repeat` times into a
 // fresh database each time; the time is that of all the reads. The peak
 // is the process's, less what it held before the reads; what the drawing
@@ -76,6 +105,7 @@ int readOnly(const std::string& path, int repeat) {
   // What the warm-up freed goes back first: a reading that reused it
   // would not show in the peak.
   malloc_trim(0);
+  PageInMappedFiles();
   const long base = RssKb();
   const long heapBase = static_cast<long>(mallinfo2().uordblks);
   long objects = 0, held = 0;
