@@ -16,6 +16,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "afx/atomicfile.h"
 #include "arx/db/dbcontent.h"
@@ -140,34 +141,36 @@ class Reader {
     names.activate(true);
     // Application and layer records first (extended data names them, the
     // other records' too), then the tables and the other records (they
-    // name what the objects use), then the rest in the map's order.
-    // Places in the map with the bytes each object takes.
-    struct Pending {
-      std::uint32_t place;
-      std::size_t length;
-    };
-    std::vector<Pending> pending[5];
-    PagesToRead pages(m_file.objectBytes);
-    for (std::size_t i = 0; i < m_map.size(); ++i) {
-      const ObjectHead head = objectHeadAt(m_file, m_map[i].offset);
-      if (head.type < 0) {
-        noteBroken(m_map[i].handle, "has a size or type that runs past the objects");
-        continue;
+    // name what the objects use), then the rest in the map's order. By
+    // place in the map: the list each object is read in and the bytes it
+    // takes (let go once the objects are read).
+    {
+      constexpr std::uint8_t kLists = 5;  // and the list of none: a broken object
+      std::vector<std::uint8_t> listOf(m_map.size(), kLists);
+      std::vector<std::size_t> lengthOf(m_map.size());
+      PagesToRead pages(m_file.objectBytes);
+      for (std::size_t i = 0; i < m_map.size(); ++i) {
+        const ObjectHead head = objectHeadAt(m_file, m_map[i].offset);
+        if (head.type < 0) {
+          noteBroken(m_map[i].handle, "has a size or type that runs past the objects");
+          continue;
+        }
+        pages.expect(m_map[i].offset, head.length);
+        const bool table = isControl(head.type) || head.type == kVpEntHdrControl;
+        const bool record = isRecord(head.type) || head.type == kVpEntHdr;
+        listOf[i] = head.type == kAppid ? 0 : head.type == kLayer ? 1 : table ? 2 : record ? 3 : 4;
+        lengthOf[i] = head.length;
       }
-      pages.expect(m_map[i].offset, head.length);
-      const bool table = isControl(head.type) || head.type == kVpEntHdrControl;
-      const bool record = isRecord(head.type) || head.type == kVpEntHdr;
-      const int list = head.type == kAppid ? 0 : head.type == kLayer ? 1 : table ? 2 : record ? 3 : 4;
-      pending[list].push_back({static_cast<std::uint32_t>(i), head.length});
+      pages.expectNoMore();
+      m_placed.reserve(m_map.size());
+      if (!m_records->expect(m_map.size())) m_outOfMemory = true;
+      for (std::uint8_t list = 0; list < kLists; ++list)
+        for (std::size_t i = 0; i < m_map.size(); ++i) {
+          if (listOf[i] != list) continue;
+          readObject(m_map[i]);
+          pages.done(m_map[i].offset, lengthOf[i]);
+        }
     }
-    pages.expectNoMore();
-    m_placed.reserve(m_map.size());
-    for (const auto& list : pending)
-      for (const Pending& p : list) {
-        const MapEntry& e = m_map[p.place];
-        readObject(e);
-        pages.done(e.offset, p.length);
-      }
     if (!keepFileOrder() || !m_records->finish() || m_outOfMemory) {
       why = "there is no memory to keep the objects as the file holds them";
       return Acad::eOutOfMemory;
@@ -227,6 +230,8 @@ class Reader {
     std::uint8_t entmode = 0;
     bool entity = false;
     bool noLinks = true;
+    // While assembling: in a block's list, owned by a complex entity.
+    bool inBlock = false, ownedByComplex = false;
     const Structure& structure() const { return owns ? *owns : kNoStructure; }
   };
   static inline const Structure kNoStructure{};
@@ -237,6 +242,7 @@ class Reader {
                                      [](const Placed& p, std::uint64_t h) { return p.handle < h; });
     return it != m_placed.end() && it->handle == handle ? &*it : nullptr;
   }
+  Placed* placed(std::uint64_t handle) { return const_cast<Placed*>(std::as_const(*this).placed(handle)); }
 
   // Reads one object into the database; a broken one is noted and the
   // rest of the drawing is read.
@@ -502,10 +508,10 @@ class Reader {
   }
 
   // The entities a block or a complex entity owns: the list from 2004, the
-  // chain from the first to the last before.
-  std::vector<std::uint64_t> ownedChain(const Structure& st) const {
+  // chain from the first to the last before (made in chain).
+  const std::vector<std::uint64_t>& ownedChain(const Structure& st, std::vector<std::uint64_t>& chain) const {
     if (!st.owned.empty() || (!st.first && !st.last)) return st.owned;
-    std::vector<std::uint64_t> chain;
+    chain.clear();
     std::unordered_set<std::uint64_t> seen;
     std::uint64_t cur = st.first;
     while (cur && seen.insert(cur).second && chain.size() <= m_map.size()) {
@@ -555,7 +561,7 @@ class Reader {
     m_impl.paperSpace = idOf(m_header.paperSpace);
 
     // Blocks: BLOCK, the entities, ENDBLK.
-    std::unordered_set<std::uint64_t> inBlock;
+    std::vector<std::uint64_t> chain;
     for (const Placed& p : m_placed) {
       auto* btr = AcDbBlockTableRecord::cast(p.object);
       if (!btr) continue;
@@ -572,28 +578,29 @@ class Reader {
         AcDbBlockAccess::setEnd(btr, end->objectId());
         AcDbOpenAccess::setOwnerDirect(end, btr->objectId());
       }
-      for (std::uint64_t h : ownedChain(st)) {
-        const Placed* e = placed(h);
-        if (!e || !e->entity || !inBlock.insert(h).second) continue;
+      const std::vector<std::uint64_t>& entities = ownedChain(st, chain);
+      m_impl.prepareEntities(btr, entities.size());
+      for (std::uint64_t h : entities) {
+        Placed* e = placed(h);
+        if (!e || !e->entity || std::exchange(e->inBlock, true)) continue;
         AcDbOpenAccess::setOwnerDirect(e->object, btr->objectId());
         AcDbBlockAccess::entities(btr).push_back(e->object->objectId());
       }
     }
     // Complex entities: vertices and attributes, then SEQEND.
-    std::unordered_set<std::uint64_t> owned;
     for (const Placed& p : m_placed) {
       auto* complex = dynamic_cast<AcDbComplexEntity*>(p.object);
       if (!complex) continue;
-      for (std::uint64_t h : ownedChain(p.structure())) {
-        const Placed* e = placed(h);
-        if (!e || !e->entity || !owned.insert(h).second) continue;
+      for (std::uint64_t h : ownedChain(p.structure(), chain)) {
+        Placed* e = placed(h);
+        if (!e || !e->entity || std::exchange(e->ownedByComplex, true)) continue;
         AcDbOpenAccess::setOwnerDirect(e->object, complex->objectId());
         AcDbComplexAccess::subs(complex).push_back(e->object->objectId());
       }
       if (auto* seqend = AcDbSequenceEnd::cast(qorPeek(idOf(p.structure().seqend)))) {
         AcDbOpenAccess::setOwnerDirect(seqend, complex->objectId());
         AcDbComplexAccess::setSeqend(complex, seqend->objectId());
-        owned.insert(p.structure().seqend);
+        if (Placed* e = placed(p.structure().seqend)) e->ownedByComplex = true;
       }
     }
     // Entities no list reached join the block their owner or mode names,
@@ -602,7 +609,7 @@ class Reader {
       const Placed* found = placed(e.handle);
       if (!found || !found->entity) continue;
       const Placed& p = *found;
-      if (inBlock.count(e.handle) || owned.count(e.handle)) continue;
+      if (p.inBlock || p.ownedByComplex) continue;
       if (AcDbBlockBegin::cast(p.object) || AcDbBlockEnd::cast(p.object) || AcDbSequenceEnd::cast(p.object)) continue;
       if (p.type == kVertex2d || p.type == kVertex3d || p.type == kVertexMesh || p.type == kVertexPface ||
           p.type == kVertexPfaceFace || p.type == kAttrib)

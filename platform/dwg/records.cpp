@@ -1,13 +1,24 @@
 #include "records.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "sections.h"
 
 namespace qor::dwg {
 
+bool RecordKeeper::expect(std::size_t n) {
+  try {
+    m_out.byHandle.reserve(n);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 bool RecordKeeper::keep(std::uint64_t handle, std::uint64_t offset, std::string_view record) {
-  if (record.size() > UINT32_MAX) return false;
+  // finish() sorts the records by places of 32 bits.
+  if (record.size() > UINT32_MAX || m_out.byHandle.size() >= UINT32_MAX) return false;
   try {
     AcDbDwgRecords::Record r;
     r.handle = handle;
@@ -34,9 +45,28 @@ bool RecordKeeper::keep(std::uint64_t handle, std::uint64_t offset, std::string_
 
 bool RecordKeeper::finish() {
   auto& records = m_out.byHandle;
-  std::stable_sort(records.begin(), records.end(),
-                   [](const AcDbDwgRecords::Record& a, const AcDbDwgRecords::Record& b) { return a.handle < b.handle; });
   try {
+    // Sorted by handle through their places, in half the room a stable
+    // sort of the records themselves takes (a large drawing holds hundreds
+    // of thousands); records of a handle kept twice stay in the order kept.
+    std::vector<std::uint32_t> from(records.size());
+    std::iota(from.begin(), from.end(), std::uint32_t{0});
+    std::stable_sort(from.begin(), from.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return records[a].handle < records[b].handle; });
+    // Record from[k] goes to k: each cycle of places moved round once.
+    for (std::size_t k = 0; k < from.size(); ++k) {
+      if (from[k] == k) continue;
+      const AcDbDwgRecords::Record first = records[k];
+      std::size_t at = k;
+      while (from[at] != k) {
+        const std::size_t next = from[at];
+        records[at] = records[next];
+        from[at] = static_cast<std::uint32_t>(at);
+        at = next;
+      }
+      records[at] = first;
+      from[at] = static_cast<std::uint32_t>(at);
+    }
     records.shrink_to_fit();
     m_out.fileOrder.shrink_to_fit();
     if (m_copying && !m_out.pages.empty()) m_out.pages.back().bytes.shrink_to_fit();

@@ -17,6 +17,9 @@ namespace qor::dwg {
 class RecordKeeper {
  public:
   RecordKeeper(AcDbDwgRecords& out, bool copying) : m_out(out), m_copying(copying) {}
+  // Room for n records (the objects the map lists), so that the list
+  // does not pass through copies as it grows; false for want of memory.
+  bool expect(std::size_t n);
   // The record of a handle, at its offset in the objects section; false
   // for want of memory.
   bool keep(std::uint64_t handle, std::uint64_t offset, std::string_view record);
