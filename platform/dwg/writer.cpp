@@ -1270,6 +1270,14 @@ Acad::ErrorStatus compose(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::s
     why = std::string("DWG ") + releaseName(version) + " files cannot be written; nothing was written";
     return Acad::eNotImplementedYet;
   }
+  // The helpers encode, draw the preview's bands and pack pages in heaps
+  // of their own. A band of the preview's stroke builds and frees the
+  // edges of its lines in blocks of megabytes (some 500 bytes a line, an
+  // eighth of the lines a band); a heap that gave each back at once would
+  // be grown again, page by page, for the next (a third of a save of
+  // 200,000 lines went to that, at 32 MiB a heap no longer).
+  const afx::HeapStep heaps(
+      std::clamp<std::size_t>(impl.order.size() * 160, afx::HeapStep::kUsual, std::size_t(32) << 20));
   // The file the drawing was read from gives its records; the file
   // written is that one, or, for a new drawing, one read from DXF or one
   // saved into another release, a file made from nothing around them.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include "afx/process.h"
 #include "arx/db/db.h"
 
 namespace qor::dxf {
@@ -60,13 +61,12 @@ inline size_t readHelperThreadCount() { return helperThreadCount(8); }
 class HeapStepWhileReading {
  public:
   explicit HeapStepWhileReading(size_t fileSize);
-  ~HeapStepWhileReading();
-  HeapStepWhileReading(const HeapStepWhileReading&) = delete;
-  HeapStepWhileReading& operator=(const HeapStepWhileReading&) = delete;
 
   // For tests: the step reads have set (0: the C library's own).
   static size_t current();
 
+ private:
+  afx::HeapStep m_step;
 };
 
 // Writes db as ASCII DXF of the release, atomically.

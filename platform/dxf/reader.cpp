@@ -1,6 +1,5 @@
 // Reading DXF files (ASCII and binary, R12 to 2018) into the database.
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -2757,60 +2756,17 @@ Acad::ErrorStatus readDrawingFromMemory(AcDbDatabase& db, std::string_view bytes
   return readSource(db, Source(bytes), why);
 }
 
-// While a file is read, the heaps grow in large steps: the helpers build
-// the entities in heaps of their own, which otherwise grow a page at a
-// time, each step a system call that stops every thread of the process
-// and flushes their address translations. Memory is used only where it is
-// touched. A helper's heap is given the step once, when it is made, and
-// grows by what each allocation needs after that: the step is what one
-// helper builds, the objects of a file taking up to about four times its
-// size (three measured for a binary file, the densest) shared among the
-// helpers.
-// The step is the C library's setting for the whole process, and drawings
-// may be read on several threads at once: the first read sets it, one that
-// needs more raises it, and the last to end puts back the library's own.
-// The library gives no way to read the setting back: a step the process
-// chose through its environment is left alone altogether (a program that
-// calls mallopt itself would have to do so after its reads).
-namespace {
-struct HeapStep {
-  static constexpr size_t kUsual = 128 * 1024;  // the C library's own
-  std::mutex mutex;
-  size_t reads = 0;
-  size_t step = 0;  // set by reads; 0: the library's own
-  bool chosenByProcess = false;
-};
-HeapStep g_heapStep;
+// While a file is read, the heaps grow in large steps (afx::HeapStep): the
+// helpers build the entities in heaps of their own. A helper's heap is
+// given the step once, when it is made, and grows by what each allocation
+// needs after that: the step is what one helper builds, the objects of a
+// file taking up to about four times its size (three measured for a binary
+// file, the densest) shared among the helpers.
+HeapStepWhileReading::HeapStepWhileReading(size_t fileSize)
+    : m_step(std::clamp<size_t>(fileSize * 4 / std::max<size_t>(1, readHelperThreadCount()), afx::HeapStep::kUsual,
+                                size_t(32) << 20)) {}
 
-bool heapStepChosenByProcess() {
-  if (std::getenv("MALLOC_TOP_PAD_")) return true;
-  const char* tunables = std::getenv("GLIBC_TUNABLES");
-  return tunables && std::strstr(tunables, "glibc.malloc.top_pad");
-}
-}  // namespace
-
-HeapStepWhileReading::HeapStepWhileReading(size_t fileSize) {
-  const size_t helpers = std::max<size_t>(1, readHelperThreadCount());
-  const size_t step = std::clamp<size_t>(fileSize * 4 / helpers, HeapStep::kUsual, size_t(32) << 20);
-  HeapStep& h = g_heapStep;
-  std::lock_guard lock(h.mutex);
-  if (h.reads++ == 0) h.chosenByProcess = heapStepChosenByProcess();
-  if (h.chosenByProcess || step <= h.step) return;
-  if (mallopt(M_TOP_PAD, static_cast<int>(step)) == 1) h.step = step;
-}
-
-HeapStepWhileReading::~HeapStepWhileReading() {
-  HeapStep& h = g_heapStep;
-  std::lock_guard lock(h.mutex);
-  if (--h.reads > 0 || h.step == 0) return;
-  mallopt(M_TOP_PAD, static_cast<int>(HeapStep::kUsual));
-  h.step = 0;
-}
-
-size_t HeapStepWhileReading::current() {
-  std::lock_guard lock(g_heapStep.mutex);
-  return g_heapStep.step;
-}
+size_t HeapStepWhileReading::current() { return afx::HeapStep::current(); }
 
 Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::string& why) {
   // Only a regular file is a drawing: a FIFO would block the open, a

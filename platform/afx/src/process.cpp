@@ -1,12 +1,16 @@
 #include "afx/process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -51,6 +55,43 @@ std::size_t HelperThreadCount(std::size_t most) {
   const int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
                                                                      : static_cast<int>(std::thread::hardware_concurrency());
   return std::min<std::size_t>(most, processors > 1 ? static_cast<std::size_t>(processors - 1) : 0);
+}
+
+namespace {
+struct HeapStepState {
+  std::mutex mutex;
+  std::size_t holders = 0;
+  std::size_t step = 0;  // set by holders; 0: the library's own
+  bool chosenByProcess = false;
+};
+HeapStepState g_heapStep;
+
+bool heapStepChosenByProcess() {
+  if (std::getenv("MALLOC_TOP_PAD_")) return true;
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  return tunables && std::strstr(tunables, "glibc.malloc.top_pad");
+}
+}  // namespace
+
+HeapStep::HeapStep(std::size_t bytes) {
+  HeapStepState& h = g_heapStep;
+  std::lock_guard lock(h.mutex);
+  if (h.holders++ == 0) h.chosenByProcess = heapStepChosenByProcess();
+  if (h.chosenByProcess || bytes <= h.step) return;
+  if (mallopt(M_TOP_PAD, static_cast<int>(bytes)) == 1) h.step = bytes;
+}
+
+HeapStep::~HeapStep() {
+  HeapStepState& h = g_heapStep;
+  std::lock_guard lock(h.mutex);
+  if (--h.holders > 0 || h.step == 0) return;
+  mallopt(M_TOP_PAD, static_cast<int>(kUsual));
+  h.step = 0;
+}
+
+std::size_t HeapStep::current() {
+  std::lock_guard lock(g_heapStep.mutex);
+  return g_heapStep.step;
 }
 
 }  // namespace afx
