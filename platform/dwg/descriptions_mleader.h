@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "arx/db/dbmleader.h"
 #include "fields.h"
 #include "objects.h"
 
@@ -126,7 +127,7 @@ struct MLeaderFields {
   double landingDistance = 0, arrowSize = 0, blockRotation = 0, scaleFactor = 1;
   Point3 blockScale{1, 1, 1};
   struct Arrowhead {
-    bool isDefault = false;
+    std::int32_t index = 0;  // group 94; a file holds one bit of it
     std::uint64_t block = 0;
   };
   std::vector<Arrowhead> arrowheads;
@@ -362,7 +363,7 @@ void mleaderGroups(G& g, MLeaderFields& m, AcDb::AcDbDwgVersion version) {
   g.integer(176, m.blockConnection);
   g.flag(293, m.annotative);
   g.list(94, m.arrowheads, [&](MLeaderFields::Arrowhead& a) {
-    g.flag(94, a.isDefault);
+    g.integer(94, a.index);
     g.handle(345, a.block);
   });
   g.list(330, m.labels, [&](MLeaderFields::Label& l) {
@@ -418,12 +419,6 @@ bool describeMLeaderLine(V& v, MLeaderLineFields& line) {
     v.BD(line.arrowSize);
     v.H(HandleKind::kHardPointer, line.arrow);
     v.BL(line.overrides);
-  } else if constexpr (!V::kReading) {
-    // Before 2010 a leader line holds no settings of its own: one that
-    // overrides its multileader's (type, colour, line type, weight,
-    // arrowhead) is not coded rather than coded without them (its save
-    // says so).
-    if (line.overrides != 0) return false;
   }
   return true;
 }
@@ -554,7 +549,11 @@ bool describeMLeaderFields(V& v, MLeaderFields& m) {
   if (v.before(AcDb::kDHL_1024)) {
     if (!countedList(v, m.arrowheads, 1)) return false;
     for (auto& a : m.arrowheads) {
-      v.B(a.isDefault);
+      // A number the bit cannot hold is not coded rather than coded as 1.
+      if (a.index != 0 && a.index != 1) return false;
+      bool bit = a.index != 0;
+      v.B(bit);
+      a.index = bit ? 1 : 0;
       v.H(HandleKind::kHardPointer, a.block);
     }
   } else if (!m.arrowheads.empty()) {
@@ -580,6 +579,27 @@ bool describeMLeaderFields(V& v, MLeaderFields& m) {
   return v.textsLeft();
 }
 
+// Before 2010 a leader line holds no settings of its own (type, colour,
+// line type, weight, arrowhead and its size): a line whose own settings,
+// as its override flags name them, are all its multileader's needs none
+// and is drawn the same without them; one with a setting that differs, or
+// flags of no known meaning, would lose it there.
+inline bool ownSettingsAreTheMultileaders(const MLeaderFields& m, const MLeaderLineFields& line) {
+  constexpr int kKnown = qarx::kOwnLeaderType | qarx::kOwnColor | qarx::kOwnLinetype | qarx::kOwnLineWeight |
+                         qarx::kOwnArrowSize | qarx::kOwnArrow;
+  const int own = line.overrides;
+  if (own & ~kKnown) return false;
+  if ((own & qarx::kOwnLeaderType) && line.type != m.leaderType) return false;
+  if ((own & qarx::kOwnColor) && line.color != m.lineColor) return false;
+  if ((own & qarx::kOwnLinetype) && line.linetype != m.linetype) return false;
+  if ((own & qarx::kOwnLineWeight) && line.weight != m.lineWeight) return false;
+  // The multileader's arrow size unscaled and as its context draws it: a
+  // line's own equal to both is its multileader's, however it is meant.
+  if ((own & qarx::kOwnArrowSize) && (line.arrowSize != m.arrowSize || line.arrowSize != m.context.arrowSize))
+    return false;
+  return !(own & qarx::kOwnArrow) || line.arrow == m.arrow;
+}
+
 // MULTILEADER: its model from the groups (writing) or the fields
 // (reading), coded, then given as groups (reading).
 template <class V>
@@ -590,6 +610,12 @@ bool describeMLeader(V& v) {
     MLeaderGroupsIn in(v.rest());
     mleaderGroups(in, m, v.version());
     if (!in.complete()) return false;
+    // A multileader whose lines have settings of their own that a release
+    // before 2010 cannot hold is not coded there (its save says so).
+    if (v.before(AcDb::kDHL_1024))
+      for (const MLeaderRootFields& leader : m.context.leaders)
+        for (const MLeaderLineFields& line : leader.lines)
+          if (!ownSettingsAreTheMultileaders(m, line)) return false;
   }
   if (!describeMLeaderFields(v, m)) return false;
   if constexpr (V::kReading) {

@@ -97,12 +97,6 @@ size_t groupsOf(const std::vector<KeptGroup>& g, size_t i, GroupRole role) {
   return i + 2 < g.size() && g[i + 2].code == g[i].code + 20 ? 3 : 2;
 }
 
-// What a leader line may hold of its own instead of its multileader's
-// (its override flags say which, from 2010).
-enum LineOverride : int {
-  kOwnLeaderType = 1, kOwnColor = 2, kOwnLinetype = 4, kOwnLineWeight = 8, kOwnArrowSize = 16, kOwnArrow = 32
-};
-
 struct LeaderLine {
   int index = 0;
   std::vector<size_t> vertices;  // the groups of its points
@@ -638,9 +632,9 @@ Acad::ErrorStatus AcDbMLeader::subExplode(AcDbVoidPtrArray& set) const {
   // itself, where it overrides them) gives them.
   auto lineProperties = [&](AcDbEntity* part, const LeaderLine* own) {
     part->setPropertiesFrom(this);
-    const KeptGroup* color = own && (own->overrides & kOwnColor) ? own->color : m.lineColor;
-    const KeptGroup* linetype = own && (own->overrides & kOwnLinetype) ? own->linetype : m.lineType;
-    const int weight = own && (own->overrides & kOwnLineWeight) ? own->lineWeight : m.lineWeight;
+    const KeptGroup* color = own && (own->overrides & qarx::kOwnColor) ? own->color : m.lineColor;
+    const KeptGroup* linetype = own && (own->overrides & qarx::kOwnLinetype) ? own->linetype : m.lineType;
+    const int weight = own && (own->overrides & qarx::kOwnLineWeight) ? own->lineWeight : m.lineWeight;
     if (color && !keptColorOf(*color).isByBlock()) part->setColor(keptColorOf(*color));
     if (linetype) {
       const AcDbObjectId lt = keptIdOf(db, *linetype);
@@ -656,7 +650,7 @@ Acad::ErrorStatus AcDbMLeader::subExplode(AcDbVoidPtrArray& set) const {
                                   : AcGeVector3d(0, 0, 1);
   m.forEachLine([&](const Leader& leader, const LeaderLine& line) {
     const std::vector<AcGePoint3d> pts = m.pointsOf(leader, line);
-    const int type = line.overrides & kOwnLeaderType ? line.leaderType : m.leaderType;
+    const int type = line.overrides & qarx::kOwnLeaderType ? line.leaderType : m.leaderType;
     if (type == AcDbMLeaderStyle::kInVisibleLeader) return;
     if (type == AcDbMLeaderStyle::kSplineLeader && pts.size() > 2) {
       const AcGeVector3d end = leader.dogleg != kNone ? keptVectorAt(m.groups, leader.dogleg) : AcGeVector3d();
@@ -670,10 +664,10 @@ Acad::ErrorStatus AcDbMLeader::subExplode(AcDbVoidPtrArray& set) const {
         set.append(segment);
       }
     }
-    const AcDbObjectId lineArrow = line.overrides & kOwnArrow
+    const AcDbObjectId lineArrow = line.overrides & qarx::kOwnArrow
                                        ? (line.arrow ? keptIdOf(db, *line.arrow) : AcDbObjectId())
                                        : arrowBlock;
-    const double size = line.overrides & kOwnArrowSize ? line.arrowSize : arrow;
+    const double size = line.overrides & qarx::kOwnArrowSize ? line.arrowSize : arrow;
     if (pts.size() < 2 || !(size > 0) || (pts[0] - pts[1]).isZeroLength()) return;
     // The arrow points along the first segment to its tip; its block is
     // drawn for a unit arrow.

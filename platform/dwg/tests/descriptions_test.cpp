@@ -21,6 +21,7 @@
 #include "arx/db/dbmleader.h"
 #include "arx/db/dbtextlayout.h"
 #include "dbimpl.h"
+#include "dxffiler.h"
 #include "dwg/dwgformat.h"
 #include "dxf/dxfformat.h"
 #include "testsupport/testenv.h"
@@ -587,43 +588,82 @@ TEST(DwgDescriptions, MultileaderArrowheadListsCodeBefore2010AndAreRefusedFrom20
     EXPECT_FALSE(mleaderCodedIn(db, leader, version, given, back)) << int(version);
   }
   expectMLeaderSaveRefused(db, folder + "/arrows.dwg", AcDb::kDHL_1032);
+  // Before 2010 the file holds one bit of an entry's group 94: a number
+  // beyond it (ezdxf writes any) is not coded rather than coded as 1.
+  AcDbMLeader* open = nullptr;
+  ASSERT_EQ(acdbOpenObject(open, leader->objectId(), AcDb::kForWrite), Acad::eOk);
+  std::vector<qor::dxf::KeptGroup> groups = qor::dxf::readKeptGroups(open->keptData());
+  const auto entry = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.code == 94; });
+  ASSERT_NE(entry, groups.end());
+  entry->i = 2;
+  qor::dxf::storeKeptGroups(groups, open->keptData());
+  open->close();
+  std::vector<std::string> given, back;
+  EXPECT_FALSE(mleaderCodedIn(db, leader, AcDb::kDHL_1018, given, back));
+  expectMLeaderSaveRefused(db, folder + "/arrows2004.dwg", AcDb::kDHL_1018);
 }
 
-// A leader line with settings of its own (from 2010: its override flags,
-// group 93, here its colour) codes from 2010 with them; a file before 2010
-// has no place for them: the multileader is not coded rather than coded
-// without them, and a save into such a release says so and writes nothing.
-TEST(DwgDescriptions, LeaderLinesWithSettingsOfTheirOwnAreNotCodedBefore2010) {
+// Leader lines with settings of their own (from 2010: their override
+// flags, group 93, and the settings they name; mleader_lines.py's cases)
+// code from 2010 with them. A release before 2010 has no place for them: a
+// line whose own settings are its multileader's needs none and codes
+// without them; one with a setting that differs (or flags of no known
+// meaning) is not coded rather than coded without it, and a save into such
+// a release says so and writes nothing.
+TEST(DwgDescriptions, LeaderLinesWithSettingsOfTheirOwnCodeBefore2010OnlyWhereTheyAreTheMultileaders) {
   const std::string folder = qortest::MakeTempSubdir("mleaderlines");
-  const std::string dxf = folder + "/lines.dxf";
-  ASSERT_EQ(qortest::RunCommand(
-                "/usr/bin/python3 -c \"import io, sys, ezdxf\nfrom ezdxf.math import Vec2\nfrom ezdxf.render import mleader\n"
-                "doc = ezdxf.new('R2018', setup=True)\nmsp = doc.modelspace()\n"
-                "t = msp.add_multileader_mtext('Standard')\nt.set_content('Note', char_height=5)\n"
-                "t.add_leader_line(mleader.ConnectionSide.left, [Vec2(20, 10), Vec2(30, 40)])\n"
-                "t.build(insert=Vec2(60, 50))\ntext = io.StringIO()\ndoc.write(text)\n"
-                "own = text.getvalue().replace(' 92\\n-1056964608\\n305\\n', ' 92\\n-1056964608\\n 93\\n2\\n305\\n', 1)\n"
-                "assert own != text.getvalue()\nopen(sys.argv[1], 'w').write(own)\" " +
-                qortest::ShellQuoted(dxf)),
+  ASSERT_EQ(qortest::RunCommand("/usr/bin/python3 " + qortest::ShellQuoted(QOR_DWG_TESTS "/mleader_lines.py") + " " +
+                                qortest::ShellQuoted(folder)),
             0);
   qor::dxf::registerFileFormat();
-  AcDbDatabase db(false);
-  ASSERT_EQ(db.readDwgFile(CString(dxf).ToStdWstring().c_str()), Acad::eOk);
-  AcDbMLeader* leader = lastMLeader(db);
-  ASSERT_NE(leader, nullptr);
-  for (AcDb::AcDbDwgVersion version : {AcDb::kDHL_1024, AcDb::kDHL_1027, AcDb::kDHL_1032}) {
-    SCOPED_TRACE(int(version));
-    std::vector<std::string> given, back;
-    ASSERT_TRUE(mleaderCodedIn(db, leader, version, given, back));
-    const auto flags = std::find_if(back.begin(), back.end(), [](const std::string& g) { return g.rfind("93 ", 0) == 0; });
-    ASSERT_NE(flags, back.end());
-    EXPECT_EQ(flags->substr(flags->size() - 2), " 2") << *flags;
+  // The groups a leader line holds of its own, and its flags'.
+  auto ownOfLines = [](const std::vector<std::string>& groups) {
+    std::vector<std::string> own;
+    bool inLine = false;
+    for (const std::string& g : groups) {
+      const int code = std::stoi(g);
+      if (code == 304) inLine = g.rfind("304 LEADER_LINE{", 0) == 0;
+      if (code == 305) inLine = false;
+      if (inLine && (code == 170 || code == 92 || code == 340 || code == 171 || code == 40 || code == 341 || code == 93))
+        own.push_back(g);
+    }
+    return own;
+  };
+  int cases = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().stem().string();
+    const bool same = name.rfind("same-", 0) == 0;
+    SCOPED_TRACE(name);
+    ++cases;
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(CString(entry.path().string()).ToStdWstring().c_str()), Acad::eOk);
+    AcDbMLeader* leader = lastMLeader(db);
+    ASSERT_NE(leader, nullptr);
+    for (AcDb::AcDbDwgVersion version : {AcDb::kDHL_1024, AcDb::kDHL_1027, AcDb::kDHL_1032}) {
+      SCOPED_TRACE(int(version));
+      std::vector<std::string> given, back;
+      ASSERT_TRUE(mleaderCodedIn(db, leader, version, given, back));
+      // The first line's groups, flags too, read back as given (the file
+      // gives all a line with flags holds); the second, without flags, holds
+      // none (ezdxf gives its colour).
+      std::vector<std::string> first = ownOfLines(given);
+      ASSERT_EQ(first.back(), "92  0.000000 -1056964608");
+      first.pop_back();
+      const std::vector<std::string> own = ownOfLines(back);
+      for (const std::string& g : first) EXPECT_NE(std::find(own.begin(), own.end(), g), own.end()) << g;
+      EXPECT_EQ(std::count_if(own.begin(), own.end(), [](const std::string& g) { return g.rfind("93 ", 0) == 0; }), 1);
+    }
+    for (AcDb::AcDbDwgVersion version : {AcDb::kDHL_1015, AcDb::kDHL_1018, AcDb::kDHL_1021}) {
+      SCOPED_TRACE(int(version));
+      std::vector<std::string> given, back;
+      ASSERT_EQ(mleaderCodedIn(db, leader, version, given, back), same);
+      if (same) {
+        EXPECT_TRUE(ownOfLines(back).empty());
+      }
+    }
+    if (!same) expectMLeaderSaveRefused(db, folder + "/" + name + ".dwg", AcDb::kDHL_1018);
   }
-  for (AcDb::AcDbDwgVersion version : {AcDb::kDHL_1015, AcDb::kDHL_1018, AcDb::kDHL_1021}) {
-    std::vector<std::string> given, back;
-    EXPECT_FALSE(mleaderCodedIn(db, leader, version, given, back)) << int(version);
-  }
-  expectMLeaderSaveRefused(db, folder + "/lines.dwg", AcDb::kDHL_1021);
+  EXPECT_EQ(cases, 8);
 }
 
 // The extents of a multi-line text as last laid out (fields no group

@@ -26,6 +26,7 @@
 #include "../sections.h"
 #include "dbimpl.h"
 #include "arx/db/db.h"
+#include "arx/db/dbmleader.h"
 #include "arx/db/dbshape.h"
 #include "arx/db/dbsolid3d.h"
 #include "arx/db/dbtable.h"
@@ -1109,6 +1110,105 @@ TEST(DwgOracleOfDxf, SubdivisionMeshesSavedInEachReleaseReadAsTheirSource) {
     const std::string readable = qortest::EzdxfReadable(saved);
     EXPECT_EQ(qortest::Ezdxf(readable, meshes), expected);
     EXPECT_EQ(qortest::Ezdxf(readable, polylineMeshes), expectedPolylines);
+  }
+}
+
+// What the multileaders of db draw, part by part (what each explodes
+// into, which the renderer draws): kind, colour, line type, weight, the
+// block a reference shows and where the part lies.
+std::vector<std::string> drawnMLeaderParts(AcDbDatabase& db) {
+  std::vector<std::string> drawn;
+  for (const AcDbStub* stub : db.impl()->order) {
+    auto* leader = AcDbMLeader::cast(stub->object);
+    if (!leader) continue;
+    AcDbVoidPtrArray parts;
+    EXPECT_EQ(leader->explode(parts), Acad::eOk);
+    for (int i = 0; i < parts.length(); ++i) {
+      auto* part = static_cast<AcDbEntity*>(parts[i]);
+      std::ostringstream s;
+      s.precision(12);
+      s << utf8(part->dxfTypeName()) << " colour " << part->colorIndex() << " linetype " << hex(part->linetypeId())
+        << " weight " << int(part->lineWeight());
+      if (auto* ref = AcDbBlockReference::cast(part)) s << " block " << hex(ref->blockTableRecord());
+      AcDbExtents e;
+      if (part->getGeomExtents(e) == Acad::eOk)
+        s << " from " << e.minPoint().x << " " << e.minPoint().y << " to " << e.maxPoint().x << " " << e.maxPoint().y;
+      drawn.push_back(s.str());
+      delete part;
+    }
+  }
+  return drawn;
+}
+
+// A drawing of 2010 whose multileaders (drawn green and 0.35 mm wide) have
+// first leader lines with every setting of their own (type, colour, line
+// type, weight, arrowhead and its size), each its multileader's, saves into 2007 and 2004, which have no
+// place for them, without them: our reader reads each copy as the drawing
+// was and draws its multileaders as the drawing's (lines, landings and
+// arrowheads in their multileaders' look), and the independent reader
+// reads it as ours does.
+TEST(DwgOracleOfOtherRelease, LeaderLinesWhoseOwnSettingsAreTheirMultileadersSaveBefore2010AndDrawTheSame) {
+  QOR_NEED_ORACLES();
+  const std::string file = "sample_AC1024.dwg";
+  const std::string dir = qortest::MakeTempSubdir("mleaderlines");
+  for (AcDb::AcDbDwgVersion target : {AcDb::kDHL_1021, AcDb::kDHL_1018}) {
+    const std::string saved = dir + "/" + std::to_string(qarx::YearOfDwgRelease(target)) + ".dwg";
+    SCOPED_TRACE(saved);
+    AcDbDatabase source(false);
+    ASSERT_EQ(source.readDwgFile(CString(fixturePath(file)).ToStdWstring().c_str()), Acad::eOk);
+    int given = 0;
+    for (const AcDbStub* stub : source.impl()->order) {
+      if (!AcDbMLeader::cast(stub->object)) continue;
+      AcDbMLeader* leader = nullptr;
+      ASSERT_EQ(acdbOpenObject(leader, stub->object->objectId(), AcDb::kForWrite), Acad::eOk);
+      std::vector<qor::dxf::KeptGroup> groups = qor::dxf::readKeptGroups(leader->keptData());
+      // The multileader's own settings: its groups after its context data,
+      // its lines drawn green and 0.35 mm wide (the file's are by block).
+      const auto context = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.code == 301; });
+      ASSERT_NE(context, groups.end());
+      for (auto g = context; g != groups.end(); ++g) {
+        if (g->code == 91) g->i = static_cast<std::int32_t>(0xC3000003u);
+        if (g->code == 171) g->i = 35;
+      }
+      auto own = [&](int code) {
+        const auto g = std::find_if(context, groups.end(), [&](const auto& k) { return k.code == code; });
+        return g == groups.end() ? qor::dxf::KeptGroup{code, "0", 0, 0} : *g;
+      };
+      const qor::dxf::KeptGroup type = own(170), color = own(91), linetype = own(341), weight = own(171),
+                                arrow = own(342), size = own(42);
+      const auto lineEnd = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.code == 305; });
+      ASSERT_NE(lineEnd, groups.end());
+      groups.insert(lineEnd, {{170, {}, 0, type.i},
+                              {92, {}, 0, color.i},
+                              {340, linetype.text, 0, 0},
+                              {171, {}, 0, weight.i},
+                              {40, {}, size.d, 0},
+                              {341, arrow.text, 0, 0},
+                              {93, {}, 0, 1 | 2 | 4 | 8 | 16 | 32}});
+      qor::dxf::storeKeptGroups(groups, leader->keptData());
+      leader->close();
+      ++given;
+    }
+    ASSERT_EQ(given, 15);
+    const std::vector<std::string> drawn = drawnMLeaderParts(source);
+    EXPECT_GE(std::count_if(drawn.begin(), drawn.end(),
+                            [](const std::string& p) { return p.find(" colour 3 linetype 0 weight 35") != std::string::npos; }),
+              45);
+    // What goes into no release before 2010 yet, left out as the
+    // drawing's saves into other releases leave it; no multileader.
+    const Unencodable refused = unencodable(source, fixturePath(file), target);
+    EXPECT_EQ(refused.types.count("MULTILEADER"), 0u);
+    qor::dwg::LeavingOutUnmodelled leaving(source);
+    erase(refused.objects);
+    ASSERT_EQ(source.saveAs(CString(saved).ToStdWstring().c_str(), false, target), Acad::eOk)
+        << utf8(source.lastFileError());
+    AcDbDatabase copy(false);
+    ASSERT_EQ(copy.readDwgFile(CString(saved).ToStdWstring().c_str()), Acad::eOk) << utf8(copy.lastFileError());
+    EXPECT_EQ(drawnMLeaderParts(copy), drawn);
+    const Facts ours = ourFacts(copy), before = ourFacts(source);
+    EXPECT_EQ(linesMissing(before.lines, ours.lines), std::vector<std::string>{});
+    EXPECT_EQ(ours.points, before.points);
+    compareAsReadersOfOtherRelease(ours, parse(runOracle(QOR_DWG_ORACLE_SCRIPT, saved)), file, target);
   }
 }
 

@@ -47,6 +47,12 @@ namespace qarx {
 // lines by block): a new object, not yet in the drawing, for its
 // ACAD_MLEADERSTYLE dictionary.
 AcDbMLeaderStyle* NewStandardMLeaderStyle(AcDbDatabase* db);
+
+// What a leader line may hold of its own instead of its multileader's:
+// the bits of its override flags (from 2010, group 93) that say so.
+enum MLeaderLineOwn : int {
+  kOwnLeaderType = 1, kOwnColor = 2, kOwnLinetype = 4, kOwnLineWeight = 8, kOwnArrowSize = 16, kOwnArrow = 32
+};
 }  // namespace qarx
 
 // MULTILEADER: leaders (each with its leader lines and a landing) to a
