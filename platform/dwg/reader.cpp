@@ -93,8 +93,8 @@ class PagesToRead {
 
 class Reader {
  public:
-  Reader(AcDbDatabase& db, std::string_view bytes, const std::function<void()>& releaseFile)
-      : m_db(db), m_impl(*db.impl()), m_bytes(bytes), m_releaseFile(releaseFile) {}
+  Reader(AcDbDatabase& db, std::string_view bytes, const std::function<void()>& releaseFile, std::string* file)
+      : m_db(db), m_impl(*db.impl()), m_bytes(bytes), m_releaseFile(releaseFile), m_wholeFile(file) {}
 
   Acad::ErrorStatus run(std::string& why) {
     if (!readSections(m_bytes, m_file, why))
@@ -116,11 +116,15 @@ class Reader {
     if (!readHeader(m_file, m_header, why)) return Acad::eDwgObjectImproperlyRead;
     m_original = std::make_shared<AcDbDwgOriginal>();
     // From 2004 the objects' records are the section's pages as the file
-    // holds them; before, the records are copied as they are read.
+    // holds them. Before, they lie in the file: a file read into memory
+    // is kept whole as their one page (the other sections are a small part
+    // of it), other bytes are copied record by record as they are read.
     m_original->records.pages = std::move(m_file.objectPages);
     std::sort(m_original->records.pages.begin(), m_original->records.pages.end(),
               [](const AcDbDwgRecords::Page& a, const AcDbDwgRecords::Page& b) { return a.start < b.start; });
-    m_records.emplace(m_original->records, m_version < AcDb::kDHL_1018);
+    m_keepsFile = m_version < AcDb::kDHL_1018 && m_wholeFile && m_wholeFile->data() == m_bytes.data() &&
+                  m_wholeFile->size() == m_bytes.size() && m_bytes.size() <= UINT32_MAX;
+    m_records.emplace(m_original->records, m_version < AcDb::kDHL_1018 && !m_keepsFile);
     if (!keepSections(why)) return Acad::eDwgObjectImproperlyRead;
     headerVariables();
     m_context.version = m_version;
@@ -171,7 +175,7 @@ class Reader {
           pages.done(m_map[i].offset, lengthOf[i]);
         }
     }
-    if (!keepFileOrder() || !m_records->finish() || m_outOfMemory) {
+    if (!keepFileOrder() || !m_records->finish() || !keepFileAsRecords() || m_outOfMemory) {
       why = "there is no memory to keep the objects as the file holds them";
       return Acad::eOutOfMemory;
     }
@@ -314,6 +318,21 @@ class Reader {
   }
   void noteUndecoded(const ObjectFrame& f, const std::string& why) {
     m_undecoded.note(std::string(f.dxfName) + " " + hexHandle(f.handle) + ": " + why);
+  }
+
+  // A file before 2004 read into memory: its bytes become the page its
+  // records lie in (they are not let go with the reading).
+  bool keepFileAsRecords() {
+    if (!m_keepsFile) return true;
+    try {
+      AcDbDwgRecords::Page& page = m_original->records.pages.emplace_back();
+      page.size = page.unpacked = static_cast<std::uint32_t>(m_wholeFile->size());
+      page.bytes = std::move(*m_wholeFile);  // the bytes stay where they are
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    m_bytes = std::string_view();  // not to be let go
+    return true;
   }
 
   // Where the objects stood in the file, for a save that keeps their order.
@@ -827,6 +846,8 @@ class Reader {
   AcDbDatabaseImpl& m_impl;
   std::string_view m_bytes;
   const std::function<void()>& m_releaseFile;
+  std::string* m_wholeFile;  // the bytes, when the caller holds them in a string the reader may keep
+  bool m_keepsFile = false;
   FileSections m_file;
   std::vector<ObjectClass> m_classes;
   std::vector<MapEntry> m_map;
@@ -854,14 +875,15 @@ class Reader {
 };
 
 // Reads a drawing from its bytes; releaseFile, when given, is called once
-// the bytes are no longer needed.
+// the bytes are no longer needed. file, when given, holds the bytes: the
+// drawing may keep them (moved out of it) instead.
 Acad::ErrorStatus readBytes(AcDbDatabase& db, std::string_view bytes, std::string& why,
-                            const std::function<void()>& releaseFile = {}) {
+                            const std::function<void()>& releaseFile = {}, std::string* file = nullptr) {
   AcDbDatabaseImpl* impl = db.impl();
   impl->clear();
   Acad::ErrorStatus es;
   {
-    Reader reader(db, bytes, releaseFile);
+    Reader reader(db, bytes, releaseFile, file);
     es = reader.run(why);
     if (es == Acad::eOk) why = reader.problems();
   }
@@ -893,12 +915,19 @@ Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::st
     why = "not a regular file";
     return Acad::eFileAccessErr;
   }
+  // Before 2004 the objects are read where they lie in the file and the
+  // drawing keeps their records: the file is read into memory, which the
+  // drawing keeps, rather than mapped and its records copied.
+  char magic[6];
+  const bool early =
+      pread(fd, magic, sizeof magic, 0) == static_cast<ssize_t>(sizeof magic) &&
+      releaseOf(std::string_view(magic, sizeof magic)) < AcDb::kDHL_1018;
   Acad::ErrorStatus es;
   if (st.st_size == 0) {
     close(fd);
     es = readBytes(db, std::string_view(), why);
   } else {
-    void* map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    void* map = early ? MAP_FAILED : mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
     if (map == MAP_FAILED) {
       std::string bytes, reason;
@@ -906,7 +935,7 @@ Acad::ErrorStatus readDrawing(AcDbDatabase& db, const std::string& path, std::st
         why = reason;
         return Acad::eFileAccessErr;
       }
-      es = readBytes(db, bytes, why, [&] { std::string().swap(bytes); });
+      es = readBytes(db, bytes, why, [&] { std::string().swap(bytes); }, &bytes);
     } else {
       bool mapped = true;
       const std::function<void()> release = [&] {
