@@ -91,6 +91,14 @@ void PageInMappedFiles() {
   }
 }
 
+// The heap in use: the allocator's arenas and the blocks it maps on their
+// own (those of 128 KiB and more at first: a drawing's large lists and
+// pages, which the arenas alone leave out).
+long HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<long>(m.uordblks + m.hblkhd);
+}
+
 // The reading alone in this process: the file read `repeat` times into a
 // fresh database each time; the time is that of all the reads. The peak
 // is the process's, less what it held before the reads; what the drawing
@@ -107,7 +115,7 @@ int readOnly(const std::string& path, int repeat) {
   malloc_trim(0);
   PageInMappedFiles();
   const long base = RssKb();
-  const long heapBase = static_cast<long>(mallinfo2().uordblks);
+  const long heapBase = HeapInUse();
   long objects = 0, held = 0;
   bool ok = true;
   const auto t = Clock::now();
@@ -115,7 +123,7 @@ int readOnly(const std::string& path, int repeat) {
     AcDbDatabase db(false);
     ok = db.readDwgFile(wide(path).c_str()) == Acad::eOk;
     objects += db.approxNumObjects();
-    held = static_cast<long>(mallinfo2().uordblks) - heapBase;
+    held = HeapInUse() - heapBase;
   }
   const double s = Seconds(t);
   rusage ru{};
