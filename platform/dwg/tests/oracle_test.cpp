@@ -73,6 +73,102 @@ TEST_P(DwgOracle, TheFixtureReadsAsTheIndependentReaderReadsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DwgOracle, ::testing::ValuesIn(kFixtures), testName);
 
+// Whether the DXF reader makes an entity of its own kind for "0 NAME" (else
+// it keeps the entity whole, as a proxy): the kinds the database models.
+bool modelledKind(const std::string& name) {
+  static std::map<std::string, bool> known;
+  if (auto it = known.find(name); it != known.end()) return it->second;
+  const std::string path = qortest::MakeTempSubdir("modelled") + "/one.dxf";
+  qortest::WriteFile(path, "0\nSECTION\n2\nENTITIES\n0\n" + name + "\n8\n0\n0\nENDSEC\n0\nEOF\n");
+  AcDbDatabase db(false);
+  EXPECT_EQ(db.readDwgFile(CString(path).ToStdWstring().c_str()), Acad::eOk) << name;
+  AcDbBlockTableRecord* ms = nullptr;
+  bool modelled = false;
+  if (acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead) == Acad::eOk) {
+    for (AcDbObjectId id : ms->entityIds()) {
+      AcDbEntity* e = nullptr;
+      if (acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk) continue;
+      modelled = !AcDbProxyEntity::cast(e);
+      e->close();
+    }
+    ms->close();
+  }
+  return known[name] = modelled;
+}
+
+// No fixture loses a kind of entity: each block holds the kinds the
+// independent reader finds there, as many of each, as the database models
+// them (an entity kept whole counts as ACAD_PROXY_ENTITY, so one of a
+// modelled kind that the reader failed to decode shows as a difference),
+// leaving out the readers' known differences; and no entity the database
+// keeps as a proxy is of a kind it models, among those the other reader
+// leaves out too. Each fixture's kinds are printed with both counts.
+TEST_P(DwgOracle, EveryBlockHoldsTheKindsOfEntityTheIndependentReaderFinds) {
+  const std::string file = GetParam();
+  QOR_NEED_ORACLES();
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(CString(fixturePath(file)).ToStdWstring().c_str()), Acad::eOk) << utf8(db.lastFileError());
+  const std::vector<std::string> classes = classNames(db);
+  // Per block and kind: the count of each side; per kind, the totals.
+  std::map<std::pair<std::string, std::string>, std::array<int, 2>> perBlock;
+  std::map<std::string, std::array<int, 2>> total;
+  std::map<std::string, int> leftOut;  // of ours, as known differences
+  std::vector<std::string> proxiesOfModelledKinds;
+  ASSERT_TRUE(modelledKind("MULTILEADER") && !modelledKind("AEC_WALL")) << "the question itself";
+  AcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(db.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+  AcDbBlockTableIterator* bi = nullptr;
+  blocks->newIterator(bi);
+  for (; !bi->done(); bi->step()) {
+    AcDbBlockTableRecord* btr = nullptr;
+    if (bi->getRecord(btr, AcDb::kForRead) != Acad::eOk) continue;
+    const std::string owner = hex(btr->objectId());
+    for (AcDbObjectId id : btr->entityIds()) {
+      AcDbEntity* e = nullptr;
+      if (acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk) continue;
+      const std::string inFile = oracleType(e, classes);
+      const bool proxy = AcDbProxyEntity::cast(e) != nullptr;
+      const std::string handle = hex(id);
+      e->close();
+      if (proxy && modelledKind(inFile)) proxiesOfModelledKinds.push_back(handle + " " + inFile);
+      const std::string kind = proxy ? "ACAD_PROXY_ENTITY" : inFile;
+      if (known(file, kOurs, "entity " + owner + " " + handle + " " + inFile)) {
+        ++leftOut[proxy ? "ACAD_PROXY_ENTITY (" + inFile + ")" : kind];
+        continue;
+      }
+      ++perBlock[{owner, kind}][0];
+      ++total[kind][0];
+    }
+    btr->close();
+  }
+  delete bi;
+  blocks->close();
+  std::istringstream theirs(runOracle(QOR_DWG_ORACLE_SCRIPT, fixturePath(file)));
+  int theirEntities = 0;
+  for (std::string line; std::getline(theirs, line);) {
+    if (line.rfind("entity ", 0) != 0 || known(file, kTheirs, line)) continue;
+    std::istringstream fields(line.substr(7));
+    std::string owner, handle, kind;
+    fields >> owner >> handle >> kind;
+    ++perBlock[{owner, kind}][1];
+    ++total[kind][1];
+    ++theirEntities;
+  }
+  if (file != "empty.dwg") {
+    EXPECT_GT(theirEntities, 0);
+  }
+  for (const auto& [where, counts] : perBlock)
+    EXPECT_EQ(counts[0], counts[1]) << "block " << where.first << ": " << where.second << " here " << counts[0]
+                                    << ", there " << counts[1];
+  EXPECT_EQ(proxiesOfModelledKinds, std::vector<std::string>{}) << "kept whole, though of a kind the database models";
+  std::string row = file + ":";
+  for (const auto& [kind, counts] : total)
+    row += " " + kind + " " + std::to_string(counts[0]) + (counts[0] == counts[1] ? "" : "/" + std::to_string(counts[1]));
+  if (!leftOut.empty()) row += "; left out, known:";
+  for (const auto& [kind, n] : leftOut) row += " " + kind + " " + std::to_string(n);
+  std::cout << row << "\n";
+}
+
 // The objects of a drawing read from path that cannot be encoded for
 // target yet (the types the writer's tests name), by type; and those kept
 // as the file held them, which go into no other release.

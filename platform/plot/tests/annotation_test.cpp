@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,7 +17,9 @@
 #include "arx/db/dbfcf.h"
 #include "arx/db/dbmleader.h"
 #include "arx/db/dbmline.h"
+#include "arx/db/dbshape.h"
 #include "arx/db/dbtable.h"
+#include "dwg/dwgformat.h"
 #include "dxf/dxfformat.h"
 #include "dxffiler.h"
 #include "testsupport/testenv.h"
@@ -742,6 +745,30 @@ TEST(Annotations, WrittenBackGroupForGroupAndCopiedWithWhatTheyUse) {
             "[('MULTILEADER', 'MLEADERSTYLE', None), ('MULTILEADER', 'MLEADERSTYLE', True)] 0\n");
 }
 
+// What ink_compare.py finds of each of its comparisons ("--"-separated
+// jobs), in order: the share of the grid's cells that agree and the cells
+// inked in one picture only.
+struct Ink {
+  double agree;
+  int oursOnly, theirsOnly;
+};
+std::vector<Ink> CompareInk(const std::string& jobs) {
+  // matplotlib keeps its font cache beside the fixtures (a test's home is
+  // new each run, and the cache takes long to make).
+  const std::string compared = Said("MPLCONFIGDIR=" + qortest::ShellQuoted(Fixtures() + "/matplotlib") +
+                                    " /usr/bin/python3 " + std::string(QOR_PLOT_TESTS) + "/ink_compare.py" + jobs);
+  std::vector<Ink> found;
+  for (size_t at = compared.find("agree "); at != std::string::npos; at = compared.find("agree ", at + 1)) {
+    Ink ink{};
+    EXPECT_EQ(std::sscanf(compared.c_str() + at, "agree %lf ours-only %d theirs-only %d", &ink.agree, &ink.oursOnly,
+                          &ink.theirsOnly),
+              3)
+        << compared;
+    found.push_back(ink);
+  }
+  return found;
+}
+
 // Drawn at 200 dpi by plotrender and by ezdxf's drawing add-on over the same
 // window (the border round the drawing): where the add-on draws the kind,
 // the ink of the two agrees on at least 98 % of the cells of a 37 x 19 grid
@@ -793,26 +820,152 @@ TEST(Annotations, DrawnAsAnIndependentRendererDrawsThem) {
             " 0 0 200 100" +
             (c.picture ? " --picture " + qortest::ShellQuoted(Fixtures() + "/" + c.picture) + c.pictureAt : "");
   }
-  // matplotlib keeps its font cache beside the fixtures (a test's home is
-  // new each run, and the cache takes long to make).
-  const std::string compared = Said("MPLCONFIGDIR=" + qortest::ShellQuoted(Fixtures() + "/matplotlib") +
-                                    " /usr/bin/python3 " + std::string(QOR_PLOT_TESTS) + "/ink_compare.py" + jobs);
-  size_t at = 0;
-  for (const Case& c : cases) {
+  const std::vector<Ink> compared = CompareInk(jobs);
+  ASSERT_EQ(compared.size(), std::size(cases));
+  for (size_t n = 0; n < compared.size(); ++n) {
+    const Case& c = cases[n];
     SCOPED_TRACE(c.fixture);
-    at = compared.find("agree ", at);
-    ASSERT_NE(at, std::string::npos) << compared;
-    double agree = 0;
-    int oursOnly = 0, theirsOnly = 0;
-    ASSERT_EQ(std::sscanf(compared.c_str() + at, "agree %lf ours-only %d theirs-only %d", &agree, &oursOnly, &theirsOnly),
-              3)
-        << compared;
-    ++at;
+    const auto [agree, oursOnly, theirsOnly] = compared[n];
     if (c.theirsDrawsIt) {
-      EXPECT_GE(agree, 0.98) << compared;
+      EXPECT_GE(agree, 0.98);
     } else {
-      EXPECT_GE(oursOnly, 10) << compared;
-      EXPECT_EQ(theirsOnly, 0) << compared;
+      EXPECT_GE(oursOnly, 10);
+      EXPECT_EQ(theirsOnly, 0);
+    }
+  }
+}
+
+// The drawing content of the MIT DWG fixtures (one drawing saved in each
+// release), each entity of a content kind plotted by plotrender from the
+// DWG at 200 dpi over a window round it (its extents and a tenth of their
+// size about them; a construction line's 50 units from its base point),
+// 200 mm wide, against ezdxf's drawing add-on drawing the same window of
+// our DXF of the drawing (ezdxf reads no DWG; that the DXF holds what the
+// DWG does, the DWG tests check against an independent DWG reader), the
+// ink compared on a grid of 37 columns and rows of the same size
+// (ink_compare.py). The newest release's every entity of those kinds, each
+// other release's first of each kind. Where the add-on draws the kind, at
+// least 97 % of the cells agree and at most 1 % are inked by the add-on
+// alone (a kind we failed to draw would leave its cells to it). Known differences of the add-on (ezdxf
+// 0.18), where it draws less than the CAD program does, so that no cell may
+// be inked by it alone and one at least is ours alone: it draws no
+// TOLERANCE; no frame of a WIPEOUT (the drawing's WIPEOUTFRAME is on); no
+// frame of an IMAGE whose file is missing (the fixture's image.JPG is not
+// shipped with it: we draw its frame and say so); an XLINE and a RAY as
+// short pieces about their base point. It draws a multiline's elements
+// whole, without the breaks their parameters hold (the tee cuts of the
+// fixture's crossing multilines), so there no cell may be ours alone and
+// at least 95 % agree. The
+// fixture's shape file is not there either: its SHAPE is said not drawn,
+// and neither picture has ink of it.
+TEST(Annotations, DwgFixturesContentDrawnAsAnIndependentRendererDrawsIt) {
+  qor::dxf::registerFileFormat();
+  qor::dwg::registerFileFormat();
+  enum Expect { kAgree, kOursAlone, kTheirsAlone, kNeither };
+  const std::map<std::wstring, Expect> kinds = {
+      {L"MULTILEADER", kAgree},   {L"ACAD_TABLE", kAgree},   {L"MLINE", kTheirsAlone}, {L"TOLERANCE", kOursAlone},
+      {L"WIPEOUT", kOursAlone},   {L"IMAGE", kOursAlone},    {L"XLINE", kOursAlone},   {L"RAY", kOursAlone},
+      {L"SHAPE", kNeither}};
+  const std::string folder = qortest::MakeTempSubdir("dwgcontent");
+  struct Window {
+    std::string what, said;
+    Expect expect;
+    int cells;  // compared: the grid less its outer ring
+  };
+  std::vector<Window> windows;
+  std::string jobs;
+  for (const char* release : {"AC1014", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"}) {
+    const std::string dwg = std::string(QOR_DWG_FIXTURES) + "/sample_" + release + ".dwg";
+    const std::string dxf = folder + "/" + release + ".dxf";
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(CString(dwg).ToStdWstring().c_str()), Acad::eOk) << dwg;
+    ASSERT_EQ(db.saveAs(CString(dxf).ToStdWstring().c_str()), Acad::eOk) << dxf << ": " << CString(db.lastFileError()).ToUtf8String();
+    std::map<std::wstring, int> seen;
+    AcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    for (AcDbObjectId id : ms->entityIds()) {
+      AcDbEntity* e = nullptr;
+      if (acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk) continue;
+      const std::wstring kind = e->dxfTypeName();
+      const auto expect = kinds.find(kind);
+      if (expect == kinds.end() || (seen[kind]++ && std::string(release) != "AC1032")) {
+        e->close();
+        continue;
+      }
+      AcDbExtents ext;
+      AcGePoint3d lo, hi;
+      QorUnboundedLine* line = AcDbXline::cast(e);
+      if (line == nullptr) line = AcDbRay::cast(e);
+      if (line != nullptr) {
+        // 25 units along it either side of its base point (a ray: ahead),
+        // 5 across: the add-on's piece is shorter.
+        const AcGePoint3d from = AcDbXline::cast(e) ? line->basePoint() - 25 * line->unitDir() : line->basePoint();
+        ext.addPoint(from);
+        ext.addPoint(from + 50 * line->unitDir());
+        lo = ext.minPoint() - AcGeVector3d(5, 5, 0);
+        hi = ext.maxPoint() + AcGeVector3d(5, 5, 0);
+      } else if (auto* shape = AcDbShape::cast(e); shape && e->getGeomExtents(ext) != Acad::eOk) {
+        lo = shape->position() - AcGeVector3d(5, 5, 0);  // its file is missing: no extents
+        hi = shape->position() + AcGeVector3d(5, 5, 0);
+      } else {
+        ASSERT_EQ(e->getGeomExtents(ext), Acad::eOk) << CString(kind.c_str()).utf8_string();
+        lo = ext.minPoint();
+        hi = ext.maxPoint();
+      }
+      char handle[17];
+      e->objectId().handle().getIntoAsciiBuffer(handle);
+      e->close();
+      const double pad = 0.1 * std::max(hi.x - lo.x, hi.y - lo.y) + 1e-3;
+      const double x0 = lo.x - pad, y0 = lo.y - pad, x1 = hi.x + pad, y1 = hi.y + pad;
+      const int rows = std::clamp(static_cast<int>(std::lround(37 * (y1 - y0) / (x1 - x0))) | 1, 3, 75);
+      char window[160];
+      std::snprintf(window, sizeof window, "%.17g,%.17g,%.17g,%.17g", x0, y0, x1, y1);
+      Window w{std::string(release) + " " + CString(kind.c_str()).utf8_string() + " " + handle, "", expect->second,
+               35 * (rows - 2)};
+      const std::string png = folder + "/" + release + "_" + handle + ".png";
+      w.said = Said(std::string(QOR_PLOTRENDER) + " --window=" + window + " --dpi=200 " + qortest::ShellQuoted(dwg) +
+                    " " + qortest::ShellQuoted(png) + " Model 1575");
+      std::string at = window;
+      std::replace(at.begin(), at.end(), ',', ' ');
+      jobs += (jobs.empty() ? " " : " -- ") + qortest::ShellQuoted(dxf) + " " + qortest::ShellQuoted(png) + " " + at +
+              " 37 " + std::to_string(rows);
+      windows.push_back(w);
+    }
+    ms->close();
+    for (const auto& [kind, expect] : kinds)
+      EXPECT_GT(seen[kind], 0) << release << " holds " << CString(kind.c_str()).utf8_string();
+  }
+  const std::vector<Ink> compared = CompareInk(jobs);
+  ASSERT_EQ(compared.size(), windows.size());
+  for (size_t n = 0; n < windows.size(); ++n) {
+    const Window& w = windows[n];
+    const auto [agree, oursOnly, theirsOnly] = compared[n];
+    const std::string figures = w.what + ": agree " + std::to_string(agree).substr(0, 5) + " ours-only " +
+                                std::to_string(oursOnly) + " theirs-only " + std::to_string(theirsOnly);
+    std::cout << figures << "\n";  // the table of the comparison
+    SCOPED_TRACE(figures);
+    switch (w.expect) {
+      case kAgree:
+        EXPECT_GE(agree, 0.97);
+        EXPECT_LE(theirsOnly, 0.01 * w.cells);
+        break;
+      case kOursAlone:
+        EXPECT_GE(oursOnly, 1);
+        EXPECT_EQ(theirsOnly, 0);
+        break;
+      case kTheirsAlone:
+        EXPECT_GE(agree, 0.95);
+        EXPECT_EQ(oursOnly, 0);
+        break;
+      case kNeither: EXPECT_EQ(oursOnly + theirsOnly, 0); break;
+    }
+    if (w.what.find(" IMAGE ") != std::string::npos) {
+      EXPECT_NE(w.said.find("image file \".\\image.JPG\" not found: 1 raster image drawn as its frame"),
+                std::string::npos)
+          << w.said;
+    }
+    if (w.what.find(" SHAPE ") != std::string::npos) {
+      EXPECT_NE(w.said.find("1 shape not drawn"), std::string::npos) << w.said;
     }
   }
 }

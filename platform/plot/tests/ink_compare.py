@@ -19,7 +19,10 @@ lies, left out), and the cells inked in one picture only, as
 drawing, by matplotlib: the raster image the add-on does not draw. Several
 comparisons separated by "--" are made in one run (one line each, in
 order): starting Python with matplotlib and ezdxf costs more than a
-comparison."""
+comparison. Each drawing is read once for all its comparisons, and for each
+the add-on draws only the entities whose extents meet the window (and
+those without extents, such as construction lines): a window onto a large
+drawing costs what its part of the drawing costs."""
 import logging
 import sys
 
@@ -31,6 +34,7 @@ import matplotlib.pyplot as plt
 import numpy as np
 
 import ezdxf
+from ezdxf import bbox
 from ezdxf.addons.drawing import Frontend, RenderContext
 from ezdxf.addons.drawing.properties import LayoutProperties
 from ezdxf.addons.drawing.matplotlib import MatplotlibBackend
@@ -50,6 +54,22 @@ def inked_cells(picture, columns, rows):
     return cells
 
 
+# Per drawing read: the document and the extents of its model space's
+# entities (None where an entity has none).
+drawings = {}
+
+
+def drawing(path):
+    if path not in drawings:
+        doc = ezdxf.readfile(path)
+        extents = {}
+        for e in doc.modelspace():
+            box = bbox.extents([e], fast=True)
+            extents[e.dxf.handle] = (box.extmin, box.extmax) if box.has_data else None
+        drawings[path] = (doc, extents)
+    return drawings[path]
+
+
 def compare(args):
     picture = None
     if "--picture" in args:
@@ -61,7 +81,12 @@ def compare(args):
     columns, rows = (int(v) for v in args[6:8]) if len(args) > 7 else (37, 19)
     ours = mpimg.imread(ours_path)
     h, w = ours.shape[:2]
-    doc = ezdxf.readfile(path)
+    doc, extents = drawing(path)
+
+    def meets_window(e):
+        box = extents.get(e.dxf.handle)
+        return box is None or (box[0].x <= x1 and box[1].x >= x0 and box[0].y <= y1 and box[1].y >= y0)
+
     dpi = 100
     fig = plt.figure(figsize=(w / dpi, h / dpi), dpi=dpi)
     ax = fig.add_axes([0, 0, 1, 1])
@@ -69,7 +94,8 @@ def compare(args):
     ctx = RenderContext(doc)
     paper = LayoutProperties.from_layout(doc.modelspace())
     paper.set_colors("#ffffff")  # paper: colour 7 draws black
-    Frontend(ctx, MatplotlibBackend(ax)).draw_layout(doc.modelspace(), finalize=False, layout_properties=paper)
+    Frontend(ctx, MatplotlibBackend(ax)).draw_layout(doc.modelspace(), finalize=False, filter_func=meets_window,
+                                                   layout_properties=paper)
     if picture is not None:
         png, (px0, py0, px1, py1) = picture
         ax.imshow(mpimg.imread(png), extent=(px0, px1, py0, py1), cmap="gray", vmin=0, vmax=1,

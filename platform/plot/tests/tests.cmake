@@ -30,19 +30,20 @@ qor_add_test(NAME plot_styletable_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/styletable_test.cpp
   LIBS qor_plot)
 
-# Multileaders, multilines and tolerances from ezdxf's drawings, drawn
-# against ezdxf's drawing add-on.
+# Multileaders, multilines and tolerances from ezdxf's drawings, and the
+# content of the DWG fixtures, drawn against ezdxf's drawing add-on.
 set(QOR_ANNOTATION_FIXTURES ${CMAKE_CURRENT_BINARY_DIR}/annotation_fixtures CACHE INTERNAL "the annotation tests' drawings")
 add_test(NAME plot_annotation_fixtures
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/make_annotation_fixtures.py ${QOR_ANNOTATION_FIXTURES})
 set_tests_properties(plot_annotation_fixtures PROPERTIES FIXTURES_SETUP plot_annotation_fixtures)
-qor_add_test(NAME plot_annotation_test
+qor_add_test(NAME plot_annotation_test TIMEOUT 360
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/annotation_test.cpp
-  LIBS qor_plot qor_dxf
+  LIBS qor_plot qor_dxf qor_dwg
   PROPERTIES FIXTURES_REQUIRED plot_annotation_fixtures)
 # The database's kept groups, which a test edits as a program's change would.
 target_include_directories(plot_annotation_test PRIVATE "${CMAKE_SOURCE_DIR}/platform/arx/db")
 target_compile_definitions(plot_annotation_test PRIVATE QOR_ANNOTATION_FIXTURES="${QOR_ANNOTATION_FIXTURES}"
+  QOR_DWG_FIXTURES="${PROJECT_SOURCE_DIR}/platform/dwg/tests/fixtures"
   QOR_PLOT_TESTS="${CMAKE_CURRENT_LIST_DIR}"
   QOR_PLOTRENDER="$<TARGET_FILE:plotrender>")
 add_dependencies(plot_annotation_test plotrender)
