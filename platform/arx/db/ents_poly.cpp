@@ -519,6 +519,13 @@ Acad::ErrorStatus AcDbPolyMeshVertex::subTransformBy(const AcGeMatrix3d& m) {
 
 Acad::ErrorStatus AcDbPolyMeshVertex::dxfInFields(AcDbDxfFiler* f) { return AcDbVertex::dxfInFields(f); }
 
+Acad::ErrorStatus AcDbPolyMeshVertex::getVertexAt(Adesk::UInt16 faceIndex, Adesk::Int16& vtxIndex) const {
+  if (!isFaceRecord()) return Acad::eNotApplicable;
+  if (faceIndex > 3) return Acad::eInvalidIndex;
+  vtxIndex = static_cast<Adesk::Int16>(qor::dxf::keptInt(keptData(), "AcDbFaceRecord", 71 + faceIndex).value_or(0));
+  return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbPolyMeshVertex::dxfOutFields(AcDbDxfFiler* f) const {
   AcDbVertex::dxfOutFields(f);
   f->writeInt(70, m_vertexFlags);
@@ -774,3 +781,11 @@ Acad::ErrorStatus AcDb3dPolyline::subExplode(AcDbVoidPtrArray& set) const {
 
 AcDbPolyMesh::AcDbPolyMesh() = default;
 AcDbPolyMesh::~AcDbPolyMesh() = default;
+
+Adesk::Int16 AcDbPolyMesh::mSize() const {
+  return isPolyface() ? 0 : static_cast<Adesk::Int16>(qor::dxf::keptInt(keptData(), "AcDbPolygonMesh", 71).value_or(0));
+}
+
+Adesk::Int16 AcDbPolyMesh::nSize() const {
+  return isPolyface() ? 0 : static_cast<Adesk::Int16>(qor::dxf::keptInt(keptData(), "AcDbPolygonMesh", 72).value_or(0));
+}

@@ -1,6 +1,7 @@
 #include "plot/render.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -670,7 +671,7 @@ class Renderer {
     } else if (AcDb3dPolyline* p3 = AcDb3dPolyline::cast(e)) {
       Draw3dPolyline(p3, level);
     } else if (AcDbPolyMesh* mesh = AcDbPolyMesh::cast(e)) {
-      Draw3dPolyline(mesh, level);
+      DrawPolyMesh(mesh, level);
     } else if (AcDbSpline* spline = AcDbSpline::cast(e)) {
       DrawSpline(spline, level);
     } else if (AcDbPoint* point = AcDbPoint::cast(e)) {
@@ -1041,6 +1042,52 @@ class Renderer {
     }
     delete it;
     StrokePoints(pl, level, pts, pl->isClosed());
+  }
+
+  // A polyface mesh draws the visible edges of its faces; a polygon mesh
+  // its rows and columns. A smoothed polygon mesh, or one whose vertices
+  // are not its rows and columns, draws through its vertices in their order.
+  void DrawPolyMesh(AcDbPolyMesh* mesh, const Level& level) {
+    std::vector<Pt> vertices;
+    std::vector<std::array<Adesk::Int16, 4>> faces;
+    AcDbObjectIterator* it = mesh->vertexIterator();
+    for (it->start(); !it->done(); it->step()) {
+      AcDbPolyMeshVertex* v = AcDbPolyMeshVertex::cast(it->entity());
+      if (v == nullptr) continue;
+      if (!v->isFaceRecord()) {
+        vertices.push_back(Dev(level, v->position()));
+        continue;
+      }
+      std::array<Adesk::Int16, 4>& face = faces.emplace_back();
+      for (Adesk::UInt16 i = 0; i < 4; ++i) v->getVertexAt(i, face[i]);
+    }
+    delete it;
+    const auto vertex = [&](Adesk::Int16 index) { return std::abs(int(index)) - 1; };
+    if (mesh->isPolyface()) {
+      for (const std::array<Adesk::Int16, 4>& face : faces) {
+        const int corners = face[3] != 0 ? 4 : 3;
+        for (int i = 0; i < corners; ++i) {
+          const int from = vertex(face[size_t(i)]), to = vertex(face[size_t((i + 1) % corners)]);
+          // An invisible edge, or a corner past the mesh's vertices (a damaged record).
+          if (face[size_t(i)] <= 0 || from >= int(vertices.size()) || to < 0 || to >= int(vertices.size())) continue;
+          StrokePoints(mesh, level, {vertices[size_t(from)], vertices[size_t(to)]}, false);
+        }
+      }
+      return;
+    }
+    const size_t m = size_t(std::max<int>(mesh->mSize(), 0)), n = size_t(std::max<int>(mesh->nSize(), 0));
+    if (mesh->isSmoothed() || m == 0 || n == 0 || m * n != vertices.size()) {
+      Draw3dPolyline(mesh, level);
+      return;
+    }
+    for (size_t row = 0; row < m; ++row)
+      StrokePoints(mesh, level, std::vector<Pt>(vertices.begin() + long(row * n), vertices.begin() + long(row * n + n)),
+                   mesh->isNClosed());
+    for (size_t col = 0; col < n; ++col) {
+      std::vector<Pt> column;
+      for (size_t row = 0; row < m; ++row) column.push_back(vertices[row * n + col]);
+      StrokePoints(mesh, level, column, mesh->isMClosed());
+    }
   }
 
   void DrawSpline(AcDbSpline* spline, const Level& level) {

@@ -73,6 +73,10 @@ content.dxf    the shape, trace, OLE frame, 3D solid and empty region of
 solidedges.dxf a 3D solid, the cube of content.dxf, two of whose twelve
                edges lie on curves of a kind not read (their straight curves
                renamed intcurve-curve, a spline's kind)
+meshes.dxf     a polyface mesh of two triangles making the square (20,20)-
+               (100,100), the diagonal (20,20)-(100,100) they share invisible in
+               both; a polygon mesh of 3 rows of 4 vertices, (200,20) to
+               (350,120) 50 apart
 proxy.dxf      an ACAD_PROXY_ENTITY whose graphics (made here record by record
                from the format's proxy graphics layout) draw a red line
                (20,20)-(200,20), a green circle about (300,200) of radius 40,
@@ -371,6 +375,23 @@ def undrawn(path):
     doc.saveas(path)
 
 
+def meshes(path):
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    square = msp.add_polyface()
+    square.append_faces([[(20, 20), (100, 20), (100, 100)], [(20, 20), (100, 100), (20, 100)]])
+    square.optimize()
+    first, second = list(square.faces())
+    # Each face's edge from its corner at (100,100), resp. (20,20), to the next.
+    first[-1].dxf.vtx2 = -abs(first[-1].dxf.vtx2)
+    second[-1].dxf.vtx0 = -abs(second[-1].dxf.vtx0)
+    grid = msp.add_polymesh(size=(3, 4))
+    for m in range(3):
+        for n in range(4):
+            grid.set_mesh_vertex((m, n), (200 + 50 * n, 20 + 50 * m))
+    doc.saveas(path)
+
+
 def xlines(path):
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
@@ -593,6 +614,7 @@ def main(folder):
         ("proxy", proxy),
         ("proxymore", proxymore),
         ("xlines", xlines),
+        ("meshes", meshes),
         ("table", table),
         ("wipeout", wipeout),
         ("images", images),

@@ -345,6 +345,25 @@ TEST(Render, TablesDrawExplodeAndMoveAsTheirBlock) {
 
 // A construction line runs across the whole view both ways, a ray from its
 // base point on.
+// A polyface mesh draws its faces' visible edges, a polygon mesh its rows
+// and columns (not a line through its vertices in their order).
+TEST(Render, MeshesDrawTheirFacesEdgesAndTheirRowsAndColumns) {
+  Picture p("meshes");
+  const struct {
+    double x, y;
+    bool ink;
+    const char* what;
+  } cases[] = {
+      {60, 20, true, "the square's side"},         {20, 60, true, "the side closing the second face"},
+      {100, 60, true, "the side of the first face"}, {60, 60, false, "the invisible diagonal"},
+      {225, 70, true, "the grid's middle row"},      {200, 45, true, "the grid's first column"},
+      {350, 95, true, "the grid's last column"},     {275, 45, false, "inside a cell of the grid"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(p.At(c.x, c.y), c.ink ? kBlack : kWhite) << c.what;
+  EXPECT_TRUE(p.stats().notDrawn.empty());
+  EXPECT_EQ(p.stats().entities, 2);
+}
+
 TEST(Render, ConstructionLinesAndRaysRunAcrossTheView) {
   Picture p("xlines");
   for (double t : {1.0, 20.0, 250.0, 290.0}) EXPECT_EQ(p.At(t, t), kBlack) << "the construction line at " << t;

@@ -845,6 +845,10 @@ class AcDbPolyMeshVertex : public AcDbVertex {
   AcGePoint3d position() const { return m_position; }
   // Face records carry vertex indexes, not a position.
   bool isFaceRecord() const { return (m_vertexFlags & 128) != 0 && (m_vertexFlags & 64) == 0; }
+  // A face record's vertex of its corner faceIndex (0 to 3): its number
+  // among the mesh's vertices from 1, negative when the edge from it to the
+  // next corner is invisible, 0 for no corner (a triangle's fourth).
+  Acad::ErrorStatus getVertexAt(Adesk::UInt16 faceIndex, Adesk::Int16& vtxIndex) const;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
@@ -950,6 +954,14 @@ class AcDbPolyMesh : public AcDbPolylineBase {
   AcDbPolyMesh();
   ~AcDbPolyMesh() override;
   bool isPolyface() const { return (m_polyFlags & 64) != 0; }
+  // A polygon mesh's vertices: M rows of N, row by row (0 for a polyface
+  // mesh); closed across its rows (N) or its columns (M).
+  Adesk::Int16 mSize() const;
+  Adesk::Int16 nSize() const;
+  bool isMClosed() const { return !isPolyface() && (m_polyFlags & 1) != 0; }
+  bool isNClosed() const { return !isPolyface() && (m_polyFlags & 32) != 0; }
+  // Smoothed into a surface (its vertices then hold the surface's too).
+  bool isSmoothed() const { return !isPolyface() && (m_polyFlags & 4) != 0; }
 
  private:
   AcDbPolyMesh(const AcDbPolyMesh& o) = default;
