@@ -245,25 +245,72 @@ void putRunLength(std::string& out, std::size_t n) {
   }
 }
 
-// The references are written in one form (opcode 0x2X): a 16-bit distance
-// and up to 0xFF bytes, its last byte counting the one to seven literals
-// that follow.
+// The references, each in the shortest form that holds it, its last byte
+// counting the one to seven literals that follow: two bytes for 3 to 14
+// bytes up to 0x200 back (opcodes 0x30-0xEX), three for 3 to 18 up to
+// 0x2000 back (0x1X) and for 19 to 50 up to 0x1000 back (0x0X, 0xFX after
+// a reference without literals), else four for up to 0xFF bytes up to
+// 0xFFFF back (0x2X). Only the short forms make small pages (the classes
+// and the header of a drawing written from nothing) shorter: a real save
+// packs every interleaved page but the tiniest, and other readers take a
+// page stored as it is, longer than one code word, for one piece.
 constexpr std::size_t kWindowR21 = 0xFFFF;
 constexpr std::size_t kLongestReference = 0xFF;
-constexpr std::size_t kShortestReference = 5;  // four bytes of opcodes
+
+// The bytes a reference of count bytes from distance back takes.
+std::size_t referenceCost(std::size_t count, std::size_t distance) {
+  if (count < 3) return 4;
+  if (count <= 14 && distance <= 0x200) return 2;
+  if ((count <= 18 && distance <= 0x2000) || (count <= 50 && distance <= 0x1000)) return 3;
+  return 4;
+}
+
+// A reference of at most kLongestReference bytes, then its literals'
+// count when one to seven; afterLiterals: literals come before it (a
+// reference without literals is followed by its opcode's other meaning
+// of 0x0X and 0xFX).
+void putReference(std::string& out, std::size_t count, std::size_t distance, std::size_t literals, bool afterLiterals) {
+  const std::size_t inline_ = literals < 8 ? literals : 0;
+  const std::size_t o = distance - 1;
+  switch (referenceCost(count, distance)) {
+    case 2:
+      put(out, (count << 4) | (o & 0x0F));
+      put(out, ((o >> 4) << 3) | inline_);
+      return;
+    case 3:
+      if (count <= 18 && distance <= 0x2000) {
+        put(out, 0x10 | (count - 3));
+        put(out, o & 0xFF);
+        put(out, ((o >> 8) << 3) | inline_);
+      } else {
+        const std::size_t more = count - 0x13;
+        put(out, (afterLiterals ? 0x00 : 0xF0) | (more & 0x0F));
+        put(out, o & 0xFF);
+        put(out, ((more & 0x10) << 3) | (((o >> 8) & 0x0F) << 3) | inline_);
+      }
+      return;
+    default:
+      put(out, 0x20 | (count & 7));
+      put(out, distance & 0xFF);
+      put(out, distance >> 8);
+      put(out, (count & 0xF8) | inline_);
+  }
+}
 
 }  // namespace
 
 std::optional<std::string> compressR21(std::string_view in) {
   // The first run is eight literals at least.
   if (in.size() < 8) return std::nullopt;
-  const std::vector<LzReference> references =
-      findReferences(in, 8, kWindowR21, [](std::size_t count, std::size_t) { return count >= kShortestReference; });
+  // A match is worth a reference whose opcodes are shorter than it.
+  auto worth = [](std::size_t count, std::size_t distance) { return count > referenceCost(count, distance); };
+  const std::vector<LzReference> references = findReferences(in, 8, kWindowR21, worth);
   std::string out;
   out.reserve(in.size());
   const std::size_t first = references.empty() ? in.size() : references.front().at;
   putRunLength(out, first);
   putLiterals(out, in.substr(0, first));
+  bool afterLiterals = true;
   for (std::size_t i = 0; i < references.size(); ++i) {
     const LzReference& r = references[i];
     const std::size_t end = r.at + r.count;
@@ -272,10 +319,8 @@ std::optional<std::string> compressR21(std::string_view in) {
     for (std::size_t done = 0; done < r.count; done += kLongestReference) {
       const std::size_t count = std::min(kLongestReference, r.count - done);
       const bool last = done + count == r.count;
-      put(out, 0x20 | (count & 7));
-      put(out, r.distance & 0xFF);
-      put(out, r.distance >> 8);
-      put(out, (count & 0xF8) | (last && literals < 8 ? literals : 0));
+      putReference(out, count, r.distance, last ? literals : 0, afterLiterals);
+      afterLiterals = last && literals > 0;
     }
     if (literals >= 8) putRunLength(out, literals);
     putLiterals(out, in.substr(end, literals));

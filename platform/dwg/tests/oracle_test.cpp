@@ -876,8 +876,8 @@ void fillNewDrawing(AcDbDatabase& db) {
 }
 
 // A new drawing saves as DWG of each release written from nothing; our
-// reader and the independent one read it as the drawing it came from;
-// saved again it is the same file.
+// reader and the independent one read it as the drawing it came from, its
+// classes included; saved again it is the same file.
 TEST(DwgOracleOfNew, ANewDrawingSavedInEachReleaseReadsInBothReadersAsTheDrawing) {
   QOR_NEED_ORACLES();
   const std::string dir = qortest::MakeTempSubdir("new");
@@ -900,6 +900,10 @@ TEST(DwgOracleOfNew, ANewDrawingSavedInEachReleaseReadsInBothReadersAsTheDrawing
     const Facts theirs = parse(runOracle(QOR_DWG_ORACLE_SCRIPT, saved));
     ASSERT_FALSE(theirs.lines.empty());
     compareAsReaders(ours, theirs, name);
+    // And finds the file's classes (a new drawing's few, their section
+    // small) as they are.
+    EXPECT_FALSE(ours.classes.empty());
+    EXPECT_EQ(theirs.classes, ours.classes);
     // Its identities, made with the drawing, are in the file.
     for (const ACHAR* variable : {L"FINGERPRINTGUID", L"VERSIONGUID"}) {
       resbuf made{}, read{};
@@ -1031,8 +1035,8 @@ void saveFromDxfAndRead(const std::string& dxf, AcDb::AcDbDwgVersion version, co
 // release written from nothing:
 // our reader reads each copy as the drawing read from DXF, ezdxf's reading
 // of the DXF source finds its layers, texts, attributes and points in it,
-// the independent DWG reader reads it as ours does, and a second save is
-// the same file.
+// the independent DWG reader reads it (and its classes) as ours does, and
+// a second save is the same file.
 TEST(DwgOracleOfDxf, ADrawingReadFromDxfSavedInEachReleaseReadsAsItsSource) {
   QOR_NEED_ORACLES();
   const std::string dir = dxfSources("fromdxf");
@@ -1071,6 +1075,8 @@ TEST(DwgOracleOfDxf, ADrawingReadFromDxfSavedInEachReleaseReadsAsItsSource) {
       const Facts theirs = parse(runOracle(QOR_DWG_ORACLE_SCRIPT, saved));
       ASSERT_FALSE(theirs.lines.empty());
       compareAsReaders(ours, theirs, name);
+      EXPECT_FALSE(ours.classes.empty());
+      EXPECT_EQ(theirs.classes, ours.classes);
       const std::string again = dir + "/again-" + name;
       ASSERT_EQ(db.saveAs(CString(again).ToStdWstring().c_str(), false, version), Acad::eOk)
           << utf8(db.lastFileError());

@@ -43,10 +43,12 @@ using Point = std::array<double, 3>;
 // What a reader found: lines such as "layer NAME", "block HANDLE NAME",
 // "entity OWNER HANDLE TYPE", "text HANDLE CONTENTS", "attribute INSERT
 // TAG=VALUE", "leadertext HANDLE CONTENTS" (a multileader's), "shape HANDLE
-// NUMBER", and the points of each entity by handle.
+// NUMBER", and the points of each entity by handle; the file's classes by
+// name in their order ("class NAME" lines), which only some tests compare.
 struct Facts {
   std::multiset<std::string> lines;
   std::map<std::string, std::vector<Point>> points;
+  std::vector<std::string> classes;
 };
 
 inline Facts parse(const std::string& text) {
@@ -60,6 +62,8 @@ inline Facts parse(const std::string& text) {
       Point xyz{};
       p >> handle >> xyz[0] >> xyz[1] >> xyz[2];
       f.points[handle].push_back(xyz);
+    } else if (line.rfind("class ", 0) == 0) {
+      f.classes.push_back(line.substr(6));
     } else if (line.rfind("layer ", 0) == 0 || line.rfind("block ", 0) == 0 || line.rfind("entity ", 0) == 0 ||
                line.rfind("layered ", 0) == 0 || line.rfind("text ", 0) == 0 || line.rfind("attribute ", 0) == 0 ||
                line.rfind("leadertext ", 0) == 0 || line.rfind("shape ", 0) == 0) {
@@ -219,7 +223,9 @@ inline Facts ourFacts(AcDbDatabase& db) {
   }
   delete bi;
   blocks->close();
-  return parse(out.str());
+  Facts facts = parse(out.str());
+  facts.classes = classes;
+  return facts;
 }
 
 inline std::string toolsDir() {

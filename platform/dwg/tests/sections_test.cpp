@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "../catalog.h"
 #include "../sections.h"
 #include "testsupport/testenv.h"
 
@@ -170,6 +171,42 @@ TEST(Containers, Packer2007ReadsBackAsItsInputShorter) {
   }
   EXPECT_LT(compressR21(cases[8].second)->size(), cases[8].second.size() / 3);  // text
   EXPECT_LT(compressR21(std::string(0xF800, 'x'))->size(), 0xF800u / 50);
+}
+
+// What a real save packs the 2007 packer makes shorter too: the fixture's
+// small interleaved sections, and the classes of a drawing read from DXF
+// (four, their section under 512 bytes). A page stored as it is other
+// readers take for one piece when it spans more than one code word.
+TEST(Containers, Packer2007PacksWhatARealSavePacks) {
+  const std::string bytes = qortest::ReadFile(std::string(QOR_DWG_FIXTURES) + "/sample_AC1021.dwg");
+  FileSections file;
+  std::string why;
+  ASSERT_TRUE(readSections(bytes, file, why)) << why;
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (const char* name : {"AcDb:RevHistory", "AcDb:ObjFreeSpace", "AcDb:Handles", "AcDb:Classes", "AcDb:AuxHeader",
+                           "AcDb:Header"}) {
+    const Section* section = file.find(name);
+    ASSERT_NE(section, nullptr) << name;
+    cases.emplace_back(name, section->data);
+  }
+  // As such a drawing's save holds them.
+  const DwgClass kClasses[] = {
+      {500, 0, "ObjectDBX Classes", "AcDbDictionaryWithDefault", "ACDBDICTIONARYWDFLT", false, false, 1, 22, 42},
+      {501, 0, "ObjectDBX Classes", "AcDbDictionaryVar", "DICTIONARYVAR", false, false, 3, 20, 0},
+      {502, 0x481, "ObjectDBX Classes", "AcDbMaterial", "MATERIAL", false, false, 3, 23, 14},
+      {503, 0xFFF, "ACDB_MLEADERSTYLE_CLASS", "AcDbMLeaderStyle", "MLEADERSTYLE", false, false, 1, 33, 228}};
+  const std::vector<DwgClass> classes(std::begin(kClasses), std::end(kClasses));
+  cases.emplace_back("a drawing's four classes", composeClasses(AcDb::kDHL_1021, 50, classes));
+  ASSERT_GT(cases.back().second.size(), 2 * 251u);
+  for (const auto& [what, data] : cases) {
+    SCOPED_TRACE(what);
+    const std::optional<std::string> packed = compressR21(data);
+    ASSERT_TRUE(packed.has_value());
+    EXPECT_LT(packed->size(), data.size());
+    std::string back;
+    ASSERT_TRUE(decompressR21(*packed, data.size(), back));
+    EXPECT_EQ(back, data);
+  }
 }
 
 // The check bytes of a 2007 file are what the code gives for their data:

@@ -5,6 +5,7 @@
 //   text HANDLE CONTENTS | attribute OWNER TAG=VALUE | point HANDLE X Y Z
 //   leadertext HANDLE CONTENTS (a multileader's text)
 //   shape HANDLE NUMBER
+//   class DXFNAME (the file's classes in their order)
 // Usage: node libredwg_summary.mjs TOOLS_DIR DRAWING.dwg
 import fs from 'fs';
 import path from 'path';
@@ -23,6 +24,7 @@ const num = (v) => (v === undefined || v === null ? 0 : v).toString();
 const point = (handle, p) => { if (p) out.push(`point ${handle} ${num(p.x)} ${num(p.y)} ${num(p.z)}`); };
 const oneLine = (s) => String(s).replace(/\r?\n/g, '\\P');
 
+for (const c of db.classes || []) out.push(`class ${c.dxfName}`);
 for (const l of db.tables.LAYER.entries) out.push(`layer ${l.name}`);
 // Model space entities are listed both on their own and in their block.
 const seen = new Set();
