@@ -747,10 +747,16 @@ enum class Description : std::uint8_t {
 };
 
 // Whether a type of the drawing format has its form described in a
-// release: visual styles before 2010 are of another form, not described
-// (an object of it goes into such a release as an unmodelled one).
+// release: visual styles before 2004 are not (an object of it goes into
+// such a release as an unmodelled one).
 inline bool describedIn(std::string_view dxfName, AcDb::AcDbDwgVersion version) {
-  return !(dxfName == "VISUALSTYLE" && version < AcDb::kDHL_1024);
+  return !(dxfName == "VISUALSTYLE" && version < AcDb::kDHL_1018);
+}
+// Whether a type's form in a release has no place for some values its
+// objects may hold (visual styles before 2010): an object whose values
+// its description does not code goes in as an unmodelled one.
+inline bool narrowerIn(std::string_view dxfName, AcDb::AcDbDwgVersion version) {
+  return dxfName == "VISUALSTYLE" && version < AcDb::kDHL_1024;
 }
 
 // The description of a type, visited. Classes (numbers from 500) by their
@@ -789,7 +795,7 @@ Description describe(V& v) {
     if (name == "ARCALIGNEDTEXT") return describeArcAlignedText(v), Description::kFollowed;
     if (name == "RTEXT") return describeRText(v), Description::kFollowed;
     if (name == "MESH") return done(describeMesh(v));
-    if (name == "VISUALSTYLE" && describedIn(name, v.version())) return describeVisualStyle(v), Description::kFollowed;
+    if (name == "VISUALSTYLE" && describedIn(name, v.version())) return done(describeVisualStyle(v));
     return Description::kNone;
   }
   switch (v.type()) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -179,7 +180,7 @@ void describeMaterial(V& v) {
   v.putInteger(94, channels);
 }
 
-// ---- visual styles (2010 on) -------------------------------------------------------------------
+// ---- visual styles -------------------------------------------------------------------
 
 // From 2010 a visual style is a list of properties, each a value of its
 // kind and the operation that says how it applies (0 inherited, 1 set, 2
@@ -330,17 +331,130 @@ inline std::vector<StylePropertyValue> stylePropertiesOf(const std::vector<Tag>&
   return out;
 }
 
-// VISUALSTYLE of 2010 on: its description, type and whether it is for
-// internal use, then its properties. (Earlier releases' styles, of
-// another form, have no description and are kept whole.)
+// The number of properties of a release's list.
+inline std::size_t styleListSize(AcDb::AcDbDwgVersion version) {
+  return version < AcDb::kDHL_1027 ? kStyleProperties2010 : kStyleProperties.size();
+}
+
+// The older form (2004 and 2007): the settings of 2010's list but their
+// operations, each a field of its own, in another order; the levels of
+// face opacity and specular signed (the fixtures give them negative while
+// their modifiers are off, other files do not: taken as they are), the
+// brightness a whole number. Where every record seen holds 0 (halo gap,
+// isolines, hide precision, shadow type) or a value below 256 (the other
+// numbers, whose codes read alike there) the coding is known only so far:
+// a style of the later form whose values lie beyond is not coded rather
+// than coded on a guess. (Drawings of R13 to 2000 saved by later
+// programs, the fixtures of R14 and 2000 among them, hold the same form
+// with colours as indices; those stay kept whole.)
+inline constexpr std::size_t kOlderStyleSmall[] = {0, 1, 2, 3, 7, 8, 11, 12, 14, 17, 18, 19, 21, 25};
+inline constexpr std::size_t kOlderStyleZero[] = {22, 23, 24, 27};
+inline bool olderStyleHolds(std::int32_t type, const std::vector<StylePropertyValue>& p) {
+  auto small = [](std::int64_t x) { return x >= 0 && x <= 255; };
+  if (!small(type)) return false;
+  for (std::size_t k : kOlderStyleSmall)
+    if (!small(p[k].integer)) return false;
+  for (std::size_t k : kOlderStyleZero)
+    if (p[k].integer != 0) return false;
+  const double brightness = p[26].real;
+  return brightness == std::trunc(brightness) && std::abs(brightness) <= 1e9;
+}
+
 template <class V>
-void describeVisualStyle(V& v) {
+bool describeOlderStyleFields(V& v, std::int32_t type, std::vector<StylePropertyValue>& p) {
+  if constexpr (!V::kReading) {
+    if (!olderStyleHolds(type, p)) return false;
+  }
+  auto bs = [&](std::size_t k) {
+    auto x = static_cast<std::int16_t>(p[k].integer);
+    v.BS(x);
+    p[k].integer = x;
+  };
+  auto bl = [&](std::size_t k) { v.BL(p[k].integer); };
+  auto bd = [&](std::size_t k) { v.BD(p[k].real); };
+  auto cmc = [&](std::size_t k) { rawCMC(v, p[k].integer); };
+  bs(0);  // face: lighting model, quality, colour mode
+  bs(1);
+  bs(2);
+  bd(4);  // opacity and specular levels
+  bd(5);
+  cmc(6);  // mono colour
+  bl(3);   // modifiers
+  bs(7);   // edges: model, style, intersection and obscured colours
+  bl(8);
+  cmc(9);
+  cmc(10);
+  bs(11);  // obscured linetype, crease angle, modifiers, colour, opacity
+  bd(13);
+  bl(14);
+  cmc(15);
+  bd(16);
+  bs(17);  // width, overhang, jitter, silhouette colour and width
+  bs(18);
+  bs(19);
+  cmc(20);
+  bs(21);
+  auto halo = static_cast<std::uint8_t>(p[22].integer);
+  v.RC(halo);
+  p[22].integer = halo;
+  bs(23);  // isolines
+  bool hide = p[24].integer != 0;
+  v.B(hide);
+  p[24].integer = hide ? 1 : 0;
+  // Whether the edge style applies (group 174), which 2010's list has no
+  // place for: 0 in every record seen.
+  std::int16_t apply = 0;
+  v.unnamed(apply, [&] { v.BS(apply); });
+  bs(12);  // intersection linetype
+  bl(25);  // display settings
+  auto brightness = static_cast<std::int32_t>(p[26].real);
+  v.BL(brightness);
+  p[26].real = brightness;
+  bs(27);  // shadow type
+  if (!v.before(AcDb::kDHL_1021)) {
+    std::int16_t unknown = 0;  // 0 in every record seen
+    v.unnamed(unknown, [&] { v.BS(unknown); });
+  }
+  return true;
+}
+
+// The groups of a visual style: its description, type and whether it is
+// for internal use, then the list of its release (that of 2010 for the
+// older form, whose settings it stands for; operations the older form
+// has none of are those a new style has).
+template <class V>
+void putVisualStyle(V& v, std::string description, std::int32_t type, bool internal,
+                    std::vector<StylePropertyValue>& values) {
+  v.putText(2, std::move(description));
+  v.putInteger(70, type);
+  v.putInteger(177, 3);
+  v.putInteger(291, internal ? 1 : 0);
+  v.putInteger(70, static_cast<std::int64_t>(values.size()));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    StylePropertyValue& value = values[i];
+    switch (kStyleProperties[i].kind) {
+      case StyleValue::kInteger: v.putInteger(90, value.integer); break;
+      case StyleValue::kReal: v.putReal(40, value.real); break;
+      case StyleValue::kColor: putStyleColor(v, static_cast<std::uint32_t>(value.integer)); break;
+      case StyleValue::kFlag: v.putInteger(290, value.integer); break;
+      case StyleValue::kText: v.putText(1, std::move(value.text)); break;
+    }
+    v.putInteger(176, value.operation);
+  }
+}
+
+// VISUALSTYLE: its description and type; from 2010 whether it is for
+// internal use and its properties, before (2004 and 2007) the older
+// form's fields, then whether it is for internal use.
+template <class V>
+bool describeVisualStyle(V& v) {
   v.marker("AcDbVisualStyle");
   std::string description = v.text(2);
   auto type = static_cast<std::int32_t>(v.integer(70));
   bool internal = v.integer(291) != 0;
   std::int16_t form = 2;  // 2 in every record seen (DXF writes 177 3)
-  const std::size_t count = v.before(AcDb::kDHL_1027) ? kStyleProperties2010 : kStyleProperties.size();
+  const bool older = v.before(AcDb::kDHL_1024);
+  const std::size_t count = styleListSize(v.version());
   std::vector<StylePropertyValue> values;
   if constexpr (V::kReading) {
     for (std::size_t i = 0; i < count; ++i) values.push_back(defaultStyleValue(kStyleProperties[i]));
@@ -352,40 +466,51 @@ void describeVisualStyle(V& v) {
   }
   v.TV(description);
   v.BL(type);
-  v.unnamed(form, [&] { v.BS(form); });
-  v.B(internal);
-  for (std::size_t i = 0; i < count; ++i) {
-    StylePropertyValue& value = values[i];
-    switch (kStyleProperties[i].kind) {
-      case StyleValue::kInteger: v.BL(value.integer); break;
-      case StyleValue::kReal: v.BD(value.real); break;
-      case StyleValue::kColor: rawCMC(v, value.integer); break;
-      case StyleValue::kFlag: {
-        bool b = value.integer != 0;
-        v.B(b);
-        value.integer = b ? 1 : 0;
-        break;
+  if (older) {
+    if (!describeOlderStyleFields(v, type, values)) return false;
+    v.B(internal);
+  } else {
+    v.unnamed(form, [&] { v.BS(form); });
+    v.B(internal);
+    for (std::size_t i = 0; i < count; ++i) {
+      StylePropertyValue& value = values[i];
+      switch (kStyleProperties[i].kind) {
+        case StyleValue::kInteger: v.BL(value.integer); break;
+        case StyleValue::kReal: v.BD(value.real); break;
+        case StyleValue::kColor: rawCMC(v, value.integer); break;
+        case StyleValue::kFlag: {
+          bool b = value.integer != 0;
+          v.B(b);
+          value.integer = b ? 1 : 0;
+          break;
+        }
+        case StyleValue::kText: v.TV(value.text); break;
       }
-      case StyleValue::kText: v.TV(value.text); break;
+      v.BS(value.operation);
     }
-    v.BS(value.operation);
   }
-  v.putText(2, std::move(description));
-  v.putInteger(70, type);
-  v.putInteger(177, 3);
-  v.putInteger(291, internal ? 1 : 0);
-  v.putInteger(70, static_cast<std::int64_t>(count));
-  for (std::size_t i = 0; i < count; ++i) {
-    StylePropertyValue& value = values[i];
-    switch (kStyleProperties[i].kind) {
-      case StyleValue::kInteger: v.putInteger(90, value.integer); break;
-      case StyleValue::kReal: v.putReal(40, value.real); break;
-      case StyleValue::kColor: putStyleColor(v, static_cast<std::uint32_t>(value.integer)); break;
-      case StyleValue::kFlag: v.putInteger(290, value.integer); break;
-      case StyleValue::kText: v.putText(1, std::move(value.text)); break;
-    }
-    v.putInteger(176, value.operation);
+  putVisualStyle(v, std::move(description), type, internal, values);
+  return true;
+}
+
+// How many settings of a visual style (its groups) a release's form has
+// no place for: the properties beyond its list, and before 2010 the
+// operations, where they are not what a style of that form is read back
+// with.
+inline std::size_t styleSettingsWithoutPlace(const std::vector<Tag>& tags, AcDb::AcDbDwgVersion version) {
+  const std::vector<StylePropertyValue> values = stylePropertiesOf(tags);
+  const std::size_t count = styleListSize(version);
+  std::size_t out = 0;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const StylePropertyValue fresh = defaultStyleValue(kStyleProperties[k]);
+    const StylePropertyValue& v = values[k];
+    if (k >= count)
+      out += v.integer != fresh.integer || v.real != fresh.real || v.text != fresh.text ||
+             v.operation != fresh.operation;
+    else if (version < AcDb::kDHL_1024)
+      out += v.operation != fresh.operation;
   }
+  return out;
 }
 
 }  // namespace qor::dwg

@@ -260,6 +260,16 @@ bool RecordEncoder::encodeNew(AcDbObject* obj, std::string& record, std::string&
   return encode(obj, {}, record, why);
 }
 
+ObjectGroups::ObjectGroups(AcDbDatabase& db, const AcDbObject* obj, const qor::dxf::Codec& codec,
+                           AcDb::AcDbDwgVersion version) {
+  groups.reset();
+  AcDbDxfFiler filer(&db, collect, codec, version);
+  filer.beginObject(&obj->keptData());
+  obj->dxfOutFields(&filer);
+  filer.finishObject();
+  groups.finish();
+}
+
 std::string fileDxfName(const AcDbObject* obj) {
   const ACHAR* own = nullptr;
   if (const auto* proxy = AcDbProxyObject::cast(obj)) own = proxy->originalDxfName();
@@ -318,14 +328,8 @@ bool RecordEncoder::encode(AcDbObject* obj, std::string_view raw, std::string& r
   const AcDb::AcDbDwgVersion v = m_version;
   const bool isNew = raw.empty();
   // What the object gives now.
-  TagSink groups;
-  groups.reset();
-  GroupCollector collect(groups);
-  AcDbDxfFiler filer(&m_db, collect, m_codec, v);
-  filer.beginObject(&obj->keptData());
-  obj->dxfOutFields(&filer);
-  filer.finishObject();
-  groups.finish();
+  ObjectGroups given(m_db, obj, m_codec, v);
+  TagSink& groups = given.groups;
 
   // A record of another release: nothing of it is copied as bits, and
   // what is kept as its file's bytes cannot go there.

@@ -15,6 +15,7 @@
 #include "arx/db/db.h"
 #include "catalog.h"
 #include "dxffiler.h"
+#include "fields.h"
 #include "types.h"
 
 namespace qor::dwg {
@@ -29,9 +30,21 @@ bool keptRaw(const AcDbObject* obj);
 // 2000 shows: its objects' data and references unchanged).
 bool recordsAlike(AcDb::AcDbDwgVersion from, AcDb::AcDbDwgVersion to);
 // Whether an object goes into a release only as one not modelled: kept
-// whole, or of a type whose form in that release is not described (a
-// visual style of 2010 on, saved before 2010).
+// whole, of a type whose form in that release is not described (a visual
+// style saved before 2004), or holding what its type's form there has no
+// safe place for (a visual style of 2010 on whose values the form of
+// 2004 and 2007 is not known to hold).
 bool keptWholeFor(const AcDbObject* obj, AcDb::AcDbDwgVersion version);
+
+// The groups an object writes now, as encoding takes them (names given
+// through codec); the collector holds the markers' texts they name.
+struct ObjectGroups {
+  ObjectGroups(AcDbDatabase& db, const AcDbObject* obj, const qor::dxf::Codec& codec, AcDb::AcDbDwgVersion version);
+  ObjectGroups(const ObjectGroups&) = delete;
+  ObjectGroups& operator=(const ObjectGroups&) = delete;
+  TagSink groups;
+  GroupCollector collect{groups};
+};
 
 // The DXF name a file gives an object's type: a proxy's (an object of a
 // class not modelled, kept as its groups) its own, else its class's.

@@ -1,12 +1,14 @@
 #include "fresh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
 #include "bits.h"
 #include "catalog.h"
 #include "dbimpl.h"
+#include "descriptions_render.h"
 #include "descriptions_tables.h"
 #include "dxffiler.h"
 #include "encode.h"
@@ -212,6 +214,87 @@ HeaderVariable integerVariable(const char* name, std::int64_t value) {
   x.code = 70;
   x.i = value;
   return v;
+}
+
+// The visual styles every file a real save of 2004 or 2007 makes holds
+// (those of the fixtures): their names, types, whether they are for
+// internal use, and the properties of 2010's list whose values are not
+// the usual ones (kStyleProperties). Their face opacity and specular
+// levels are negative while their modifiers are off, as such a save
+// gives them.
+struct StandardVisualStyle {
+  const char* name;
+  std::int32_t type;
+  bool internal;
+  std::vector<std::pair<std::size_t, double>> properties;
+};
+const std::vector<StandardVisualStyle>& standardVisualStyles() {
+  constexpr double kNone = 0xC8000000u, kColour7 = 0xC3000007u;
+  static const std::vector<StandardVisualStyle> styles = {
+      {"Flat", 0, true, {{1, 1}, {3, 2}, {7, 0}, {8, 0}, {25, 13}}},
+      {"FlatWithEdges", 1, true, {{1, 1}, {3, 2}, {8, 0}, {14, 0}, {15, kNone}, {25, 13}}},
+      {"Gouraud", 2, true, {{3, 2}, {7, 0}, {8, 0}, {14, 0}, {25, 13}}},
+      {"GouraudWithEdges", 3, true, {{3, 2}, {8, 0}, {14, 0}, {15, kNone}, {25, 13}}},
+      {"Basic", 7, true, {{0, 1}, {1, 0}, {7, 0}}},
+      {"2dWireframe", 4, false, {{0, 0}, {14, 0}, {15, kNone}}},
+      {"Wireframe", 5, false, {{0, 0}, {2, 0}, {14, 0}, {15, kNone}, {21, 3}}},
+      {"Hidden", 6, false, {{0, 1}, {2, 2}, {7, 2}, {8, 2}, {11, 2}, {13, 40}, {14, 0}, {15, kNone}, {21, 3}}},
+      {"Conceptual", 9, false, {{0, 3}, {7, 2}, {8, 2}, {13, 40}, {21, 3}}},
+      {"Realistic", 8, false, {{2, 0}, {3, 2}, {7, 0}, {8, 0}, {15, kNone}, {21, 3}, {25, 13}}},
+      {"Dim", 11, true, {{26, -50}}},
+      {"Brighten", 12, true, {{26, 50}}},
+      {"Thicken", 13, true, {{14, 12}}},
+      {"Linepattern", 14, true, {{11, 7}, {12, 7}}},
+      {"Facepattern", 15, true, {}},
+      {"ColorChange", 16, true, {{2, 3}, {6, 0xC2808080u}, {15, 0xC2808080u}}},
+      {"JitterOff", 20, true, {{2, 0}, {14, 10}}},
+      {"OverhangOff", 21, true, {{2, 0}, {14, 9}}},
+      {"EdgeColorOff", 22, true, {{2, 0}}},
+      {"Shades of Gray", 23, false, {{2, 3}, {7, 2}, {8, 2}, {10, kColour7}, {13, 40}, {21, 3}}},
+      {"Sketchy", 24, false, {{0, 1}, {2, 2}, {7, 2}, {8, 2}, {10, kColour7}, {13, 40}, {14, 11}, {21, 6}}},
+      {"X-Ray", 25, false, {{3, 1}, {4, 0.5}, {8, 0}, {21, 3}, {25, 13}}},
+      {"Shaded with edges", 26, false, {{3, 2}, {8, 2}, {11, 2}, {15, kNone}, {21, 3}, {25, 5}}},
+      {"Shaded", 27, false, {{3, 2}, {7, 0}, {15, kNone}, {20, 0xC2787878u}, {21, 3}, {25, 5}}},
+  };
+  return styles;
+}
+
+// The groups a style's class gives, into a kept object's.
+struct KeptStyleGroups {
+  qor::dxf::KeptWriter& w;
+  void putText(int code, const std::string& v) { w.addString(code, v); }
+  void putInteger(int code, std::int64_t v) { w.addInt(code, v); }
+  void putReal(int code, double v) { w.addDouble(code, v); }
+};
+
+AcDbObject* standardVisualStyle(const StandardVisualStyle& style) {
+  std::vector<StylePropertyValue> values;
+  for (std::size_t i = 0; i < kStyleProperties2010; ++i) values.push_back(defaultStyleValue(kStyleProperties[i]));
+  for (const auto& [k, x] : style.properties) {
+    if (kStyleProperties[k].kind == StyleValue::kReal) values[k].real = x;
+    else values[k].integer = static_cast<std::int32_t>(static_cast<std::int64_t>(x));
+  }
+  const std::int32_t modifiers = values[3].integer;
+  values[4].real = (modifiers & 1 ? 1 : -1) * std::abs(values[4].real);
+  values[5].real = (modifiers & 2 ? 1 : -1) * std::abs(values[5].real);
+  qor::dxf::KeptWriter w;
+  w.addString(100, "AcDbVisualStyle");
+  KeptStyleGroups groups{w};
+  putVisualStyle(groups, style.name, style.type, style.internal, values);
+  auto* object = new AcDbProxyObject;
+  object->setOriginalDxfName(L"VISUALSTYLE");
+  w.storeInto(object->keptData());
+  return object;
+}
+
+// A file of 2004 or 2007 made from nothing holds the visual styles a real
+// save of those releases holds: those the drawing lacks are added to it,
+// as its identities are.
+void completeVisualStyles(AcDbDatabaseImpl& impl) {
+  const AcDbObjectId styles = impl.ensureEntry(impl.namedObjects, L"ACAD_VISUALSTYLE",
+                                               [] { return static_cast<AcDbObject*>(new AcDbDictionary); });
+  for (const StandardVisualStyle& style : standardVisualStyles())
+    impl.ensureEntry(styles, qorWide(style.name).c_str(), [&] { return standardVisualStyle(style); });
 }
 
 }  // namespace
@@ -754,6 +837,7 @@ bool freshFile(AcDbDatabase& db, AcDb::AcDbDwgVersion version, const RecordNamed
   codec.setCodePage(qor::dwg::codePageName(codePage), false);
 
   impl.completeIdentity();
+  if (version == AcDb::kDHL_1018 || version == AcDb::kDHL_1021) completeVisualStyles(impl);
   DrawingHeader header;
   structureHandles(db, header);
   if (!headerVariables(impl, version, codec, header, why)) return false;

@@ -549,7 +549,17 @@ bool encodeFields(int type, std::string_view dxfName, TagSink& groups, const Wri
 }
 
 bool keptWholeFor(const AcDbObject* obj, AcDb::AcDbDwgVersion version) {
-  return keptRaw(obj) || !describedIn(fileDxfName(obj), version);
+  if (keptRaw(obj)) return true;
+  const std::string name = fileDxfName(obj);
+  if (!describedIn(name, version)) return true;
+  AcDbDatabase* db = obj->database();
+  if (!narrowerIn(name, version) || !db) return false;
+  // Its description says whether the form holds it.
+  const qor::dxf::Codec names;
+  ObjectGroups given(*db, obj, names, version);
+  BitWriter data, strings, handles;
+  for (BitWriter* w : {&data, &strings, &handles}) w->setVersion(version);
+  return !encodeFields(500, name, given.groups, WriteStreams{data, strings, handles, db, obj});
 }
 
 }  // namespace qor::dwg

@@ -20,6 +20,7 @@
 #include "catalog.h"
 #include "datastore.h"
 #include "dbimpl.h"
+#include "descriptions_render.h"
 #include "dwg/dwgformat.h"
 #include "encode.h"
 #include "fresh.h"
@@ -1478,6 +1479,33 @@ std::string tableFormatsNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version) {
   return std::to_string(tables) + (tables == 1 ? " table is" : " tables are") +
          " written in the form of 2010 without cell formats of " + (tables == 1 ? "its" : "their") +
          " own: the cells' text heights, block scales and other overrides are not kept (the table style's show)";
+}
+
+std::string visualStylesNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version) {
+  AcDbDatabaseImpl& impl = *db.impl();
+  // Before 2004 they are not written (kept whole: asked about); in the
+  // file's own release each holds what its form has.
+  if (version < AcDb::kDHL_1018 || (impl.dwgOriginal && impl.dwgOriginal->version == version)) return {};
+  const qor::dxf::Codec names;
+  std::size_t styles = 0, settings = 0;
+  for (const AcDbStub* stub : impl.order) {
+    if (!stub->object || stub->erased || stub->xrefContent || fileDxfName(stub->object) != "VISUALSTYLE" ||
+        keptWholeFor(stub->object, version))
+      continue;
+    const ObjectGroups given(db, stub->object, names, version);
+    std::vector<Tag> own;
+    for (const Tag& t : given.groups.tags)
+      if (given.groups.segments[t.segment] == "AcDbVisualStyle") own.push_back(t);
+    if (const std::size_t n = styleSettingsWithoutPlace(own, version)) {
+      ++styles;
+      settings += n;
+    }
+  }
+  if (styles == 0) return {};
+  return std::to_string(styles) + (styles == 1 ? " visual style is" : " visual styles are") + " written in the form of " +
+         releaseName(version) + ", which has no place for " + std::to_string(settings) + " of " +
+         (styles == 1 ? "its" : "their") +
+         " settings (properties of later releases, or how a property applies): they are left out";
 }
 
 LeavingOutUnmodelled::LeavingOutUnmodelled(const AcDbDatabase& db) : m_db(&db) {

@@ -294,6 +294,28 @@ TEST_F(DwgHostTest, SaveasIntoAnEarlierReleaseSaysWhatWasLeftOut) {
   EXPECT_EQ(qortest::RegularFileNames(folder), (std::vector<std::string>{"as2000.dwg", "drawing.dwg"}));
 }
 
+// SAVEAS 2004 of a drawing of 2013: its visual styles go in the form of
+// 2004, and the command line says how many of their settings that form has
+// no place for.
+TEST_F(DwgHostTest, SaveasInto2004SaysWhatTheVisualStylesCannotHold) {
+  const std::string folder = qortest::MakeTempSubdir("styles2004");
+  const std::string copy = folder + "/drawing.dwg";
+  qortest::WriteFile(copy, qortest::ReadFile(fixturePath("sample_AC1027.dwg")));
+  COleDispatchDriver doc(Open(copy));
+  ASSERT_NE(doc.m_lpDispatch, nullptr);
+  const std::string target = folder + "/as2004.dwg";
+  const std::size_t before = History().size();
+  SendCommand(doc, CString::FromUTF8(("SAVEAS 2004 " + target + " Yes ").c_str()).ToStdWstring().c_str());
+  const std::string said = History().substr(before);
+  Close(doc);
+  EXPECT_NE(said.find(target + ": 4 visual styles are written in the form of 2004, which has no place for 86 of "
+                               "their settings (properties of later releases, or how a property applies): they are "
+                               "left out."),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(qortest::ReadFile(target).substr(0, 6), "AC1018");
+}
+
 // A drawing of each release from 2000 to 2018 edited on the host's command
 // line (LISP: entities made, one erased, extended data given to one read
 // from the file) and saved with QSAVE reads in our reader and in the

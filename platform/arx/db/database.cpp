@@ -805,6 +805,11 @@ void AcDbDatabaseImpl::completeSkeleton() {
   ensureDictionaryEntry(*this, variables, L"CMLEADERSTYLE", [] { return dictionaryVariable("STANDARD"); });
 }
 
+AcDbObjectId AcDbDatabaseImpl::ensureEntry(AcDbObjectId dictionary, const ACHAR* name,
+                                           const std::function<AcDbObject*()>& make) {
+  return ensureDictionaryEntry(*this, dictionary, name, make);
+}
+
 void AcDbDatabaseImpl::completeIdentity() {
   static std::mutex guard;
   static std::mt19937_64 random{std::random_device{}()};

@@ -521,6 +521,9 @@ struct AcDbDatabaseImpl {
   // "Normal", the scale list. For new drawings and those read from DXF (a
   // DWG file holds what its release has).
   void completeSkeleton();
+  // The entry of a dictionary by its name; made by make and added when
+  // the dictionary lacks it (null when dictionary is none).
+  AcDbObjectId ensureEntry(AcDbObjectId dictionary, const ACHAR* name, const std::function<AcDbObject*()>& make);
   // Gives a drawing that has none its identities, $FINGERPRINTGUID and
   // $VERSIONGUID, each a new random GUID ("{XXXXXXXX-XXXX-…}"): made once
   // (a new drawing, the first DWG file made from a DXF-read one) and kept

@@ -13,6 +13,7 @@
 
 #include "../catalog.h"
 #include "../descriptions.h"
+#include "../encode.h"
 #include "../header.h"
 #include "../objects.h"
 #include "../sections.h"
@@ -62,21 +63,6 @@ void openFixture(const std::string& name, FixtureObjects& out) {
   ASSERT_TRUE(readClasses(out.file, [&](DwgClass&& c) { out.classes.push_back({c.dxfName, c.isEntity}); }, why));
   ASSERT_TRUE(readObjectMap(out.file, out.map, why)) << why;
 }
-
-// The groups a database object writes, as the writer takes them (the
-// collector holds the markers' texts the groups name).
-struct ObjectGroups {
-  ObjectGroups(AcDbDatabase& db, AcDbObject* obj, qor::dxf::Codec& codec, AcDb::AcDbDwgVersion version) {
-    groups.reset();
-    AcDbDxfFiler filer(&db, collect, codec, version);
-    filer.beginObject(&obj->keptData());
-    obj->dxfOutFields(&filer);
-    filer.finishObject();
-    groups.finish();
-  }
-  TagSink groups;
-  GroupCollector collect{groups};
-};
 
 std::string bitsOf(const BitWriter& w) {
   std::string out;
@@ -204,6 +190,9 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
         "INSERT", "POLYLINE", "VERTEX", "SEQEND", "BLOCK", "ENDBLK", "LWPOLYLINE", "MTEXT", "LEADER", "DIMENSION", "SPLINE", "VIEWPORT", "HATCH", "IMAGE", "TABLE", "LAYER", "STYLE", "VIEW", "VPORT", "APPID", "DIMSTYLE", "DICTIONARY", "ACDBDICTIONARYWDFLT", "LAYOUT", "GROUP", "MLINESTYLE", "MLINE", "TOLERANCE", "SHAPE", "3DSOLID", "REGION", "ACDBPLACEHOLDER", "XRECORD", "LTYPE", "BLOCK_RECORD",
         "MULTILEADER", "MLEADERSTYLE", "MATERIAL", "ACAD_TABLE", "TABLESTYLE", "VISUALSTYLE", "MESH"})
     EXPECT_GT(encoded[type], 0) << type;
+  // The 24 visual styles of each fixture of 2004 on, those of the form of
+  // 2004 and 2007 too.
+  EXPECT_EQ(encoded["VISUALSTYLE"], 24 * 6);
   // How often each known difference may be seen, over all fixtures.
   const std::map<std::string, int> allowed = {{"an escape written as its character", 14}};
   for (const auto& [what, count] : differences) {
@@ -408,6 +397,48 @@ TEST(DwgDescriptions, TheMaterialsOfANewDrawingCodeAsTheFixturesOwn) {
       EXPECT_EQ(bitsOf(w), bitsOf(f.data, from, f.dataEnd));
       EXPECT_EQ(bitsOf(strings), bitsOf(f.strings, stringsFrom, f.strings.position()));
     }
+  }
+}
+
+// The visual styles of a file by name: the bits of their own fields (data
+// and strings), which hold no handles.
+std::map<std::string, std::string> visualStylesOf(const std::string& path) {
+  std::map<std::string, std::string> out;
+  FixtureObjects file;
+  openFixture(path, file);
+  for (const MapEntry& e : file.map) {
+    ObjectFrame f;
+    std::string why;
+    if (!openObject(file.file, file.classes, e.offset, f, why) || f.dxfName != "VISUALSTYLE") continue;
+    const std::size_t from = f.data.position(), stringsFrom = f.strings.position();
+    TagSink groups;
+    groups.reset();
+    Structure structure;
+    FieldReader reader(f, groups, structure);
+    EXPECT_EQ(describe(reader), Description::kFollowed) << std::hex << e.handle;
+    groups.finish();
+    const auto name = std::find_if(groups.tags.begin(), groups.tags.end(), [](const Tag& t) { return t.code == 2; });
+    if (name == groups.tags.end()) continue;
+    out[std::string(name->text)] =
+        bitsOf(f.data, from, f.dataEnd) + "|" + bitsOf(f.strings, stringsFrom, f.strings.position());
+  }
+  return out;
+}
+
+// A new drawing saved as 2004 or 2007 holds the visual styles a real save
+// of that release holds, each coding its fields as the fixture's own.
+TEST(DwgDescriptions, TheVisualStylesOfANewDrawingCodeAsTheFixturesOwn) {
+  const std::string dir = qortest::MakeTempSubdir("visualstyles");
+  for (const auto& [fixture, version] :
+       {std::pair{"sample_AC1018.dwg", AcDb::kDHL_1018}, std::pair{"sample_AC1021.dwg", AcDb::kDHL_1021}}) {
+    SCOPED_TRACE(fixture);
+    const std::string saved = dir + "/" + fixture;
+    AcDbDatabase fresh;
+    ASSERT_EQ(fresh.saveAs(CString(saved).ToStdWstring().c_str(), false, version), Acad::eOk)
+        << CString(fresh.lastFileError()).ToUtf8String();
+    const std::map<std::string, std::string> real = visualStylesOf(fixturePath(fixture)), ours = visualStylesOf(saved);
+    EXPECT_EQ(real.size(), 24u);
+    EXPECT_EQ(ours, real);
   }
 }
 

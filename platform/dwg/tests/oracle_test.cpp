@@ -1130,7 +1130,7 @@ TEST(DwgOracleOfDxf, EveryDxfFixtureSavesAsDwgInTheReleasesItsContentAllows) {
                      " " + qortest::ShellQuoted(drawings.back()) + " --lines 500");
   // What refuses today: kinds not yet written as new objects (a table
   // without its cells, table styles before 2004, proxies of another
-  // release's data, visual styles before 2010).
+  // release's data, visual styles before 2004).
   const char* const kKnown[] = {"ACAD_TABLE", "TABLESTYLE", "ACAD_PROXY_ENTITY", "VISUALSTYLE"};
   std::map<std::string, int> refusals;
   int saved = 0, read = 0;

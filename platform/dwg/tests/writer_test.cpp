@@ -344,6 +344,100 @@ TEST(DwgWriting, TablesWrittenAnewInThe2010FormAreSaidToLeaveTheirCellFormats) {
   }
 }
 
+// The visual styles of db by name.
+std::map<std::string, AcDbObject*> visualStyles(AcDbDatabase& db) {
+  std::map<std::string, AcDbObject*> out;
+  for (const AcDbStub* stub : db.impl()->order) {
+    if (!stub->object || stub->erased || qor::dwg::fileDxfName(stub->object) != "VISUALSTYLE") continue;
+    qor::dxf::KeptReader r(stub->object->keptData());
+    for (qor::dxf::KeptRecord rec; r.next(rec);)
+      if (rec.code == 2) {
+        out[std::string(rec.text)] = stub->object;
+        break;
+      }
+  }
+  return out;
+}
+
+// Visual styles of 2010 on go into 2004 and 2007 in the form of those
+// releases, each setting where that form has a field for it; the save
+// says how many styles and settings the release's form has no place for
+// (2013's properties into 2010 and before, how each property applies into
+// 2004 and 2007), and nothing where it holds them all. A style holding a
+// value the older form is not known to hold (a halo gap: 0 in every
+// record seen) is not coded on a guess: like what is kept whole, it is
+// asked about and left out when the user agrees.
+TEST(DwgWriting, VisualStylesOfLaterReleasesGoIntoTheOlderFormSayingWhatItHasNoPlaceFor) {
+  const std::string settings = " settings (properties of later releases, or how a property applies): they are left out";
+  const struct {
+    const char* fixture;
+    AcDb::AcDbDwgVersion target;
+    std::string says;
+  } kCases[] = {
+      {"sample_AC1027.dwg", AcDb::kDHL_1018,
+       "4 visual styles are written in the form of 2004, which has no place for 86 of their" + settings},
+      {"sample_AC1024.dwg", AcDb::kDHL_1021,
+       "3 visual styles are written in the form of 2007, which has no place for 84 of their" + settings},
+      {"sample_AC1027.dwg", AcDb::kDHL_1024,
+       "1 visual style is written in the form of 2010, which has no place for 2 of its" + settings},
+      {"sample_AC1018.dwg", AcDb::kDHL_1032, ""},
+      {"sample_AC1021.dwg", AcDb::kDHL_1018, ""},
+      {"sample_AC1027.dwg", AcDb::kDHL_1027, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.fixture) + " as " + std::to_string(qarx::YearOfDwgRelease(c.target)));
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(fixturePath(c.fixture)).c_str()), Acad::eOk);
+    EXPECT_EQ(qor::dwg::visualStylesNotice(db, c.target), c.says);
+    EXPECT_EQ(qor::dwg::unmodelledObjects(db, c.target).classes.count("VISUALSTYLE"), 0u);
+  }
+
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(wide(fixturePath("sample_AC1024.dwg")).c_str()), Acad::eOk);
+  AcDbObject* realistic = visualStyles(db).at("Realistic");
+  const qor::dwg::UnmodelledObjects kept = qor::dwg::unmodelledObjects(db, AcDb::kDHL_1018);  // classes not modelled
+  {
+    // Its halo gap (the 23rd property) 5.
+    qor::dxf::KeptWriter w;
+    int property = 0;
+    qor::dxf::KeptReader r(realistic->keptData());
+    for (qor::dxf::KeptRecord rec; r.next(rec);) {
+      const qor::dxf::Kind kind = qor::dxf::kindOfCode(rec.code);
+      if (rec.code == 176) ++property;
+      if (kind == qor::dxf::Kind::String || kind == qor::dxf::Kind::Handle || kind == qor::dxf::Kind::Binary)
+        w.addString(rec.code, rec.text);
+      else if (kind == qor::dxf::Kind::Double)
+        w.addDouble(rec.code, rec.d);
+      else
+        w.addInt(rec.code, property == 22 && rec.code == 90 ? 5 : rec.i);
+    }
+    AcDbObject* open = nullptr;
+    ASSERT_EQ(acdbOpenObject(open, realistic->objectId(), AcDb::kForWrite), Acad::eOk);
+    w.storeInto(open->keptData());
+    open->close();
+  }
+  const qor::dwg::UnmodelledObjects left = qor::dwg::unmodelledObjects(db, AcDb::kDHL_1018);
+  // It, and what it owns (its extension dictionary and what that holds).
+  EXPECT_EQ(left.count - left.owned, kept.count - kept.owned + 1);
+  EXPECT_GT(left.owned, kept.owned);
+  EXPECT_EQ(left.classes.at("VISUALSTYLE"), 1u);
+  EXPECT_EQ(qor::dwg::visualStylesNotice(db, AcDb::kDHL_1018),
+            "3 visual styles are written in the form of 2004, which has no place for 84 of their" + settings);
+  const std::string dir = qortest::MakeTempSubdir("olderstyles");
+  EXPECT_NE(saveAs(db, dir + "/refused.dwg", AcDb::kDHL_1018), "");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/refused.dwg"));
+  {
+    qor::dwg::LeavingOutUnmodelled leaving(db);
+    ASSERT_EQ(saveAs(db, dir + "/styles.dwg", AcDb::kDHL_1018), "");
+  }
+  AcDbDatabase back(false);
+  ASSERT_EQ(back.readDwgFile(wide(dir + "/styles.dwg").c_str()), Acad::eOk);
+  const std::map<std::string, AcDbObject*> written = visualStyles(back);
+  EXPECT_EQ(written.size(), 23u);
+  EXPECT_EQ(written.count("Realistic"), 0u);
+  EXPECT_EQ(written.count("Shaded"), 1u);
+}
+
 TEST(DwgWriting, ModelerDataOfTheDataStoreGoesIntoEveryFileSaved) {
   const std::string dir = qortest::MakeTempSubdir("datastore");
   std::string output;
@@ -700,6 +794,7 @@ TEST(DwgWriting, EveryModelledObjectIsEncodedForEveryOtherRelease) {
           continue;
         }
         ++encoded[type];
+        if (qor::dwg::fileDxfName(stub->object) == "VISUALSTYLE") ++encoded["VISUALSTYLE"];  // a proxy's class
         const std::string where = type + " " + std::to_string(stub->handle);
         // The groups a record's fields read as, and its shared part.
         auto fieldsOf = [&](AcDb::AcDbDwgVersion v, std::string_view bytes, qor::dwg::ObjectFrame& f,
@@ -783,6 +878,12 @@ TEST(DwgWriting, EveryModelledObjectIsEncodedForEveryOtherRelease) {
           } else if (code == 70 && qor::dwg::fileDxfName(stub->object) == "VISUALSTYLE") {
             // The number of properties, the release's own (28 in 2010, 58 later).
             ++differences["a visual style's number of properties"];
+          } else if (code == 176 && qor::dwg::fileDxfName(stub->object) == "VISUALSTYLE") {
+            // How each property applies, which the form of 2004 and 2007
+            // has no place for (a style of it is read back with those of a
+            // new style; the save says so).
+            EXPECT_TRUE(target < AcDb::kDHL_1024 && original.version >= AcDb::kDHL_1024) << where;
+            ++differences["a visual style's operations before 2010"];
           } else if (code == 70 && dynamic_cast<const QorModelerGeometry*>(stub->object) &&
                      original.version >= AcDb::kDHL_1027) {
             // The data the file's store held goes into the record of a
@@ -799,6 +900,10 @@ TEST(DwgWriting, EveryModelledObjectIsEncodedForEveryOtherRelease) {
   for (const char* type : {"LINE", "CIRCLE", "ARC", "TEXT", "ATTRIB", "INSERT", "BLOCK", "LWPOLYLINE", "MTEXT",
                            "DIMENSION", "HATCH", "LAYER", "STYLE", "DICTIONARY", "LAYOUT", "BLOCK_RECORD", "VPORT"})
     EXPECT_GT(encoded[type], 0) << type;
+  // The 24 visual styles of each of the six fixtures of 2004 on, into each
+  // of the four other releases of 2004 on (across the two forms too):
+  // none is kept whole there.
+  EXPECT_EQ(encoded["VISUALSTYLE"], 24 * 6 * 4);
   // Refused only where a type's description does not cover the release
   // pair yet: 2018's multi-line attributes (the earlier releases have no
   // place for their embedded text), multileaders (whose groups follow their own release), table
@@ -814,7 +919,7 @@ TEST(DwgWriting, EveryModelledObjectIsEncodedForEveryOtherRelease) {
   for (const auto& [what, n] : differences)
     EXPECT_TRUE(what == "R14 block record's layout" || what == "a true colour as its palette colour" ||
                 what == "a table's cell values of 2007 and before" || what == "a table's formats written anew from 2010" ||
-                what == "a visual style's number of properties" ||
+                what == "a visual style's number of properties" || what == "a visual style's operations before 2010" ||
                 what == "a solid's data of the file's store in its record")
         << what;
   EXPECT_EQ(differences["R14 block record's layout"], 12);
@@ -854,7 +959,7 @@ TEST(DwgWriting, CustomObjectsAreNamedAndNotSilentlyLeftOutOfAnotherRelease) {
     ASSERT_EQ(definition->erase(), Acad::eOk);
     definition->close();
   };
-  // Kept whole, and the visual styles before 2010 (their form there not described).
+  // Kept whole (the visual styles go into 2004 in its form).
   auto keptWhole = [](AcDbDatabase& db, AcDb::AcDbDwgVersion version) {
     std::size_t raw = 0;
     for (const AcDbStub* stub : db.impl()->order)
@@ -866,7 +971,7 @@ TEST(DwgWriting, CustomObjectsAreNamedAndNotSilentlyLeftOutOfAnotherRelease) {
   EXPECT_EQ(qor::dwg::unmodelledObjects(db, AcDb::kDHL_1032).count, 0u);
   const qor::dwg::UnmodelledObjects left = qor::dwg::unmodelledObjects(db, AcDb::kDHL_1018);
   // They and what they own (their extension dictionaries and records).
-  EXPECT_EQ(left.classes.at("VISUALSTYLE"), 24u);
+  EXPECT_EQ(left.classes.count("VISUALSTYLE"), 0u);
   EXPECT_EQ(left.count, keptWhole(db, AcDb::kDHL_1018) + left.owned);
   EXPECT_GT(keptWhole(db, AcDb::kDHL_1018), 900u);
   EXPECT_GT(left.owned, 0u);

@@ -48,6 +48,12 @@ std::vector<std::string> headerVariablesLeftOut(AcDbDatabase& db, AcDb::AcDbDwgV
 // save (after it the drawing is that file).
 std::string tableFormatsNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version);
 
+// What a DWG save of db in version will say of its visual styles whose
+// settings the release's form has no place for (2013's properties into
+// 2010 and before; how each property applies into 2004 and 2007): how
+// many styles and settings are left out. Empty when there are none.
+std::string visualStylesNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version);
+
 // While one lives, DWG saves of db into another release than its file's
 // leave out what unmodelledObjects counts (the user has been told and
 // agreed) instead of refusing.
