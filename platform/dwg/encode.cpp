@@ -593,21 +593,15 @@ bool RecordEncoder::encode(AcDbObject* obj, std::string_view raw, std::string& r
     WriteStreams own{data, strings, handles, &m_db, obj, &unnamed};
     own.noteCarried = &carried;
     own.leftOut = &m_leftOut;
-    const bool described = encodeFields(f.type, f.dxfName, groups, own);
+    const bool described = encodeFields(f.type, f.dxfName, groups, own, &why);
     for (Tag& t : groups.tags) t.used = false;
-    if (!described) {
-      why = "its type has no description yet";
-      return false;
-    }
+    if (!described) return false;
   }
   WriteStreams out{d, parts.strings, parts.handles, &m_db, obj, isNew || otherRelease ? nullptr : &unnamed};
   if (otherRelease) out.carried = &carried;
   if (fromR14View) out.r14View = &r14View;
   out.leftOut = &m_leftOut;
-  if (!encodeFields(type, f.dxfName, groups, out)) {
-    why = "its type has no description yet";
-    return false;
-  }
+  if (!encodeFields(type, f.dxfName, groups, out, &why)) return false;
   record = frameRecord(v, parts);
   return true;
 }

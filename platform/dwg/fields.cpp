@@ -29,7 +29,7 @@ void FieldWriter::marker(const char* name) {
   const std::size_t seg = segmentAfter(m_g, m_segment, name);
   if (!seg) {
     m_begin = m_end = 0;
-    m_missedMarker = true;
+    if (m_missedMarker.empty()) m_missedMarker = name;
     return;
   }
   m_segment = seg;

@@ -608,8 +608,9 @@ class FieldWriter {
   void putHandle(int, std::uint64_t) {}
   void putRecordName(int, Table, std::uint64_t) {}
 
-  // Whether a marker the description named was missing from the groups.
-  bool missedMarker() const { return m_missedMarker; }
+  // The first marker the description named that the groups lack ("" when
+  // none was missing).
+  const std::string& missedMarker() const { return m_missedMarker; }
 
  private:
   const Tag* take(int code);
@@ -642,7 +643,7 @@ class FieldWriter {
   Structure m_ignored;
   std::size_t m_segment = 0;           // the segment the last marker named
   std::size_t m_begin = 0, m_end = 0;  // its tags
-  bool m_missedMarker = false;
+  std::string m_missedMarker;
 };
 
 // The groups a database object writes, typed, into a TagSink (markers and

@@ -543,9 +543,21 @@ UnnamedFields unnamedFieldsOf(ObjectFrame& record) {
   return out;
 }
 
-bool encodeFields(int type, std::string_view dxfName, TagSink& groups, const WriteStreams& out) {
+bool encodeFields(int type, std::string_view dxfName, TagSink& groups, const WriteStreams& out, std::string* why) {
   FieldWriter described(type, dxfName, groups, out);
-  return describe(described) == Description::kFollowed && !described.missedMarker();
+  const Description d = describe(described);
+  if (d == Description::kFollowed && described.missedMarker().empty()) return true;
+  if (why) {
+    if (d == Description::kNone) *why = "its type has no description yet";
+    // A described type whose groups come without a subclass marker its
+    // description finds them by (a DXF file written without subclass
+    // markers gives none): what is missing is the marker.
+    else if (!described.missedMarker().empty())
+      *why = "its groups lack the subclass marker " + described.missedMarker() +
+             " (group 100) by which its type's description finds its fields";
+    else *why = "its type's description does not cover this form of it yet";
+  }
+  return false;
 }
 
 bool keptWholeFor(const AcDbObject* obj, AcDb::AcDbDwgVersion version) {

@@ -35,9 +35,11 @@ bool decodeObject(ObjectFrame& f, const DecodeContext& c, TagSink& s, Structure&
 
 // Writes an object's own fields (after the shared part) from the groups it
 // gave (its dxfOutFields, collected), by its type's description (classes by
-// their DXF names): texts from 2007 into the string stream. False when the
-// type has none yet, or the groups lack a subclass it describes.
-bool encodeFields(int type, std::string_view dxfName, TagSink& groups, const WriteStreams& out);
+// their DXF names): texts from 2007 into the string stream. False, and
+// why, when the type has none yet, the groups lack a subclass marker it
+// takes them by, or the object is of a form it does not cover.
+bool encodeFields(int type, std::string_view dxfName, TagSink& groups, const WriteStreams& out,
+                  std::string* why = nullptr);
 
 // The fields of an object's record that no group stands for (read from the
 // frame, which is left after them), to be written again with the object.

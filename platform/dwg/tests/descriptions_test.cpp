@@ -454,14 +454,24 @@ AcDbMLeader* lastMLeader(AcDbDatabase& db) {
   return leader;
 }
 
-// A save of db as path in version is refused naming the multileader, and
-// writes nothing.
-void expectMLeaderSaveRefused(AcDbDatabase& db, const std::string& path, AcDb::AcDbDwgVersion version) {
+// A save of db as path in version is refused naming the multileader and
+// why it is not coded, and writes nothing.
+void expectMLeaderSaveRefused(AcDbDatabase& db, const std::string& path, AcDb::AcDbDwgVersion version,
+                              const std::string& why) {
   EXPECT_NE(db.saveAs(CString(path).ToStdWstring().c_str(), false, version), Acad::eOk);
-  EXPECT_NE(CString(db.lastFileError()).ToUtf8String().find("MULTILEADER"), std::string::npos)
-      << CString(db.lastFileError()).ToUtf8String();
+  const std::string said = CString(db.lastFileError()).ToUtf8String();
+  const AcDbMLeader* leader = lastMLeader(db);
+  ASSERT_NE(leader, nullptr);
+  char handle[17];
+  leader->objectId().handle().getIntoAsciiBuffer(handle);
+  EXPECT_NE(said.find("the first, MULTILEADER " + std::string(handle) + ": new: " + why + ")"), std::string::npos)
+      << said;
   EXPECT_FALSE(std::filesystem::exists(path));
 }
+
+// What a multileader's refusal says when its description does not cover
+// it.
+const std::string kFormNotCovered = "its type's description does not cover this form of it yet";
 
 // A multileader's own groups ("CODE TEXT REAL INTEGER" each) as it writes
 // them, and as read back from its coding in a release as the file's record
@@ -618,7 +628,7 @@ TEST(DwgDescriptions, MultileaderArrowheadListsCodeBefore2010AndAreRefusedFrom20
     std::vector<std::string> given, back;
     EXPECT_FALSE(mleaderCodedIn(db, leader, version, given, back)) << int(version);
   }
-  expectMLeaderSaveRefused(db, folder + "/arrows.dwg", AcDb::kDHL_1032);
+  expectMLeaderSaveRefused(db, folder + "/arrows.dwg", AcDb::kDHL_1032, kFormNotCovered);
   // Before 2010 the file holds one bit of an entry's group 94: a number
   // beyond it (ezdxf writes any) is not coded rather than coded as 1.
   AcDbMLeader* open = nullptr;
@@ -631,7 +641,7 @@ TEST(DwgDescriptions, MultileaderArrowheadListsCodeBefore2010AndAreRefusedFrom20
   open->close();
   std::vector<std::string> given, back;
   EXPECT_FALSE(mleaderCodedIn(db, leader, AcDb::kDHL_1018, given, back));
-  expectMLeaderSaveRefused(db, folder + "/arrows2004.dwg", AcDb::kDHL_1018);
+  expectMLeaderSaveRefused(db, folder + "/arrows2004.dwg", AcDb::kDHL_1018, kFormNotCovered);
 }
 
 // Leader lines with settings of their own (from 2010: their override
@@ -692,9 +702,37 @@ TEST(DwgDescriptions, LeaderLinesWithSettingsOfTheirOwnCodeBefore2010OnlyWhereTh
         EXPECT_TRUE(ownOfLines(back).empty());
       }
     }
-    if (!same) expectMLeaderSaveRefused(db, folder + "/" + name + ".dwg", AcDb::kDHL_1018);
+    if (!same) expectMLeaderSaveRefused(db, folder + "/" + name + ".dwg", AcDb::kDHL_1018, kFormNotCovered);
   }
   EXPECT_EQ(cases, 8);
+}
+
+// A multileader of a DXF file written without subclass markers (its type
+// described, its groups without the marker the description finds them
+// by): its save is refused saying the marker is missing, not that the type
+// has no description.
+TEST(DwgDescriptions, AMultileaderWithoutItsSubclassMarkerIsRefusedNamingTheMarker) {
+  const std::string folder = qortest::MakeTempSubdir("mleadermarkers");
+  const std::string dxf = folder + "/unmarked.dxf";
+  ASSERT_EQ(qortest::RunCommand(
+                "/usr/bin/python3 -c \"import io, sys, ezdxf\nfrom ezdxf.math import Vec2\nfrom ezdxf.render import mleader\n"
+                "doc = ezdxf.new('R2018', setup=True)\nmsp = doc.modelspace()\n"
+                "t = msp.add_multileader_mtext('Standard')\nt.set_content('Note', char_height=5)\n"
+                "t.add_leader_line(mleader.ConnectionSide.left, [Vec2(20, 10), Vec2(30, 40)])\n"
+                "t.build(insert=Vec2(60, 50))\ntext = io.StringIO()\ndoc.write(text)\n"
+                "lines = text.getvalue().split('\\n')\nout = []\ninside = False\n"
+                "for code, value in zip(lines[0::2], lines[1::2]):\n"
+                "    if code.strip() == '0': inside = value.strip() == 'MULTILEADER'\n"
+                "    if not (inside and code.strip() == '100'): out += [code, value]\n"
+                "assert len(out) < len(lines) - 1\nopen(sys.argv[1], 'w').write('\\n'.join(out) + '\\n')\" " +
+                qortest::ShellQuoted(dxf)),
+            0);
+  qor::dxf::registerFileFormat();
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(CString(dxf).ToStdWstring().c_str()), Acad::eOk);
+  expectMLeaderSaveRefused(db, folder + "/unmarked.dwg", AcDb::kDHL_1032,
+                           "its groups lack the subclass marker AcDbMLeader (group 100) by which its type's "
+                           "description finds its fields");
 }
 
 // The extents of a multi-line text as last laid out (fields no group

@@ -905,16 +905,22 @@ TEST(DwgWriting, EveryModelledObjectIsEncodedForEveryOtherRelease) {
   // none is kept whole there.
   EXPECT_EQ(encoded["VISUALSTYLE"], 24 * 6 * 4);
   // Refused only where a type's description does not cover the release
-  // pair yet: 2018's multi-line attributes (the earlier releases have no
-  // place for their embedded text), multileaders (whose groups follow their own release), table
-  // styles and solids kept whole outside the releases their descriptions
-  // read. Any other refusal is a fault.
+  // pair yet, and saying what is missing: 2018's multi-line attributes (the
+  // earlier releases have no place for their embedded text: a form the
+  // description does not cover), table styles of 2010 on (no description)
+  // and solids whose groups have no history subclass (AcDb3dSolid), which
+  // the records of 2007 on hold. Any other refusal is a fault.
+  const std::map<std::string, std::string> reasons = {
+      {"ATTDEF", "its type's description does not cover this form of it yet"},
+      {"ATTRIB", "its type's description does not cover this form of it yet"},
+      {"TABLESTYLE", "its type has no description yet"},
+      {"3DSOLID",
+       "its groups lack the subclass marker AcDb3dSolid (group 100) by which its type's description finds its fields"}};
   for (const auto& [what, n] : refused) {
     const std::string type = what.substr(0, what.find(':'));
-    const bool known = type == "ATTDEF" || type == "ATTRIB" || type == "MULTILEADER" || type == "TABLESTYLE" ||
-                       type == "ACAD_TABLE" ||
-                       type == "3DSOLID" || type == "REGION" || type == "BODY";
-    EXPECT_TRUE(known && what.find(": its type has no description yet") != std::string::npos) << n << " " << what;
+    const auto known = reasons.find(type);
+    const std::string why = what.substr(std::min(what.size(), type.size() + 2));
+    EXPECT_TRUE(known != reasons.end() && known->second == why) << n << " " << what;
   }
   for (const auto& [what, n] : differences)
     EXPECT_TRUE(what == "R14 block record's layout" || what == "a true colour as its palette colour" ||
