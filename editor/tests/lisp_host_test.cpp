@@ -28,6 +28,7 @@ class LispHostTest : public qortest::HostSessionTest {
     LoadModule(QOR_KVTOOLS_MODULE);
     static const std::string fixtures =
         qortest::MakeFixtures(qortest::SourceDir() + "/editor/tests/make_lisp_fixtures.py");
+    m_fixtures = fixtures;
     // A folder with a blank and Chinese in its name, as users have them.
     m_folder = qortest::MakeTempSubdir("lisp host") + "/图纸 1";
     ASSERT_TRUE(std::filesystem::create_directories(m_folder));
@@ -40,6 +41,7 @@ class LispHostTest : public qortest::HostSessionTest {
     SendCommand(doc, line.c_str());
     return History().substr(before);
   }
+  std::string m_fixtures;
   std::string m_folder;
   std::string m_drawing;
 };
@@ -88,6 +90,27 @@ TEST_F(LispHostTest, UserCommandRunsPlenarLspThatEditsTheDrawingAndSavesIt) {
                            " 'UNUSED' in d.layers, 'SPARE' in d.blocks, '墙' in d.layers, 'TB' in d.blocks,"
                            " len(d.audit().errors)]"),
             "[['批量-图号', '批量-说明'], False, False, True, True, 0]");
+}
+
+// entmod of a multi-line attribute's text (group 1) changes the text the
+// CAD program shows, its embedded multi-line text, with its own; entget
+// answers the new text. Read back with ezdxf after the save.
+TEST_F(LispHostTest, EntmodOfAMultiLineAttributesTextChangesTheTextItShows) {
+  const std::string drawing = m_folder + "/multiline.dxf";
+  qortest::WriteFile(drawing, qortest::ReadFile(m_fixtures + "/multiline.dxf"));
+  COleDispatchDriver doc(Open(drawing));
+  ASSERT_NE(doc.m_lpDispatch, nullptr);
+  const std::string ran =
+      Send(doc, L"(progn (setq a (entnext (ssname (ssget \"X\" '((0 . \"INSERT\"))) 0)) d (entget a))"
+                L" (entmod (subst (cons 1 \"改后\\\\P两行\") (assoc 1 d) d))"
+                L" (princ (strcat \"\\n=\" (cdr (assoc 2 d)) \"=\" (cdr (assoc 1 (entget a))) \"=\")) (princ)) ");
+  EXPECT_NE(ran.find("=说明=改后\\P两行="), std::string::npos) << ran;
+  EXPECT_EQ(ran.find("; error"), std::string::npos) << ran;
+  Close(doc, true);
+  EXPECT_EQ(qortest::Ezdxf(drawing,
+                           "[(a.dxf.text, a.virtual_mtext_entity().text) for r in d.modelspace().query('INSERT')"
+                           " for a in r.attribs if a.has_embedded_mtext_entity]"),
+            "[('改后\\\\P两行', '改后\\\\P两行')]");
 }
 
 TEST_F(LispHostTest, BadInputGivesOneClearLineAndTheHostAnswersOn) {

@@ -8,6 +8,9 @@ lisp.dxf  model space with one entity of each common kind on named layers
           three vertices, a block reference of "TB" with two attributes; a
           paper layout "Sheet1" with a line; a layer "UNUSED" and a block
           "SPARE" that nothing uses
+multiline.dxf  (2018) a block reference of "NOTE" whose attribute "说明"
+          embeds a multi-line text (its own text "-", the one shown
+          "第一行\\P第二行")
 """
 import sys
 
@@ -43,5 +46,20 @@ def lisp(path):
     doc.saveas(path)
 
 
+def multiline(path):
+    doc = ezdxf.new("R2018")
+    msp = doc.modelspace()
+    block = doc.blocks.new("NOTE")
+    block.add_line((0, 0), (100, 0))
+    block.add_attdef("说明", (5, 12), text="-", dxfattribs={"height": 2.5})
+    ref = msp.add_blockref("NOTE", (200, 100))
+    value = ref.add_attrib("说明", "-", (205, 112), dxfattribs={"height": 2.5})
+    shape = msp.add_mtext("第一行\\P第二行", dxfattribs={"char_height": 2.5, "width": 100, "insert": (205, 112)})
+    value.set_mtext(shape)
+    msp.delete_entity(shape)
+    doc.saveas(path)
+
+
 if __name__ == "__main__":
     lisp(sys.argv[1] + "/lisp.dxf")
+    multiline(sys.argv[1] + "/multiline.dxf")

@@ -602,6 +602,12 @@ Acad::ErrorStatus setGroups(const std::vector<Group>& groups, std::wstring& why)
       return Acad::eDuplicateRecordName;
     }
   }
+  // A text whose own text the list changes shows the change: a multi-line
+  // attribute shows its embedded text, which setTextString sets with it
+  // (as any edit of the text does).
+  if (const auto* was = AcDbText::cast(current))
+    if (auto* now = AcDbText::cast(fresh); now && now->textUtf8() != was->textUtf8())
+      now->setTextString(qorWide(now->textUtf8()).c_str());
   // Extended data: the object's, with the applications the list names
   // replaced.
   resbuf* oldXdata = current->xData();
