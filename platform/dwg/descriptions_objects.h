@@ -200,9 +200,18 @@ bool describeLayout(V& v) {
   v.BS(ortho);
   v.BD3(extMin);
   v.BD3(extMax);
-  // The layout's viewports (from 2004), as the record lists them.
+  // The layout's viewports (from 2004): as the record lists them, less
+  // those erased since, with those made since in its block.
   std::int32_t viewports = 0;
-  if (!v.before(AcDb::kDHL_1018)) v.unnamed(viewports, [&] { v.BL(viewports); });
+  std::vector<std::uint64_t> listed;
+  if (!v.before(AcDb::kDHL_1018))
+    v.unnamed(viewports, [&] {
+      if (!V::kReading) {
+        listed = v.layoutViewports(static_cast<std::size_t>(std::max<std::int32_t>(viewports, 0)));
+        viewports = static_cast<std::int32_t>(listed.size());
+      }
+      v.BL(viewports);
+    });
   if (viewports < 0 || !v.handlesFit(static_cast<std::uint32_t>(viewports))) return false;
   std::uint64_t plotView = 0, visualStyle = 0;
   if (!v.before(AcDb::kDHL_1018)) v.unnamed(plotView, [&] { v.H(HandleKind::kHardPointer, plotView); });
@@ -212,8 +221,9 @@ bool describeLayout(V& v) {
   v.H(HandleKind::kHardPointer, baseUcs);
   v.H(HandleKind::kHardPointer, namedUcs);
   for (std::int32_t i = 0; i < viewports; ++i) {
-    std::uint64_t viewport = 0;
-    v.unnamed(viewport, [&] { v.H(HandleKind::kSoftPointer, viewport); });
+    std::uint64_t viewport = V::kReading ? 0 : listed[static_cast<std::size_t>(i)];
+    if (V::kReading) v.unnamed(viewport, [&] { v.H(HandleKind::kSoftPointer, viewport); });
+    else v.H(HandleKind::kSoftPointer, viewport);
   }
   v.structure().layout = block;
   v.putText(1, std::move(name));

@@ -326,6 +326,18 @@ ShapeIndex FieldWriter::shapeIndex() const {
 
 std::vector<std::uint64_t> FieldWriter::blockReferences(const BlockParts& parts, std::size_t held,
                                                         const FieldSite& site) {
+  return heldHandlesWith(held, parts.references, site);
+}
+
+std::vector<std::uint64_t> FieldWriter::layoutViewports(std::size_t held, const FieldSite& site) {
+  std::vector<std::uint64_t> now;
+  if (const auto* layout = dynamic_cast<const AcDbLayout*>(m_object))
+    for (const AcDbObjectId& id : layout->getViewportArray()) now.push_back(id.handle().value());
+  return heldHandlesWith(held, now, site);
+}
+
+std::vector<std::uint64_t> FieldWriter::heldHandlesWith(std::size_t held, const std::vector<std::uint64_t>& now,
+                                                        const FieldSite& site) {
   std::vector<std::uint64_t> out;
   for (const UnnamedValue& value : lastUnnamed(held, site)) {
     std::uint64_t h = 0;
@@ -335,7 +347,7 @@ std::vector<std::uint64_t> FieldWriter::blockReferences(const BlockParts& parts,
     const bool known = m_db && m_db->getAcDbObjectId(id, false, AcDbHandle(h)) == Acad::eOk && !id.isNull();
     if (!known || written(h)) out.push_back(h);
   }
-  for (std::uint64_t h : parts.references)
+  for (std::uint64_t h : now)
     if (std::find(out.begin(), out.end(), h) == out.end()) out.push_back(h);
   return out;
 }

@@ -256,6 +256,7 @@ class FieldReader {
   TableRecords tableRecords() { return {}; }
   BlockParts blockParts() { return {}; }
   std::vector<std::uint64_t> blockReferences(const BlockParts&, std::size_t) { return {}; }
+  std::vector<std::uint64_t> layoutViewports(std::size_t) { return {}; }
   ShapeIndex shapeIndex() { return {}; }
   // The layer of the entity (its record reads it).
   std::uint64_t layerOfObject() const { return 0; }
@@ -501,6 +502,9 @@ class FieldWriter {
   // list.
   std::vector<std::uint64_t> blockReferences(const BlockParts& parts, std::size_t held,
                                              const FieldSite& site = FieldSite::current());
+  // The viewports a layout lists: the record's (the last `held` unnamed
+  // fields) not erased, then those of its block it does not list.
+  std::vector<std::uint64_t> layoutViewports(std::size_t held, const FieldSite& site = FieldSite::current());
   // The shape the object is: its number and style.
   ShapeIndex shapeIndex() const;
   // The layer of the entity being written (0 for an object): a part it
@@ -614,6 +618,11 @@ class FieldWriter {
 
  private:
   const Tag* take(int code);
+  // The handles of the record's last `held` unnamed fields that are not
+  // erased (or that the drawing does not know), then those of now it does
+  // not hold.
+  std::vector<std::uint64_t> heldHandlesWith(std::size_t held, const std::vector<std::uint64_t>& now,
+                                             const FieldSite& site);
   std::uint64_t recordNamed(std::string_view name, Table table) const;
   // The record's angle when the one given is within its last places.
   void recordAngle(double& radians, const FieldSite& site);

@@ -231,7 +231,8 @@ void encodeJobs(RecordEncoder& encoder, std::vector<EncodeJob>& jobs) {
 // entities, a complex entity's, a dictionary's entries, a table's records),
 // the objects an erased one was followed by (its reactors: a group it was
 // in; an erased group's members), the block records new or erased
-// references insert and, before 2004, the entities whose links to their neighbours in their
+// references insert, the layouts whose blocks gain or lose viewports and,
+// before 2004, the entities whose links to their neighbours in their
 // owner's list are not those their records hold. Erased objects are left
 // out. In another release than the file's every object is encoded anew
 // but those kept whole, which are left out (plan.leftOut).
@@ -259,6 +260,10 @@ void planObjects(AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original, V vers
     if (const auto* reference = AcDbBlockReference::cast(stub->object);
         reference && (!hasRecord || gone) && !reference->blockTableRecord().isNull())
       naming.push_back(reference->blockTableRecord().handle().value());
+    // A layout lists the viewports of its block.
+    if (AcDbViewport::cast(stub->object) && (!hasRecord || gone))
+      if (const auto* block = qorPeekAs<AcDbBlockTableRecord>(stub->object->ownerId()); block && block->isLayout())
+        naming.push_back(block->getLayoutId().handle().value());
     if (leftOut.count(stub->handle)) continue;
     if (gone) {
       if (hasRecord) {

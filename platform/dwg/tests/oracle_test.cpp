@@ -2191,3 +2191,126 @@ TEST(DwgOracleOfNew, ANewDrawingListsTheFilesItDependsOnAndItsSaveInItsHistory) 
   }
   support.pop_back();
 }
+
+namespace {
+
+// The viewports each layout of a drawing lists, by layout name: as the
+// independent reader finds them in the LAYOUT records ("layout NAME
+// HANDLE…" lines), and as ours finds them in the layouts' blocks.
+std::map<std::string, std::string> layoutListsOfTheirs(const std::string& path) {
+  std::map<std::string, std::string> lists;
+  std::istringstream lines(runOracle(QOR_DWG_LAYOUTS_SCRIPT, path));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word, name, handles;
+    if (!(words >> word >> name) || word != "layout") continue;
+    while (words >> word) handles += (handles.empty() ? "" : " ") + word;
+    lists[name] = handles;
+  }
+  return lists;
+}
+
+std::map<std::string, std::string> layoutListsOfOurs(AcDbDatabase& db) {
+  std::map<std::string, std::string> lists;
+  AcDbDictionary* layouts = nullptr;
+  EXPECT_EQ(db.getLayoutDictionary(layouts, AcDb::kForRead), Acad::eOk);
+  if (!layouts) return lists;
+  AcDbDictionaryIterator* it = layouts->newIterator();
+  for (; it && !it->done(); it->next()) {
+    const auto* layout = AcDbLayout::cast(qorPeek(it->objectId()));
+    if (!layout) continue;
+    std::string handles;
+    for (const AcDbObjectId& id : layout->getViewportArray()) handles += (handles.empty() ? "" : " ") + hex(id);
+    const ACHAR* name = nullptr;
+    layout->getLayoutName(name);
+    lists[utf8(name)] = handles;
+  }
+  delete it;
+  layouts->close();
+  return lists;
+}
+
+class DwgOracleOfLayouts : public ::testing::TestWithParam<const char*> {};
+
+}  // namespace
+
+// The viewports a LAYOUT lists (2004 on) follow its block: a viewport
+// added to one paper layout and one erased from another are listed so in
+// the file written, as both readers read it; the layout left alone keeps
+// its record as the file held it, byte for byte. The fixture's own lists
+// are those of its blocks.
+TEST_P(DwgOracleOfLayouts, ALayoutListsTheViewportsItsBlockHoldsAfterOneIsAddedOrErased) {
+  const std::string file = GetParam();
+  QOR_NEED_ORACLES();
+  AcDbDatabase source(false);
+  ASSERT_EQ(source.readDwgFile(CString(fixturePath(file)).ToStdWstring().c_str()), Acad::eOk);
+  const std::map<std::string, std::string> before = layoutListsOfOurs(source);
+  ASSERT_EQ(layoutListsOfTheirs(fixturePath(file)), before);
+  // The paper layouts by tab order: a viewport added to the first, the
+  // last of the second erased; the third left alone.
+  std::vector<AcDbLayout*> paper;
+  {
+    AcDbDictionary* layouts = nullptr;
+    ASSERT_EQ(source.getLayoutDictionary(layouts, AcDb::kForRead), Acad::eOk);
+    AcDbDictionaryIterator* it = layouts->newIterator();
+    for (; !it->done(); it->next())
+      if (auto* layout = AcDbLayout::cast(qorPeek(it->objectId())); layout && !layout->modelType())
+        paper.push_back(layout);
+    delete it;
+    layouts->close();
+  }
+  std::sort(paper.begin(), paper.end(), [](AcDbLayout* a, AcDbLayout* b) { return a->getTabOrder() < b->getTabOrder(); });
+  ASSERT_GE(paper.size(), 3u);
+  ASSERT_GE(paper[1]->getViewportArray().length(), 2);
+  AcDbBlockTableRecord* first = nullptr;
+  ASSERT_EQ(acdbOpenObject(first, paper[0]->getBlockTableRecordId(), AcDb::kForWrite), Acad::eOk);
+  auto* added = new AcDbViewport;
+  added->setCenterPoint(AcGePoint3d(3, 2, 0));
+  added->setWidth(2);
+  added->setHeight(1.5);
+  added->setViewCenter(AcGePoint2d(0, 0));
+  added->setViewHeight(10);
+  AcDbObjectId addedId;
+  ASSERT_EQ(first->appendAcDbEntity(addedId, added), Acad::eOk);
+  added->close();
+  first->close();
+  const AcDbObjectIdArray second = paper[1]->getViewportArray();
+  const AcDbObjectId erasedId = second[second.length() - 1];
+  AcDbEntity* erased = nullptr;
+  ASSERT_EQ(acdbOpenObject(erased, erasedId, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(erased->erase(), Acad::eOk);
+  erased->close();
+  auto name = [](const AcDbLayout* layout) {
+    const ACHAR* text = nullptr;
+    layout->getLayoutName(text);
+    return utf8(text);
+  };
+  std::map<std::string, std::string> expected = before;
+  expected[name(paper[0])] += " " + hex(addedId);
+  const std::string gone = " " + hex(erasedId);
+  std::string& shorter = expected[name(paper[1])];
+  ASSERT_EQ(shorter.substr(shorter.size() - gone.size()), gone);
+  shorter.erase(shorter.size() - gone.size());
+
+  const std::string dir = qortest::MakeTempSubdir("layouts");
+  const std::string saved = dir + "/" + file;
+  ASSERT_EQ(source.saveAs(CString(saved).ToStdWstring().c_str(), false, source.saveVersion()), Acad::eOk)
+      << utf8(source.lastFileError());
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(CString(saved).ToStdWstring().c_str()), Acad::eOk) << utf8(db.lastFileError());
+  EXPECT_EQ(layoutListsOfOurs(db), expected);
+  EXPECT_EQ(layoutListsOfTheirs(saved), expected);
+  // The layout left alone (and model space's) are the file's records.
+  const std::map<std::string, std::string> was = dumpedRecords(fixturePath(file)), now = dumpedRecords(saved);
+  for (const AcDbObjectId& id : {paper[2]->objectId(), paper[0]->objectId(), paper[1]->objectId()}) {
+    ASSERT_EQ(was.count(hex(id)), 1u) << hex(id);
+    ASSERT_EQ(now.count(hex(id)), 1u) << hex(id);
+    if (id == paper[2]->objectId()) EXPECT_EQ(now.at(hex(id)), was.at(hex(id)));
+    else EXPECT_NE(now.at(hex(id)), was.at(hex(id)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DwgOracleOfLayouts,
+                         ::testing::Values("sample_AC1018.dwg", "sample_AC1021.dwg", "sample_AC1024.dwg",
+                                           "sample_AC1027.dwg", "sample_AC1032.dwg"),
+                         testName);
