@@ -223,22 +223,25 @@ class Reader {
   }
 
  private:
-  // What assembling needs of each object read. Most objects own nothing:
-  // their structure is the empty one, not a copy each.
+  // What assembling needs of each object read (40 bytes: a large drawing
+  // has hundreds of thousands). Most objects own nothing: their structure
+  // is the empty one; the others' lie in m_structures.
   struct Placed {
     std::uint64_t handle = 0;
     AcDbObject* object = nullptr;
     std::uint64_t owner = 0, next = 0;
-    std::unique_ptr<const Structure> owns;
-    int type = 0;
-    std::uint8_t entmode = 0;
-    bool entity = false;
-    bool noLinks = true;
+    std::uint32_t owns = 0;  // in m_structures, from 1; 0 for none
+    std::uint16_t type = 0;  // as the file gives it (16 bits), or the proxies'
+    std::uint8_t entmode : 2 = 0;
+    bool entity : 1 = false;
+    bool noLinks : 1 = true;
     // While assembling: in a block's list, owned by a complex entity.
-    bool inBlock = false, ownedByComplex = false;
-    const Structure& structure() const { return owns ? *owns : kNoStructure; }
+    bool inBlock : 1 = false;
+    bool ownedByComplex : 1 = false;
   };
+  static_assert(sizeof(Placed) <= 40);
   static inline const Structure kNoStructure{};
+  const Structure& structureOf(const Placed& p) const { return p.owns ? *m_structures[p.owns - 1] : kNoStructure; }
 
   // The object read with a handle (once all are read); null for none.
   const Placed* placed(std::uint64_t handle) const {
@@ -298,18 +301,21 @@ class Reader {
     Placed& p = m_placed.emplace_back();
     p.handle = f.handle;
     p.object = obj;
-    p.type = decoded ? f.type : (f.isEntity ? kProxyEntity : kProxyObject);
+    p.type = static_cast<std::uint16_t>(decoded ? f.type : (f.isEntity ? kProxyEntity : kProxyObject));
     p.entity = f.isEntity;
     p.entmode = static_cast<std::uint8_t>(f.entmode);
     p.owner = owner;
     p.next = f.next;
     p.noLinks = f.noLinks;
-    if (!(st == kNoStructure)) p.owns = std::make_unique<const Structure>(std::move(st));
+    if (!(st == kNoStructure)) {
+      m_structures.push_back(std::make_unique<const Structure>(std::move(st)));
+      p.owns = static_cast<std::uint32_t>(m_structures.size());
+    }
     if (decoded && f.type == kAppid) rememberName(m_appNames, obj, f.handle);
     if (decoded && f.type == kLayer) rememberName(m_layerNames, obj, f.handle);
     if (decoded && f.type == kStyle) rememberName(m_styleNames, obj, f.handle);
     if (decoded && f.type == kLtype) rememberName(m_linetypeNames, obj, f.handle);
-    if (decoded && f.type == kBlockHeader) m_blockOfBegin[p.structure().blockBegin] = &p.structure();
+    if (decoded && f.type == kBlockHeader) m_blockOfBegin[structureOf(p).blockBegin] = &structureOf(p);
   }
 
   void noteBroken(std::uint64_t handle, const std::string& why) {
@@ -560,7 +566,7 @@ class Reader {
       *slot = table->objectId();
       std::unordered_set<std::uint64_t> seen;
       std::size_t index = 0;
-      for (std::uint64_t h : control->structure().owned) {
+      for (std::uint64_t h : structureOf(*control).owned) {
         const Placed* rec = placed(h);
         ++index;
         if (!rec || !seen.insert(h).second) continue;
@@ -584,7 +590,7 @@ class Reader {
     for (const Placed& p : m_placed) {
       auto* btr = AcDbBlockTableRecord::cast(p.object);
       if (!btr) continue;
-      const Structure& st = p.structure();
+      const Structure& st = structureOf(p);
       if (auto* begin = AcDbBlockBegin::cast(qorPeek(idOf(st.blockBegin)))) {
         AcDbBlockAccess::setBegin(btr, begin->objectId());
         AcDbOpenAccess::setOwnerDirect(begin, btr->objectId());
@@ -601,7 +607,8 @@ class Reader {
       m_impl.prepareEntities(btr, entities.size());
       for (std::uint64_t h : entities) {
         Placed* e = placed(h);
-        if (!e || !e->entity || std::exchange(e->inBlock, true)) continue;
+        if (!e || !e->entity || e->inBlock) continue;
+        e->inBlock = true;
         AcDbOpenAccess::setOwnerDirect(e->object, btr->objectId());
         AcDbBlockAccess::entities(btr).push_back(e->object->objectId());
       }
@@ -610,16 +617,17 @@ class Reader {
     for (const Placed& p : m_placed) {
       auto* complex = dynamic_cast<AcDbComplexEntity*>(p.object);
       if (!complex) continue;
-      for (std::uint64_t h : ownedChain(p.structure(), chain)) {
+      for (std::uint64_t h : ownedChain(structureOf(p), chain)) {
         Placed* e = placed(h);
-        if (!e || !e->entity || std::exchange(e->ownedByComplex, true)) continue;
+        if (!e || !e->entity || e->ownedByComplex) continue;
+        e->ownedByComplex = true;
         AcDbOpenAccess::setOwnerDirect(e->object, complex->objectId());
         AcDbComplexAccess::subs(complex).push_back(e->object->objectId());
       }
-      if (auto* seqend = AcDbSequenceEnd::cast(qorPeek(idOf(p.structure().seqend)))) {
+      if (auto* seqend = AcDbSequenceEnd::cast(qorPeek(idOf(structureOf(p).seqend)))) {
         AcDbOpenAccess::setOwnerDirect(seqend, complex->objectId());
         AcDbComplexAccess::setSeqend(complex, seqend->objectId());
-        if (Placed* e = placed(p.structure().seqend)) e->ownedByComplex = true;
+        if (Placed* e = placed(structureOf(p).seqend)) e->ownedByComplex = true;
       }
     }
     // Entities no list reached join the block their owner or mode names,
@@ -651,7 +659,7 @@ class Reader {
     const bool otherPaper = qorUpper(name) == L"*PAPER_SPACE" && handle != m_header.paperSpace;
     if (!anonymous && !otherPaper) return;
     const Placed* rec = placed(handle);
-    auto* begin = rec ? AcDbBlockBegin::cast(qorPeek(idOf(rec->structure().blockBegin))) : nullptr;
+    auto* begin = rec ? AcDbBlockBegin::cast(qorPeek(idOf(structureOf(*rec).blockBegin))) : nullptr;
     std::wstring full = begin ? begin->name : std::wstring();
     if (full.empty() || qorUpper(full) == qorUpper(name)) full = name + std::to_wstring(index);
     AcDbOpenAccess::ScopedWrite w(record);
@@ -671,6 +679,7 @@ class Reader {
     }
     std::vector<MapEntry>().swap(m_map);
     std::vector<Placed>().swap(m_placed);
+    std::vector<std::unique_ptr<const Structure>>().swap(m_structures);
     std::unordered_map<std::uint64_t, const Structure*>().swap(m_blockOfBegin);
   }
 
@@ -822,11 +831,11 @@ class Reader {
       if (!shape) continue;
       {
         AcDbOpenAccess::ScopedWrite w(shape);
-        shape->setStyleId(idOf(p.structure().shapeStyle));
-        shape->setShapeNumber(static_cast<Adesk::Int16>(p.structure().shapeNumber));
+        shape->setStyleId(idOf(structureOf(p).shapeStyle));
+        shape->setShapeNumber(static_cast<Adesk::Int16>(structureOf(p).shapeNumber));
       }
       if (!*shape->name())
-        m_unnamedShapes.note(hexHandle(p.handle) + ", number " + std::to_string(p.structure().shapeNumber));
+        m_unnamedShapes.note(hexHandle(p.handle) + ", number " + std::to_string(structureOf(p).shapeNumber));
     }
   }
 
@@ -858,6 +867,7 @@ class Reader {
   TagSink m_sink;
   ObjectFrame m_frame;
   std::vector<Placed> m_placed;  // in the order read, then by handle
+  std::vector<std::unique_ptr<const Structure>> m_structures;  // of the objects that own some
   std::unordered_map<std::uint64_t, std::string> m_appNames, m_layerNames, m_styleNames, m_linetypeNames;
   std::unordered_map<std::uint64_t, const Structure*> m_blockOfBegin;  // block records by their BLOCK
   std::shared_ptr<AcDbDwgOriginal> m_original;
