@@ -1,5 +1,6 @@
 #include "encode.h"
 
+#include "arx/db/dbshape.h"
 #include "dbimpl.h"
 #include "dxffiler.h"
 #include "fields.h"
@@ -649,6 +650,16 @@ void RecordEncoder::prepareForThreads() const {
   for (AcDbObjectId id : {impl.blockTable, impl.layerTable, impl.styleTable, impl.linetypeTable, impl.dimStyleTable,
                           impl.viewTable, impl.viewportTable, impl.ucsTable, impl.regAppTable})
     if (const auto* table = qorPeekAs<AcDbSymbolTable>(id)) table->has(L"");
+  for (const AcDbStub* stub : impl.order) {
+    const AcDbObject* object = stub->object;
+    if (const auto* dictionary = object ? AcDbDictionary::cast(object) : nullptr) {
+      dictionary->has(L"");
+    } else if (const auto* shape = object ? AcDbShape::cast(object) : nullptr) {
+      shape->styleId();
+      shape->shapeNumber();
+      shape->name();
+    }
+  }
 }
 
 void RecordEncoder::setLinks(std::uint64_t handle, std::uint64_t previous, std::uint64_t next) {

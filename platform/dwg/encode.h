@@ -91,8 +91,9 @@ class RecordEncoder {
   // encoded after leave them out, as they leave erased ones.
   void leaveOut(std::unordered_set<std::uint64_t> handles) { m_leftOut = std::move(handles); }
   // Readies what encoding looks up for objects encoded on several threads
-  // at once: the symbol tables' indexes of names, which a lookup would
-  // otherwise make the first time.
+  // at once (and the preview drawn beside them): what a lookup would
+  // otherwise find the first time, the symbol tables' and the
+  // dictionaries' indexes of names, a shape's style, number and name.
   void prepareForThreads() const;
   // The file's type number of an object (-1 when it has none: a class the
   // class records do not name).

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cwctype>
 #include <mutex>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "afx/filename.h"
@@ -125,28 +127,50 @@ std::wstring fontFile(std::wstring name) {
 
 }  // namespace
 
-bool previewSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::uint32_t address, std::string& out,
-                    std::string& why) {
-  const PaintPreview paint = previewPainter(why);
-  std::string image;
-  std::uint8_t code = 0;
-  if (!paint) return false;
-  if (!paint(&db, version, &image, &code)) {
-    why = "the preview could not be drawn";
+PreviewSection::PreviewSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version) : m_db(db), m_version(version) {
+  try {
+    m_painting = std::thread([this] { paint(); });
+  } catch (const std::system_error&) {
+    // No thread: take draws it.
+  }
+}
+
+PreviewSection::~PreviewSection() {
+  if (m_painting.joinable()) m_painting.join();
+}
+
+void PreviewSection::paint() {
+  m_drawn = true;
+  try {
+    const PaintPreview painter = previewPainter(m_why);
+    if (!painter) return;
+    m_painted = painter(&m_db, m_version, &m_image, &m_code);
+    if (!m_painted) m_why = "the preview could not be drawn";
+  } catch (...) {
+    m_failure = std::current_exception();
+  }
+}
+
+bool PreviewSection::take(std::uint32_t address, std::string& out, std::string& why) {
+  if (m_painting.joinable()) m_painting.join();
+  else if (!m_drawn) paint();
+  if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
+  if (!m_painted) {
+    why = m_why;
     return false;
   }
   out.assign(reinterpret_cast<const char*>(kPreviewStart), 16);
   constexpr std::size_t kRecords = 2, kFramed = 16 + 4 + 1 + kRecords * 9;
-  appendLE(out, 1 + kRecords * 9 + kHeaderImageBytes + image.size(), 4);
+  appendLE(out, 1 + kRecords * 9 + kHeaderImageBytes + m_image.size(), 4);
   out.push_back(static_cast<char>(kRecords));
   out.push_back(static_cast<char>(kHeaderImage));
   appendLE(out, address + kFramed, 4);
   appendLE(out, kHeaderImageBytes, 4);
-  out.push_back(static_cast<char>(code));
+  out.push_back(static_cast<char>(m_code));
   appendLE(out, address + kFramed + kHeaderImageBytes, 4);
-  appendLE(out, image.size(), 4);
+  appendLE(out, m_image.size(), 4);
   out.append(kHeaderImageBytes, '\0');
-  out += image;
+  out += m_image;
   out.append(reinterpret_cast<const char*>(kPreviewEnd), 16);
   return true;
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <thread>
 
 #include "arx/db/db.h"
 
@@ -18,12 +20,34 @@ namespace qor::dwg {
 // 80-byte header image of zeros, the picture, end sentinel) of the drawing
 // as it is now: its current space fitted to its extents, drawn on the CAD
 // program's screen ground, as an 8-bit DIB to 2010 and a PNG from 2013.
-// The records name file addresses as if the section's first byte lay at
-// address; movePreview (writer.h) moves them where it lands. The picture is
-// the preview painter's (previewpainter.h), loaded on the first call; false
-// and why when it cannot be loaded.
-bool previewSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::uint32_t address, std::string& out,
-                    std::string& why);
+// The picture is the preview painter's (previewpainter.h), loaded on the
+// first save that needs it, and drawn on a thread of its own from the
+// moment the object is made, while the save goes on (both only read the
+// drawing; where no thread can be started, take draws it).
+class PreviewSection {
+ public:
+  PreviewSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version);
+  // Waits for the picture.
+  ~PreviewSection();
+  PreviewSection(const PreviewSection&) = delete;
+  PreviewSection& operator=(const PreviewSection&) = delete;
+
+  // The section, its records naming file addresses as if its first byte
+  // lay at address (movePreview, writer.h, moves them where it lands);
+  // false and why when the painter cannot be loaded or drew nothing. What
+  // the drawing threw is thrown here.
+  bool take(std::uint32_t address, std::string& out, std::string& why);
+
+ private:
+  void paint();
+  AcDbDatabase& m_db;
+  AcDb::AcDbDwgVersion m_version;
+  std::thread m_painting;
+  bool m_drawn = false, m_painted = false;
+  std::string m_image, m_why;
+  std::uint8_t m_code = 0;
+  std::exception_ptr m_failure;
+};
 
 // The AppInfo section (2004 and later) naming the program that saved the
 // file: this host, with its version.

@@ -1235,11 +1235,14 @@ void clearSignatureFlags(std::string& fileHeader) {
 // AppInfo naming this host (2004 and later), and no digital signature (it
 // would vouch for content it never saw). An unchanged drawing keeps the
 // file's. The preview is made at the address the file had it, from which
-// the containers move it.
+// the containers move it. The preview is the one drawing already when
+// given, else drawn now.
 bool sideSectionsAnew(AcDbDatabase& db, const AcDbDwgOriginal& original, AcDb::AcDbDwgVersion version,
-                      WrittenRecords& written, std::string& why) {
+                      PreviewSection* drawing, WrittenRecords& written, std::string& why) {
   const std::uint32_t previewAt = original.fileHeader.size() >= 0x11 ? le32(original.fileHeader, 0x0D) : 0;
-  if (!previewSection(db, version, previewAt, written.made["AcDb:Preview"], why)) return false;
+  std::optional<PreviewSection> now;
+  PreviewSection& preview = drawing ? *drawing : now.emplace(db, version);
+  if (!preview.take(previewAt, written.made["AcDb:Preview"], why)) return false;
   if (version < AcDb::kDHL_1018) return true;
   written.made["AcDb:AppInfo"] = appInfoSection();
   written.made["AcDb:Signature"].clear();
@@ -1350,6 +1353,14 @@ Acad::ErrorStatus compose(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::s
   const AcDbDwgOriginal& records = source ? *source : *original;
   if (&records != original && !keptClasses(records, recordClasses, why)) return Acad::eDwgNotRecoverable;
   RecordEncoder encoder(db, version, original->codePage, std::move(classes), records.version, std::move(recordClasses));
+  // A file made from nothing has every object encoded, so it gets a new
+  // preview: drawn beside the encoding (the tables' name indexes, which
+  // both look things up in, made first).
+  std::optional<PreviewSection> preview;
+  if (written.fresh) {
+    encoder.prepareForThreads();
+    preview.emplace(db, version);
+  }
   ObjectPlan plan;
   planObjects(impl, records, version, encoder, plan);
   if (plan.unwritableCount > 0) {
@@ -1363,7 +1374,8 @@ Acad::ErrorStatus compose(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::s
   written.leftOut = plan.leftOutHandles;
   if (!headerSection(impl, *original, made["AcDb:Header"], why)) return Acad::eNotImplementedYet;
   if (!auxHeader(impl, *original, made["AcDb:AuxHeader"], why)) return Acad::eDwgNotRecoverable;
-  if ((!plan.encoded.empty() || headerChanged(impl, *original)) && !sideSectionsAnew(db, *original, version, written, why))
+  if ((!plan.encoded.empty() || headerChanged(impl, *original)) &&
+      !sideSectionsAnew(db, *original, version, preview ? &*preview : nullptr, written, why))
     return Acad::eFileAccessErr;
   const Acad::ErrorStatus es =
       version == AcDb::kDHL_1015   ? composeR2000(impl, *original, made, plan, out, written.places, why)

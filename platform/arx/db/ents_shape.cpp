@@ -308,26 +308,31 @@ AcDbShape::AcDbShape(const AcDbShape& o)
 
 AcDbObjectId AcDbShape::styleId() const {
   if (m_styleKnown && !m_style.isErased()) return m_style;
-  if (m_name.empty()) return m_style = AcDbObjectId();
+  AcDbObjectId found;
+  bool known = m_styleKnown;
   // DXF names the shape, not its file: the first shape-file style whose
   // file holds it.
-  m_style = AcDbObjectId();
-  if (AcDbDatabase* db = database()) {
+  AcDbDatabase* db = m_name.empty() ? nullptr : database();
+  if (db) {
     if (auto* styles = qorPeekAs<AcDbTextStyleTable>(db->textStyleTableId())) {
       const std::string name = upper(m_name);
       for (AcDbObjectId id : styles->recordIds()) {
         int number = 0;
         if (shapeFileOf(id, name, number) != nullptr) {
-          m_style = id;
+          found = id;
           break;
         }
       }
     }
     // Not found is not kept: the file may be found later (a drawing
     // saved into the file's folder).
-    m_styleKnown = !m_style.isNull();
+    known = !found.isNull();
   }
-  return m_style;
+  // Stored only when it changes: a save looks a shape up on several
+  // threads at once (once looked up before them).
+  if (m_style != found) m_style = found;
+  if (m_styleKnown != known) m_styleKnown = known;
+  return found;
 }
 
 Acad::ErrorStatus AcDbShape::setStyleId(AcDbObjectId id) {
