@@ -1,5 +1,7 @@
 #include "encode.h"
 
+#include <atomic>
+
 #include "arx/db/dbshape.h"
 #include "dbimpl.h"
 #include "dxffiler.h"
@@ -234,6 +236,8 @@ RecordEncoder::RecordEncoder(AcDbDatabase& db, AcDb::AcDbDwgVersion version, int
                              std::vector<ObjectClass> recordClasses)
     : m_db(db), m_version(version), m_recordsRelease(recordsRelease == AcDb::kDHL_Unknown ? version : recordsRelease),
       m_codePage(codePage), m_classes(std::move(classes)), m_recordClasses(std::move(recordClasses)) {
+  static std::atomic<std::uint64_t> made{0};
+  m_serial = ++made;
   m_codec.setCodePage(codePageName(codePage), false);
   m_modelSpace = handleOfId(db.impl()->modelSpace);
   m_paperSpace = handleOfId(db.impl()->paperSpace);
@@ -282,6 +286,27 @@ std::string fileDxfName(const AcDbObject* obj) {
 }
 
 int RecordEncoder::typeOf(const AcDbObject* obj) const {
+  // Most objects' type is their class's (in the release and among the
+  // class records written); the objects of a drawing come in runs of one
+  // class, so each thread remembers the last class it looked up. A
+  // proxy's type goes by its own name, a mesh's, its vertices' and a
+  // dimension's by their fields.
+  struct Last {
+    std::uint64_t encoder = 0;
+    const AcRxClass* c = nullptr;
+    int type = -1;
+  };
+  thread_local Last last;
+  const AcRxClass* c = obj->isA();
+  if (c && last.encoder == m_serial && last.c == c) return last.type;
+  const int type = typeOfObject(obj);
+  if (c && !AcDbProxyObject::cast(obj) && !AcDbProxyEntity::cast(obj) && !AcDbPolyMesh::cast(obj) &&
+      !AcDbPolyMeshVertex::cast(obj) && !AcDbDimension::cast(obj))
+    last = {m_serial, c, type};
+  return type;
+}
+
+int RecordEncoder::typeOfObject(const AcDbObject* obj) const {
   const AcRxClass* c = obj->isA();
   const std::string className = c ? qorUtf8(c->name()) : std::string();
   const std::string dxfName = fileDxfName(obj);

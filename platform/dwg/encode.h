@@ -101,6 +101,8 @@ class RecordEncoder {
 
  private:
   bool encode(AcDbObject* obj, std::string_view raw, std::string& record, std::string& why);
+  // typeOf, found anew.
+  int typeOfObject(const AcDbObject* obj) const;
   // The file's type number of a proxy whose group 91 gives type in the
   // numbers of the drawing's class records (-1 when the file has none).
   int proxyType(int type) const;
@@ -108,6 +110,7 @@ class RecordEncoder {
   void writeProxyData(const ProxyData& proxy, RecordParts& parts) const;
 
   AcDbDatabase& m_db;
+  std::uint64_t m_serial;  // this encoder among all made in the process
   AcDb::AcDbDwgVersion m_version;
   AcDb::AcDbDwgVersion m_recordsRelease;
   int m_codePage;
