@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "bits.h"
 #include "catalog.h"
@@ -216,17 +217,22 @@ HeaderVariable integerVariable(const char* name, std::int64_t value) {
   return v;
 }
 
-// The visual styles every file a real save of 2004 or 2007 makes holds
-// (those of the fixtures): their names, types, whether they are for
-// internal use, and the properties of 2010's list whose values are not
-// the usual ones (kStyleProperties). Their face opacity and specular
-// levels are negative while their modifiers are off, as such a save
-// gives them.
+// The visual styles every file a real save of 2004 on makes holds (those
+// of the fixtures): their names, types, whether they are for internal
+// use, and the properties of 2010's list whose values are not the usual
+// ones (kStyleProperties). From 2010 a few differ (later, 2013's list's
+// among them), and a style that changes one property of the style it
+// applies over (own) inherits the others of 2010's list (operation 0) and
+// has that one its own (2); the older form has no place for operations.
+// In the older form the face opacity and specular levels are negative
+// while their modifiers are off, as such a save gives them.
 struct StandardVisualStyle {
   const char* name;
   std::int32_t type;
   bool internal;
   std::vector<std::pair<std::size_t, double>> properties;
+  std::vector<std::pair<std::size_t, double>> later = {};
+  std::optional<std::size_t> own = std::nullopt;
 };
 const std::vector<StandardVisualStyle>& standardVisualStyles() {
   constexpr double kNone = 0xC8000000u, kColour7 = 0xC3000007u;
@@ -236,20 +242,20 @@ const std::vector<StandardVisualStyle>& standardVisualStyles() {
       {"Gouraud", 2, true, {{3, 2}, {7, 0}, {8, 0}, {14, 0}, {25, 13}}},
       {"GouraudWithEdges", 3, true, {{3, 2}, {8, 0}, {14, 0}, {15, kNone}, {25, 13}}},
       {"Basic", 7, true, {{0, 1}, {1, 0}, {7, 0}}},
-      {"2dWireframe", 4, false, {{0, 0}, {14, 0}, {15, kNone}}},
+      {"2dWireframe", 4, false, {{0, 0}, {14, 0}, {15, kNone}}, {{28, 1}, {30, 0}}},
       {"Wireframe", 5, false, {{0, 0}, {2, 0}, {14, 0}, {15, kNone}, {21, 3}}},
       {"Hidden", 6, false, {{0, 1}, {2, 2}, {7, 2}, {8, 2}, {11, 2}, {13, 40}, {14, 0}, {15, kNone}, {21, 3}}},
       {"Conceptual", 9, false, {{0, 3}, {7, 2}, {8, 2}, {13, 40}, {21, 3}}},
-      {"Realistic", 8, false, {{2, 0}, {3, 2}, {7, 0}, {8, 0}, {15, kNone}, {21, 3}, {25, 13}}},
+      {"Realistic", 8, false, {{2, 0}, {3, 2}, {7, 0}, {8, 0}, {15, kNone}, {21, 3}, {25, 13}}, {{1, 3}}},
       {"Dim", 11, true, {{26, -50}}},
       {"Brighten", 12, true, {{26, 50}}},
       {"Thicken", 13, true, {{14, 12}}},
       {"Linepattern", 14, true, {{11, 7}, {12, 7}}},
       {"Facepattern", 15, true, {}},
       {"ColorChange", 16, true, {{2, 3}, {6, 0xC2808080u}, {15, 0xC2808080u}}},
-      {"JitterOff", 20, true, {{2, 0}, {14, 10}}},
-      {"OverhangOff", 21, true, {{2, 0}, {14, 9}}},
-      {"EdgeColorOff", 22, true, {{2, 0}}},
+      {"JitterOff", 20, true, {{2, 0}, {14, 10}}, {}, 14},
+      {"OverhangOff", 21, true, {{2, 0}, {14, 9}}, {}, 14},
+      {"EdgeColorOff", 22, true, {{2, 0}}, {}, 14},
       {"Shades of Gray", 23, false, {{2, 3}, {7, 2}, {8, 2}, {10, kColour7}, {13, 40}, {21, 3}}},
       {"Sketchy", 24, false, {{0, 1}, {2, 2}, {7, 2}, {8, 2}, {10, kColour7}, {13, 40}, {14, 11}, {21, 6}}},
       {"X-Ray", 25, false, {{3, 1}, {4, 0.5}, {8, 0}, {21, 3}, {25, 13}}},
@@ -267,17 +273,36 @@ struct KeptStyleGroups {
   void putReal(int code, double v) { w.addDouble(code, v); }
 };
 
-AcDbObject* standardVisualStyle(const StandardVisualStyle& style) {
+// A standard style as a real save of version holds it, the dictionary
+// that names it its reactor.
+AcDbObject* standardVisualStyle(const StandardVisualStyle& style, AcDb::AcDbDwgVersion version,
+                                AcDbObjectId dictionary) {
+  const bool older = version < AcDb::kDHL_1024;
   std::vector<StylePropertyValue> values;
-  for (std::size_t i = 0; i < kStyleProperties2010; ++i) values.push_back(defaultStyleValue(kStyleProperties[i]));
-  for (const auto& [k, x] : style.properties) {
-    if (kStyleProperties[k].kind == StyleValue::kReal) values[k].real = x;
-    else values[k].integer = static_cast<std::int32_t>(static_cast<std::int64_t>(x));
+  for (std::size_t i = 0; i < styleListSize(version); ++i) values.push_back(defaultStyleValue(kStyleProperties[i]));
+  auto set = [&](const std::vector<std::pair<std::size_t, double>>& properties) {
+    for (const auto& [k, x] : properties) {
+      if (k >= values.size()) continue;
+      if (kStyleProperties[k].kind == StyleValue::kReal) values[k].real = x;
+      else values[k].integer = static_cast<std::int32_t>(static_cast<std::int64_t>(x));
+    }
+  };
+  set(style.properties);
+  if (older) {
+    const std::int32_t modifiers = values[3].integer;
+    values[4].real = (modifiers & 1 ? 1 : -1) * std::abs(values[4].real);
+    values[5].real = (modifiers & 2 ? 1 : -1) * std::abs(values[5].real);
+  } else {
+    set(style.later);
+    if (style.own)
+      for (std::size_t k = 0; k < kStyleProperties2010; ++k) values[k].operation = k == *style.own ? 2 : 0;
   }
-  const std::int32_t modifiers = values[3].integer;
-  values[4].real = (modifiers & 1 ? 1 : -1) * std::abs(values[4].real);
-  values[5].real = (modifiers & 2 ? 1 : -1) * std::abs(values[5].real);
   qor::dxf::KeptWriter w;
+  char handle[17];
+  dictionary.handle().getIntoAsciiBuffer(handle);
+  w.addString(102, "{ACAD_REACTORS");
+  w.addString(330, handle);
+  w.addString(102, "}");
   w.addString(100, "AcDbVisualStyle");
   KeptStyleGroups groups{w};
   putVisualStyle(groups, style.name, style.type, style.internal, values);
@@ -287,14 +312,20 @@ AcDbObject* standardVisualStyle(const StandardVisualStyle& style) {
   return object;
 }
 
-// A file of 2004 or 2007 made from nothing holds the visual styles a real
-// save of those releases holds: those the drawing lacks are added to it,
-// as its identities are.
-void completeVisualStyles(AcDbDatabaseImpl& impl) {
+// A file of 2004 on made from nothing holds the visual styles a real save
+// of its release holds: those the drawing lacks are added to it, as its
+// identities are, in the form of that release, and named in the
+// dictionary in the order of their names, as such a save names them.
+void completeVisualStyles(AcDbDatabaseImpl& impl, AcDb::AcDbDwgVersion version) {
   const AcDbObjectId styles = impl.ensureEntry(impl.namedObjects, L"ACAD_VISUALSTYLE",
                                                [] { return static_cast<AcDbObject*>(new AcDbDictionary); });
-  for (const StandardVisualStyle& style : standardVisualStyles())
-    impl.ensureEntry(styles, qorWide(style.name).c_str(), [&] { return standardVisualStyle(style); });
+  std::vector<const StandardVisualStyle*> byName;
+  for (const StandardVisualStyle& style : standardVisualStyles()) byName.push_back(&style);
+  std::sort(byName.begin(), byName.end(), [](const StandardVisualStyle* a, const StandardVisualStyle* b) {
+    return std::string_view(a->name) < std::string_view(b->name);
+  });
+  for (const StandardVisualStyle* style : byName)
+    impl.ensureEntry(styles, qorWide(style->name).c_str(), [&] { return standardVisualStyle(*style, version, styles); });
 }
 
 }  // namespace
@@ -837,7 +868,7 @@ bool freshFile(AcDbDatabase& db, AcDb::AcDbDwgVersion version, const RecordNamed
   codec.setCodePage(qor::dwg::codePageName(codePage), false);
 
   impl.completeIdentity();
-  if (version == AcDb::kDHL_1018 || version == AcDb::kDHL_1021) completeVisualStyles(impl);
+  if (version >= AcDb::kDHL_1018) completeVisualStyles(impl, version);
   DrawingHeader header;
   structureHandles(db, header);
   if (!headerVariables(impl, version, codec, header, why)) return false;

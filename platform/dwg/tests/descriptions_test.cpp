@@ -401,44 +401,99 @@ TEST(DwgDescriptions, TheMaterialsOfANewDrawingCodeAsTheFixturesOwn) {
 }
 
 // The visual styles of a file by name: the bits of their own fields (data
-// and strings), which hold no handles.
-std::map<std::string, std::string> visualStylesOf(const std::string& path) {
+// and strings), which hold no handles, and how they are held: owned by
+// the named objects' ACAD_VISUALSTYLE, which names each under its name and
+// is its one reactor; under "" that dictionary's own bits (its entries'
+// names in their order, its flags). extensions: how many styles have an
+// extension dictionary the file holds.
+std::map<std::string, std::string> visualStylesOf(const std::string& path, int& extensions) {
   std::map<std::string, std::string> out;
+  extensions = 0;
+  AcDbDatabase db(false);
+  EXPECT_EQ(db.readDwgFile(CString(path).ToStdWstring().c_str()), Acad::eOk);
+  auto* root = qorPeekAs<AcDbDictionary>(db.namedObjectsDictionaryId());
+  AcDbObjectId stylesId;
+  if (!root || root->getAt(L"ACAD_VISUALSTYLE", stylesId) != Acad::eOk) return out;
+  auto* styles = qorPeekAs<AcDbDictionary>(stylesId);
+  const std::uint64_t dictionary = stylesId.handle().value();
   FixtureObjects file;
   openFixture(path, file);
   for (const MapEntry& e : file.map) {
     ObjectFrame f;
     std::string why;
-    if (!openObject(file.file, file.classes, e.offset, f, why) || f.dxfName != "VISUALSTYLE") continue;
+    if (!openObject(file.file, file.classes, e.offset, f, why)) continue;
     const std::size_t from = f.data.position(), stringsFrom = f.strings.position();
     TagSink groups;
     groups.reset();
     Structure structure;
     FieldReader reader(f, groups, structure);
+    if (e.handle == dictionary) {
+      EXPECT_EQ(describe(reader), Description::kFollowed);
+      out[""] = bitsOf(f.data, from, f.dataEnd) + "|" + bitsOf(f.strings, stringsFrom, f.strings.position());
+    }
+    if (f.dxfName != "VISUALSTYLE") continue;
     EXPECT_EQ(describe(reader), Description::kFollowed) << std::hex << e.handle;
     groups.finish();
     const auto name = std::find_if(groups.tags.begin(), groups.tags.end(), [](const Tag& t) { return t.code == 2; });
     if (name == groups.tags.end()) continue;
-    out[std::string(name->text)] =
-        bitsOf(f.data, from, f.dataEnd) + "|" + bitsOf(f.strings, stringsFrom, f.strings.position());
+    AcDbObjectId named;
+    const bool entry = styles && styles->getAt(CString(std::string(name->text)).ToStdWstring().c_str(), named) == Acad::eOk &&
+                       named.handle().value() == e.handle;
+    extensions += f.xdictionary != 0 && std::any_of(file.map.begin(), file.map.end(), [&](const MapEntry& m) {
+      return m.handle == f.xdictionary;
+    });
+    const bool held = entry && f.owner == dictionary && f.reactors == std::vector<std::uint64_t>{dictionary};
+    out[std::string(name->text)] = bitsOf(f.data, from, f.dataEnd) + "|" +
+                                   bitsOf(f.strings, stringsFrom, f.strings.position()) + (held ? " held" : " not held");
   }
   return out;
 }
 
-// A new drawing saved as 2004 or 2007 holds the visual styles a real save
-// of that release holds, each coding its fields as the fixture's own.
+// A new drawing, and one read from a DXF file without visual styles, saved
+// as DWG of 2004 on hold the visual styles a real save of that release
+// holds, each coding its fields as the fixture's own (the older form,
+// 2010's list and its operations, 2013's longer one), held as there; both
+// read. Not yet made: the extension dictionary a real save of 2004 to 2010
+// gives each, whose record keeps what the form has no place for (2013's
+// properties; before 2010 the operations). Those of 2013 on name one too,
+// which the file does not hold.
 TEST(DwgDescriptions, TheVisualStylesOfANewDrawingCodeAsTheFixturesOwn) {
   const std::string dir = qortest::MakeTempSubdir("visualstyles");
-  for (const auto& [fixture, version] :
-       {std::pair{"sample_AC1018.dwg", AcDb::kDHL_1018}, std::pair{"sample_AC1021.dwg", AcDb::kDHL_1021}}) {
-    SCOPED_TRACE(fixture);
-    const std::string saved = dir + "/" + fixture;
+  const std::string dxf = dir + "/source.dxf";
+  {
     AcDbDatabase fresh;
-    ASSERT_EQ(fresh.saveAs(CString(saved).ToStdWstring().c_str(), false, version), Acad::eOk)
+    ASSERT_EQ(fresh.saveAs(CString(dxf).ToStdWstring().c_str(), false, AcDb::kDHL_1015), Acad::eOk)
         << CString(fresh.lastFileError()).ToUtf8String();
-    const std::map<std::string, std::string> real = visualStylesOf(fixturePath(fixture)), ours = visualStylesOf(saved);
-    EXPECT_EQ(real.size(), 24u);
-    EXPECT_EQ(ours, real);
+  }
+  int extensions = 0;
+  for (const auto& [fixture, version] :
+       {std::pair{"sample_AC1018.dwg", AcDb::kDHL_1018}, std::pair{"sample_AC1021.dwg", AcDb::kDHL_1021},
+        std::pair{"sample_AC1024.dwg", AcDb::kDHL_1024}, std::pair{"sample_AC1027.dwg", AcDb::kDHL_1027},
+        std::pair{"sample_AC1032.dwg", AcDb::kDHL_1032}, std::pair{"empty.dwg", AcDb::kDHL_1032}}) {
+    const std::map<std::string, std::string> real = visualStylesOf(fixturePath(fixture), extensions);
+    EXPECT_EQ(real.size(), 25u) << fixture;
+    EXPECT_EQ(extensions, version < AcDb::kDHL_1027 ? 24 : 0) << fixture;
+    for (const bool fromDxf : {false, true}) {
+      SCOPED_TRACE(std::string(fixture) + (fromDxf ? " from DXF" : " new"));
+      const std::string saved = dir + "/" + (fromDxf ? "dxf-" : "new-") + fixture;
+      AcDbDatabase fresh(!fromDxf);
+      if (fromDxf) {
+        ASSERT_EQ(fresh.readDwgFile(CString(dxf).ToStdWstring().c_str()), Acad::eOk);
+        auto* root = qorPeekAs<AcDbDictionary>(fresh.namedObjectsDictionaryId());
+        ASSERT_NE(root, nullptr);
+        EXPECT_FALSE(root->has(L"ACAD_VISUALSTYLE"));
+      }
+      ASSERT_EQ(fresh.saveAs(CString(saved).ToStdWstring().c_str(), false, version), Acad::eOk)
+          << CString(fresh.lastFileError()).ToUtf8String();
+      const std::map<std::string, std::string> ours = visualStylesOf(saved, extensions);
+      EXPECT_EQ(extensions, 0);
+      EXPECT_EQ(ours.size(), real.size());
+      for (const auto& [name, bits] : real) {
+        const auto it = ours.find(name);
+        EXPECT_TRUE(it != ours.end() && it->second == bits)
+            << "\"" << name << "\"\n ours " << (it != ours.end() ? it->second : "none") << "\n real " << bits;
+      }
+    }
   }
 }
 

@@ -986,13 +986,13 @@ TEST(DwgOracleOfNew, ANewDrawingHoldsTheSectionsAndObjectsOfARealSavesNewDrawing
     }
     return types;
   };
-  // What the skeleton lacks: the materials, visual styles and table style
-  // with their dictionaries; the detail and section view styles; the
+  // What the skeleton lacks: the materials and table style with their
+  // dictionaries; the detail and section view styles; the
   // applications a real save registers (ACAD_PSEXT, AcadAnnotative …); the
   // second layout with its block; the annotative text, dimension and
   // multileader styles; the dictionary variables and the records of the
   // named objects' other entries.
-  const std::set<std::string> lacking = {"MATERIAL", "VISUALSTYLE", "TABLESTYLE", "ACDBDETAILVIEWSTYLE",
+  const std::set<std::string> lacking = {"MATERIAL", "TABLESTYLE", "ACDBDETAILVIEWSTYLE",
                                          "ACDBSECTIONVIEWSTYLE", "APPID", "BLOCK", "BLOCK_RECORD", "ENDBLK", "LAYOUT",
                                          "STYLE", "DIMSTYLE", "MLEADERSTYLE", "DICTIONARY", "DICTIONARYVAR", "XRECORD"};
   const std::map<std::string, int> fixture = objectsOf(fixturePath("empty.dwg")), ours = objectsOf(saved);
@@ -1311,6 +1311,54 @@ TEST(DwgOracleOfOtherRelease, LeaderLinesWhoseOwnSettingsAreTheirMultileadersSav
     EXPECT_EQ(linesMissing(before.lines, ours.lines), std::vector<std::string>{});
     EXPECT_EQ(ours.points, before.points);
     compareAsReadersOfOtherRelease(ours, parse(runOracle(QOR_DWG_ORACLE_SCRIPT, saved)), file, target);
+  }
+}
+
+// The visual styles of a file of 2004 on made from nothing (a new
+// drawing's, one read from a DXF file without them): the other reader
+// finds each in ACAD_VISUALSTYLE under its name and handle as ours reads
+// them (before 2007, whose names it takes for UTF-16, by the handle).
+TEST(DwgOracleOfNew, TheVisualStylesOfAFileMadeFromNothingReadInBothReaders) {
+  QOR_NEED_ORACLES();
+  const std::string dir = qortest::MakeTempSubdir("freshstyles");
+  const std::string dxf = dir + "/source.dxf";
+  {
+    AcDbDatabase fresh;
+    ASSERT_EQ(fresh.saveAs(CString(dxf).ToStdWstring().c_str(), false, AcDb::kDHL_1015), Acad::eOk)
+        << utf8(fresh.lastFileError());
+  }
+  for (const auto& [version, year] : kFreshReleases) {
+    if (version < AcDb::kDHL_1018) continue;
+    for (const bool fromDxf : {false, true}) {
+      const std::string saved = dir + (fromDxf ? "/dxf." : "/new.") + std::to_string(year) + ".dwg";
+      SCOPED_TRACE(saved);
+      {
+        AcDbDatabase source(!fromDxf);
+        if (fromDxf) {
+          ASSERT_EQ(source.readDwgFile(CString(dxf).ToStdWstring().c_str()), Acad::eOk) << utf8(source.lastFileError());
+        }
+        ASSERT_EQ(source.saveAs(CString(saved).ToStdWstring().c_str(), false, version), Acad::eOk)
+            << utf8(source.lastFileError());
+      }
+      AcDbDatabase copy(false);
+      ASSERT_EQ(copy.readDwgFile(CString(saved).ToStdWstring().c_str()), Acad::eOk) << utf8(copy.lastFileError());
+      auto* root = qorPeekAs<AcDbDictionary>(copy.namedObjectsDictionaryId());
+      ASSERT_NE(root, nullptr);
+      AcDbObjectId stylesId;
+      ASSERT_EQ(root->getAt(L"ACAD_VISUALSTYLE", stylesId), Acad::eOk);
+      auto* styles = qorPeekAs<AcDbDictionary>(stylesId);
+      ASSERT_NE(styles, nullptr);
+      EXPECT_EQ(styles->numEntries(), 24u);
+      const std::string theirs = runOracle(QOR_DWG_DICTIONARIES_SCRIPT, saved);
+      for (const auto& e : styles->entries()) {
+        ASSERT_NE(qorPeek(e.id), nullptr) << utf8(e.name.c_str());
+        EXPECT_EQ(qor::dwg::fileDxfName(qorPeek(e.id)), "VISUALSTYLE");
+        const std::string found = version >= AcDb::kDHL_1021
+                                      ? "entry ACAD_VISUALSTYLE " + utf8(e.name.c_str()) + " " + hex(e.id) + "\n"
+                                      : " " + hex(e.id) + "\n";
+        EXPECT_NE(theirs.find(found), std::string::npos) << found << theirs;
+      }
+    }
   }
 }
 
