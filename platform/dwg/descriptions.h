@@ -777,10 +777,8 @@ Description describe(V& v) {
     if (name == "PLOTSETTINGS") return describePlotSettingsObject(v), Description::kFollowed;
     if (name == "GROUP") return done(describeGroup(v));
     if (name == "MLINESTYLE") return done(describeMlineStyle(v));
-    // Table styles of R14 and 2000 (written by later programs) and of 2010
-    // on (cell styles of another form) have no description: kept whole.
-    if (name == "TABLESTYLE" && !v.before(AcDb::kDHL_1018) && v.before(AcDb::kDHL_1024))
-      return done(describeTableStyle(v));
+    if (name == "TABLESTYLE")
+      return done(v.before(AcDb::kDHL_1024) ? describeTableStyle(v) : describeTableStyle2010(v));
     if (name == "ACDBPLACEHOLDER") return Description::kFollowed;
     if (name == "XRECORD") return done(describeXrecord(v));
     if (name == "SORTENTSTABLE") return done(describeSortentsTable(v));

@@ -1,3 +1,5 @@
+// Tables and their styles.
+//
 // ACAD_TABLE before 2010: a block reference (the table's block) whose own
 // fields are the whole grid: the column widths, the row heights and every
 // cell with the overrides of its style, then the table's own overrides.
@@ -593,11 +595,12 @@ void keptH(V& v, HandleKind kind, std::uint64_t& x) {
 }
 
 // A colour as its record codes it: index, value (whose method may be one
-// a colour of the database has not: none), names.
+// a colour of the database has not: none), names; absent a record, the
+// value given.
 template <class V>
-void keptCMC(V& v) {
+void keptCMC(V& v, std::uint32_t given = 0) {
   std::int16_t index = 0;
-  std::int32_t value = 0;
+  auto value = static_cast<std::int32_t>(given);
   std::uint8_t names = 0;
   std::string name, book;
   keptBS(v, index);
@@ -614,36 +617,82 @@ bool keptCount(V& v, std::int32_t& n) {
   return n >= 0 && v.fits(static_cast<std::uint32_t>(n));
 }
 
+// Fields of a cell style: those a table style's groups give are visited
+// as such (named), the others, and every field of a table's own cell
+// styles, as the record holds them.
+enum CellStyleNamed : unsigned {
+  kCellStyleNamedContent = 1,  // the fill and what describeContentFormat names
+  kCellStyleNamedMargins = 2,  // the margins around the content
+  kCellStyleNamedBorders = 4,  // the borders' colours, weights and visibility
+};
+template <class V>
+struct CellStyleFields {
+  V& v;
+  bool named;
+  template <class T, class Code>
+  void field(T& x, Code code) {
+    if (named) code();
+    else v.unnamed(x, code);
+  }
+  void BL(std::int32_t& x) { field(x, [&] { v.BL(x); }); }
+  void BD(double& x) { field(x, [&] { v.BD(x); }); }
+  void TV(std::string& x) { field(x, [&] { v.TV(x); }); }
+  void CMC(Color& c) {
+    if (named) v.CMC(c);
+    else keptCMC(v, colorValue(c));
+  }
+  void H(std::uint64_t& h) { field(h, [&] { v.H(HandleKind::kHardPointer, h); }); }
+};
+
 // How a content shows: its text style and height, its block's scale …
 struct TableContentFormat {
   std::int32_t overrides = 0, flags = 0, dataType = 0, unitType = 0, alignment = 0;
   std::string format;
   double rotation = 0, blockScale = 1, height = 0;
+  Color color;
   std::uint64_t textStyle = 0;
 };
+// named: the data type, unit type, format, alignment, colour, text style
+// and height are the groups' (a table style's).
 template <class V>
-void describeContentFormat(V& v, TableContentFormat& f) {
+void describeContentFormat(V& v, TableContentFormat& f, bool named = false) {
+  CellStyleFields<V> given{v, named};
   keptBL(v, f.overrides);
   keptBL(v, f.flags);
-  keptBL(v, f.dataType);
-  keptBL(v, f.unitType);
-  keptTV(v, f.format);
+  given.BL(f.dataType);
+  given.BL(f.unitType);
+  given.TV(f.format);
   keptBD(v, f.rotation);
   keptBD(v, f.blockScale);
-  keptBL(v, f.alignment);
-  keptCMC(v);
-  keptH(v, HandleKind::kHardPointer, f.textStyle);
-  keptBD(v, f.height);
+  given.BL(f.alignment);
+  given.CMC(f.color);
+  given.H(f.textStyle);
+  given.BD(f.height);
 }
 
 // Kinds of cell style by what they style.
 enum TableStyleKind : std::int32_t { kCellStyleOfCell = 1, kCellStyleOfRow = 2, kCellStyleOfColumn = 3, kCellStyleOfTable = 4 };
+// A border of a cell style: the edge it is (a grid line type's bit), its
+// line's type, colour, weight, linetype and whether it is hidden.
+struct TableCellBorder {
+  std::int32_t edge = 0, overrides = 0, type = 1, weight = -2, hidden = 0;
+  Color color;
+  std::uint64_t linetype = 0;
+  double spacing = 0.045;
+};
+// The colour method of no colour (a cell style's fill of none).
+inline constexpr std::uint32_t kNoColorValue = 0xC8000000u;
 // A cell style of a cell, row, column or the table: what it sets (data
-// flags not 0), its content format, margins and borders.
+// flags not 0), its fill, content format, margins and borders.
 struct TableCellStyle {
-  std::int32_t kind = 0, overrides = 0;
-  std::int16_t data = 0;
+  std::int32_t kind = 0, overrides = 0, merge = 0, layout = 0;
+  std::int16_t data = 0, marginFlags = 0;
+  bool filled = false;
+  Color fill;
   TableContentFormat content;
+  // Top, left, bottom, right, then the spacing across and down.
+  std::array<double, 6> margins{};
+  std::vector<TableCellBorder> borders;
 };
 // The property a content format's or cell style's override flags give for
 // the text height.
@@ -654,39 +703,58 @@ inline bool styleTextHeight(const TableCellStyle& s, double& height) {
   height = s.content.height;
   return true;
 }
+// named (CellStyleNamed): which fields are the groups'; false for a form
+// not followed (a named fill of its own colour names: no group holds them).
 template <class V>
-bool describeCellStyle(V& v, TableCellStyle& s) {
+bool describeCellStyle(V& v, TableCellStyle& s, unsigned named = 0) {
+  CellStyleFields<V> margins{v, (named & kCellStyleNamedMargins) != 0}, borders{v, (named & kCellStyleNamedBorders) != 0};
   keptBL(v, s.kind);
   keptBS(v, s.data);
   if (s.data == 0) return true;
-  std::int32_t merge = 0, layout = 0, borders = 0;
   keptBL(v, s.overrides);
-  keptBL(v, merge);
-  keptCMC(v);
-  keptBL(v, layout);
-  describeContentFormat(v, s.content);
-  std::int16_t margins = 0;
-  keptBS(v, margins);
-  if (margins & 1)
-    for (int i = 0; i < 6; ++i) {
-      double m = 0;
-      keptBD(v, m);
+  keptBL(v, s.merge);
+  if (named & kCellStyleNamedContent) {
+    // The fill: a colour, or none (then no group but "not filled"); the
+    // index beside the value as the record holds it (0 as colours are
+    // written).
+    std::int16_t index = 0;
+    auto value = static_cast<std::int32_t>(s.filled ? colorValue(s.fill) : kNoColorValue);
+    std::uint8_t names = 0;
+    keptBS(v, index);
+    v.BL(value);
+    v.RC(names);
+    if constexpr (V::kReading) {
+      s.filled = static_cast<std::uint32_t>(value) != kNoColorValue;
+      s.fill = {};
+      if (s.filled) applyColorValue(s.fill, static_cast<std::uint32_t>(value));
+      else s.fill.index = 7;  // as the CAD program gives a style without fill
     }
-  if (!keptCount(v, borders)) return false;
-  for (std::int32_t i = 0; i < borders; ++i) {
-    std::int32_t edge = 0;
-    keptBL(v, edge);
-    if (edge == 0) continue;
-    std::int32_t overridden = 0, type = 0, weight = 0, visibility = 0;
-    std::uint64_t linetype = 0;
-    double spacing = 0;
-    keptBL(v, overridden);
-    keptBL(v, type);
-    keptCMC(v);
-    keptBL(v, weight);
-    keptH(v, HandleKind::kHardPointer, linetype);
-    keptBL(v, visibility);
-    keptBD(v, spacing);
+    if (names != 0 || s.fill.hasRgb) return false;
+  } else {
+    keptCMC(v, s.filled ? colorValue(s.fill) : kNoColorValue);
+  }
+  keptBL(v, s.layout);
+  describeContentFormat(v, s.content, (named & kCellStyleNamedContent) != 0);
+  keptBS(v, s.marginFlags);
+  if (s.marginFlags & 1)
+    for (std::size_t i = 0; i < s.margins.size(); ++i) {
+      if (i < 4) margins.BD(s.margins[i]);
+      else keptBD(v, s.margins[i]);
+    }
+  auto count = static_cast<std::int32_t>(s.borders.size());
+  if (!keptCount(v, count)) return false;
+  if (s.borders.size() < static_cast<std::size_t>(count)) s.borders.resize(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) {
+    TableCellBorder& b = s.borders[static_cast<std::size_t>(i)];
+    keptBL(v, b.edge);
+    if (b.edge == 0) continue;
+    keptBL(v, b.overrides);
+    keptBL(v, b.type);
+    borders.CMC(b.color);
+    borders.BL(b.weight);
+    keptH(v, HandleKind::kHardPointer, b.linetype);
+    borders.BL(b.hidden);
+    keptBD(v, b.spacing);
   }
   return true;
 }
@@ -952,6 +1020,284 @@ bool describeTable2010(V& v) {
     for (std::size_t i = 0; i < t.cells.size(); ++i)
       if (heightKnown[i] || styleTextHeight(tableStyle, t.cells[i].height)) t.cells[i].overrides |= 0x20;
   putTableGroups(v, t, shown);
+  return true;
+}
+
+// ---- table styles ------------------------------------------------------------------------------
+// The groups of a TABLESTYLE in every release (those the CAD program's
+// DXF gives for a style of 2010 and later too): the defaults of
+// the tables that name it, then a cell style for each kind of row (data,
+// title, header, as the groups order them) with its six borders, the grid
+// lines in the order of their types' bits: top, inside, bottom of the rows,
+// left, inside, right of the columns. A colour of its own (true colour,
+// book) has no group: such a style is kept whole.
+struct TableStyleBorder {
+  std::int16_t weight = -2;
+  bool visible = true;
+  Color color;
+};
+struct TableStyleRow {
+  std::uint64_t textStyle = 0;
+  double height = 0.18;
+  std::int16_t alignment = 1;
+  Color text, fill;
+  bool filled = false;
+  std::int32_t dataType = 512, unitType = 0;
+  std::string format;
+  std::array<TableStyleBorder, 6> borders;
+};
+struct TableStyleGroups {
+  std::int16_t version = 0, flow = 0, flags = 0;
+  std::string description;
+  double horizontal = 0.06, vertical = 0.06;
+  bool noTitle = false, noHeader = false;
+  std::array<TableStyleRow, 3> rows;  // data, title, header
+};
+
+// Writing: the groups the style gave (none while reading).
+template <class V>
+void tableStyleGroupsOf(V& v, TableStyleGroups& s) {
+  s.version = static_cast<std::int16_t>(v.integer(280));
+  s.description = v.text(3);
+  s.flow = static_cast<std::int16_t>(v.integer(70));
+  s.flags = static_cast<std::int16_t>(v.integer(71));
+  s.horizontal = v.real(40, 0.06);
+  s.vertical = v.real(41, 0.06);
+  s.noTitle = v.integer(280) != 0;
+  s.noHeader = v.integer(281) != 0;
+  for (TableStyleRow& r : s.rows) {
+    r.textStyle = v.record(7, Table::kStyle);
+    r.height = v.real(140, 0.18);
+    r.alignment = static_cast<std::int16_t>(v.integer(170, 1));
+    r.text = v.color(62, -1);
+    r.fill = v.color(63, -1);
+    r.filled = v.integer(283) != 0;
+    r.dataType = static_cast<std::int32_t>(v.integer(90, 512));
+    r.unitType = static_cast<std::int32_t>(v.integer(91));
+    r.format = v.text(1);
+    for (std::size_t k = 0; k < r.borders.size(); ++k) {
+      const int at = static_cast<int>(k);
+      r.borders[k].weight = static_cast<std::int16_t>(v.integer(274 + at, -2));
+      r.borders[k].visible = v.integer(284 + at, 1) != 0;
+      r.borders[k].color = v.color(64 + at, -1);
+    }
+  }
+}
+
+// Whether every colour is an index alone (the groups hold no other).
+inline bool tableStyleColorsPlain(const TableStyleGroups& s) {
+  auto plain = [](const Color& c) { return !c.hasRgb && c.name.empty() && c.book.empty(); };
+  for (const TableStyleRow& r : s.rows) {
+    if (!plain(r.text) || !plain(r.fill)) return false;
+    for (const TableStyleBorder& b : r.borders)
+      if (!plain(b.color)) return false;
+  }
+  return true;
+}
+
+template <class V>
+void putTableStyleGroups(V& v, TableStyleGroups& s) {
+  v.putInteger(280, s.version);
+  v.putText(3, std::move(s.description));
+  v.putInteger(70, s.flow);
+  v.putInteger(71, s.flags);
+  v.putReal(40, s.horizontal);
+  v.putReal(41, s.vertical);
+  v.putInteger(280, s.noTitle ? 1 : 0);
+  v.putInteger(281, s.noHeader ? 1 : 0);
+  for (TableStyleRow& r : s.rows) {
+    v.putRecordName(7, Table::kStyle, r.textStyle);
+    v.putReal(140, r.height);
+    v.putInteger(170, r.alignment);
+    v.putInteger(62, r.text.index);
+    v.putInteger(63, r.fill.index);
+    v.putInteger(283, r.filled ? 1 : 0);
+    v.putInteger(90, r.dataType);
+    v.putInteger(91, r.unitType);
+    v.putText(1, std::move(r.format));
+    for (std::size_t k = 0; k < r.borders.size(); ++k) {
+      const int at = static_cast<int>(k);
+      v.putInteger(274 + at, r.borders[k].weight);
+      v.putInteger(284 + at, r.borders[k].visible ? 1 : 0);
+      v.putInteger(64 + at, r.borders[k].color.index);
+    }
+  }
+}
+
+// TABLESTYLE before 2010: the groups' fields; each row's data type, unit
+// type and format from 2007. Colours are coded as 2004 codes them in every
+// release (R14 and 2000 files hold table styles only as later programs
+// wrote them).
+template <class V>
+bool describeTableStyle(V& v) {
+  v.marker("AcDbTableStyle");
+  TableStyleGroups s;
+  tableStyleGroupsOf(v, s);
+  const bool since2007 = !v.before(AcDb::kDHL_1021);
+  v.TV(s.description);
+  v.BS(s.flow);
+  v.BS(s.flags);
+  v.BD(s.horizontal);
+  v.BD(s.vertical);
+  v.B(s.noTitle);
+  v.B(s.noHeader);
+  for (TableStyleRow& r : s.rows) {
+    v.H(HandleKind::kHardPointer, r.textStyle);
+    v.BD(r.height);
+    v.BS(r.alignment);
+    v.CMCOf2004(r.text);
+    v.CMCOf2004(r.fill);
+    v.B(r.filled);
+    for (TableStyleBorder& b : r.borders) {
+      v.BS(b.weight);
+      v.B(b.visible);
+      v.CMCOf2004(b.color);
+    }
+    if (since2007) {
+      v.BL(r.dataType);
+      v.BL(r.unitType);
+      v.TV(r.format);
+    } else if (r.dataType != 512 || r.unitType != 0 || !r.format.empty()) {
+      return false;  // a cell format, which has no field before 2007
+    }
+  }
+  if (!tableStyleColorsPlain(s) || !v.textsLeft()) return false;
+  putTableStyleGroups(v, s);
+  return true;
+}
+
+// From 2010 a style holds cell styles: the table's, then the rows' with
+// their numbers, classes (1 a label, 2 data) and names, which are the CAD
+// program's three the groups give as their rows.
+struct TableStyleCellStyle {
+  std::int32_t id, cellClass;
+  const char* name;
+  std::size_t row;  // in the groups' order
+};
+inline constexpr TableStyleCellStyle kTableStyleOfTable{4, 2, "Table", 0};
+inline constexpr std::array<TableStyleCellStyle, 3> kTableStyleOfRows{
+    {{1, 1, "_TITLE", 1}, {2, 1, "_HEADER", 2}, {3, 2, "_DATA", 0}}};
+
+// A cell style as the CAD program's Standard style holds it, in the fields
+// no group gives.
+inline TableCellStyle standardCellStyle(const TableStyleCellStyle& which) {
+  TableCellStyle c;
+  c.kind = 5;
+  c.data = 1;
+  c.merge = which.id == 1 ? 0x8000 : 0;  // the title's cells merged
+  c.layout = 1;
+  c.content.dataType = 512;
+  c.content.alignment = 1;
+  c.content.color.index = 0;
+  c.content.height = 0.18;
+  c.marginFlags = 1;
+  c.margins[4] = c.margins[5] = 0.18;
+  if (which.id != kTableStyleOfTable.id)
+    for (std::int32_t edge = 1; edge <= 32; edge <<= 1) c.borders.emplace_back().edge = edge;
+  return c;
+}
+
+// The cell margins the groups give: top and bottom the vertical, left and
+// right the horizontal.
+inline double tableStyleMargin(const TableStyleGroups& s, std::size_t i) { return i % 2 ? s.horizontal : s.vertical; }
+
+// A row's cell style from the groups of its row (writing), and the reverse
+// (reading): false where the cell style holds what the groups have no
+// place for (margins other than the style's, other borders than the six
+// grid lines).
+inline void cellStyleOfRow(const TableStyleRow& r, const TableStyleGroups& s, TableCellStyle& c) {
+  c.content.textStyle = r.textStyle;
+  c.content.height = r.height;
+  c.content.alignment = r.alignment;
+  c.content.color = r.text;
+  c.content.dataType = r.dataType;
+  c.content.unitType = r.unitType;
+  c.content.format = r.format;
+  c.filled = r.filled;
+  c.fill = r.fill;
+  for (std::size_t i = 0; i < 4; ++i) c.margins[i] = tableStyleMargin(s, i);
+  for (std::size_t k = 0; k < r.borders.size() && k < c.borders.size(); ++k) {
+    c.borders[k].weight = r.borders[k].weight;
+    c.borders[k].hidden = r.borders[k].visible ? 0 : 1;
+    c.borders[k].color = r.borders[k].color;
+  }
+}
+inline bool rowOfCellStyle(const TableCellStyle& c, const TableStyleGroups& s, TableStyleRow& r) {
+  if (!(c.marginFlags & 1) || c.borders.size() != r.borders.size()) return false;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (c.margins[i] != tableStyleMargin(s, i)) return false;
+  r.textStyle = c.content.textStyle;
+  r.height = c.content.height;
+  r.alignment = static_cast<std::int16_t>(c.content.alignment);
+  r.text = c.content.color;
+  r.dataType = c.content.dataType;
+  r.unitType = c.content.unitType;
+  r.format = c.content.format;
+  r.filled = c.filled;
+  r.fill = c.fill;
+  for (std::size_t k = 0; k < r.borders.size(); ++k) {
+    const TableCellBorder& b = c.borders[k];
+    if (b.edge != 1 << k || (b.hidden != 0 && b.hidden != 1)) return false;
+    r.borders[k].weight = static_cast<std::int16_t>(b.weight);
+    r.borders[k].visible = b.hidden == 0;
+    r.borders[k].color = b.color;
+  }
+  return true;
+}
+
+// TABLESTYLE from 2010: the description, the table's cell style (whose
+// margins are the groups' cell margins), then the rows' cell styles. A
+// style with other cell styles is kept whole. The flow direction, the
+// flags and a suppressed title or header have no field known in this
+// form: a style that sets them is not written in it.
+template <class V>
+bool describeTableStyle2010(V& v) {
+  v.marker("AcDbTableStyle");
+  TableStyleGroups s;
+  tableStyleGroupsOf(v, s);
+  if constexpr (!V::kReading)
+    if (s.flow != 0 || s.flags != 0 || s.noTitle || s.noHeader) return false;
+  std::uint8_t unknownByte = 0;
+  std::int32_t unknownLong = 0, unknownFlags = 101;
+  std::uint64_t unknownReference = 0;
+  v.unnamed(unknownByte, [&] { v.RC(unknownByte); });
+  v.TV(s.description);
+  keptBL(v, unknownLong);
+  keptBL(v, unknownFlags);
+  describeHandleKept(v, HandleKind::kHardOwner, unknownReference);
+  auto named = [&](TableCellStyle& c, const TableStyleCellStyle& which, unsigned fields) {
+    std::int32_t id = which.id, cellClass = which.cellClass;
+    std::string name = which.name;
+    if (!describeCellStyle(v, c, fields)) return false;
+    keptBL(v, id);
+    keptBL(v, cellClass);
+    keptTV(v, name);
+    return id == which.id && cellClass == which.cellClass && name == which.name;
+  };
+  TableCellStyle table = standardCellStyle(kTableStyleOfTable);
+  for (std::size_t i = 0; i < 4; ++i) table.margins[i] = tableStyleMargin(s, i);
+  if (!named(table, kTableStyleOfTable, kCellStyleNamedMargins) || !(table.marginFlags & 1)) return false;
+  if constexpr (V::kReading) {
+    s.vertical = table.margins[0];
+    s.horizontal = table.margins[1];
+    if (table.margins[2] != s.vertical || table.margins[3] != s.horizontal) return false;
+  }
+  auto count = static_cast<std::int32_t>(kTableStyleOfRows.size());
+  keptBL(v, count);
+  if (count != static_cast<std::int32_t>(kTableStyleOfRows.size())) return false;
+  for (const TableStyleCellStyle& which : kTableStyleOfRows) {
+    std::int32_t id = which.id;
+    keptBL(v, id);
+    TableStyleRow& row = s.rows[which.row];
+    TableCellStyle c = standardCellStyle(which);
+    if constexpr (!V::kReading) cellStyleOfRow(row, s, c);
+    if (id != which.id || !named(c, which, kCellStyleNamedContent | kCellStyleNamedMargins | kCellStyleNamedBorders))
+      return false;
+    if constexpr (V::kReading)
+      if (!rowOfCellStyle(c, s, row)) return false;
+  }
+  if (!tableStyleColorsPlain(s) || !v.textsLeft()) return false;
+  putTableStyleGroups(v, s);
   return true;
 }
 

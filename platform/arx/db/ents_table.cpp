@@ -495,9 +495,18 @@ double AcDbTableStyle::vertCellMargin() const { return StyleModel(keptData()).ve
 bool AcDbTableStyle::isTitleSuppressed() const { return StyleModel(keptData()).noTitle; }
 bool AcDbTableStyle::isHeaderSuppressed() const { return StyleModel(keptData()).noHeader; }
 
-void AcDbTableStyle::cellStyles(AcStringArray& names) const {
+int AcDbTableStyle::cellStyles(AcStringArray& names) const {
   names.setLogicalLength(0);
   for (const RowKind& k : {kRowKinds[1], kRowKinds[2], kRowKinds[0]}) names.append(AcString(k.cellStyle));
+  return names.length();
+}
+
+int AcDbTableStyle::cellClass(const ACHAR* cellStyle) {
+  switch (rowTypeOf(cellStyle)) {
+    case AcDb::kTitleRow: case AcDb::kHeaderRow: return 1;
+    case AcDb::kDataRow: return 2;
+    default: return 0;
+  }
 }
 
 AcDb::RowType AcDbTableStyle::rowTypeOf(const ACHAR* cellStyle) {
@@ -531,6 +540,21 @@ AcDb::Visibility AcDbTableStyle::gridVisibility(AcDb::GridLineType g, AcDb::RowT
   const int i = gridIndex(g);
   return i >= 0 && StyleModel(keptData()).of(t).visible[static_cast<size_t>(i)] != 0 ? AcDb::kVisible
                                                                                     : AcDb::kInvisible;
+}
+
+// By a cell style's name: that of the kind of row it serves.
+AcDbObjectId AcDbTableStyle::textStyle(const ACHAR* s) const { return textStyle(rowTypeOf(s)); }
+double AcDbTableStyle::textHeight(const ACHAR* s) const { return textHeight(rowTypeOf(s)); }
+AcDb::CellAlignment AcDbTableStyle::alignment(const ACHAR* s) const { return alignment(rowTypeOf(s)); }
+AcCmColor AcDbTableStyle::color(const ACHAR* s) const { return color(rowTypeOf(s)); }
+AcCmColor AcDbTableStyle::backgroundColor(const ACHAR* s) const { return backgroundColor(rowTypeOf(s)); }
+bool AcDbTableStyle::isBackgroundColorNone(const ACHAR* s) const { return isBackgroundColorNone(rowTypeOf(s)); }
+AcDb::LineWeight AcDbTableStyle::gridLineWeight(AcDb::GridLineType g, const ACHAR* s) const {
+  return gridLineWeight(g, rowTypeOf(s));
+}
+AcCmColor AcDbTableStyle::gridColor(AcDb::GridLineType g, const ACHAR* s) const { return gridColor(g, rowTypeOf(s)); }
+AcDb::Visibility AcDbTableStyle::gridVisibility(AcDb::GridLineType g, const ACHAR* s) const {
+  return gridVisibility(g, rowTypeOf(s));
 }
 
 AcDbTableStyle* qarx::NewStandardTableStyle(AcDb::MeasurementValue measurement) {

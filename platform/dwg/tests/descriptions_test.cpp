@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "../types.h"
 #include "arx/db/db.h"
 #include "arx/db/dbmleader.h"
+#include "arx/db/dbtable.h"
 #include "arx/db/dbtextlayout.h"
 #include "dbimpl.h"
 #include "dxffiler.h"
@@ -193,6 +195,8 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
   // The 24 visual styles of each fixture of 2004 on, those of the form of
   // 2004 and 2007 too.
   EXPECT_EQ(encoded["VISUALSTYLE"], 24 * 6);
+  // The table style of every fixture (the custom objects' drawing's too).
+  EXPECT_EQ(encoded["TABLESTYLE"], 8);
   // How often each known difference may be seen, over all fixtures.
   const std::map<std::string, int> allowed = {{"an escape written as its character", 14}};
   for (const auto& [what, count] : differences) {
@@ -299,53 +303,76 @@ TEST(DwgDescriptions, AChangedHeaderVariableIsWrittenAndReadsBack) {
 
 namespace {
 
+// A new object, given to a fixture's drawing, codes its fields as the
+// fixture's record of a handle does.
+void expectCodesAsTheFixtures(const char* name, std::uint64_t handle, const char* dxfName,
+                              const std::function<AcDbObject*(AcDbDatabase&)>& make) {
+  SCOPED_TRACE(name);
+  FixtureObjects fixture;
+  ASSERT_NO_FATAL_FAILURE(openFixture(name, fixture));
+  const FileSections& file = fixture.file;
+  const auto standard =
+      std::find_if(fixture.map.begin(), fixture.map.end(), [&](const MapEntry& e) { return e.handle == handle; });
+  ASSERT_NE(standard, fixture.map.end());
+  ObjectFrame f;
+  std::string why;
+  ASSERT_TRUE(openObject(file, fixture.classes, standard->offset, f, why)) << why;
+  ASSERT_EQ(std::string(f.dxfName), dxfName);
+  const std::size_t from = f.data.position(), stringsFrom = f.strings.position(), handlesFrom = f.handles.position();
+  TagSink ignored;
+  ignored.reset();
+  Structure structure;
+  FieldReader reader(f, ignored, structure);
+  ASSERT_EQ(describe(reader), Description::kFollowed);
+
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(CString(fixturePath(name)).ToStdWstring().c_str()), Acad::eOk);
+  AcDbObject* obj = make(db);
+  ASSERT_NE(obj, nullptr);
+  qor::dxf::Codec codec;
+  codec.setCodePage(codePageName(file.codepage), false);
+  ObjectGroups given(db, obj, codec, file.version);
+  TagSink& groups = given.groups;
+  BitWriter w, strings, handles;
+  w.setVersion(file.version);
+  w.setCodec(&codec);
+  strings.setVersion(file.version);
+  handles.setVersion(file.version);
+  ASSERT_TRUE(encodeFields(f.type, f.dxfName, groups, WriteStreams{w, strings, handles, &db, obj, nullptr}));
+  EXPECT_EQ(bitsOf(w), bitsOf(f.data, from, f.dataEnd));
+  EXPECT_EQ(bitsOf(strings), bitsOf(f.strings, stringsFrom, f.strings.position()));
+  EXPECT_EQ(bitsOf(handles), bitsOf(f.handles, handlesFrom, f.handles.position()));
+  obj->close();
+}
+
 // The "Standard" multileader style a new drawing is given codes its fields
 // as the CAD program's own Standard style of every fixture (the one the
 // multileaders name), when it names the same text style and linetype.
 TEST(DwgDescriptions, TheStandardMultileaderStyleOfANewDrawingCodesAsTheFixturesOwn) {
   for (const char* name : {"sample_AC1014.dwg", "sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg",
-                           "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg"}) {
-    SCOPED_TRACE(name);
-    FixtureObjects fixture;
-    ASSERT_NO_FATAL_FAILURE(openFixture(name, fixture));
-    const FileSections& file = fixture.file;
-    const auto standard =
-        std::find_if(fixture.map.begin(), fixture.map.end(), [](const MapEntry& e) { return e.handle == 0xD8; });
-    ASSERT_NE(standard, fixture.map.end());
-    ObjectFrame f;
-    std::string why;
-    ASSERT_TRUE(openObject(file, fixture.classes, standard->offset, f, why)) << why;
-    ASSERT_EQ(std::string(f.dxfName), "MLEADERSTYLE");
-    const std::size_t from = f.data.position(), stringsFrom = f.strings.position(), handlesFrom = f.handles.position();
-    TagSink ignored;
-    ignored.reset();
-    Structure structure;
-    FieldReader reader(f, ignored, structure);
-    ASSERT_EQ(describe(reader), Description::kFollowed);
+                           "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg"})
+    expectCodesAsTheFixtures(name, 0xD8, "MLEADERSTYLE", [](AcDbDatabase& db) -> AcDbObject* {
+      AcDbMLeaderStyle* style = qarx::NewStandardMLeaderStyle(&db);
+      EXPECT_EQ(db.addAcDbObject(style), Acad::eOk);
+      EXPECT_EQ(style->description().ToUtf8String(), "Standard");
+      EXPECT_EQ(style->contentType(), AcDbMLeaderStyle::kMTextContent);
+      EXPECT_EQ(style->arrowSize(), 0.18);
+      EXPECT_EQ(style->textStyleId(), db.textstyle());
+      return style;
+    });
+}
 
-    AcDbDatabase db(false);
-    ASSERT_EQ(db.readDwgFile(CString(fixturePath(name)).ToStdWstring().c_str()), Acad::eOk);
-    AcDbMLeaderStyle* style = qarx::NewStandardMLeaderStyle(&db);
-    ASSERT_EQ(db.addAcDbObject(style), Acad::eOk);
-    EXPECT_EQ(style->description().ToUtf8String(), "Standard");
-    EXPECT_EQ(style->contentType(), AcDbMLeaderStyle::kMTextContent);
-    EXPECT_EQ(style->arrowSize(), 0.18);
-    EXPECT_EQ(style->textStyleId(), db.textstyle());
-    qor::dxf::Codec codec;
-    codec.setCodePage(codePageName(file.codepage), false);
-    ObjectGroups given(db, style, codec, file.version);
-    TagSink& groups = given.groups;
-    BitWriter w, strings, handles;
-    w.setVersion(file.version);
-    w.setCodec(&codec);
-    strings.setVersion(file.version);
-    handles.setVersion(file.version);
-    ASSERT_TRUE(encodeFields(f.type, f.dxfName, groups, WriteStreams{w, strings, handles, &db, style, nullptr}));
-    EXPECT_EQ(bitsOf(w), bitsOf(f.data, from, f.dataEnd));
-    EXPECT_EQ(bitsOf(strings), bitsOf(f.strings, stringsFrom, f.strings.position()));
-    EXPECT_EQ(bitsOf(handles), bitsOf(f.handles, handlesFrom, f.handles.position()));
-    style->close();
-  }
+// The "Standard" table style a program makes (in inches) codes its fields
+// as the CAD program's own of every fixture: from 2010 its cell styles, the
+// table's and the rows', as the CAD program makes them.
+TEST(DwgDescriptions, TheStandardTableStyleOfANewDrawingCodesAsTheFixturesOwn) {
+  for (const char* name : {"sample_AC1014.dwg", "sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg",
+                           "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg"})
+    expectCodesAsTheFixtures(name, 0x87, "TABLESTYLE", [](AcDbDatabase& db) -> AcDbObject* {
+      AcDbTableStyle* style = qarx::NewStandardTableStyle(AcDb::kEnglish);
+      EXPECT_EQ(db.addAcDbObject(style), Acad::eOk);
+      return style;
+    });
 }
 
 // The materials a new drawing is given (ByLayer, ByBlock, Global) code as

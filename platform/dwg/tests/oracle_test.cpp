@@ -1129,9 +1129,9 @@ TEST(DwgOracleOfDxf, EveryDxfFixtureSavesAsDwgInTheReleasesItsContentAllows) {
   qortest::RunOrFail("/usr/bin/python3 " + qortest::ShellQuoted(qortest::SourceDir() + "/bench/frames/make_frames_drawing.py") +
                      " " + qortest::ShellQuoted(drawings.back()) + " --lines 500");
   // What refuses today: kinds not yet written as new objects (a table
-  // without its cells, table styles before 2004, proxies of another
-  // release's data, visual styles before 2004).
-  const char* const kKnown[] = {"ACAD_TABLE", "TABLESTYLE", "ACAD_PROXY_ENTITY", "VISUALSTYLE"};
+  // without its cells, proxies of another release's data, visual styles
+  // before 2004).
+  const char* const kKnown[] = {"ACAD_TABLE", "ACAD_PROXY_ENTITY", "VISUALSTYLE"};
   std::map<std::string, int> refusals;
   int saved = 0, read = 0;
   for (const std::string& dxf : drawings) {
@@ -1429,6 +1429,147 @@ TEST(DwgOracleOfDxf, NamedPageSetupsSavedInEachReleaseReadAsTheirSource) {
       setup->close();
     }
     named->close();
+  }
+}
+
+// A drawing's table style named "Standard" (null where it has none).
+AcDbTableStyle* standardTableStyle(AcDbDatabase& db) {
+  auto* root = qorPeekAs<AcDbDictionary>(db.namedObjectsDictionaryId());
+  AcDbObjectId styles, style;
+  if (!root || root->getAt(L"ACAD_TABLESTYLE", styles) != Acad::eOk) return nullptr;
+  auto* dict = qorPeekAs<AcDbDictionary>(styles);
+  if (!dict || dict->getAt(L"Standard", style) != Acad::eOk) return nullptr;
+  return AcDbTableStyle::cast(qorPeek(style));
+}
+
+// A table style's own groups, one "CODE VALUE" each.
+std::vector<std::string> tableStyleGroups(const AcDbTableStyle* style) {
+  std::vector<std::string> out;
+  bool own = false;
+  for (const qor::dxf::KeptGroup& g : qor::dxf::readKeptGroups(style->keptData())) {
+    if (g.code == 100) own = g.text == "AcDbTableStyle";
+    if (!own || g.code >= 1000) continue;
+    std::ostringstream line;
+    line << g.code << " ";
+    switch (qor::dxf::kindOfCode(g.code)) {
+      case qor::dxf::Kind::Double: line << g.d; break;
+      case qor::dxf::Kind::String: case qor::dxf::Kind::Handle: case qor::dxf::Kind::Binary: line << g.text; break;
+      default: line << g.i; break;
+    }
+    out.push_back(line.str());
+  }
+  return out;
+}
+
+// A table style a program makes, and one read from DXF (with the tables
+// that name it), as they are or changed (the groups' text height, colours,
+// fill, alignment, a grid line's weight, colour and visibility, the cell
+// margins), saved in each release: our reader reads each copy's style
+// with the same groups (from 2010 out of the cell styles it was written
+// as), the tables name it, and the independent reader finds it in the
+// drawing's table styles. Where a release has no field for what a style
+// sets (a cell format before 2007; a suppressed title in the cell styles
+// of 2010, none known), the save refuses naming it and writes nothing.
+TEST(DwgOracleOfDxf, TableStylesOfNewAndDxfReadDrawingsSaveInEachRelease) {
+  QOR_NEED_ORACLES();
+  const std::string dir = qortest::MakeTempSubdir("tablestyles");
+  const std::string annotations = qortest::MakeFixtures(qortest::SourceDir() + "/platform/plot/tests/make_annotation_fixtures.py");
+  // A group's nth occurrence in the style's own part (0 the first).
+  struct Edit {
+    int code, nth;
+    double d;
+    std::int64_t i;
+    const char* text;
+  };
+  const std::vector<Edit> changed = {{40, 0, 1.0, 0, nullptr}, {41, 0, 0.75, 0, nullptr}, {140, 1, 7.5, 0, nullptr},
+                                     {62, 1, 0, 1, nullptr},   {63, 1, 0, 3, nullptr},    {283, 1, 0, 1, nullptr},
+                                     {170, 2, 0, 4, nullptr},  {275, 2, 0, 35, nullptr},  {285, 2, 0, 0, nullptr},
+                                     {65, 2, 0, 5, nullptr}};
+  const AcDb::AcDbDwgVersion first = AcDb::kDHL_1015, after = AcDb::kDHL_1032;
+  const struct {
+    const char* name;
+    const char* source;  // a DXF fixture, or a new drawing
+    std::vector<Edit> edits;
+    AcDb::AcDbDwgVersion from, to;  // the releases it is written in
+  } cases[] = {{"new", nullptr, {}, first, after},
+               {"new-changed", nullptr, changed, first, after},
+               // A cell format has its field from 2007.
+               {"new-format", nullptr, {{1, 0, 0, 0, "%lu2%pr3"}, {91, 2, 0, 2, nullptr}}, AcDb::kDHL_1021, after},
+               {"new-no-title", nullptr, {{280, 1, 0, 1, nullptr}}, first, AcDb::kDHL_1021},
+               {"dxf", "table_cells.dxf", {}, first, after},
+               {"dxf-changed", "table_cells.dxf", changed, first, after}};
+  for (const auto& c : cases) {
+    for (const auto& [version, year] : kFreshReleases) {
+      // ezdxf's drawings hold visual styles, not written before 2004.
+      if (c.source && version < AcDb::kDHL_1018) continue;
+      const std::string saved = dir + "/" + c.name + "." + std::to_string(year) + ".dwg";
+      SCOPED_TRACE(saved);
+      AcDbDatabase source(c.source == nullptr);
+      if (c.source) {
+        ASSERT_EQ(source.readDwgFile(CString(annotations + "/" + c.source).ToStdWstring().c_str()), Acad::eOk);
+      } else {
+        auto* root = qorPeekAs<AcDbDictionary>(source.namedObjectsDictionaryId());
+        AcDbObjectId styles;
+        if (root->getAt(L"ACAD_TABLESTYLE", styles) != Acad::eOk) {
+          AcDbOpenAccess::ScopedWrite write(root);
+          ASSERT_EQ(root->setAt(L"ACAD_TABLESTYLE", new AcDbDictionary, styles), Acad::eOk);
+        }
+        AcDbObjectId id;
+        AcDbOpenAccess::ScopedWrite write(qorPeek(styles));
+        ASSERT_EQ(qorPeekAs<AcDbDictionary>(styles)->setAt(L"Standard", qarx::NewStandardTableStyle(AcDb::kMetric), id),
+                  Acad::eOk);
+      }
+      AcDbTableStyle* style = standardTableStyle(source);
+      ASSERT_NE(style, nullptr);
+      {
+        std::vector<qor::dxf::KeptGroup> groups = qor::dxf::readKeptGroups(style->keptData());
+        for (const Edit& e : c.edits) {
+          int seen = 0;
+          bool own = false, done = false;
+          for (qor::dxf::KeptGroup& g : groups) {
+            if (g.code == 100) own = g.text == "AcDbTableStyle";
+            if (!own || g.code != e.code || seen++ != e.nth) continue;
+            g.d = e.d, g.i = e.i, g.text = e.text ? e.text : g.text;
+            done = true;
+            break;
+          }
+          ASSERT_TRUE(done) << e.code;
+        }
+        AcDbOpenAccess::ScopedWrite write(style);
+        qor::dxf::storeKeptGroups(groups, style->keptData());
+      }
+      const std::vector<std::string> expected = tableStyleGroups(style);
+      char styleHandle[17];
+      style->objectId().handle().getIntoAsciiBuffer(styleHandle);
+      const Acad::ErrorStatus es = source.saveAs(CString(saved).ToStdWstring().c_str(), false, version);
+      if (version < c.from || version > c.to) {
+        EXPECT_NE(es, Acad::eOk);
+        EXPECT_NE(utf8(source.lastFileError()).find("TABLESTYLE " + std::string(styleHandle)), std::string::npos)
+            << utf8(source.lastFileError());
+        EXPECT_FALSE(std::filesystem::exists(saved));
+        continue;
+      }
+      ASSERT_EQ(es, Acad::eOk) << utf8(source.lastFileError());
+      AcDbDatabase back(false);
+      ASSERT_EQ(back.readDwgFile(CString(saved).ToStdWstring().c_str()), Acad::eOk) << utf8(back.lastFileError());
+      const AcDbTableStyle* read = standardTableStyle(back);
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(tableStyleGroups(read), expected);
+      int tables = 0;
+      for (AcDbObjectId id : qorPeekAs<AcDbBlockTableRecord>(back.modelSpaceId())->entityIds())
+        if (const auto* table = AcDbTable::cast(qorPeek(id))) {
+          EXPECT_EQ(table->tableStyle(), read->objectId());
+          ++tables;
+        }
+      EXPECT_EQ(tables, c.source ? 2 : 0);
+      // Before 2007 the other reader takes the names for UTF-16: there it
+      // finds the entry by its handle.
+      const std::string theirs = runOracle(QOR_DWG_DICTIONARIES_SCRIPT, saved);
+      const std::string found = version >= AcDb::kDHL_1021
+                                    ? "entry ACAD_TABLESTYLE Standard " + std::string(styleHandle) + "\n"
+                                    : " " + std::string(styleHandle) + "\n";
+      EXPECT_NE(theirs.find(found), std::string::npos) << theirs;
+    }
   }
 }
 

@@ -320,8 +320,8 @@ TEST(DwgReader, TheDxfOfEveryFixtureIsReadByAnIndependentReader) {
 // The tables of every release are read as tables (from 2010 out of the
 // content the table holds): the cell API gives their texts, blocks and
 // merged ranges, and ezdxf reads the DXF written from them audit clean,
-// each table with its block, its rows and columns and the texts of its
-// cells: the cells' texts before 2007 (group 1) are those the later cells
+// each table with its block, its table style, its rows and columns and the
+// texts of its cells: the cells' texts before 2007 (group 1) are those the later cells
 // show (group 302), which are the texts read here. (The 2007 copy's groups
 // were checked against the CAD program's own DXF of the 2018 copy with
 // table_groups.py: the same, group for group.)
@@ -382,7 +382,7 @@ TEST(DwgReader, TablesAreReadWithTheirCells) {
   std::string line;
   std::map<std::string, std::vector<std::string>> theirs;  // "FILE HANDLE", the texts ezdxf's groups give
   std::map<std::string, std::string> shapes;                // "HANDLE", "BLOCK ROWSxCOLUMNS" per file
-  int read = 0;
+  int read = 0, styles = 0;
   while (std::getline(lines, line)) {
     std::istringstream words(line);
     std::string file, what, handle, code;
@@ -410,11 +410,16 @@ TEST(DwgReader, TablesAreReadWithTheirCells) {
     const bool before2007 = file.find("AC1014") != std::string::npos || file.find("AC1015") != std::string::npos ||
                             file.find("AC1018") != std::string::npos;
     if (!value.empty() && code == (before2007 ? "1" : "302")) theirs[file + " " + handle].push_back(value);
+    if (code == "342") {
+      EXPECT_EQ(value, "TABLESTYLE") << line;  // the style, read as one in every release
+      ++styles;
+    }
   }
   EXPECT_EQ(read, 7);
   EXPECT_EQ(shapes, (std::map<std::string, std::string>{{"528", "*T9 7x3"}, {"A35", "*T16 4x5"}}));
   EXPECT_EQ(theirs, texts);
   EXPECT_EQ(texts.size(), 14u);
+  EXPECT_EQ(styles, 14);
 }
 
 // The wipeouts and images of the 2004 drawing (classes the oracle does not
@@ -466,11 +471,12 @@ TEST(DwgReader, WipeoutsAndImagesAreReadAsTheirKinds) {
             ours);
 }
 
-// The table style of the 2004 and 2007 drawings is read as one: its cell
-// styles as the CAD program's Standard style has them (as the DXF of the same
-// drawing holds them). Other releases' table styles are kept whole.
-TEST(DwgReader, TableStylesOf2004And2007AreReadAsTheirKind) {
-  for (const char* name : {"sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg", "sample_AC1032.dwg"}) {
+// The table style of every release is read as one (from 2010 out of its
+// cell styles): its rows' cell styles as the CAD program's Standard style
+// has them (as the DXF of the same drawing holds them).
+TEST(DwgReader, TableStylesOfEveryReleaseAreReadAsTheirKind) {
+  for (const char* name : {"sample_AC1014.dwg", "sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg",
+                           "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg"}) {
     SCOPED_TRACE(name);
     AcDbDatabase db(false);
     ASSERT_EQ(db.readDwgFile(wide(fixturePath(name)).c_str()), Acad::eOk);
@@ -479,23 +485,28 @@ TEST(DwgReader, TableStylesOf2004And2007AreReadAsTheirKind) {
     AcDbObject* obj = nullptr;
     ASSERT_EQ(acdbOpenObject(obj, id, AcDb::kForRead), Acad::eOk);
     auto* style = AcDbTableStyle::cast(obj);
-    const bool described = std::string(name) == "sample_AC1018.dwg" || std::string(name) == "sample_AC1021.dwg";
-    ASSERT_EQ(style != nullptr, described);
-    if (!style) {
-      EXPECT_NE(AcDbProxyObject::cast(obj), nullptr) << "kept whole";
-      obj->close();
-      continue;
-    }
-    EXPECT_EQ(std::wstring(style->name().kwszPtr()), L"Standard");
+    ASSERT_NE(style, nullptr);
+    const std::wstring standard = std::string(name) == "sample_AC1014.dwg" ? L"STANDARD" : L"Standard";  // R14's
+    EXPECT_EQ(std::wstring(style->name().kwszPtr()), standard);
     EXPECT_DOUBLE_EQ(style->horzCellMargin(), 0.06);
     EXPECT_DOUBLE_EQ(style->textHeight(AcDb::kTitleRow), 0.25);
     EXPECT_DOUBLE_EQ(style->textHeight(AcDb::kDataRow), 0.18);
     EXPECT_EQ(style->alignment(AcDb::kDataRow), AcDb::kTopCenter);
     EXPECT_EQ(style->alignment(AcDb::kHeaderRow), AcDb::kMiddleCenter);
     EXPECT_EQ(style->gridVisibility(AcDb::kHorzInside, AcDb::kDataRow), AcDb::kVisible);
+    // The same by the cell styles' names.
+    AcStringArray cellStyles;
+    ASSERT_EQ(style->cellStyles(cellStyles), 3);
+    EXPECT_DOUBLE_EQ(style->textHeight(cellStyles[0].kwszPtr()), 0.25);
+    EXPECT_EQ(AcDbTableStyle::cellClass(cellStyles[1].kwszPtr()), 1);
+    EXPECT_EQ(AcDbTableStyle::cellClass(L"_DATA"), 2);
+    EXPECT_EQ(style->alignment(L"_DATA"), AcDb::kTopCenter);
+    EXPECT_TRUE(style->isBackgroundColorNone(L"_HEADER"));
+    EXPECT_EQ(style->gridLineWeight(AcDb::kVertRight, L"_TITLE"), AcDb::kLnWtByBlock);
+    EXPECT_TRUE(style->gridColor(AcDb::kHorzBottom, L"_DATA").isByBlock());
     AcDbTextStyleTableRecord* text = nullptr;
-    ASSERT_EQ(acdbOpenObject(text, style->textStyle(AcDb::kTitleRow), AcDb::kForRead), Acad::eOk);
-    EXPECT_EQ(std::wstring(text->name()), L"Standard");
+    ASSERT_EQ(acdbOpenObject(text, style->textStyle(L"_TITLE"), AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(std::wstring(text->name()), standard);
     text->close();
     obj->close();
   }

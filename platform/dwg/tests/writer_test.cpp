@@ -907,13 +907,12 @@ TEST(DwgWriting, EveryModelledObjectIsEncodedForEveryOtherRelease) {
   // Refused only where a type's description does not cover the release
   // pair yet, and saying what is missing: 2018's multi-line attributes (the
   // earlier releases have no place for their embedded text: a form the
-  // description does not cover), table styles of 2010 on (no description)
-  // and solids whose groups have no history subclass (AcDb3dSolid), which
-  // the records of 2007 on hold. Any other refusal is a fault.
+  // description does not cover) and solids whose groups have no history
+  // subclass (AcDb3dSolid), which the records of 2007 on hold. Any other
+  // refusal is a fault.
   const std::map<std::string, std::string> reasons = {
       {"ATTDEF", "its type's description does not cover this form of it yet"},
       {"ATTRIB", "its type's description does not cover this form of it yet"},
-      {"TABLESTYLE", "its type has no description yet"},
       {"3DSOLID",
        "its groups lack the subclass marker AcDb3dSolid (group 100) by which its type's description finds its fields"}};
   for (const auto& [what, n] : refused) {

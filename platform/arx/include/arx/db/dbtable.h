@@ -41,21 +41,35 @@ class AcDbTableStyle : public AcDbProxyObject {
   double vertCellMargin() const;
   bool isTitleSuppressed() const;
   bool isHeaderSuppressed() const;
-  // The cell styles, one for each kind of row: "_TITLE", "_HEADER", "_DATA".
-  void cellStyles(AcStringArray& names) const;
+  // The cell styles, one for each kind of row: "_TITLE", "_HEADER", "_DATA";
+  // their number.
+  int cellStyles(AcStringArray& names) const;
   // The kind of row a cell style serves (kUnknownRow for another name).
   static AcDb::RowType rowTypeOf(const ACHAR* cellStyle);
-  // The cell style of a kind of row.
+  // What a cell style's cells hold: labels (title, header) or data; 0 for
+  // a name that is not one of its cell styles.
+  static int cellClass(const ACHAR* cellStyle);
+  // The cell style of a kind of row, or by its name (another name answers
+  // a cell style's defaults).
   AcDbObjectId textStyle(AcDb::RowType rowType = AcDb::kDataRow) const;
+  AcDbObjectId textStyle(const ACHAR* cellStyle) const;
   double textHeight(AcDb::RowType rowType = AcDb::kDataRow) const;
+  double textHeight(const ACHAR* cellStyle) const;
   AcDb::CellAlignment alignment(AcDb::RowType rowType = AcDb::kDataRow) const;
+  AcDb::CellAlignment alignment(const ACHAR* cellStyle) const;
   AcCmColor color(AcDb::RowType rowType = AcDb::kDataRow) const;
+  AcCmColor color(const ACHAR* cellStyle) const;
   AcCmColor backgroundColor(AcDb::RowType rowType = AcDb::kDataRow) const;
+  AcCmColor backgroundColor(const ACHAR* cellStyle) const;
   bool isBackgroundColorNone(AcDb::RowType rowType = AcDb::kDataRow) const;
-  // The grid lines of a kind of row.
+  bool isBackgroundColorNone(const ACHAR* cellStyle) const;
+  // The grid lines of a kind of row, or of a cell style by its name.
   AcDb::LineWeight gridLineWeight(AcDb::GridLineType gridLineType, AcDb::RowType rowType = AcDb::kDataRow) const;
+  AcDb::LineWeight gridLineWeight(AcDb::GridLineType gridLineType, const ACHAR* cellStyle) const;
   AcCmColor gridColor(AcDb::GridLineType gridLineType, AcDb::RowType rowType = AcDb::kDataRow) const;
+  AcCmColor gridColor(AcDb::GridLineType gridLineType, const ACHAR* cellStyle) const;
   AcDb::Visibility gridVisibility(AcDb::GridLineType gridLineType, AcDb::RowType rowType = AcDb::kDataRow) const;
+  AcDb::Visibility gridVisibility(AcDb::GridLineType gridLineType, const ACHAR* cellStyle) const;
 
  private:
   AcDbTableStyle(const AcDbTableStyle& o) = default;
