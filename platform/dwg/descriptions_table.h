@@ -596,9 +596,9 @@ void keptH(V& v, HandleKind kind, std::uint64_t& x) {
 
 // A colour as its record codes it: index, value (whose method may be one
 // a colour of the database has not: none), names; absent a record, the
-// value given.
+// value given. Answers the value.
 template <class V>
-void keptCMC(V& v, std::uint32_t given = 0) {
+std::uint32_t keptCMC(V& v, std::uint32_t given = 0) {
   std::int16_t index = 0;
   auto value = static_cast<std::int32_t>(given);
   std::uint8_t names = 0;
@@ -608,6 +608,7 @@ void keptCMC(V& v, std::uint32_t given = 0) {
   v.unnamed(names, [&] { v.RC(names); });
   if (names & 1) keptTV(v, name);
   if (names & 2) keptTV(v, book);
+  return static_cast<std::uint32_t>(value);
 }
 
 // A count of items of at least a bit each (a broken one is not followed).
@@ -637,9 +638,11 @@ struct CellStyleFields {
   void BL(std::int32_t& x) { field(x, [&] { v.BL(x); }); }
   void BD(double& x) { field(x, [&] { v.BD(x); }); }
   void TV(std::string& x) { field(x, [&] { v.TV(x); }); }
+  // Kept: read as the colour of its value.
   void CMC(Color& c) {
-    if (named) v.CMC(c);
-    else keptCMC(v, colorValue(c));
+    if (named) return v.CMC(c);
+    const std::uint32_t value = keptCMC(v, colorValue(c));
+    if constexpr (V::kReading) c = {}, applyColorValue(c, value);
   }
   void H(std::uint64_t& h) { field(h, [&] { v.H(HandleKind::kHardPointer, h); }); }
 };
@@ -694,9 +697,13 @@ struct TableCellStyle {
   std::array<double, 6> margins{};
   std::vector<TableCellBorder> borders;
 };
-// The property a content format's or cell style's override flags give for
-// the text height.
-inline constexpr std::int32_t kTextHeightProperty = 0x80;
+// The properties a content format's or cell style's override flags give
+// (and its property flags, for a switch: the block's scale to fit).
+inline constexpr std::int32_t kAlignmentProperty = 0x10, kContentColorProperty = 0x20, kTextHeightProperty = 0x80,
+                              kAutoScaleProperty = 0x100, kBackgroundProperty = 0x200, kLeftMarginProperty = 0x400,
+                              kTopMarginProperty = 0x800;
+// A border's properties its override flags give.
+inline constexpr std::int32_t kBorderWeightProperty = 0x2, kBorderColorProperty = 0x8, kBorderVisibilityProperty = 0x10;
 // The text height a cell style sets, if it sets one.
 inline bool styleTextHeight(const TableCellStyle& s, double& height) {
   if (s.data == 0 || !(s.overrides & kTextHeightProperty)) return false;
@@ -731,7 +738,12 @@ bool describeCellStyle(V& v, TableCellStyle& s, unsigned named = 0) {
     }
     if (names != 0 || s.fill.hasRgb) return false;
   } else {
-    keptCMC(v, s.filled ? colorValue(s.fill) : kNoColorValue);
+    const std::uint32_t value = keptCMC(v, s.filled ? colorValue(s.fill) : kNoColorValue);
+    if constexpr (V::kReading) {
+      s.filled = value != kNoColorValue;
+      s.fill = {};
+      applyColorValue(s.fill, value);
+    }
   }
   keptBL(v, s.layout);
   describeContentFormat(v, s.content, (named & kCellStyleNamedContent) != 0);
@@ -773,6 +785,43 @@ bool describeCustomData(V& v) {
   return true;
 }
 
+// Reading: the overrides of its style a cell shows as the CAD program's DXF
+// gives them, from the formats of the cell and of its first content (which
+// goes first): the alignment, the content's colour, the fill, a block
+// scaled to fit, and the borders of its four edges (a grid line type's bit)
+// whose weight, colour or visibility the cell sets, which the cell's flags
+// name (by its edges' bits). A colour other than an index has no group:
+// not given.
+inline void cellOverridesOfFormats(TableCell& c, const TableContentFormat& format, const TableCellStyle& style) {
+  auto indexed = [](const Color& k) { return !k.hasRgb; };
+  const std::int32_t own = style.data != 0 ? style.overrides : 0;
+  if (format.overrides & kAlignmentProperty) c.alignment = static_cast<std::int16_t>(format.alignment), c.overrides |= 0x01;
+  else if (own & kAlignmentProperty) c.alignment = static_cast<std::int16_t>(style.content.alignment), c.overrides |= 0x01;
+  const Color* content = format.overrides & kContentColorProperty ? &format.color
+                         : own & kContentColorProperty          ? &style.content.color
+                                                                : nullptr;
+  if (content && indexed(*content)) c.content = *content, c.overrides |= 0x08;
+  if ((own & kBackgroundProperty) && style.filled && indexed(style.fill))
+    c.fill = style.fill, c.fillNone = false, c.overrides |= 0x02 | 0x04;
+  if (format.overrides & kAutoScaleProperty) c.autofit = (format.flags & kAutoScaleProperty) != 0;
+  // The grid line types of a cell's edges, in the order of its override
+  // bits: top, right, bottom, left.
+  constexpr std::array<std::int32_t, 4> kEdgeLines{1, 32, 4, 8};
+  if (style.data == 0) return;
+  for (const TableCellBorder& b : style.borders)
+    for (std::size_t e = 0; e < kEdgeLines.size(); ++e) {
+      if (b.edge != kEdgeLines[e]) continue;
+      TableCell::Edge& d = c.edges[e];
+      bool set = false;
+      if ((b.overrides & kBorderColorProperty) && indexed(b.color)) d.color = b.color, c.overrides |= 0x40 << e, set = true;
+      if (b.overrides & kBorderWeightProperty)
+        d.weight = static_cast<std::int16_t>(b.weight), c.overrides |= 0x400 << e, set = true;
+      if (b.overrides & kBorderVisibilityProperty)
+        d.visibility = static_cast<std::int16_t>(b.hidden), c.overrides |= 0x4000 << e, set = true;
+      if (set) c.flags = static_cast<std::uint8_t>(c.flags | 1u << e);
+    }
+}
+
 // One cell of the content. Its first content is the cell the groups give
 // (its value, or its block); a cell that had none and is given a value
 // gets one of its own.
@@ -800,6 +849,7 @@ bool describeContentCell(V& v, TableCell& c, std::int16_t& height) {
   });
   if (contents < 0 || !v.fits(static_cast<std::uint32_t>(contents))) return false;
   height = 0;
+  TableContentFormat firstFormat;  // none set: no overrides
   if constexpr (V::kReading) {
     c.value.flags = 7;  // an empty cell
     c.value.dataType = 0;
@@ -840,16 +890,18 @@ bool describeContentCell(V& v, TableCell& c, std::int16_t& height) {
       if (first) {
         c.blockScale = format.blockScale;
         if (format.overrides & kTextHeightProperty) c.height = format.height, height = 1;
+        firstFormat = format;
       }
     }
-    // A value that holds data is marked so (as the CAD program gives it).
+    // A value that is not empty is marked so (as the CAD program gives it).
     if constexpr (V::kReading)
-      if (first && type == 1 && !(c.value.flags & 1)) c.overrides |= kCellOverrideMarks;
+      if (first && type == 1 && c.value.flags != 7) c.overrides |= kCellOverrideMarks;
   }
   TableCellStyle style;
   style.kind = kCellStyleOfCell;
   if (!describeCellStyle(v, style)) return false;
   if (height == 0 && styleTextHeight(style, c.height)) height = 1;
+  if constexpr (V::kReading) cellOverridesOfFormats(c, firstFormat, style);
   std::int32_t flags = 0, geometry = 0;
   keptBL(v, flags);
   keptBL(v, geometry);
@@ -943,6 +995,15 @@ bool describeTable2010(V& v) {
     if (!describeCustomData(v) || !describeCellStyle(v, style)) return false;
     keptBL(v, styleId);
     v.BD(t.heights[static_cast<std::size_t>(r)]);
+    // The text height of a kind of row (title, header, data) is the
+    // table's own where the first row of that kind sets it.
+    if constexpr (V::kReading)
+      if (styleId >= 1 && styleId <= 3) {
+        const auto k = static_cast<std::size_t>(styleId - 1);
+        const std::uint32_t bit = 0x100000u << k;
+        if (!(static_cast<std::uint32_t>(t.overrides.flags) & bit) && styleTextHeight(style, t.overrides.height[k]))
+          t.overrides.flags = static_cast<std::int32_t>(static_cast<std::uint32_t>(t.overrides.flags) | bit);
+      }
     // A cell whose content and style give no text height shows its row's,
     // else its column's, else the table's.
     if constexpr (V::kReading)
@@ -960,6 +1021,14 @@ bool describeTable2010(V& v) {
   TableCellStyle tableStyle;
   tableStyle.kind = kCellStyleOfTable;
   if (!describeCellStyle(v, tableStyle)) return false;
+  // The cell margins the table's cell style sets are the table's own.
+  if constexpr (V::kReading)
+    if (tableStyle.data != 0 && (tableStyle.marginFlags & 1)) {
+      if (tableStyle.overrides & kLeftMarginProperty)
+        t.overrides.horizontalMargin = tableStyle.margins[1], t.overrides.flags |= 0x08;
+      if (tableStyle.overrides & kTopMarginProperty)
+        t.overrides.verticalMargin = tableStyle.margins[0], t.overrides.flags |= 0x10;
+    }
   // The merged ranges: those the record holds, else those the cells span.
   struct Range {
     std::int32_t top, left, bottom, right;

@@ -321,10 +321,13 @@ TEST(DwgReader, TheDxfOfEveryFixtureIsReadByAnIndependentReader) {
 // content the table holds): the cell API gives their texts, blocks and
 // merged ranges, and ezdxf reads the DXF written from them audit clean,
 // each table with its block, its table style, its rows and columns and the
-// texts of its cells: the cells' texts before 2007 (group 1) are those the later cells
-// show (group 302), which are the texts read here. (The 2007 copy's groups
-// were checked against the CAD program's own DXF of the 2018 copy with
-// table_groups.py: the same, group for group.)
+// texts of its cells: the cells' texts before 2007 (group 1) are those the
+// later cells show (group 302), which are the texts read here. The copies
+// from 2010 on give the groups of the 2007 copy (which holds them in its
+// own form), the overrides the CAD program derives from the cells' and the
+// table's formats with them. (The 2007 copy's groups were checked against
+// the CAD program's own DXF of the 2018 copy with table_groups.py: the
+// same, group for group; so are the 2018 copy's now.)
 TEST(DwgReader, TablesAreReadWithTheirCells) {
   const std::string folder = qortest::MakeTempSubdir("dwgtables");
   std::string files;
@@ -382,6 +385,7 @@ TEST(DwgReader, TablesAreReadWithTheirCells) {
   std::string line;
   std::map<std::string, std::vector<std::string>> theirs;  // "FILE HANDLE", the texts ezdxf's groups give
   std::map<std::string, std::string> shapes;                // "HANDLE", "BLOCK ROWSxCOLUMNS" per file
+  std::map<std::string, std::vector<std::string>> groupsOf;  // per file, its tables' groups
   int read = 0, styles = 0;
   while (std::getline(lines, line)) {
     std::istringstream words(line);
@@ -401,6 +405,7 @@ TEST(DwgReader, TablesAreReadWithTheirCells) {
       continue;
     }
     ASSERT_EQ(what, "group") << line;
+    groupsOf[file].push_back(handle + rest);
     std::istringstream group(rest);
     group >> code;
     std::string value;
@@ -419,6 +424,11 @@ TEST(DwgReader, TablesAreReadWithTheirCells) {
   EXPECT_EQ(shapes, (std::map<std::string, std::string>{{"528", "*T9 7x3"}, {"A35", "*T16 4x5"}}));
   EXPECT_EQ(theirs, texts);
   EXPECT_EQ(texts.size(), 14u);
+  // From 2010 the tables give the groups of the 2007 copy, overrides and all.
+  const std::vector<std::string>& of2007 = groupsOf[folder + "/sample_AC1021.dxf"];
+  EXPECT_GT(of2007.size(), 700u);
+  for (const char* name : {"sample_AC1024", "sample_AC1027", "sample_AC1032"})
+    EXPECT_EQ(groupsOf[folder + "/" + name + ".dxf"], of2007) << name;
   EXPECT_EQ(styles, 14);
 }
 
