@@ -77,9 +77,13 @@ struct LayerInfo {
 };
 
 // A linetype's pattern in pattern units: positive dash, negative gap, 0 dot.
+// The shapes and texts a complex linetype sets between its dashes are not
+// drawn: its dashes and gaps are, and leftOut names what is missing
+// ("shapes of line type ZIGZAG") for the plot's report.
 struct Pattern {
   std::vector<double> dashes;
   double length = 0;
+  std::wstring leftOut;
 };
 
 double MatrixScale(const AcGeMatrix3d& m) {
@@ -447,10 +451,19 @@ class Renderer {
     Pattern p;
     AcDbLinetypeTableRecord* lt = nullptr;
     if (acdbOpenObject(lt, id, AcDb::kForRead) == Acad::eOk) {
+      bool shapes = false, texts = false;
       for (int i = 0; i < lt->numDashes(); ++i) {
         const double d = lt->dashLengthAt(i);
         p.dashes.push_back(d);
         p.length += std::fabs(d);
+        if (!lt->textAt(i).isEmpty()) texts = true;
+        else if (lt->shapeNumberAt(i) != 0) shapes = true;
+      }
+      if (shapes || texts) {
+        const ACHAR* name = nullptr;
+        lt->getName(name);
+        p.leftOut = std::wstring(shapes && texts ? L"shapes and texts" : shapes ? L"shapes" : L"texts") +
+                    L" of line type " + (name != nullptr ? name : L"");
       }
       lt->close();
     }
@@ -485,6 +498,11 @@ class Renderer {
       cairo_set_dash(m_cr, nullptr, 0, 0);
       return;
     }
+    // Counted once for each entity drawn, however many strokes it takes.
+    if (!p->leftOut.empty() && m_leftOutCountedAt != m_entitySerial) {
+      m_leftOutCountedAt = m_entitySerial;
+      ++m_stats.linetypeElementsNotDrawn[p->leftOut];
+    }
     const double unit = level.linetypeScale * e->linetypeScale() * level.deviceScale;
     SetPatternDashes(*p, unit, pathLength);
   }
@@ -502,7 +520,9 @@ class Renderer {
     bool lastOn = false;
     for (double d : p.dashes) {
       const bool on = d >= 0;
-      const double len = on ? std::max(d * unit, d == 0 ? dot : 0.0) : -d * unit;
+      // A dash shorter than a dot on the device (the complex linetypes'
+      // 0.0001 beside their shapes) still shows, as a dot.
+      const double len = on ? std::max(d * unit, dot) : -d * unit;
       if (!out.empty() && on == lastOn) {
         out.back() += len;
       } else {
@@ -646,6 +666,7 @@ class Renderer {
   void DrawEntity(AcDbEntity* e, const Level& level) {
     if (!IsDrawn(e, level)) return;
     ++m_stats.entities;
+    ++m_entitySerial;
     if (AcDbLine* line = AcDbLine::cast(e)) {
       StrokePoints(e, level, {Dev(level, line->startPoint()), Dev(level, line->endPoint())}, false);
     } else if (AcDbArc* arc = AcDbArc::cast(e)) {
@@ -1749,6 +1770,8 @@ class Renderer {
   AcDbObjectId m_byLayerLinetype, m_byBlockLinetype;
   std::unordered_map<AcDbObjectId, LayerInfo> m_layers;
   std::unordered_map<AcDbObjectId, Pattern> m_patterns;
+  long m_entitySerial = 0;        // entities begun, to count each once
+  long m_leftOutCountedAt = -1;   // the last one counted in linetypeElementsNotDrawn
   std::vector<AcDbObjectId> m_blockStack;  // the blocks being drawn, outermost first
   std::vector<AcDbObjectId> m_layerOrder, m_linetypeOrder;  // for proxy graphics
   std::optional<bool> m_wipeoutFrame;  // WIPEOUTFRAME, read when a wipeout is first drawn
@@ -1811,6 +1834,8 @@ std::vector<std::wstring> NotDrawnLines(const RenderStats& stats) {
   if (stats.proxyGraphicsBroken > 0)
     lines.push_back(L"proxy graphics of " + std::to_wstring(stats.proxyGraphicsBroken) +
                     (stats.proxyGraphicsBroken == 1 ? L" entity" : L" entities") + L" broken: drawn up to the fault");
+  for (const auto& [what, count] : stats.linetypeElementsNotDrawn)
+    lines.push_back(what + L" not drawn on " + std::to_wstring(count) + (count == 1 ? L" entity" : L" entities"));
   for (const auto& [problem, count] : stats.missingImages)
     lines.push_back(problem + L": " + std::to_wstring(count) +
                     (count == 1 ? L" raster image drawn as its frame" : L" raster images drawn as their frame"));

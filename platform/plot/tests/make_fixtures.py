@@ -27,7 +27,12 @@ blocks.dxf     nested blocks with attributes, a block that contains itself twice
 paper.dxf      model lines on layers A and B; layout "Sheet" with two
                viewports: one showing the left half, one the right half with
                layer B frozen in it
-linetypes.dxf  DASHED lines: plain, with entity scale 2, with LTSCALE 1
+linetypes.dxf  DASHED lines: plain, with entity scale 2, with LTSCALE 1; the
+               complex linetypes ZIGZAG (dots between shapes of ltypeshp.shx,
+               a file not beside the drawing) and GAS (dashes between texts
+               "GAS"), both at entity scale 10: a ZIGZAG line at y 200, a
+               ZIGZAG polyline of four segments along y 220 to 230, a GAS line
+               at y 250
 geometry.dxf   a 100 x 50 rectangle (20,30)-(120,80) with a filled 10 x 10
                mark in its lower left corner, in model space (limits
                (0,0)-(200,100)) and on the paper of layout "Sheet"
@@ -308,6 +313,20 @@ def linetypes(path):
     msp.add_line((10, 50), (400, 50), dxfattribs={"linetype": "DASHED"})
     msp.add_line((10, 100), (400, 100), dxfattribs={"linetype": "DASHED", "ltscale": 4})
     msp.add_line((10, 150), (400, 150))
+    # Shape 132 of ltypeshp.shx, which is not here: only the dots draw.
+    doc.linetypes.add(
+        "ZIGZAG",
+        pattern="A,.0001,-.2,[132,ltypeshp.shx,x=-.2,s=.2],-.4,[132,ltypeshp.shx,r=180,x=.2,s=.2],-.2",
+        description="zig zag",
+        length=0.8001,
+    )
+    doc.linetypes.add(
+        "GAS", pattern='A,.5,-.2,["GAS",STANDARD,S=.1,U=0.0,X=-0.1,Y=-.05],-.25', description="gas", length=0.95
+    )
+    zigzag = {"linetype": "ZIGZAG", "ltscale": 10}
+    msp.add_line((10, 200), (400, 200), dxfattribs=zigzag)
+    msp.add_lwpolyline([(10, 220), (100, 230), (200, 220), (300, 230), (400, 220)], dxfattribs=zigzag)
+    msp.add_line((10, 250), (400, 250), dxfattribs={"linetype": "GAS", "ltscale": 10})
     doc.saveas(path)
 
 

@@ -822,6 +822,22 @@ TEST(Render, LinetypesFollowTheirScale) {
   EXPECT_EQ(p.ChangesAlong(150, 20, 390), 0) << "continuous";
 }
 
+// A complex linetype draws its dashes and gaps without the shapes and texts
+// between them (ZIGZAG's dots of 0.0001 each a dot on the page), and the
+// plot says so once for each entity however many strokes it takes.
+TEST(Render, ComplexLinetypesDrawTheirDashesAndSayWhatTheyLeaveOut) {
+  Picture p("linetypes");
+  // ZIGZAG at scale 10: a dot every 8 units.
+  EXPECT_GT(p.ChangesAlong(200, 20, 390), 60) << "ZIGZAG's dots";
+  EXPECT_FALSE(p.HasInk(12, 199, 16, 201)) << "no ink between the dots: no shape stands in";
+  EXPECT_GT(p.ChangesAlong(250, 20, 390), 60) << "GAS's dashes";
+  const std::map<std::wstring, long> leftOut{{L"shapes of line type ZIGZAG", 2}, {L"texts of line type GAS", 1}};
+  EXPECT_EQ(p.stats().linetypeElementsNotDrawn, leftOut);
+  EXPECT_TRUE(p.stats().notDrawn.empty());
+  EXPECT_EQ(plot::NotDrawnLines(p.stats()), (std::vector<std::wstring>{L"shapes of line type ZIGZAG not drawn on 2 entities",
+                                                                        L"texts of line type GAS not drawn on 1 entity"}));
+}
+
 TEST(Render, TextsDrawTheirGlyphs) {
   Picture p("texts");
   EXPECT_EQ(p.stats().glyphs, 7 + 4 + 7 + 6);

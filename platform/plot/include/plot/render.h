@@ -17,7 +17,7 @@
 // that is off or frozen are left out; on paper so are layers that do not
 // plot and the layer DEFPOINTS. Colours by layer and by block, colour
 // indexes and true colours; linetypes with LTSCALE, the entity's scale and
-// PSLTSCALE (shapes and texts of complex linetypes are left as gaps);
+// PSLTSCALE (shapes and texts of complex linetypes are left as gaps, and counted);
 // lineweights; plot-style tables.
 //
 // A space is found through a spatial index of its entities, kept per space
@@ -128,6 +128,10 @@ struct RenderStats {
   // Edges of solids, regions and bodies drawn without some of their edges
   // (curves of kinds not read: splines …), by the DXF name of the entity.
   std::map<std::wstring, long> edgesNotDrawn;
+  // Entities drawn with a complex linetype, its dashes and gaps without the
+  // shapes or texts between them, by what is left out ("shapes of line
+  // type ZIGZAG").
+  std::map<std::wstring, long> linetypeElementsNotDrawn;
 };
 
 // One line per kind the draw left out, with its count, as the user reads
