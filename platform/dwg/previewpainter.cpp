@@ -74,6 +74,7 @@ Picture drawPreview(AcDbDatabase& db) {
     style.medium = plot::RenderStyle::Medium::Screen;
     style.background = ground;
     style.lineweights = false;
+    style.thumbnail = true;
     plot::DrawSpace(cr, &db, space, plot::FitView(lo, hi, p.width, p.height), style);
   }
   cairo_destroy(cr);

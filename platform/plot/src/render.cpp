@@ -112,11 +112,21 @@ class StrokeRun {
       cairo_stroke(cr);
       return;
     }
+    m_next.clear();
+    AppendPath(cr, m_next);
+    if (m_squareEnds && look.width <= 1 && look.cap == CAIRO_LINE_CAP_ROUND) {
+      look.cap = CAIRO_LINE_CAP_SQUARE;
+      if (look.join == CAIRO_LINE_JOIN_ROUND) look.join = CAIRO_LINE_JOIN_MITER;
+      DotsAsSquares(m_next, m_scratch);
+    }
     if (!m_path.empty() && !(look == m_look)) Flush(cr);
-    AppendPath(cr, m_path);
+    m_path.insert(m_path.end(), m_next.begin(), m_next.end());
     cairo_new_path(cr);
     m_look = std::move(look);
   }
+  // Lines of at most a unit's width end square and join mitred (see
+  // RenderStyle::thumbnail).
+  void SquareEnds() { m_squareEnds = true; }
   // Strokes the run; the current path and state are left as they are.
   void Flush(cairo_t* cr) {
     if (m_path.empty()) return;
@@ -163,6 +173,43 @@ class StrokeRun {
     cairo_get_dash(cr, look.dashes.data(), &look.dashOffset);
     return true;
   }
+  // A subpath of no length (a point; a line shorter than cairo's grid of
+  // 1/256) draws with a square end only as a line of some length: cairo
+  // gives a dot's end only to round ones. Such a line ends as a square of
+  // the line's width, the dot a round end would draw, about.
+  static void DotsAsSquares(std::vector<cairo_path_data_t>& path, std::vector<cairo_path_data_t>& scratch) {
+    constexpr double kTiny = 1.0 / 128;
+    auto dotAt = [&](size_t begin, size_t end) {
+      const cairo_path_data_t& start = path[begin + 1];
+      for (size_t i = begin + 2; i < end; i += static_cast<size_t>(std::max(path[i].header.length, 1))) {
+        if (path[i].header.type == CAIRO_PATH_CURVE_TO) return false;
+        if (path[i].header.type == CAIRO_PATH_LINE_TO &&
+            std::max(std::fabs(path[i + 1].point.x - start.point.x), std::fabs(path[i + 1].point.y - start.point.y)) >= kTiny)
+          return false;
+      }
+      return end > begin + 2;  // a move alone draws nothing, round or square
+    };
+    bool any = false;
+    scratch.clear();
+    for (size_t begin = 0; begin < path.size();) {
+      size_t end = begin + static_cast<size_t>(std::max(path[begin].header.length, 1));
+      while (end < path.size() && path[end].header.type != CAIRO_PATH_MOVE_TO)
+        end += static_cast<size_t>(std::max(path[end].header.length, 1));
+      end = std::min(end, path.size());
+      if (path[begin].header.type == CAIRO_PATH_MOVE_TO && path[begin].header.length == 2 && dotAt(begin, end)) {
+        cairo_path_data_t line = path[begin], to = path[begin + 1];
+        line.header.type = CAIRO_PATH_LINE_TO;
+        to.point.x += kTiny;
+        scratch.insert(scratch.end(), {path[begin], path[begin + 1], line, to});
+        any = true;
+      } else {
+        scratch.insert(scratch.end(), path.begin() + static_cast<std::ptrdiff_t>(begin),
+                       path.begin() + static_cast<std::ptrdiff_t>(end));
+      }
+      begin = end;
+    }
+    if (any) path.swap(scratch);
+  }
   static void AppendPath(cairo_t* cr, std::vector<cairo_path_data_t>& to) {
     if (!cairo_has_current_point(cr)) return;
     cairo_path_t* path = cairo_copy_path(cr);
@@ -177,6 +224,10 @@ class StrokeRun {
 
   Look m_look;
   std::vector<cairo_path_data_t> m_path;
+  // The stroke being added, and a second for it (their memory kept from
+  // one to the next).
+  std::vector<cairo_path_data_t> m_next, m_scratch;
+  bool m_squareEnds = false;
 };
 
 class Renderer {
@@ -188,6 +239,7 @@ class Renderer {
     m_ltscale = db->ltscale() > 0 ? db->ltscale() : 1.0;
     resbuf rb{};
     if (db->getHeaderVariable(L"PSLTSCALE", rb) == Acad::eOk && rb.restype == RTSHORT) m_psltscale = rb.resval.rint != 0;
+    if (style.thumbnail) m_strokes.SquareEnds();
     m_lwdefault = db->lwdefault() >= 0 ? db->lwdefault() : 25;
     m_pdmode = db->pdmode();
     m_pdsize = db->pdsize();

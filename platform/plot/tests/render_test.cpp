@@ -221,6 +221,31 @@ TEST(Render, CurvesPointsAndSolids) {
   EXPECT_FALSE(p.HasInk(290, 230, 310, 240)) << "spline: not across its middle";
 }
 
+// A thumbnail's lines of a pixel end square and join mitred: the picture
+// stays what round ends give, dots included; wider lines keep round ends.
+TEST(Render, AThumbnailShowsWhatRoundEndsShow) {
+  for (const double width : {1.0, 3.0}) {
+    SCOPED_TRACE(width);
+    plot::RenderStyle style = Picture::Paper();
+    style.minimumLineWidth = width;
+    Picture round("curves", style);
+    style.thumbnail = true;
+    Picture thumbnail("curves", style);
+    long inked = 0, apart = 0;
+    for (int y = 0; y < 297 * kPixelsPerUnit; ++y)
+      for (int x = 0; x < 420 * kPixelsPerUnit; ++x) {
+        const Pixel a = round.Raw(x, y), b = thumbnail.Raw(x, y);
+        inked += !(a == kWhite);
+        apart += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 64;
+      }
+    ASSERT_GT(inked, 1000);
+    if (width > 1) EXPECT_EQ(apart, 0);
+    else EXPECT_LT(apart, inked / 50) << apart << " of " << inked << " inked pixels differ by more than 64 levels";
+    EXPECT_TRUE(round.HasInk(19, 19, 21, 21)) << "the point, round";
+    EXPECT_TRUE(thumbnail.HasInk(19, 19, 21, 21)) << "the point";
+  }
+}
+
 // Strokes of one look are stroked together, but never past something of
 // another look drawn between them.
 TEST(Render, WhatIsDrawnLaterCoversWhatIsDrawnBefore) {

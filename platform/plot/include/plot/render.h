@@ -89,6 +89,11 @@ struct RenderStyle {
   DrawObserver* observer = nullptr;
   // The ground the drawing lies on (0xRRGGBB), which wipeouts paint.
   std::uint32_t background = 0xFFFFFF;
+  // A thumbnail (a drawing's preview), whose pixel is wider than any of
+  // its lines: lines end square and join mitred instead of round, which
+  // such a pixel cannot tell apart and cairo strokes in a fraction of the
+  // time (no pen's polygon at every end and corner).
+  bool thumbnail = false;
 };
 
 // Where it is drawn: world coordinates of the space to the device (cairo
