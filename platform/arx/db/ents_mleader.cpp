@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "dxffiler.h"
 #include "geomutil.h"
@@ -133,6 +134,9 @@ struct MLeaderModel {
   int contentType = AcDbMLeaderStyle::kMTextContent;
   bool landing = true, dogleg = true;
   double entityDoglegLength = 0, entityArrowSize = 0;
+  // Entries of the arrowhead list (groups 94 and 345) of drawings of
+  // before 2010.
+  int listedArrowheads = 0;
 
   explicit MLeaderModel(const AcDbKeptData& kept) : groups(qor::dxf::readKeptGroups(kept)) {
     walkMLeader(
@@ -220,6 +224,7 @@ struct MLeaderModel {
       case 42: entityArrowSize = k.d; break;
       case 172: contentType = static_cast<int>(k.i); break;
       case 342: arrow = &k; break;
+      case 94: ++listedArrowheads; break;
       default: break;
     }
   }
@@ -250,6 +255,39 @@ struct MLeaderModel {
     for (size_t at : line.vertices) pts.push_back(keptPointAt(groups, at));
     if (l.last != kNone) pts.push_back(keptPointAt(groups, l.last));
     return pts;
+  }
+  // The multileader's arrow size as drawn: its context's, else its own
+  // scaled.
+  double drawnArrowSize() const { return arrowSize > 0 ? arrowSize : entityArrowSize * scale; }
+  // A line's type and arrow size: its own where it overrides them.
+  int typeOf(const LeaderLine& line) const {
+    return line.overrides & qarx::kOwnLeaderType ? line.leaderType : leaderType;
+  }
+  double arrowSizeOf(const LeaderLine& line) const {
+    return line.overrides & qarx::kOwnArrowSize ? line.arrowSize : drawnArrowSize();
+  }
+  // The plane the text (and so the arrowheads) lies in.
+  AcGeVector3d normal() const {
+    return textNormal != kNone && !keptVectorAt(groups, textNormal).isZeroLength()
+               ? keptVectorAt(groups, textNormal).normal()
+               : AcGeVector3d(0, 0, 1);
+  }
+  // Where a line's arrowhead stands, a unit arrow (its tip at the origin,
+  // pointing along x) scaled to its size, its tip at the line's first
+  // point pointing along the first segment; none where the line draws no
+  // arrowhead (an invisible line, no size, no first segment).
+  std::optional<AcGeMatrix3d> arrowPlace(const Leader& l, const LeaderLine& line) const {
+    if (typeOf(line) == AcDbMLeaderStyle::kInVisibleLeader) return std::nullopt;
+    const std::vector<AcGePoint3d> pts = pointsOf(l, line);
+    const double size = arrowSizeOf(line);
+    if (pts.size() < 2 || !(size > 0) || (pts[0] - pts[1]).isZeroLength()) return std::nullopt;
+    const AcGeVector3d x = (pts[0] - pts[1]).normal();
+    AcGeVector3d y = normal().crossProduct(x);
+    if (y.isZeroLength()) y = acgeArbitraryXAxis(x).crossProduct(x);
+    y = y.normal();
+    AcGeMatrix3d place;
+    place.setCoordSystem(pts[0], x * size, y * size, x.crossProduct(y) * size);
+    return place;
   }
 };
 
@@ -468,10 +506,7 @@ double AcDbMLeader::doglegLength() const {
   return m.leaders.empty() ? m.entityDoglegLength : m.leaders.front().doglegLength;
 }
 
-double AcDbMLeader::arrowSize() const {
-  const MLeaderModel m(keptData());
-  return m.arrowSize > 0 ? m.arrowSize : m.entityArrowSize * m.scale;
-}
+double AcDbMLeader::arrowSize() const { return MLeaderModel(keptData()).drawnArrowSize(); }
 
 AcDbObjectId AcDbMLeader::arrowSymbolId() const {
   const MLeaderModel m(keptData());
@@ -644,13 +679,9 @@ Acad::ErrorStatus AcDbMLeader::subExplode(AcDbVoidPtrArray& set) const {
       part->setLineWeight(static_cast<AcDb::LineWeight>(weight));
   };
   const AcDbObjectId arrowBlock = arrowSymbolId();
-  const double arrow = arrowSize();
-  const AcGeVector3d normal = m.textNormal != kNone && !keptVectorAt(m.groups, m.textNormal).isZeroLength()
-                                  ? keptVectorAt(m.groups, m.textNormal).normal()
-                                  : AcGeVector3d(0, 0, 1);
   m.forEachLine([&](const Leader& leader, const LeaderLine& line) {
     const std::vector<AcGePoint3d> pts = m.pointsOf(leader, line);
-    const int type = line.overrides & qarx::kOwnLeaderType ? line.leaderType : m.leaderType;
+    const int type = m.typeOf(line);
     if (type == AcDbMLeaderStyle::kInVisibleLeader) return;
     if (type == AcDbMLeaderStyle::kSplineLeader && pts.size() > 2) {
       const AcGeVector3d end = leader.dogleg != kNone ? keptVectorAt(m.groups, leader.dogleg) : AcGeVector3d();
@@ -667,23 +698,16 @@ Acad::ErrorStatus AcDbMLeader::subExplode(AcDbVoidPtrArray& set) const {
     const AcDbObjectId lineArrow = line.overrides & qarx::kOwnArrow
                                        ? (line.arrow ? keptIdOf(db, *line.arrow) : AcDbObjectId())
                                        : arrowBlock;
-    const double size = line.overrides & qarx::kOwnArrowSize ? line.arrowSize : arrow;
-    if (pts.size() < 2 || !(size > 0) || (pts[0] - pts[1]).isZeroLength()) return;
-    // The arrow points along the first segment to its tip; its block is
-    // drawn for a unit arrow.
-    const AcGeVector3d x = (pts[0] - pts[1]).normal();
-    AcGeVector3d y = normal.crossProduct(x);
-    if (y.isZeroLength()) y = acgeArbitraryXAxis(x).crossProduct(x);
-    y = y.normal();
-    AcGeMatrix3d place;
-    place.setCoordSystem(pts[0], x * size, y * size, x.crossProduct(y) * size);
+    // The arrow's block is drawn for a unit arrow.
+    const std::optional<AcGeMatrix3d> place = m.arrowPlace(leader, line);
+    if (!place) return;
     if (lineArrow.isNull()) {
-      addClosedFilledArrow(place, set);
+      addClosedFilledArrow(*place, set);
       lineProperties(static_cast<AcDbEntity*>(set.last()), &line);
     } else {
       auto* ref = new AcDbBlockReference(AcGePoint3d::kOrigin, lineArrow);
       lineProperties(ref, &line);
-      ref->setBlockTransform(place);
+      ref->setBlockTransform(*place);
       set.append(ref);
     }
   });
@@ -699,6 +723,16 @@ Acad::ErrorStatus AcDbMLeader::subExplode(AcDbVoidPtrArray& set) const {
     set.append(landing);
   }
   return Acad::eOk;
+}
+
+bool qarx::DrawsOwnArrowheadInPlaceOfListed(const AcDbMLeader* mleader) {
+  const MLeaderModel m(mleader->keptData());
+  if (m.listedArrowheads == 0) return false;
+  bool drawn = false;
+  m.forEachLine([&](const Leader& leader, const LeaderLine& line) {
+    drawn = drawn || (!(line.overrides & kOwnArrow) && m.arrowPlace(leader, line).has_value());
+  });
+  return drawn;
 }
 
 Acad::ErrorStatus AcDbMLeader::subGetGeomExtents(AcDbExtents& ext) const {

@@ -1132,6 +1132,10 @@ TEST(DwgOracleOfDxf, EveryDxfFixtureSavesAsDwgInTheReleasesItsContentAllows) {
   // without its cells, proxies of another release's data, visual styles
   // before 2004).
   const char* const kKnown[] = {"ACAD_TABLE", "ACAD_PROXY_ENTITY", "VISUALSTYLE"};
+  // And of one drawing: multileaders listing arrowheads of their leader
+  // lines (the form of before 2010), which files of 2010 on have no place
+  // for.
+  const std::pair<const char*, const char*> kKnownOf[] = {{"mleader_arrows", "MULTILEADER"}};
   std::map<std::string, int> refusals;
   int saved = 0, read = 0;
   for (const std::string& dxf : drawings) {
@@ -1149,8 +1153,12 @@ TEST(DwgOracleOfDxf, EveryDxfFixtureSavesAsDwgInTheReleasesItsContentAllows) {
         const std::string why = utf8(fromDxf.lastFileError());
         const auto known = std::find_if(std::begin(kKnown), std::end(kKnown),
                                         [&](const char* k) { return why.find(k) != std::string::npos; });
-        EXPECT_NE(known, std::end(kKnown)) << year << ": " << why;
+        const auto knownOf = std::find_if(std::begin(kKnownOf), std::end(kKnownOf), [&](const auto& k) {
+          return std::filesystem::path(dxf).stem() == k.first && why.find(k.second) != std::string::npos;
+        });
+        EXPECT_TRUE(known != std::end(kKnown) || knownOf != std::end(kKnownOf)) << year << ": " << why;
         if (known != std::end(kKnown)) ++refusals[*known];
+        else if (knownOf != std::end(kKnownOf)) ++refusals[knownOf->second];
         EXPECT_FALSE(std::filesystem::exists(out)) << out;
         continue;
       }

@@ -815,6 +815,8 @@ class Renderer {
   void DrawParts(AcDbEntity* e, const Level& level) {
     AcDbVoidPtrArray parts;
     if (const AcDbMline* mline = AcDbMline::cast(e)) qarx::MlineFill(mline, parts);
+    if (const AcDbMLeader* mleader = AcDbMLeader::cast(e); mleader && qarx::DrawsOwnArrowheadInPlaceOfListed(mleader))
+      ++m_stats.listedArrowheadsNotDrawn;
     e->explode(parts);
     DrawAndDeleteParts(parts, level);
   }
@@ -1888,6 +1890,11 @@ std::vector<std::wstring> NotDrawnLines(const RenderStats& stats) {
                     (stats.proxyGraphicsBroken == 1 ? L" entity" : L" entities") + L" broken: drawn up to the fault");
   for (const auto& [what, count] : stats.linetypeElementsNotDrawn)
     lines.push_back(what + L" not drawn on " + std::to_wstring(count) + (count == 1 ? L" entity" : L" entities"));
+  if (stats.listedArrowheadsNotDrawn > 0)
+    lines.push_back(std::to_wstring(stats.listedArrowheadsNotDrawn) +
+                    (stats.listedArrowheadsNotDrawn == 1
+                         ? L" multileader's listed arrowheads not drawn: its own arrowhead drawn in their place"
+                         : L" multileaders' listed arrowheads not drawn: their own arrowhead drawn in their place"));
   for (const auto& [problem, count] : stats.missingImages)
     lines.push_back(problem + L": " + std::to_wstring(count) +
                     (count == 1 ? L" raster image drawn as its frame" : L" raster images drawn as their frame"));

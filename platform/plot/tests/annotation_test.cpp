@@ -228,6 +228,88 @@ TEST(Annotations, SplineLeadersAndLeaderLinesOfTheirOwnDrawSo) {
   EXPECT_EQ(red, 1) << "the first line alone; landings are the multileader's";
 }
 
+// A multileader of a drawing of before 2010 that lists arrowheads of its
+// leader lines (what the list's entries mean is not known) draws its own
+// arrowhead on every line, and the plot says so for each one that does,
+// inside a block too; one whose lines draw no arrowhead of its, or that
+// lists none, is not named.
+TEST(Annotations, AMultileaderListingArrowheadsSaysItDrawsItsOwn) {
+  auto db = Read("mleader_arrows");
+  // The multileaders of model space and of the block NOTES, by their text.
+  std::map<std::wstring, AcDbObjectId> byText;
+  AcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(db->getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+  AcDbObjectId notes;
+  ASSERT_EQ(blocks->getAt(L"NOTES", notes), Acad::eOk);
+  blocks->close();
+  for (AcDbObjectId space : {db->modelSpaceId(), notes}) {
+    AcDbBlockTableRecord* block = nullptr;
+    ASSERT_EQ(acdbOpenObject(block, space, AcDb::kForRead), Acad::eOk);
+    for (AcDbObjectId id : block->entityIds()) {
+      AcDbMLeader* m = nullptr;
+      if (acdbOpenObject(m, id, AcDb::kForRead) != Acad::eOk) continue;
+      std::unique_ptr<AcDbMText> text(m->mtext());
+      if (text) byText[text->text().kwszPtr()] = id;
+      m->close();
+    }
+    block->close();
+  }
+  ASSERT_EQ(byText.size(), 4u);
+  // A line given an arrowhead of its own (the listed block): it draws that.
+  auto ownArrow = [](std::vector<qor::dxf::KeptGroup>& g) {
+    const auto listed = std::find_if(g.begin(), g.end(), [](const auto& k) { return k.code == 345; });
+    const auto lineEnd = std::find_if(g.begin(), g.end(), [](const auto& k) { return k.code == 305; });
+    ASSERT_NE(listed, g.end());
+    ASSERT_NE(lineEnd, g.end());
+    const qor::dxf::KeptGroup block{341, listed->text, 0, 0};
+    g.insert(lineEnd, {{93, {}, 0, qarx::kOwnArrow}, block});
+  };
+  struct Case {
+    const char* what;
+    const wchar_t* text;
+    void (*edit)(std::vector<qor::dxf::KeptGroup>&);
+    const wchar_t* arrowhead;  // the kind of part explode gives for it, "" none
+    bool said;
+  } cases[] = {
+      {"listing, in model space", L"Listed", nullptr, L"SOLID", true},
+      {"listing, in a block", L"Block", nullptr, L"SOLID", true},
+      {"listing, its leader invisible", L"Unseen", nullptr, L"", false},
+      {"listing none", L"Plain", nullptr, L"SOLID", false},
+      {"listing, its line with an arrowhead of its own", L"Listed", ownArrow, L"INSERT", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AcDbMLeader* m = nullptr;
+    ASSERT_EQ(acdbOpenObject(m, byText.at(c.text), AcDb::kForWrite), Acad::eOk);
+    const std::vector<qor::dxf::KeptGroup> before = qor::dxf::readKeptGroups(m->keptData());
+    if (c.edit) {
+      std::vector<qor::dxf::KeptGroup> edited = before;
+      c.edit(edited);
+      qor::dxf::storeKeptGroups(edited, m->keptData());
+    }
+    std::map<std::wstring, int> kinds = KindsOf(PartsOf(m));
+    EXPECT_EQ(kinds[L"MTEXT"], 1);
+    const int arrowheads = kinds[L"SOLID"] + kinds[L"INSERT"];
+    EXPECT_EQ(arrowheads, *c.arrowhead ? 1 : 0);
+    if (*c.arrowhead) {
+      EXPECT_EQ(kinds[c.arrowhead], 1);
+    }
+    EXPECT_EQ(qarx::DrawsOwnArrowheadInPlaceOfListed(m), c.said);
+    qor::dxf::storeKeptGroups(before, m->keptData());
+    m->close();
+  }
+  // The plot names the one in model space and the one in the block,
+  // inserted twice, and nothing else.
+  const std::string said =
+      Said(std::string(QOR_PLOTRENDER) + " " + qortest::ShellQuoted(Fixtures() + "/mleader_arrows.dxf") + " " +
+           qortest::ShellQuoted(qortest::MakeTempSubdir("annotations") + "/mleader_arrows.png"));
+  const std::string line = "3 multileaders' listed arrowheads not drawn: their own arrowhead drawn in their place\n";
+  const size_t at = said.find(line);
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_TRUE(at == 0 || said[at - 1] == '\n') << said;
+  EXPECT_EQ(said.find("not drawn"), said.rfind("not drawn")) << said;
+}
+
 // A copy outside a drawing (clone()) names the objects of the drawing it
 // was copied from, whichever drawing is the working one: its style, its
 // block, and what it explodes into.

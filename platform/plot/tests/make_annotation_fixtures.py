@@ -12,6 +12,12 @@ mleader_spline.dxf  a text multileader "Curve" 5 high at (60,50) whose leader is
              spline from (20,10) through (30,40) to its landing; a block
              multileader of MARK at (140,50) with two leaders, from (100,10) and
              from (180,10)
+mleader_arrows.dxf  a drawing of 2007 whose multileaders list arrowheads of
+             their leader lines (the block _DOT): a text multileader "Listed"
+             at (60,60), its leader from (20,20); the block NOTES, the same
+             multileader at (40,40) from (10,10), inserted at (100,0) and at
+             (100,40); "Unseen" at (20,90), listing them, its leader
+             invisible; and "Plain" at (150,20), listing none
 mline.dxf    multilines of the style Standard (elements at +0.5 and -0.5) scaled
              10: an open one (20,20)-(100,20)-(100,80) justified on its
              top element; and, of a style FILLED (elements at +0.5 in red and
@@ -49,6 +55,7 @@ import sys
 import zlib
 
 import ezdxf
+from ezdxf.entities.mleader import ArrowHeadData
 from ezdxf.math import Vec2
 from ezdxf.render import mleader
 
@@ -98,6 +105,32 @@ def spline_and_two_leaders(path):
     block.add_leader_line(mleader.ConnectionSide.left, [Vec2(100, 10)])
     block.add_leader_line(mleader.ConnectionSide.right, [Vec2(180, 10)])
     block.build(insert=Vec2(140, 50))
+    doc.saveas(path)
+
+
+def arrow_list(path):
+    doc = ezdxf.new("R2007", setup=True)
+    msp = doc.modelspace()
+    border(msp)
+    dot = doc.blocks.new("_DOT")
+    dot.add_circle((0, 0), 0.5)
+    notes = doc.blocks.new("NOTES")
+
+    def note(layout, text, at, start, listed=True):
+        builder = layout.add_multileader_mtext("Standard")
+        builder.set_content(text, char_height=5, alignment=mleader.TextAlignment.left)
+        builder.add_leader_line(mleader.ConnectionSide.left, [Vec2(start)])
+        builder.build(insert=Vec2(at))
+        if listed:
+            builder.multileader.arrow_heads.append(ArrowHeadData(1, dot.block_record.dxf.handle))
+        return builder.multileader
+
+    note(msp, "Listed", (60, 60), (20, 20))
+    note(notes, "Block", (40, 40), (10, 10))
+    msp.add_blockref("NOTES", (100, 0))
+    msp.add_blockref("NOTES", (100, 40))
+    note(msp, "Unseen", (20, 90), (5, 70)).dxf.leader_type = 0
+    note(msp, "Plain", (150, 20), (120, 5), listed=False)
     doc.saveas(path)
 
 
@@ -228,6 +261,7 @@ def main():
     os.makedirs(folder, exist_ok=True)
     multileaders(folder + "/mleader.dxf")
     spline_and_two_leaders(folder + "/mleader_spline.dxf")
+    arrow_list(folder + "/mleader_arrows.dxf")
     multilines(folder + "/mline.dxf")
     tolerances(folder + "/tolerance.dxf")
     wipeouts(folder + "/wipeout.dxf")

@@ -137,6 +137,9 @@ struct RenderStats {
   // shapes or texts between them, by what is left out ("shapes of line
   // type ZIGZAG").
   std::map<std::wstring, long> linetypeElementsNotDrawn;
+  // Multileaders that list arrowheads of their leader lines (drawings of
+  // before 2010), drawn with their own arrowhead in their place.
+  long listedArrowheadsNotDrawn = 0;
 };
 
 // One line per kind the draw left out, with its count, as the user reads

@@ -116,3 +116,11 @@ class AcDbMLeader : public AcDbEntity {
   AcDbDatabase* m_copiedFrom = nullptr;
   friend AcDbDatabase* qorReferencesOf(const AcDbMLeader*);
 };
+
+namespace qarx {
+// Whether explode (and so a plot) draws the multileader's own arrowhead on
+// a line where the multileader lists arrowheads of its leader lines (groups
+// 94 and 345, drawings of before 2010): what the list's entries are is not
+// known, so it is kept and not drawn, and a plot says so.
+bool DrawsOwnArrowheadInPlaceOfListed(const AcDbMLeader* mleader);
+}  // namespace qarx
