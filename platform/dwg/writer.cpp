@@ -1044,13 +1044,16 @@ bool keptClassRecords(const AcDbDwgOriginal& original, std::vector<DwgClass>& re
   return readClasses(file, [&](DwgClass&& c) { records.push_back(std::move(c)); }, why);
 }
 
-// The classes a file's records are read by, numbered from 500.
+}  // namespace
+
 bool keptClasses(const AcDbDwgOriginal& original, std::vector<ObjectClass>& classes, std::string& why) {
   std::vector<DwgClass> records;
   if (!keptClassRecords(original, records, why)) return false;
   for (DwgClass& c : records) classes.push_back({std::move(c.dxfName), c.isEntity});
   return true;
 }
+
+namespace {
 
 bool classesToWrite(AcDbDatabase& db, const AcDbDwgOriginal& original, bool countNew, MadeSections& made,
                     std::vector<ObjectClass>& classes, std::string& why) {

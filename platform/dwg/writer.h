@@ -15,6 +15,8 @@
 
 namespace qor::dwg {
 
+struct ObjectClass;
+
 // The whole file of db in the release, into out. On failure why says what
 // keeps the drawing from being written (not naming the file) and out is
 // left empty.
@@ -24,6 +26,11 @@ Acad::ErrorStatus composeDrawing(AcDbDatabase& db, AcDb::AcDbDwgVersion version,
 // and no temporary is left. After a save every object counts as unchanged.
 Acad::ErrorStatus writeDrawing(AcDbDatabase& db, const std::string& path, AcDb::AcDbDwgVersion version,
                                std::string& why);
+
+// The classes the records a drawing keeps of the file it was read from
+// (or last saved as) are read by, numbered from 500. False with the
+// reason when the kept class section is broken.
+bool keptClasses(const AcDbDwgOriginal& original, std::vector<ObjectClass>& classes, std::string& why);
 
 // The object map of R13 to 2000 for entries sorted by handle: parts of at
 // most 2032 bytes of pairs, each counting its handles and offsets from zero, each

@@ -317,7 +317,9 @@ bool composeR21(std::string_view fileHeader, const std::map<std::string, std::st
         AcDbDwgRecords::Page& kept = written.emplace_back();
         kept.start = page.start;
         kept.size = kept.unpacked = static_cast<std::uint32_t>(page.piece.size());
-        kept.packing = page.packed ? AcDbDwgRecords::Packing::kR21 : AcDbDwgRecords::Packing::kStored;
+        // A page taken again as the drawing held it is packed as it was.
+        kept.packing =
+            page.packed || page.held ? AcDbDwgRecords::Packing::kR21 : AcDbDwgRecords::Packing::kStored;
         kept.bytes.assign(page.stored());
       }
     }

@@ -24,6 +24,7 @@
 #include "../objects.h"
 #include "../records.h"
 #include "../sections.h"
+#include "../writer.h"
 #include "dbimpl.h"
 #include "arx/db/db.h"
 #include "arx/db/dbmleader.h"
@@ -169,23 +170,24 @@ TEST_P(DwgOracle, EveryBlockHoldsTheKindsOfEntityTheIndependentReaderFinds) {
   std::cout << row << "\n";
 }
 
-// The objects of a drawing read from path that cannot be encoded for
+// The objects of a drawing read from DWG that cannot be encoded for
 // target yet (the types the writer's tests name), by type; and those kept
-// as the file held them, which go into no other release.
+// as the file held them, which go into no other release. The records are
+// those the drawing keeps, read by the classes of the file they come from:
+// the file read, or the one it was last saved as.
 struct Unencodable {
   std::map<std::string, std::size_t> types;
   std::vector<AcDbObjectId> objects;  // with those kept whole
 };
-Unencodable unencodable(AcDbDatabase& db, const std::string& path, AcDb::AcDbDwgVersion target) {
+Unencodable unencodable(AcDbDatabase& db, AcDb::AcDbDwgVersion target) {
   Unencodable out;
   const AcDbDwgOriginal& original = *db.impl()->dwgOriginal;
   std::string why;
-  qor::dwg::FileSections file;
-  const std::string bytes = qortest::ReadFile(path);
-  if (!qor::dwg::readSections(bytes, file, why)) return out;
   std::vector<qor::dwg::ObjectClass> classes;
-  if (!qor::dwg::readClasses(file, [&](qor::dwg::DwgClass&& c) { classes.push_back({c.dxfName, c.isEntity}); }, why))
+  if (!qor::dwg::keptClasses(original, classes, why)) {
+    ADD_FAILURE() << why;
     return out;
+  }
   qor::dwg::RecordEncoder encoder(db, target, original.codePage, classes, original.version);
   qor::dwg::RecordSource records(original.records);
   for (const AcDbStub* stub : db.impl()->order) {
@@ -218,10 +220,10 @@ void erase(const std::vector<AcDbObjectId>& ids) {
 // (as a user would), the save is written: both readers read the copy as
 // the drawing was, and the copy saved again in its release is the same
 // bytes. Each pair's row (written; what was left out or refused) is
-// printed: the table of saves into other releases.
-void saveInOtherRelease(const std::string& file, AcDb::AcDbDwgVersion target, const std::string& dir) {
-  AcDbDatabase source(false);
-  ASSERT_EQ(source.readDwgFile(CString(fixturePath(file)).ToStdWstring().c_str()), Acad::eOk);
+// printed: the table of saves into other releases. source is the drawing
+// read from the fixture file, or that drawing as an earlier save left it.
+void saveInOtherRelease(AcDbDatabase& source, const std::string& file, AcDb::AcDbDwgVersion target,
+                        const std::string& dir) {
   const std::string year = std::to_string(qarx::YearOfDwgRelease(target));
   const std::string saved = dir + "/" + year + ".dwg";
   std::string row = file + " as " + year + ":";
@@ -233,7 +235,7 @@ void saveInOtherRelease(const std::string& file, AcDb::AcDbDwgVersion target, co
     EXPECT_FALSE(std::filesystem::exists(saved));
     row += " asks to leave out " + unmodelled.describe() + ";";
   }
-  const Unencodable refused = unencodable(source, fixturePath(file), target);
+  const Unencodable refused = unencodable(source, target);
   qor::dwg::LeavingOutUnmodelled leaving(source);
   if (!refused.types.empty()) {
     EXPECT_NE(source.saveAs(CString(saved).ToStdWstring().c_str(), false, target), Acad::eOk);
@@ -288,7 +290,25 @@ TEST_P(DwgOracleOfOtherRelease, TheDrawingSavedInEachOtherReleaseReadsInBothRead
     const AcDb::AcDbDwgVersion target = *qarx::DwgReleaseOfYear(year);
     if (probe.impl()->dwgOriginal->version == target) continue;
     SCOPED_TRACE(year);
-    saveInOtherRelease(GetParam(), target, dir);
+    AcDbDatabase source(false);
+    ASSERT_EQ(source.readDwgFile(CString(fixturePath(GetParam())).ToStdWstring().c_str()), Acad::eOk);
+    saveInOtherRelease(source, GetParam(), target, dir);
+  }
+}
+
+// A drawing saved into another release keeps the records of the file it
+// wrote, and a save into a third release is made from those: one drawing
+// saved from release to release in turn, later and earlier, each copy read
+// by both readers as the drawing was.
+TEST(DwgOracleOfOtherRelease, ADrawingSavedIntoOneReleaseSavesIntoTheNextAsItWas) {
+  QOR_NEED_ORACLES();
+  const std::string file = "sample_AC1024.dwg";
+  const std::string dir = qortest::MakeTempSubdir("chained");
+  AcDbDatabase source(false);
+  ASSERT_EQ(source.readDwgFile(CString(fixturePath(file)).ToStdWstring().c_str()), Acad::eOk);
+  for (const int year : {2000, 2013, 2004, 2018, 2007, 2010}) {
+    SCOPED_TRACE(year);
+    saveInOtherRelease(source, file, *qarx::DwgReleaseOfYear(year), dir);
   }
 }
 
@@ -1306,7 +1326,7 @@ TEST(DwgOracleOfOtherRelease, LeaderLinesWhoseOwnSettingsAreTheirMultileadersSav
               45);
     // What goes into no release before 2010 yet, left out as the
     // drawing's saves into other releases leave it; no multileader.
-    const Unencodable refused = unencodable(source, fixturePath(file), target);
+    const Unencodable refused = unencodable(source, target);
     EXPECT_EQ(refused.types.count("MULTILEADER"), 0u);
     qor::dwg::LeavingOutUnmodelled leaving(source);
     erase(refused.objects);

@@ -2015,6 +2015,23 @@ std::string packedAnew(AcDbDatabase& db) {
   return out;
 }
 
+// The drawing's first line recoloured, then its file as the writer writes
+// it is the file with every page packed anew.
+void expectChangeSavedAsPackedAnew(AcDbDatabase& db, int colour) {
+  recolourFirstLine(db, colour);
+  const std::string anew = packedAnew(db);
+  std::string out, why;
+  ASSERT_EQ(qor::dwg::composeDrawing(db, db.saveVersion(), out, why), Acad::eOk) << why;
+  EXPECT_EQ(out, anew);
+}
+
+// How many of the objects' pages the drawing holds are not packed so.
+std::size_t pagesPackedOtherwise(const AcDbDatabase& db, AcDbDwgRecords::Packing packing) {
+  std::size_t otherwise = 0;
+  for (const AcDbDwgRecords::Page& page : db.impl()->dwgOriginal->records.pages) otherwise += page.packing != packing;
+  return otherwise;
+}
+
 }  // namespace
 
 namespace {
@@ -2039,13 +2056,18 @@ std::map<std::string, std::map<int, std::string>> dimStyleGroups(AcDbDatabase& d
 // as read, or the drawing's last save) where their bytes stay, and they are
 // the bytes packing them again gives; pages another program packed are
 // packed anew, so a first save's bytes do not depend on who packed the file.
+// The drawing holds the pages a save took again as packed as they are: the
+// saves after it read their records there.
 TEST(DwgWriting, PagesThisWriterPackedAreTakenAgainAsTheBytesPackingThemGives) {
   const std::string dir = qortest::MakeTempSubdir("packed-here");
-  for (const char* name : {"sample_AC1018.dwg", "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg"}) {
+  for (const char* name :
+       {"sample_AC1018.dwg", "sample_AC1021.dwg", "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg"}) {
     SCOPED_TRACE(name);
     AcDbDatabase db(false);
     ASSERT_EQ(db.readDwgFile(wide(fixturePath(name)).c_str()), Acad::eOk);
     EXPECT_FALSE(db.impl()->dwgOriginal->records.packedHere);
+    const AcDbDwgRecords::Packing packing =
+        db.saveVersion() == AcDb::kDHL_1021 ? AcDbDwgRecords::Packing::kR21 : AcDbDwgRecords::Packing::kR18;
     recolourFirstLine(db, 1);
     const std::string first = dir + "/first-" + name;
     ASSERT_EQ(saveAs(db, first, db.saveVersion()), "");
@@ -2053,21 +2075,19 @@ TEST(DwgWriting, PagesThisWriterPackedAreTakenAgainAsTheBytesPackingThemGives) {
     const AcDbDwgRecords& kept = db.impl()->dwgOriginal->records;
     EXPECT_TRUE(kept.packedHere);
     ASSERT_FALSE(kept.pages.empty());
-    EXPECT_EQ(kept.pages.front().packing, AcDbDwgRecords::Packing::kR18);
+    EXPECT_EQ(kept.pages.front().packing, packing);
     // Changed again: the pages that stay are taken, the one that changes is packed.
-    recolourFirstLine(db, 3);
-    const std::string anew = packedAnew(db);
-    std::string out, why;
-    ASSERT_EQ(qor::dwg::composeDrawing(db, db.saveVersion(), out, why), Acad::eOk) << why;
-    EXPECT_EQ(out, anew);
+    expectChangeSavedAsPackedAnew(db, 3);
+    // Saved so, then changed once more: saved again from the records of
+    // the pages the last save took again.
+    ASSERT_EQ(saveAs(db, dir + "/second-" + name, db.saveVersion()), "");
+    EXPECT_EQ(pagesPackedOtherwise(db, packing), 0u);
+    expectChangeSavedAsPackedAnew(db, 4);
     // The file written names this writer: read, its pages are taken again.
     AcDbDatabase back(false);
     ASSERT_EQ(back.readDwgFile(wide(first).c_str()), Acad::eOk) << narrow(back.lastFileError());
     EXPECT_TRUE(back.impl()->dwgOriginal->records.packedHere);
-    recolourFirstLine(back, 5);
-    const std::string backAnew = packedAnew(back);
-    ASSERT_EQ(qor::dwg::composeDrawing(back, back.saveVersion(), out, why), Acad::eOk) << why;
-    EXPECT_EQ(out, backAnew);
+    expectChangeSavedAsPackedAnew(back, 5);
   }
 }
 
