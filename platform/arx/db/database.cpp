@@ -17,6 +17,7 @@
 #include "afx/filename.h"
 #include "arx/db/dbmleader.h"
 #include "arx/db/dbmline.h"
+#include "arx/db/dbtable.h"
 #include "arx/db/fileformats.h"
 #include "dxffiler.h"
 #include "geomutil.h"
@@ -773,6 +774,17 @@ void AcDbDatabaseImpl::completeSkeleton() {
   ensureDictionaryEntry(*this, mleaderStyles, L"Standard",
                         [&] { return static_cast<AcDbObject*>(qarx::NewStandardMLeaderStyle(self)); });
 
+  // Table styles: "Standard", the one new tables name, in the drawing's
+  // units as the CAD program makes it; the styles a drawing has are its
+  // own, even none.
+  if (auto* root = qorPeekAs<AcDbDictionary>(namedObjects); root && !root->has(L"ACAD_TABLESTYLE")) {
+    const AcDbObjectId tableStyles = ensureDictionaryEntry(*this, namedObjects, L"ACAD_TABLESTYLE", makeDict);
+    ensureDictionaryEntry(*this, tableStyles, L"Standard", [&] {
+      return static_cast<AcDbObject*>(
+          qarx::NewStandardTableStyle(varInt(*this, "MEASUREMENT") ? AcDb::kMetric : AcDb::kEnglish));
+    });
+  }
+
   const AcDbObjectId materials = ensureDictionaryEntry(*this, namedObjects, L"ACAD_MATERIAL", makeDict);
   for (const char* name : {"ByLayer", "ByBlock", "Global"})
     ensureDictionaryEntry(*this, materials, qorWide(name).c_str(), [&] { return materialObject(name); });
@@ -843,12 +855,13 @@ void AcDbDatabaseImpl::markUnchanged() {
 
 void AcDbDatabaseImpl::buildDefaultDrawing() {
   completeDrawing();
-  completeSkeleton();
   for (const auto& k : kKnownVars) {
     AcDbHeaderVar v{k.name, {}};
     defaultValues(k, v.values);
     header.push_back(std::move(v));
   }
+  // After the variables: the skeleton follows the drawing's units.
+  completeSkeleton();
   completeIdentity();
   originalVersion = AcDb::kDHL_1032;
 }

@@ -1006,13 +1006,12 @@ TEST(DwgOracleOfNew, ANewDrawingHoldsTheSectionsAndObjectsOfARealSavesNewDrawing
     }
     return types;
   };
-  // What the skeleton lacks: the materials and table style with their
-  // dictionaries; the detail and section view styles; the
+  // What the skeleton lacks: the materials with their dictionary; the detail and section view styles; the
   // applications a real save registers (ACAD_PSEXT, AcadAnnotative …); the
   // second layout with its block; the annotative text, dimension and
   // multileader styles; the dictionary variables and the records of the
   // named objects' other entries.
-  const std::set<std::string> lacking = {"MATERIAL", "TABLESTYLE", "ACDBDETAILVIEWSTYLE",
+  const std::set<std::string> lacking = {"MATERIAL", "ACDBDETAILVIEWSTYLE",
                                          "ACDBSECTIONVIEWSTYLE", "APPID", "BLOCK", "BLOCK_RECORD", "ENDBLK", "LAYOUT",
                                          "STYLE", "DIMSTYLE", "MLEADERSTYLE", "DICTIONARY", "DICTIONARYVAR", "XRECORD"};
   const std::map<std::string, int> fixture = objectsOf(fixturePath("empty.dwg")), ours = objectsOf(saved);
@@ -1535,20 +1534,15 @@ TEST(DwgOracleOfDxf, TableStylesOfNewAndDxfReadDrawingsSaveInEachRelease) {
       AcDbDatabase source(c.source == nullptr);
       if (c.source) {
         ASSERT_EQ(source.readDwgFile(CString(annotations + "/" + c.source).ToStdWstring().c_str()), Acad::eOk);
-      } else {
-        auto* root = qorPeekAs<AcDbDictionary>(source.namedObjectsDictionaryId());
-        AcDbObjectId styles;
-        if (root->getAt(L"ACAD_TABLESTYLE", styles) != Acad::eOk) {
-          AcDbOpenAccess::ScopedWrite write(root);
-          ASSERT_EQ(root->setAt(L"ACAD_TABLESTYLE", new AcDbDictionary, styles), Acad::eOk);
-        }
-        AcDbObjectId id;
-        AcDbOpenAccess::ScopedWrite write(qorPeek(styles));
-        ASSERT_EQ(qorPeekAs<AcDbDictionary>(styles)->setAt(L"Standard", qarx::NewStandardTableStyle(AcDb::kMetric), id),
-                  Acad::eOk);
       }
+      // A new drawing has its own, as the CAD program makes it in the
+      // drawing's units.
       AcDbTableStyle* style = standardTableStyle(source);
       ASSERT_NE(style, nullptr);
+      if (!c.source) {
+        std::unique_ptr<AcDbTableStyle> made(qarx::NewStandardTableStyle(AcDb::kMetric));
+        EXPECT_EQ(tableStyleGroups(style), tableStyleGroups(made.get()));
+      }
       {
         std::vector<qor::dxf::KeptGroup> groups = qor::dxf::readKeptGroups(style->keptData());
         for (const Edit& e : c.edits) {
