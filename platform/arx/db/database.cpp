@@ -777,7 +777,9 @@ void AcDbDatabaseImpl::completeSkeleton() {
   // Table styles: "Standard", the one new tables name, in the drawing's
   // units as the CAD program makes it; the styles a drawing has are its
   // own, even none.
+  bool madeTableStyle = false;
   if (auto* root = qorPeekAs<AcDbDictionary>(namedObjects); root && !root->has(L"ACAD_TABLESTYLE")) {
+    madeTableStyle = true;
     const AcDbObjectId tableStyles = ensureDictionaryEntry(*this, namedObjects, L"ACAD_TABLESTYLE", makeDict);
     ensureDictionaryEntry(*this, tableStyles, L"Standard", [&] {
       return static_cast<AcDbObject*>(
@@ -810,11 +812,14 @@ void AcDbDatabaseImpl::completeSkeleton() {
     }
   }
 
-  // The current multileader style, which a real save keeps in the
-  // variable dictionary (no header variable holds it), by the name it
-  // gives: "STANDARD".
+  // The current multileader and table styles, which a real save keeps in
+  // the variable dictionary (no header variable holds them), by the name
+  // it gives: "STANDARD". The current table style only beside the style
+  // made here: a drawing's own styles may have no Standard.
   const AcDbObjectId variables = ensureDictionaryEntry(*this, namedObjects, L"AcDbVariableDictionary", makeDict);
   ensureDictionaryEntry(*this, variables, L"CMLEADERSTYLE", [] { return dictionaryVariable("STANDARD"); });
+  if (madeTableStyle)
+    ensureDictionaryEntry(*this, variables, L"CTABLESTYLE", [] { return dictionaryVariable("STANDARD"); });
 }
 
 AcDbObjectId AcDbDatabaseImpl::ensureEntry(AcDbObjectId dictionary, const ACHAR* name,

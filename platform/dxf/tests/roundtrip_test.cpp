@@ -164,9 +164,9 @@ TEST(RoundTripEdits, NewDrawingWithChineseTexts) {
 // A new drawing, and one read from a file without them (R12), hold the
 // objects a real save has: the multiline and multileader styles Standard, the plot-style
 // names with "Normal" their default, the scale list (33 scales, 1:1 the
-// unit one), the current multileader style (CMLEADERSTYLE, a variable of
-// the variable dictionary). A file that has its own keeps them, nothing
-// added beside.
+// unit one), the table style Standard, the current multileader and table
+// styles (CMLEADERSTYLE, CTABLESTYLE: variables of the variable
+// dictionary). A file that has its own keeps them, nothing added beside.
 TEST(RoundTripEdits, NewAndR12DrawingsHoldTheObjectsARealSaveHas) {
   const std::string script =
       "import ezdxf,sys\n"
@@ -176,6 +176,8 @@ TEST(RoundTripEdits, NewAndR12DrawingsHoldTheObjectsARealSaveHas) {
       "  src=ezdxf.readfile(sys.argv[2]).rootdict\n"
       "  for k in ['ACAD_MLINESTYLE','ACAD_MLEADERSTYLE','ACAD_PLOTSTYLENAME','ACAD_SCALELIST','ACAD_TABLESTYLE']:\n"
       "    if k in src: assert list(root[k].keys())==list(src[k].keys()), (k,list(root[k].keys()))\n"
+      "  vs=src.get('AcDbVariableDictionary')\n"
+      "  assert ('CTABLESTYLE' in root['AcDbVariableDictionary'])==(vs is not None and 'CTABLESTYLE' in vs)\n"
       "ml=root['ACAD_MLINESTYLE']\n"
       "s=ml['Standard']\n"
       "assert s.dxftype()=='MLINESTYLE' and s.dxf.name.upper()=='STANDARD', s\n"
@@ -188,6 +190,8 @@ TEST(RoundTripEdits, NewAndR12DrawingsHoldTheObjectsARealSaveHas) {
       "if len(sys.argv)==2:\n"
       "  t=root['ACAD_TABLESTYLE']['Standard']\n"
       "  assert t.dxftype()=='TABLESTYLE', t\n"
+      "  c=root['AcDbVariableDictionary']['CTABLESTYLE']\n"
+      "  assert c.dxftype()=='DICTIONARYVAR' and c.dxf.value=='STANDARD', (c.dxftype(), c.dxf.value)\n"
       "ps=root['ACAD_PLOTSTYLENAME']\n"
       "assert ps.dxftype()=='ACDBDICTIONARYWDFLT', ps.dxftype()\n"
       "assert ps['Normal'].dxftype()=='ACDBPLACEHOLDER'\n"
