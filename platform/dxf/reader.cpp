@@ -2102,7 +2102,13 @@ class Reader {
     m_ended = m_error.empty();
     return false;
   }
-  [[gnu::always_inline]] bool readGroup(Tag& t) { return m_src.next(t, m_error, m_arena); }
+  [[gnu::always_inline]] bool readGroup(Tag& t) {
+    if (!m_src.next(t, m_error, m_arena)) return false;
+    // A type name holding a NUL would be written back cut at it, as another
+    // name (a "SECTION" among the objects): a broken file, said so.
+    if (t.code == 0 && t.text.find('\0') != std::string_view::npos) return failAt(t.line, "a type name holds a NUL character");
+    return true;
+  }
 
   bool fail(const std::string& what) { return failAt(m_cur.line, what); }
 
