@@ -112,15 +112,22 @@ class StrokeRun {
       cairo_stroke(cr);
       return;
     }
-    m_next.clear();
-    AppendPath(cr, m_next);
-    if (m_squareEnds && look.width <= 1 && look.cap == CAIRO_LINE_CAP_ROUND) {
+    // Plots take the path as it is; only a thumbnail's thin lines, whose
+    // look changes with their ends, go through a second buffer first.
+    const bool squared = m_squareEnds && look.width <= 1 && look.cap == CAIRO_LINE_CAP_ROUND;
+    if (squared) {
       look.cap = CAIRO_LINE_CAP_SQUARE;
       if (look.join == CAIRO_LINE_JOIN_ROUND) look.join = CAIRO_LINE_JOIN_MITER;
-      DotsAsSquares(m_next, m_scratch);
     }
     if (!m_path.empty() && !(look == m_look)) Flush(cr);
-    m_path.insert(m_path.end(), m_next.begin(), m_next.end());
+    if (squared) {
+      m_next.clear();
+      AppendPath(cr, m_next);
+      DotsAsSquares(m_next, m_scratch);
+      m_path.insert(m_path.end(), m_next.begin(), m_next.end());
+    } else {
+      AppendPath(cr, m_path);
+    }
     cairo_new_path(cr);
     m_look = std::move(look);
   }
