@@ -734,7 +734,14 @@ Acad::ErrorStatus AcDbLayout::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeVector(17, m_ucsYAxis);
   f->writeInt(76, m_ucsType);
   f->writeId(330, m_block);
-  if (!m_lastViewport.isNull()) f->writeId(331, m_lastViewport);
+  // The viewport last active in the layout, once erased, gives way to the
+  // layout's first as in the CAD program: no save names an erased object.
+  AcDbObjectId lastViewport = m_lastViewport;
+  if (lastViewport.isErased()) {
+    const AcDbObjectIdArray viewports = getViewportArray();
+    lastViewport = viewports.isEmpty() ? AcDbObjectId() : viewports[0];
+  }
+  if (!lastViewport.isNull()) f->writeId(331, lastViewport);
   return Acad::eOk;
 }
 

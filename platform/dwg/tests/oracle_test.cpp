@@ -2521,6 +2521,99 @@ TEST_P(DwgOracleOfLayouts, ALayoutListsTheViewportsItsBlockHoldsAfterOneIsAddedO
   }
 }
 
+// The viewport each layout names as last active, by layout name ("0" for
+// none): as the independent reader reads the LAYOUT records ("active NAME
+// HANDLE" lines), and as ours does (the record's group 331).
+std::map<std::string, std::string> activeViewportsOfTheirs(const std::string& path) {
+  std::map<std::string, std::string> active;
+  std::istringstream lines(runOracle(QOR_DWG_LAYOUTS_SCRIPT, path));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word, name, handle;
+    if (words >> word >> name >> handle && word == "active") active[name] = handle;
+  }
+  return active;
+}
+
+std::map<std::string, std::string> activeViewportsOfOurs(AcDbDatabase& db) {
+  std::map<std::string, std::string> active;
+  qor::dxf::Codec codec;
+  AcDbDictionary* layouts = nullptr;
+  EXPECT_EQ(db.getLayoutDictionary(layouts, AcDb::kForRead), Acad::eOk);
+  if (!layouts) return active;
+  AcDbDictionaryIterator* it = layouts->newIterator();
+  for (; it && !it->done(); it->next()) {
+    const auto* layout = AcDbLayout::cast(qorPeek(it->objectId()));
+    if (!layout) continue;
+    const ACHAR* name = nullptr;
+    layout->getLayoutName(name);
+    std::string& handle = active[utf8(name)] = "0";
+    qor::dwg::ObjectGroups given(db, layout, codec, db.saveVersion());
+    for (const qor::dxf::Tag& t : given.groups.tags)
+      if (t.code == 331) handle = t.text;
+  }
+  delete it;
+  layouts->close();
+  return active;
+}
+
+// A layout's last active viewport, once erased, is never named by a save:
+// the layout names its first viewport left, or none when it has none left,
+// as both readers read the file written; the layout left alone names its
+// own.
+TEST_P(DwgOracleOfLayouts, ALayoutWhoseLastActiveViewportIsErasedNamesItsFirstLeftOrNone) {
+  const std::string file = GetParam();
+  QOR_NEED_ORACLES();
+  AcDbDatabase source(false);
+  ASSERT_EQ(source.readDwgFile(CString(fixturePath(file)).ToStdWstring().c_str()), Acad::eOk);
+  const std::map<std::string, std::string> before = activeViewportsOfOurs(source);
+  ASSERT_EQ(activeViewportsOfTheirs(fixturePath(file)), before);
+  std::vector<AcDbLayout*> paper;
+  {
+    AcDbDictionary* layouts = nullptr;
+    ASSERT_EQ(source.getLayoutDictionary(layouts, AcDb::kForRead), Acad::eOk);
+    AcDbDictionaryIterator* it = layouts->newIterator();
+    for (; !it->done(); it->next())
+      if (auto* layout = AcDbLayout::cast(qorPeek(it->objectId())); layout && !layout->modelType())
+        paper.push_back(layout);
+    delete it;
+    layouts->close();
+  }
+  std::sort(paper.begin(), paper.end(), [](AcDbLayout* a, AcDbLayout* b) { return a->getTabOrder() < b->getTabOrder(); });
+  ASSERT_GE(paper.size(), 3u);
+  auto name = [](const AcDbLayout* layout) {
+    const ACHAR* text = nullptr;
+    layout->getLayoutName(text);
+    return utf8(text);
+  };
+  auto erase = [](const AcDbObjectId& id) {
+    AcDbEntity* entity = nullptr;
+    ASSERT_EQ(acdbOpenObject(entity, id, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(entity->erase(), Acad::eOk);
+    entity->close();
+  };
+  // The first paper layout loses the viewport it names, the second all of
+  // its viewports; the third is left alone.
+  const AcDbObjectIdArray first = paper[0]->getViewportArray(), second = paper[1]->getViewportArray();
+  ASSERT_GE(first.length(), 2);
+  ASSERT_GE(second.length(), 1);
+  ASSERT_EQ(before.at(name(paper[0])), hex(first[0]));
+  erase(first[0]);
+  for (const AcDbObjectId& id : second) erase(id);
+  std::map<std::string, std::string> expected = before;
+  expected[name(paper[0])] = hex(first[1]);
+  expected[name(paper[1])] = "0";
+
+  const std::string dir = qortest::MakeTempSubdir("active-viewports");
+  const std::string saved = dir + "/" + file;
+  ASSERT_EQ(source.saveAs(CString(saved).ToStdWstring().c_str(), false, source.saveVersion()), Acad::eOk)
+      << utf8(source.lastFileError());
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(CString(saved).ToStdWstring().c_str()), Acad::eOk) << utf8(db.lastFileError());
+  EXPECT_EQ(activeViewportsOfOurs(db), expected);
+  EXPECT_EQ(activeViewportsOfTheirs(saved), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, DwgOracleOfLayouts,
                          ::testing::Values("sample_AC1018.dwg", "sample_AC1021.dwg", "sample_AC1024.dwg",
                                            "sample_AC1027.dwg", "sample_AC1032.dwg"),

@@ -2,7 +2,8 @@
 // @mlightcad/libredwg-web (an independent DWG reader, run as a separate
 // process for the tests, never linked or shipped) reads them, one layout a
 // line: "layout NAME HANDLE…" (handles in hexadecimal, in the record's
-// order).
+// order), then the viewport it names as last active: "active NAME HANDLE"
+// ("0" for none).
 // Usage: node libredwg_layouts.mjs TOOLS_DIR DRAWING.dwg
 import fs from 'fs';
 import path from 'path';
@@ -25,5 +26,9 @@ for (const layout of libredwg.dwg_getall_LAYOUT(data)) {
     for (const ref of libredwg.dwg_ptr_to_object_ref_ptr_array(list.data, count.data))
       handles.push(libredwg.dwg_ref_get_absref(ref).toString(16).toUpperCase());
   out.push(['layout', name.success ? name.data : '?', ...handles].join(' '));
+  const active = libredwg.dwg_dynapi_entity_value(layout, 'active_viewport');
+  const activeRef = active.success && active.data ? libredwg.dwg_ref_get_absref(active.data) : null;
+  const activeHandle = !active.success ? '?' : activeRef ? activeRef.toString(16).toUpperCase() : '0';
+  out.push(['active', name.success ? name.data : '?', activeHandle].join(' '));
 }
 process.stdout.write(out.join('\n') + '\n');
