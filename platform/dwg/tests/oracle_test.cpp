@@ -787,6 +787,37 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DwgSecondOracle, ::testing::ValuesIn(kSecondF
 
 namespace {
 
+// The releases a file made from nothing (a new or DXF-read drawing) is
+// saved in.
+constexpr std::pair<AcDb::AcDbDwgVersion, int> kFreshReleases[] = {
+    {AcDb::kDHL_1015, 2000}, {AcDb::kDHL_1018, 2004}, {AcDb::kDHL_1021, 2007},
+    {AcDb::kDHL_1024, 2010}, {AcDb::kDHL_1027, 2013}, {AcDb::kDHL_1032, 2018}};
+
+// Whether the other reader's listing of the named objects' dictionaries
+// ("entry DICTIONARY NAME HANDLE" lines, QOR_DWG_DICTIONARIES_SCRIPT)
+// holds an object's entry: by the dictionary, the name and the handle; in
+// a file before 2007, whose names it takes for UTF-16, by the handle.
+bool theyListEntry(const std::string& listed, AcDb::AcDbDwgVersion version, const std::string& dictionary,
+                   const std::string& name, const std::string& handle) {
+  std::istringstream lines(listed);
+  for (std::string line; std::getline(lines, line);) {
+    if (version >= AcDb::kDHL_1021 ? line == "entry " + dictionary + " " + name + " " + handle
+                                   : line.rfind("entry ", 0) == 0 && line.size() > handle.size() + 6 &&
+                                         line.compare(line.size() - handle.size() - 1, std::string::npos,
+                                                      " " + handle) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The dictionary of a drawing's named objects under name (null where it
+// has none).
+AcDbDictionary* namedDictionary(AcDbDatabase& db, const ACHAR* name) {
+  auto* root = qorPeekAs<AcDbDictionary>(db.namedObjectsDictionaryId());
+  AcDbObjectId id;
+  return root && root->getAt(name, id) == Acad::eOk ? qorPeekAs<AcDbDictionary>(id) : nullptr;
+}
+
 // The proxy groups of an object from its type's own data on (what a copy
 // carries over unchanged but for its references).
 std::string proxyData(const AcDbObject* obj) {
@@ -901,9 +932,8 @@ void fillNewDrawing(AcDbDatabase& db) {
 TEST(DwgOracleOfNew, ANewDrawingSavedInEachReleaseReadsInBothReadersAsTheDrawing) {
   QOR_NEED_ORACLES();
   const std::string dir = qortest::MakeTempSubdir("new");
-  for (const auto& [version, name] : {std::pair{AcDb::kDHL_1015, "new2000.dwg"}, {AcDb::kDHL_1018, "new2004.dwg"},
-                                      {AcDb::kDHL_1021, "new2007.dwg"}, {AcDb::kDHL_1024, "new2010.dwg"},
-                                     {AcDb::kDHL_1027, "new2013.dwg"}, {AcDb::kDHL_1032, "new2018.dwg"}}) {
+  for (const auto& [version, year] : kFreshReleases) {
+    const std::string name = "new" + std::to_string(year) + ".dwg";
     SCOPED_TRACE(name);
     AcDbDatabase source;
     fillNewDrawing(source);
@@ -1028,11 +1058,6 @@ TEST(DwgOracleOfNew, ANewDrawingHoldsTheSectionsAndObjectsOfARealSavesNewDrawing
 }  // namespace
 
 namespace {
-
-// The releases a drawing read from DXF is saved in (a file from nothing).
-constexpr std::pair<AcDb::AcDbDwgVersion, int> kFreshReleases[] = {
-    {AcDb::kDHL_1015, 2000}, {AcDb::kDHL_1018, 2004}, {AcDb::kDHL_1021, 2007},
-    {AcDb::kDHL_1024, 2010}, {AcDb::kDHL_1027, 2013}, {AcDb::kDHL_1032, 2018}};
 
 // A DXF drawing read, saved as DWG of a release and read back into db;
 // read: what our reader found in it read from DXF, ours: in the copy,
@@ -1369,21 +1394,15 @@ TEST(DwgOracleOfNew, TheVisualStylesOfAFileMadeFromNothingReadInBothReaders) {
       }
       AcDbDatabase copy(false);
       ASSERT_EQ(copy.readDwgFile(CString(saved).ToStdWstring().c_str()), Acad::eOk) << utf8(copy.lastFileError());
-      auto* root = qorPeekAs<AcDbDictionary>(copy.namedObjectsDictionaryId());
-      ASSERT_NE(root, nullptr);
-      AcDbObjectId stylesId;
-      ASSERT_EQ(root->getAt(L"ACAD_VISUALSTYLE", stylesId), Acad::eOk);
-      auto* styles = qorPeekAs<AcDbDictionary>(stylesId);
+      auto* styles = namedDictionary(copy, L"ACAD_VISUALSTYLE");
       ASSERT_NE(styles, nullptr);
       EXPECT_EQ(styles->numEntries(), 24u);
       const std::string theirs = runOracle(QOR_DWG_DICTIONARIES_SCRIPT, saved);
       for (const auto& e : styles->entries()) {
         ASSERT_NE(qorPeek(e.id), nullptr) << utf8(e.name.c_str());
         EXPECT_EQ(qor::dwg::fileDxfName(qorPeek(e.id)), "VISUALSTYLE");
-        const std::string found = version >= AcDb::kDHL_1021
-                                      ? "entry ACAD_VISUALSTYLE " + utf8(e.name.c_str()) + " " + hex(e.id) + "\n"
-                                      : " " + hex(e.id) + "\n";
-        EXPECT_NE(theirs.find(found), std::string::npos) << found << theirs;
+        EXPECT_TRUE(theyListEntry(theirs, version, "ACAD_VISUALSTYLE", utf8(e.name.c_str()), hex(e.id)))
+            << utf8(e.name.c_str()) << "\n" << theirs;
       }
     }
   }
@@ -1423,12 +1442,7 @@ TEST(DwgOracleOfDxf, NamedPageSetupsSavedInEachReleaseReadAsTheirSource) {
     EXPECT_EQ(named->numEntries(), 2u);
     for (const Setup& s : kSetups) {
       SCOPED_TRACE(s.name);
-      // Before 2007 the other reader takes these names for UTF-16: there
-      // it finds the entries by their handles.
-      const std::string found = version >= AcDb::kDHL_1021
-                                    ? std::string("entry ACAD_PLOTSETTINGS ") + s.name + " " + s.handle + "\n"
-                                    : std::string(" ") + s.handle + "\n";
-      EXPECT_NE(theirs.find(found), std::string::npos) << theirs;
+      EXPECT_TRUE(theyListEntry(theirs, version, "ACAD_PLOTSETTINGS", s.name, s.handle)) << theirs;
       AcDbObject* entry = nullptr;
       ASSERT_EQ(named->getAt(CString(s.name).ToStdWstring().c_str(), entry, AcDb::kForRead), Acad::eOk);
       AcDbPlotSettings* setup = AcDbPlotSettings::cast(entry);
@@ -1461,12 +1475,9 @@ TEST(DwgOracleOfDxf, NamedPageSetupsSavedInEachReleaseReadAsTheirSource) {
 
 // A drawing's table style named "Standard" (null where it has none).
 AcDbTableStyle* standardTableStyle(AcDbDatabase& db) {
-  auto* root = qorPeekAs<AcDbDictionary>(db.namedObjectsDictionaryId());
-  AcDbObjectId styles, style;
-  if (!root || root->getAt(L"ACAD_TABLESTYLE", styles) != Acad::eOk) return nullptr;
-  auto* dict = qorPeekAs<AcDbDictionary>(styles);
-  if (!dict || dict->getAt(L"Standard", style) != Acad::eOk) return nullptr;
-  return AcDbTableStyle::cast(qorPeek(style));
+  const AcDbDictionary* styles = namedDictionary(db, L"ACAD_TABLESTYLE");
+  AcDbObjectId style;
+  return styles && styles->getAt(L"Standard", style) == Acad::eOk ? AcDbTableStyle::cast(qorPeek(style)) : nullptr;
 }
 
 // A table style's own groups, one "CODE VALUE" each.
@@ -1584,13 +1595,8 @@ TEST(DwgOracleOfDxf, TableStylesOfNewAndDxfReadDrawingsSaveInEachRelease) {
           ++tables;
         }
       EXPECT_EQ(tables, c.source ? 2 : 0);
-      // Before 2007 the other reader takes the names for UTF-16: there it
-      // finds the entry by its handle.
       const std::string theirs = runOracle(QOR_DWG_DICTIONARIES_SCRIPT, saved);
-      const std::string found = version >= AcDb::kDHL_1021
-                                    ? "entry ACAD_TABLESTYLE Standard " + std::string(styleHandle) + "\n"
-                                    : " " + std::string(styleHandle) + "\n";
-      EXPECT_NE(theirs.find(found), std::string::npos) << theirs;
+      EXPECT_TRUE(theyListEntry(theirs, version, "ACAD_TABLESTYLE", "Standard", styleHandle)) << theirs;
     }
   }
 }
@@ -2181,14 +2187,22 @@ std::ostream& operator<<(std::ostream& out, const Dependency& d) {
              << " " << d.references;
 }
 
+// The little-endian number of `bytes` bytes at `at` of data (its bytes
+// past the end of data 0).
+std::uint32_t leNumber(std::string_view data, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes && at + i < data.size(); ++i)
+    v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at + i])) << (8 * i);
+  return v;
+}
+
 // Texts as UTF-8 from 2007 (UTF-16 there), their bytes before.
 std::vector<Dependency> dependenciesIn(const std::string& list, bool wide) {
   std::size_t at = 0;
   bool broken = false;
   auto number = [&](int bytes) {
-    std::uint32_t v = 0;
-    if (at + bytes > list.size()) broken = true;
-    for (int i = 0; i < bytes && !broken; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(list[at + i])) << (8 * i);
+    broken = broken || at + bytes > list.size();
+    const std::uint32_t v = leNumber(list, at, bytes);
     at += bytes;
     return v;
   };
@@ -2237,7 +2251,7 @@ std::string sectionData(const std::string& path, const char* name) {
 std::vector<std::pair<std::string, std::string>> appInfoEntries(const std::string& section, std::size_t at) {
   auto text = [&] {
     std::string out;
-    const std::size_t n = at + 2 <= section.size() ? static_cast<std::uint8_t>(section[at]) | static_cast<std::uint8_t>(section[at + 1]) << 8 : 0;
+    const std::size_t n = leNumber(section, at, 2);
     at += 2;
     for (std::size_t i = 0; i < n && at + 1 < section.size(); ++i, at += 2)
       if (section[at]) out += section[at];
@@ -2245,7 +2259,7 @@ std::vector<std::pair<std::string, std::string>> appInfoEntries(const std::strin
   };
   std::vector<std::pair<std::string, std::string>> entries;
   if (text() != "AppInfoDataList" || at + 4 > section.size()) return entries;
-  const std::uint32_t count = static_cast<std::uint8_t>(section[at]);
+  const std::uint32_t count = leNumber(section, at, 4);
   at += 4;
   for (std::uint32_t i = 0; i < count && at + 16 <= section.size(); ++i) {
     std::string kind = section.substr(at, 16);
@@ -2281,9 +2295,8 @@ TEST(DwgOracleOfNew, ANewDrawingListsTheFilesItDependsOnAndItsSaveInItsHistory) 
   ASSERT_GT(history.size(), 36u);
   const auto realEntries = appInfoEntries(history, 36);
   ASSERT_EQ(realEntries.size(), 4u);
-  for (const auto& [version, name] : {std::pair{AcDb::kDHL_1015, "new2000.dwg"}, {AcDb::kDHL_1018, "new2004.dwg"},
-                                      {AcDb::kDHL_1021, "new2007.dwg"}, {AcDb::kDHL_1024, "new2010.dwg"},
-                                      {AcDb::kDHL_1027, "new2013.dwg"}, {AcDb::kDHL_1032, "new2018.dwg"}}) {
+  for (const auto& [version, year] : kFreshReleases) {
+    const std::string name = "new" + std::to_string(year) + ".dwg";
     SCOPED_TRACE(name);
     AcDbDatabase source;
     fillNewDrawing(source);
@@ -2365,11 +2378,7 @@ TEST(DwgOracleOfNew, ANewDrawingListsTheFilesItDependsOnAndItsSaveInItsHistory) 
     // The file header names the history's data: at 0x30, behind a page
     // header (masked with its address) of the history's section.
     const std::string file = qortest::ReadFile(saved);
-    auto word = [&](std::size_t at) {
-      std::uint32_t v = 0;
-      for (int i = 0; i < 4 && at + i < file.size(); ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[at + i])) << (8 * i);
-      return v;
-    };
+    auto word = [&](std::size_t at) { return leNumber(file, at, 4); };
     if (!wide || version > AcDb::kDHL_1021) {
       const std::uint32_t at = word(0x30);
       ASSERT_GE(at, 0x120u);
@@ -2421,23 +2430,33 @@ std::map<std::string, std::string> layoutListsOfTheirs(const std::string& path) 
   return lists;
 }
 
-std::map<std::string, std::string> layoutListsOfOurs(AcDbDatabase& db) {
-  std::map<std::string, std::string> lists;
+// The layouts of a drawing, in their dictionary's order.
+std::vector<AcDbLayout*> layoutsOf(AcDbDatabase& db) {
+  std::vector<AcDbLayout*> out;
   AcDbDictionary* layouts = nullptr;
   EXPECT_EQ(db.getLayoutDictionary(layouts, AcDb::kForRead), Acad::eOk);
-  if (!layouts) return lists;
+  if (!layouts) return out;
   AcDbDictionaryIterator* it = layouts->newIterator();
-  for (; it && !it->done(); it->next()) {
-    const auto* layout = AcDbLayout::cast(qorPeek(it->objectId()));
-    if (!layout) continue;
-    std::string handles;
-    for (const AcDbObjectId& id : layout->getViewportArray()) handles += (handles.empty() ? "" : " ") + hex(id);
-    const ACHAR* name = nullptr;
-    layout->getLayoutName(name);
-    lists[utf8(name)] = handles;
-  }
+  for (; it && !it->done(); it->next())
+    if (auto* layout = AcDbLayout::cast(qorPeek(it->objectId()))) out.push_back(layout);
   delete it;
   layouts->close();
+  return out;
+}
+
+std::string layoutName(const AcDbLayout* layout) {
+  const ACHAR* name = nullptr;
+  layout->getLayoutName(name);
+  return utf8(name);
+}
+
+std::map<std::string, std::string> layoutListsOfOurs(AcDbDatabase& db) {
+  std::map<std::string, std::string> lists;
+  for (const AcDbLayout* layout : layoutsOf(db)) {
+    std::string handles;
+    for (const AcDbObjectId& id : layout->getViewportArray()) handles += (handles.empty() ? "" : " ") + hex(id);
+    lists[layoutName(layout)] = handles;
+  }
   return lists;
 }
 
@@ -2459,17 +2478,8 @@ TEST_P(DwgOracleOfLayouts, ALayoutListsTheViewportsItsBlockHoldsAfterOneIsAddedO
   ASSERT_EQ(layoutListsOfTheirs(fixturePath(file)), before);
   // The paper layouts by tab order: a viewport added to the first, the
   // last of the second erased; the third left alone.
-  std::vector<AcDbLayout*> paper;
-  {
-    AcDbDictionary* layouts = nullptr;
-    ASSERT_EQ(source.getLayoutDictionary(layouts, AcDb::kForRead), Acad::eOk);
-    AcDbDictionaryIterator* it = layouts->newIterator();
-    for (; !it->done(); it->next())
-      if (auto* layout = AcDbLayout::cast(qorPeek(it->objectId())); layout && !layout->modelType())
-        paper.push_back(layout);
-    delete it;
-    layouts->close();
-  }
+  std::vector<AcDbLayout*> paper = layoutsOf(source);
+  std::erase_if(paper, [](const AcDbLayout* layout) { return layout->modelType(); });
   std::sort(paper.begin(), paper.end(), [](AcDbLayout* a, AcDbLayout* b) { return a->getTabOrder() < b->getTabOrder(); });
   ASSERT_GE(paper.size(), 3u);
   ASSERT_GE(paper[1]->getViewportArray().length(), 2);
@@ -2491,15 +2501,10 @@ TEST_P(DwgOracleOfLayouts, ALayoutListsTheViewportsItsBlockHoldsAfterOneIsAddedO
   ASSERT_EQ(acdbOpenObject(erased, erasedId, AcDb::kForWrite), Acad::eOk);
   ASSERT_EQ(erased->erase(), Acad::eOk);
   erased->close();
-  auto name = [](const AcDbLayout* layout) {
-    const ACHAR* text = nullptr;
-    layout->getLayoutName(text);
-    return utf8(text);
-  };
   std::map<std::string, std::string> expected = before;
-  expected[name(paper[0])] += " " + hex(addedId);
+  expected[layoutName(paper[0])] += " " + hex(addedId);
   const std::string gone = " " + hex(erasedId);
-  std::string& shorter = expected[name(paper[1])];
+  std::string& shorter = expected[layoutName(paper[1])];
   ASSERT_EQ(shorter.substr(shorter.size() - gone.size()), gone);
   shorter.erase(shorter.size() - gone.size());
 
