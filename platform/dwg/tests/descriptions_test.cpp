@@ -500,6 +500,8 @@ TEST(DwgDescriptions, TheVisualStylesOfANewDrawingCodeAsTheFixturesOwn) {
     const std::map<std::string, std::string> real = visualStylesOf(fixturePath(fixture), extensions);
     EXPECT_EQ(real.size(), 25u) << fixture;
     EXPECT_EQ(extensions, version < AcDb::kDHL_1027 ? 24 : 0) << fixture;
+    // The real ones held so: a style of ours held otherwise differs.
+    for (const auto& [name, bits] : real) EXPECT_FALSE(bits.ends_with(" not held")) << fixture << " \"" << name << "\"";
     for (const bool fromDxf : {false, true}) {
       SCOPED_TRACE(std::string(fixture) + (fromDxf ? " from DXF" : " new"));
       const std::string saved = dir + "/" + (fromDxf ? "dxf-" : "new-") + fixture;
