@@ -368,8 +368,6 @@ TEST(Render, TablesDrawExplodeAndMoveAsTheirBlock) {
   EXPECT_EQ(plot::NotDrawnLines(p.stats()), std::vector<std::wstring>{L"1 table without block or cells not drawn"});
 }
 
-// A construction line runs across the whole view both ways, a ray from its
-// base point on.
 // A polyface mesh draws its faces' visible edges, a polygon mesh its rows
 // and columns (not a line through its vertices in their order).
 TEST(Render, MeshesDrawTheirFacesEdgesAndTheirRowsAndColumns) {
@@ -389,6 +387,8 @@ TEST(Render, MeshesDrawTheirFacesEdgesAndTheirRowsAndColumns) {
   EXPECT_EQ(p.stats().entities, 2);
 }
 
+// A construction line runs across the whole view both ways, a ray from its
+// base point on.
 TEST(Render, ConstructionLinesAndRaysRunAcrossTheView) {
   Picture p("xlines");
   for (double t : {1.0, 20.0, 250.0, 290.0}) EXPECT_EQ(p.At(t, t), kBlack) << "the construction line at " << t;
