@@ -1572,6 +1572,9 @@ TEST(DwgOracleOfDxf, TableStylesOfNewAndDxfReadDrawingsSaveInEachRelease) {
         qor::dxf::storeKeptGroups(groups, style->keptData());
       }
       const std::vector<std::string> expected = tableStyleGroups(style);
+      // Its own groups and each kind of row's with its six grid lines, the
+      // comparisons below none of an empty list.
+      ASSERT_GE(expected.size(), 8 + 3 * 27u);
       char styleHandle[17];
       style->objectId().handle().getIntoAsciiBuffer(styleHandle);
       const Acad::ErrorStatus es = source.saveAs(CString(saved).ToStdWstring().c_str(), false, version);
