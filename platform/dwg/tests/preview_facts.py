@@ -1,6 +1,6 @@
 """preview_facts.py DWGDUMP FILE: what the preview of a DWG file shows, as
 python3-pil decodes it: "<BMP|PNG> <width> <height> <pixels not of the
-ground>", the ground being the colour most pixels have. Exit status 1 when
+ground> <colours>", the ground being the colour most pixels have. Exit status 1 when
 the file has no preview or its picture does not decode."""
 import io
 import struct
@@ -46,7 +46,7 @@ def main():
             continue
         image = image.convert("RGB")
         counts = sorted(image.getcolors(image.width * image.height), reverse=True)
-        print(kind, image.width, image.height, image.width * image.height - counts[0][0])
+        print(kind, image.width, image.height, image.width * image.height - counts[0][0], len(counts))
         return
     fail("the preview holds no picture")
 

@@ -3,7 +3,10 @@
 // unchanged one keeps the file's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 #include <string>
 
 #include "../sections.h"
@@ -169,6 +172,45 @@ TEST(DwgSideSections, ThePreviewOfALayoutShowsItsSheet) {
     long inked = 0;
     ASSERT_EQ(std::sscanf(seen.c_str(), "PNG %d %d %ld", &width, &height, &inked), 3) << seen;
     EXPECT_GT(inked, 20) << seen;
+  }
+}
+
+// The preview is drawn as the CAD program draws its previews: aliased,
+// every pixel the ground or the colour of a line (nearest in the palette,
+// for a DIB), a line one pixel for each step along it.
+TEST(DwgSideSections, APreviewIsOfTheGroundAndTheLinesColoursAPixelALine) {
+  const std::string dir = qortest::MakeTempSubdir("aliased");
+  AcDbDatabase db;
+  AcDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(acdbOpenObject(model, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  // Two diagonals across 100 x 40 and a circle between them.
+  const std::pair<AcDbEntity*, int> entities[] = {
+      {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(100, 40, 0)), 1},
+      {new AcDbLine(AcGePoint3d(0, 40, 0), AcGePoint3d(100, 0, 0)), 3},
+      {new AcDbCircle(AcGePoint3d(50, 20, 0), AcGeVector3d::kZAxis, 15), 5},
+  };
+  for (auto [e, colour] : entities) {
+    e->setColorIndex(static_cast<Adesk::UInt16>(colour));
+    ASSERT_EQ(model->appendAcDbEntity(e), Acad::eOk);
+    e->close();
+  }
+  model->close();
+  for (const auto version : {AcDb::kDHL_1024, AcDb::kDHL_1027}) {
+    SCOPED_TRACE(version);
+    const std::string saved = dir + "/" + std::to_string(version) + ".dwg";
+    ASSERT_EQ(saveAs(db, saved, version), "");
+    const std::string seen = previewSeen(saved);
+    char kind[4] = {};
+    int width = 0, height = 0, colours = 0;
+    long inked = 0;
+    ASSERT_EQ(std::sscanf(seen.c_str(), "%3s %d %d %ld %d", kind, &width, &height, &inked, &colours), 5) << seen;
+    EXPECT_EQ(std::string(kind), version == AcDb::kDHL_1024 ? "BMP" : "PNG");
+    EXPECT_EQ(width, 256);
+    EXPECT_EQ(colours, 4) << "the ground and three lines' colours, no blends: " << seen;
+    // The extents with a margin of 2 % of their width a side, fitted.
+    const double scale = std::min(width / 104.0, height / 44.0);
+    const double oneAStep = 2 * (100 * scale + 1) + 8 * 15 * scale / std::sqrt(2.0);
+    EXPECT_NEAR(static_cast<double>(inked), oneAStep, 0.04 * oneAStep) << seen;
   }
 }
 

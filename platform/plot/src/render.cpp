@@ -20,6 +20,7 @@
 #include "afx/filename.h"
 #include "bandedstroke.h"
 #include "glyphfaces.h"
+#include "hairline.h"
 #include "rasterfile.h"
 #include "plot/styletable.h"
 #include "plot/spatialindex.h"
@@ -112,28 +113,24 @@ class StrokeRun {
       cairo_stroke(cr);
       return;
     }
-    // Plots take the path as it is; only a thumbnail's thin lines, whose
-    // look changes with their ends, go through a second buffer first.
-    const bool squared = m_squareEnds && look.width <= 1 && look.cap == CAIRO_LINE_CAP_ROUND;
-    if (squared) {
+    if (m_thumbnail && look.width <= 1 && look.cap == CAIRO_LINE_CAP_ROUND) {
       look.cap = CAIRO_LINE_CAP_SQUARE;
       if (look.join == CAIRO_LINE_JOIN_ROUND) look.join = CAIRO_LINE_JOIN_MITER;
+      look.squared = true;
     }
     if (!m_path.empty() && !(look == m_look)) Flush(cr);
-    if (squared) {
-      m_next.clear();
-      AppendPath(cr, m_next);
-      DotsAsSquares(m_next, m_scratch);
-      m_path.insert(m_path.end(), m_next.begin(), m_next.end());
-    } else {
-      AppendPath(cr, m_path);
-    }
+    AppendPath(cr, m_path);
     cairo_new_path(cr);
     m_look = std::move(look);
+    // A thumbnail's run is drawn as it grows, so that its path stays small:
+    // its aliased pixels come out the same drawn in parts as whole.
+    constexpr size_t kThumbnailPart = 1 << 15;
+    if (m_thumbnail && m_path.size() >= kThumbnailPart) Flush(cr);
   }
-  // Lines of at most a unit's width end square and join mitred (see
-  // RenderStyle::thumbnail).
-  void SquareEnds() { m_squareEnds = true; }
+  // A thumbnail's (see RenderStyle::thumbnail): lines of at most a unit's
+  // width are drawn aliased by the hairline rasteriser, or where it cannot
+  // draw them (a clip of another shape) end square and join mitred.
+  void Thumbnail() { m_thumbnail = true; }
   // Strokes the run; the current path and state are left as they are.
   void Flush(cairo_t* cr) {
     if (m_path.empty()) return;
@@ -146,9 +143,12 @@ class StrokeRun {
     cairo_set_line_join(cr, m_look.join);
     cairo_set_dash(cr, m_look.dashes.data(), static_cast<int>(m_look.dashes.size()), m_look.dashOffset);
     cairo_new_path(cr);
-    if (!detail::StrokeInBands(cr, m_path)) {
-      Append(cr, m_path);
-      cairo_stroke(cr);
+    if (!(m_thumbnail && detail::StrokeHairline(cr, m_path))) {
+      if (m_look.squared) DotsAsSquares(m_path, m_scratch);
+      if (!detail::StrokeInBands(cr, m_path)) {
+        Append(cr, m_path);
+        cairo_stroke(cr);
+      }
     }
     cairo_restore(cr);
     Append(cr, current);
@@ -163,9 +163,11 @@ class StrokeRun {
     cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
     std::vector<double> dashes;
     double dashOffset = 0;
+    // Round ends made square (a thumbnail's): dots need a length then.
+    bool squared = false;
     bool operator==(const Look& o) const {
       return std::equal(rgba, rgba + 4, o.rgba) && width == o.width && cap == o.cap && join == o.join &&
-             dashes == o.dashes && dashOffset == o.dashOffset;
+             dashes == o.dashes && dashOffset == o.dashOffset && squared == o.squared;
     }
   };
   // False when the source is not one colour.
@@ -231,10 +233,10 @@ class StrokeRun {
 
   Look m_look;
   std::vector<cairo_path_data_t> m_path;
-  // The stroke being added, and a second for it (their memory kept from
-  // one to the next).
-  std::vector<cairo_path_data_t> m_next, m_scratch;
-  bool m_squareEnds = false;
+  // A second buffer for the run's path (its memory kept from one to the
+  // next).
+  std::vector<cairo_path_data_t> m_scratch;
+  bool m_thumbnail = false;
 };
 
 class Renderer {
@@ -246,7 +248,7 @@ class Renderer {
     m_ltscale = db->ltscale() > 0 ? db->ltscale() : 1.0;
     resbuf rb{};
     if (db->getHeaderVariable(L"PSLTSCALE", rb) == Acad::eOk && rb.restype == RTSHORT) m_psltscale = rb.resval.rint != 0;
-    if (style.thumbnail) m_strokes.SquareEnds();
+    if (style.thumbnail) m_strokes.Thumbnail();
     m_lwdefault = db->lwdefault() >= 0 ? db->lwdefault() : 25;
     m_pdmode = db->pdmode();
     m_pdsize = db->pdsize();
@@ -317,6 +319,7 @@ class Renderer {
     Clip();
     cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND);
+    if (m_style.thumbnail) cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
   }
   void End() { Restore(); }
 
@@ -1376,6 +1379,7 @@ class Renderer {
       cairo_get_font_options(m_cr, own);
       cairo_font_options_merge(m_fontOptions.get(), own);
       cairo_font_options_destroy(own);
+      if (m_style.thumbnail) cairo_font_options_set_antialias(m_fontOptions.get(), CAIRO_ANTIALIAS_NONE);
     }
     return m_fontOptions.get();
   }

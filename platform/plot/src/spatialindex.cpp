@@ -93,6 +93,16 @@ void SpaceIndex::Build() {
 
 void SpaceIndex::Query(const Box2& q, std::vector<uint32_t>& out) const {
   out.clear();
+  // A view of all of the space (a drawing's preview, a zoom to its
+  // extents) takes every entity, in order, without a search and a sort.
+  const auto holds = [&q](const Box2& b) {
+    return q.minX <= b.minX && b.maxX <= q.maxX && q.minY <= b.minY && b.maxY <= q.maxY;
+  };
+  if (!m_nodes.empty() && holds(m_nodes.back().box)) {
+    out.resize(ids.size());
+    for (uint32_t i = 0; i < out.size(); ++i) out[i] = i;
+    return;
+  }
   out.insert(out.end(), unbounded.begin(), unbounded.end());
   if (!m_nodes.empty()) {
     std::vector<uint32_t> stack{static_cast<uint32_t>(m_nodes.size() - 1)};

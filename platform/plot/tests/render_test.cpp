@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -221,29 +222,74 @@ TEST(Render, CurvesPointsAndSolids) {
   EXPECT_FALSE(p.HasInk(290, 230, 310, 240)) << "spline: not across its middle";
 }
 
-// A thumbnail's lines of a pixel end square and join mitred: the picture
-// stays what round ends give, dots included; wider lines keep round ends.
-TEST(Render, AThumbnailShowsWhatRoundEndsShow) {
-  for (const double width : {1.0, 3.0}) {
-    SCOPED_TRACE(width);
-    plot::RenderStyle style = Picture::Paper();
-    style.minimumLineWidth = width;
-    Picture round("curves", style);
-    style.thumbnail = true;
-    Picture thumbnail("curves", style);
-    long inked = 0, apart = 0;
-    for (int y = 0; y < 297 * kPixelsPerUnit; ++y)
-      for (int x = 0; x < 420 * kPixelsPerUnit; ++x) {
-        const Pixel a = round.Raw(x, y), b = thumbnail.Raw(x, y);
-        inked += !(a == kWhite);
-        apart += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 64;
+// A thumbnail is drawn aliased, as the CAD program draws a preview: every
+// pixel the ground or the colour of what is drawn there, lines of a pixel
+// one pixel a step; and it inks where the plot inks (its round ends, its
+// dots, dashes, fills and glyphs), give or take the pixel beside.
+TEST(Render, AThumbnailIsAliasedAndInksWhereThePlotInks) {
+  struct Case {
+    const char* fixture;
+    std::vector<Pixel> inks;
+  };
+  const Case cases[] = {
+      {"curves", {kBlack}}, {"order", {kRed, kBlue}}, {"texts", {kBlack}}, {"linetypes", {kBlack}}};
+  auto apart = [](const Pixel& a, const Pixel& b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+  };
+  const int w = static_cast<int>(420 * kPixelsPerUnit), h = static_cast<int>(297 * kPixelsPerUnit);
+  for (const Case& c : cases) {
+    for (const double width : {1.0, 3.0}) {
+      SCOPED_TRACE(std::string(c.fixture) + ", lines " + std::to_string(width));
+      plot::RenderStyle style = Picture::Paper();
+      style.minimumLineWidth = width;
+      Picture plotted(c.fixture, style);
+      style.thumbnail = true;
+      Picture thumbnail(c.fixture, style);
+      // Pixels the plot inks at all, and by more than half.
+      std::vector<char> touched(static_cast<size_t>(w) * h), half(touched.size()), inked(touched.size());
+      long thumbnailInk = 0, plotInk = 0, blends = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const Pixel a = plotted.Raw(x, y), b = thumbnail.Raw(x, y);
+          const size_t at = static_cast<size_t>(y) * w + x;
+          touched[at] = apart(a, kWhite) > 16;
+          half[at] = apart(a, kWhite) > 128;
+          inked[at] = !(b == kWhite);
+          plotInk += touched[at];
+          thumbnailInk += inked[at];
+          blends += inked[at] && std::find(c.inks.begin(), c.inks.end(), b) == c.inks.end();
+        }
+      auto near = [&](const std::vector<char>& in, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int u = x + dx, v = y + dy;
+            if (u >= 0 && v >= 0 && u < w && v < h && in[static_cast<size_t>(v) * w + u]) return true;
+          }
+        return false;
+      };
+      long strays = 0, missing = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const size_t at = static_cast<size_t>(y) * w + x;
+          strays += inked[at] && !near(touched, x, y);
+          missing += half[at] && !near(inked, x, y);
+        }
+      ASSERT_GT(plotInk, 500);
+      EXPECT_EQ(blends, 0) << "pixels of neither the ground nor an ink";
+      EXPECT_EQ(strays, 0) << "inked where the plot is not";
+      EXPECT_EQ(missing, 0) << "not inked where the plot is";
+      if (width == 1) {
+        EXPECT_LT(thumbnailInk, plotInk) << "lines of one pixel, not the plot's two of half ink";
       }
-    ASSERT_GT(inked, 1000);
-    if (width > 1) EXPECT_EQ(apart, 0);
-    else EXPECT_LT(apart, inked / 50) << apart << " of " << inked << " inked pixels differ by more than 64 levels";
-    EXPECT_TRUE(round.HasInk(19, 19, 21, 21)) << "the point, round";
-    EXPECT_TRUE(thumbnail.HasInk(19, 19, 21, 21)) << "the point";
+    }
   }
+  Picture dots("curves", [] {
+    plot::RenderStyle style = Picture::Paper();
+    style.minimumLineWidth = 1;
+    style.thumbnail = true;
+    return style;
+  }());
+  EXPECT_TRUE(dots.HasInk(19, 19, 21, 21)) << "the point";
 }
 
 // Strokes of one look are stroked together, but never past something of

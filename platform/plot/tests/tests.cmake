@@ -26,6 +26,10 @@ qor_add_test(NAME plot_bandedstroke_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bandedstroke_test.cpp
   LIBS qor_plot)
 target_include_directories(plot_bandedstroke_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src)
+qor_add_test(NAME plot_hairline_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/hairline_test.cpp
+  LIBS qor_plot)
+target_include_directories(plot_hairline_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src)
 qor_add_test(NAME plot_styletable_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/styletable_test.cpp
   LIBS qor_plot)

@@ -89,10 +89,13 @@ struct RenderStyle {
   DrawObserver* observer = nullptr;
   // The ground the drawing lies on (0xRRGGBB), which wipeouts paint.
   std::uint32_t background = 0xFFFFFF;
-  // A thumbnail (a drawing's preview), whose pixel is wider than any of
-  // its lines: lines end square and join mitred instead of round, which
-  // such a pixel cannot tell apart and cairo strokes in a fraction of the
-  // time (no pen's polygon at every end and corner).
+  // A thumbnail (a drawing's preview), drawn as the CAD program draws its
+  // previews: aliased, every pixel the ground or a colour of what is drawn,
+  // a line of a pixel's width one pixel for each step along it (drawn by a
+  // rasteriser of its own, in a small part of the time cairo's stroker
+  // takes), fills and glyphs aliased too. Where that rasteriser cannot draw
+  // (a clip of another shape than a rectangle), lines of a pixel end square
+  // and join mitred, which such a pixel cannot tell from round.
   bool thumbnail = false;
 };
 

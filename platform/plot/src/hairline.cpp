@@ -1,0 +1,314 @@
+#include "hairline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace plot::detail {
+
+namespace {
+
+struct Pt {
+  double x, y;
+};
+
+// The pixels of the clip rectangle [x0, x1) × [y0, y1) on 32-bit pixels.
+class Raster {
+ public:
+  Raster(std::uint32_t* pixels, int stride, int x0, int y0, int x1, int y1, std::uint32_t ink)
+      : m_pixels(pixels), m_stride(stride), m_x0(x0), m_y0(y0), m_x1(x1), m_y1(y1), m_ink(ink) {}
+
+  // The part of the line from a to b inside the clip: false when none is.
+  bool Clip(Pt a, Pt b, double& t0, double& t1) const {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(dx) || !std::isfinite(dy)) return false;
+    t0 = 0;
+    t1 = 1;
+    // p·t <= q for every edge of the rectangle.
+    auto edge = [&](double p, double q) {
+      if (p == 0) return q >= 0;
+      const double r = q / p;
+      if (p < 0) {
+        if (r > t1) return false;
+        t0 = std::max(t0, r);
+      } else {
+        if (r < t0) return false;
+        t1 = std::min(t1, r);
+      }
+      return true;
+    };
+    return edge(-dx, a.x - m_x0) && edge(dx, m_x1 - a.x) && edge(-dy, a.y - m_y0) && edge(dy, m_y1 - a.y);
+  }
+
+  // The pixels from the one holding the line's start to the one holding
+  // its end (or, for an end left open, the point just before it), one for
+  // each step on the longer axis, none missing between (Bresenham's).
+  void Line(Pt a, Pt b, bool openEnd = false) {
+    double t0, t1;
+    if (!Clip(a, b, t0, t1)) return;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    // Where the clip cuts the line, and at an end left open, the pixel is
+    // that of the point a millionth of a pixel inside: a line leaving the
+    // clip through its far edge ends in the pixel it last crossed.
+    const double length = std::hypot(dx, dy);
+    if (length > 0) {
+      const double inside = 1e-6 / length;
+      if (t0 > 0) t0 += inside;
+      if (t1 < 1 || openEnd) t1 -= inside;
+    }
+    if (!(t1 >= t0)) {
+      if (openEnd || t0 > 0) return;
+      t1 = t0;
+    }
+    int x = Column(a.x + t0 * dx), y = Row(a.y + t0 * dy);
+    const int toX = Column(a.x + t1 * dx), toY = Row(a.y + t1 * dy);
+    const int stepsX = std::abs(toX - x), stepsY = -std::abs(toY - y);
+    const int sx = x < toX ? 1 : -1, sy = y < toY ? 1 : -1;
+    int error = stepsX + stepsY;
+    for (;;) {
+      Set(x, y);
+      if (x == toX && y == toY) break;
+      const int twice = 2 * error;
+      if (twice >= stepsY) {
+        error += stepsY;
+        x += sx;
+      }
+      if (twice <= stepsX) {
+        error += stepsX;
+        y += sy;
+      }
+    }
+  }
+
+  void Dot(Pt a) {
+    if (a.x >= m_x0 && a.x < m_x1 && a.y >= m_y0 && a.y < m_y1) Set(Column(a.x), Row(a.y));
+  }
+
+ private:
+  int Column(double x) const { return std::clamp(static_cast<int>(std::floor(x)), m_x0, m_x1 - 1); }
+  int Row(double y) const { return std::clamp(static_cast<int>(std::floor(y)), m_y0, m_y1 - 1); }
+  void Set(int x, int y) { m_pixels[static_cast<std::ptrdiff_t>(y) * m_stride + x] = m_ink; }
+
+  std::uint32_t* m_pixels;
+  int m_stride;
+  int m_x0, m_y0, m_x1, m_y1;
+  std::uint32_t m_ink;
+};
+
+// A subpath's lines as they are stroked: whole, or in the dashes of the
+// pattern, which starts anew (at its offset) with every subpath.
+class Pen {
+ public:
+  Pen(Raster& raster, std::vector<double> dashes, double offset, bool dotsAtZero)
+      : m_raster(raster), m_dashes(std::move(dashes)), m_offset(offset), m_dotsAtZero(dotsAtZero) {
+    // An odd count of dashes repeats with on and off swapped.
+    if (m_dashes.size() % 2 == 1) m_dashes.insert(m_dashes.end(), m_dashes.begin(), m_dashes.end());
+    for (double d : m_dashes) m_period += d;
+  }
+
+  void Start(Pt at) {
+    m_at = m_start = at;
+    m_drawnSince = false;
+    m_length = 0;
+    if (m_dashes.empty()) return;
+    m_index = 0;
+    m_left = m_dashes[0];
+    Advance(m_offset);
+  }
+  void To(Pt to) {
+    const double length = std::hypot(to.x - m_at.x, to.y - m_at.y);
+    if (m_dashes.empty()) {
+      if (length > 0) m_raster.Line(m_at, to);
+    } else if (length > 0) {
+      Dashed(m_at, to, length);
+    }
+    m_length += length;
+    m_drawnSince = true;
+    m_at = to;
+  }
+  // A subpath of lines of no length in all: a dot, but for butt ends.
+  void End() {
+    if (m_drawnSince && !(m_length > 0) && m_dotsAtZero && (m_dashes.empty() || On())) m_raster.Dot(m_start);
+    m_drawnSince = false;
+  }
+  Pt at() const { return m_at; }
+  Pt start() const { return m_start; }
+
+ private:
+  bool On() const { return m_index % 2 == 0; }
+  void Next() {
+    m_index = (m_index + 1) % m_dashes.size();
+    m_left = m_dashes[m_index];
+  }
+  // Moves along the pattern without drawing.
+  void Advance(double distance) {
+    if (!(distance > 0)) return;
+    if (distance > m_period) distance = std::fmod(distance, m_period);
+    while (distance > 0) {
+      if (distance < m_left) {
+        m_left -= distance;
+        return;
+      }
+      distance -= m_left;
+      Next();
+    }
+  }
+  void Dashed(Pt a, Pt b, double length) {
+    // Only the part of the line near the clip is walked dash by dash.
+    double t0, t1;
+    if (!m_raster.Clip(a, b, t0, t1)) {
+      Advance(length);
+      return;
+    }
+    Advance(t0 * length);
+    const double dx = (b.x - a.x) / length, dy = (b.y - a.y) / length;
+    auto point = [&](double s) { return Pt{a.x + dx * s, a.y + dy * s}; };
+    double s = t0 * length;
+    const double end = t1 * length;
+    while (s < end) {
+      if (m_left <= 0) {
+        if (On() && m_dotsAtZero) m_raster.Dot(point(s));
+        Next();
+        continue;
+      }
+      const double step = std::min(m_left, end - s);
+      if (On()) m_raster.Line(point(s), point(s + step), true);
+      s += step;
+      m_left -= step;
+      if (m_left <= 0) Next();
+    }
+    Advance(length - end);
+  }
+
+  Raster& m_raster;
+  std::vector<double> m_dashes;
+  double m_offset, m_period = 0;
+  bool m_dotsAtZero;
+  size_t m_index = 0;
+  double m_left = 0;
+  Pt m_at{0, 0}, m_start{0, 0};
+  bool m_drawnSince = false;
+  double m_length = 0;
+};
+
+// Chords of a cubic curve within the tolerance of it: the second
+// difference bounds how far a chord of n equal steps of the parameter
+// strays.
+void Flatten(Pen& pen, Pt p0, Pt p1, Pt p2, Pt p3, double tolerance) {
+  const double ax = p0.x - 2 * p1.x + p2.x, ay = p0.y - 2 * p1.y + p2.y;
+  const double bx = p1.x - 2 * p2.x + p3.x, by = p1.y - 2 * p2.y + p3.y;
+  const double bend = std::max(std::hypot(ax, ay), std::hypot(bx, by));
+  constexpr int kMostChords = 1 << 14;
+  const double wanted = std::ceil(std::sqrt(0.75 * bend / tolerance));
+  const int n = std::isfinite(wanted) ? std::clamp(static_cast<int>(std::min(wanted, double(kMostChords))), 1, kMostChords) : 1;
+  for (int i = 1; i <= n; ++i) {
+    const double t = double(i) / n, u = 1 - t;
+    const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+    pen.To(i == n ? p3 : Pt{a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y});
+  }
+}
+
+}  // namespace
+
+bool StrokeHairline(cairo_t* cr, const std::vector<cairo_path_data_t>& path) {
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || cairo_get_antialias(cr) != CAIRO_ANTIALIAS_NONE) return false;
+  const double width = cairo_get_line_width(cr);
+  if (!(width > 0 && width <= 1)) return false;
+  const cairo_operator_t op = cairo_get_operator(cr);
+  if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE) return false;
+  double rgba[4];
+  if (cairo_pattern_get_rgba(cairo_get_source(cr), &rgba[0], &rgba[1], &rgba[2], &rgba[3]) != CAIRO_STATUS_SUCCESS ||
+      rgba[3] < 1)
+    return false;
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const cairo_format_t format = cairo_image_surface_get_format(target);
+  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (ox != 0 || oy != 0 || sx != 1 || sy != 1 || m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1 || m.x0 != 0 ||
+      m.y0 != 0)
+    return false;
+  cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+  const bool oneClip = clips->status == CAIRO_STATUS_SUCCESS && clips->num_rectangles == 1;
+  const cairo_rectangle_t clip = oneClip ? clips->rectangles[0] : cairo_rectangle_t{};
+  cairo_rectangle_list_destroy(clips);
+  auto whole = [](double v) { return v == std::floor(v) && std::fabs(v) < 1e7; };
+  if (!oneClip || !whole(clip.x) || !whole(clip.y) || !whole(clip.width) || !whole(clip.height)) return false;
+  std::vector<double> dashes(static_cast<size_t>(cairo_get_dash_count(cr)));
+  double dashOffset = 0;
+  cairo_get_dash(cr, dashes.data(), &dashOffset);
+  if (!dashes.empty()) {
+    double period = 0;
+    for (double d : dashes) {
+      if (!(d >= 0) || !std::isfinite(d)) return false;
+      period += d;
+    }
+    if (!(period >= 0.25) || !std::isfinite(dashOffset)) return false;
+  }
+  for (size_t i = 0; i < path.size(); i += static_cast<size_t>(path[i].header.length)) {
+    const cairo_path_data_t& head = path[i];
+    const int least = head.header.type == CAIRO_PATH_CLOSE_PATH ? 1 : head.header.type == CAIRO_PATH_CURVE_TO ? 4 : 2;
+    if (head.header.length < least || i + static_cast<size_t>(head.header.length) > path.size()) return false;
+  }
+
+  const int surfaceWidth = cairo_image_surface_get_width(target), surfaceHeight = cairo_image_surface_get_height(target);
+  const int x0 = std::max(0, static_cast<int>(clip.x)), y0 = std::max(0, static_cast<int>(clip.y));
+  const int x1 = std::min(surfaceWidth, static_cast<int>(clip.x + clip.width)),
+            y1 = std::min(surfaceHeight, static_cast<int>(clip.y + clip.height));
+  if (x0 >= x1 || y0 >= y1 || path.empty()) return true;
+
+  // The pixel cairo makes of the colour on this format.
+  std::uint32_t ink = 0;
+  {
+    cairo_surface_t* probe = cairo_image_surface_create(format, 1, 1);
+    cairo_t* p = cairo_create(probe);
+    cairo_set_source(p, cairo_get_source(cr));
+    cairo_set_operator(p, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(p);
+    cairo_destroy(p);
+    cairo_surface_flush(probe);
+    ink = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(probe));
+    cairo_surface_destroy(probe);
+  }
+
+  cairo_surface_flush(target);
+  Raster raster(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target)),
+                cairo_image_surface_get_stride(target) / 4, x0, y0, x1, y1, ink);
+  Pen pen(raster, std::move(dashes), dashOffset, cairo_get_line_cap(cr) != CAIRO_LINE_CAP_BUTT);
+  const double tolerance = std::max(cairo_get_tolerance(cr), 0.01);
+  bool open = false;
+  for (size_t i = 0; i < path.size(); i += static_cast<size_t>(path[i].header.length)) {
+    const cairo_path_data_t& head = path[i];
+    auto point = [&](int k) { return Pt{path[i + k].point.x, path[i + k].point.y}; };
+    switch (head.header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        pen.End();
+        pen.Start(point(1));
+        open = true;
+        break;
+      case CAIRO_PATH_LINE_TO:
+        // A line without a current point moves there, as in cairo.
+        if (open) pen.To(point(1));
+        else pen.Start(point(1));
+        open = true;
+        break;
+      case CAIRO_PATH_CURVE_TO:
+        if (!open) pen.Start(point(1));
+        open = true;
+        Flatten(pen, pen.at(), point(1), point(2), point(3), tolerance);
+        break;
+      case CAIRO_PATH_CLOSE_PATH:
+        if (open) pen.To(pen.start());
+        break;
+    }
+  }
+  pen.End();
+  cairo_surface_mark_dirty(target);
+  return true;
+}
+
+}  // namespace plot::detail
