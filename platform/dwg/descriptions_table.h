@@ -112,9 +112,10 @@ void putChunkedText(V& v, const std::string& text) {
   v.putText(1, text.substr(at));
 }
 
-// A cell from its groups (writing): false for a group the description does
-// not know, which is then not dropped but refuses the table.
-inline bool tableCellOfGroups(const GroupEntry& g, TableCell& c) {
+// A cell from its groups (writing): "", or what it holds that the
+// description does not know, which is then not dropped but refuses the
+// table.
+inline std::string tableCellOfGroups(const GroupEntry& g, TableCell& c) {
   bool inValue = false;
   std::string chunks;
   auto colorOf = [](const Tag& t) {
@@ -134,7 +135,9 @@ inline bool tableCellOfGroups(const GroupEntry& g, TableCell& c) {
         case 2: chunks += t->text; break;
         case 1: x.text = chunks + std::string(t->text); break;
         case 92: break;  // the size of the bytes that follow
-        case 310: if (!afx::AppendBytesOfHex(x.bytes, t->text)) return false; break;
+        case 310:
+          if (!afx::AppendBytesOfHex(x.bytes, t->text)) return "value bytes (group 310) that are not hexadecimal";
+          break;
         case 11: case 21: case 31: {  // a point value, as the file holds it: three doubles
           x.bytes.resize(24);
           std::memcpy(x.bytes.data() + (t->code - 11) / 10 * 8, &t->d, 8);
@@ -144,7 +147,8 @@ inline bool tableCellOfGroups(const GroupEntry& g, TableCell& c) {
         case 300: x.format = t->text; break;
         case 302: x.shown = t->text; break;
         case 304: inValue = false; break;
-        default: return false;
+        default:
+          return "group " + std::to_string(t->code) + " in its value";
       }
       continue;
     }
@@ -169,7 +173,9 @@ inline bool tableCellOfGroups(const GroupEntry& g, TableCell& c) {
       case 340: { Adesk::UInt64 h = 0; c.block = qorParseHandle(t->text, h) ? h : 0; break; }
       case 344: { Adesk::UInt64 h = 0; c.field = qorParseHandle(t->text, h) ? h : 0; break; }
       case 144: c.blockScale = t->d; break;
-      case 179: if (value != 0) return false; break;  // attribute definitions of block cells: not followed
+      case 179:
+        if (value != 0) return "attribute values of its block (group 179)";
+        break;
       case 170: c.alignment = static_cast<std::int16_t>(value); break;
       case 63: c.fill = colorOf(*t); break;
       case 64: c.content = colorOf(*t); break;
@@ -179,10 +185,11 @@ inline bool tableCellOfGroups(const GroupEntry& g, TableCell& c) {
       case 1: c.text = chunks + std::string(t->text), chunks.clear(); break;
       case 92: c.extended = value; break;
       case 301: inValue = true, c.hasValue = true, chunks.clear(); break;
-      default: return false;
+      default:
+        return "group " + std::to_string(t->code);
     }
   }
-  return !inValue;
+  return inValue ? "a value without its end (group 304)" : "";
 }
 
 // A value (2007 on): its flags, data type, the data by its type, the unit
@@ -493,8 +500,12 @@ struct TableGroups {
   std::vector<TableCell> cells;
 };
 
-// Writing: the groups the table gave (none while reading); false for a
-// cell whose groups are not followed.
+// The most cells made up for a table whose groups give none.
+inline constexpr std::uint64_t kMostMadeCells = 1u << 20;
+
+// Writing: the groups the table gave (none while reading); false, and
+// why, for a grid its groups do not give whole or a cell whose groups are
+// not followed.
 template <class V>
 bool tableGroupsOf(V& v, TableGroups& t) {
   t.version = static_cast<std::int16_t>(v.integer(280));
@@ -505,10 +516,34 @@ bool tableGroupsOf(V& v, TableGroups& t) {
   t.rows = static_cast<std::int32_t>(v.integer(91));
   t.columns = static_cast<std::int32_t>(v.integer(92));
   tableOverridesOfGroups(v, t.overrides);
-  for (std::int32_t i = 0; i < t.rows; ++i) t.heights.push_back(v.real(141));
-  for (std::int32_t i = 0; i < t.columns; ++i) t.widths.push_back(v.real(142));
+  for (std::int32_t i = 0; i < t.rows && v.has(141); ++i) t.heights.push_back(v.real(141));
+  for (std::int32_t i = 0; i < t.columns && v.has(142); ++i) t.widths.push_back(v.real(142));
   for (const GroupEntry& g : v.entries(171))
-    if (!tableCellOfGroups(g, t.cells.emplace_back())) return false;
+    if (const std::string why = tableCellOfGroups(g, t.cells.emplace_back()); !why.empty())
+      return v.refuse("its cell " + std::to_string(t.cells.size()) + " holds " + why + ", which is not followed");
+  if constexpr (!V::kReading) {
+    if (t.version != 0)
+      return v.refuse("its table data version (group 280) is " + std::to_string(t.version) + ", not 0");
+    const std::string grid = std::to_string(t.rows) + " rows of " + std::to_string(t.columns) + " columns";
+    if (t.rows < 0 || t.columns < 0) return v.refuse("its groups give " + grid);
+    if (t.heights.size() != static_cast<std::size_t>(t.rows))
+      return v.refuse("its groups give row heights (group 141) for " + std::to_string(t.heights.size()) + " of its " +
+                      std::to_string(t.rows) + " rows");
+    if (t.widths.size() != static_cast<std::size_t>(t.columns))
+      return v.refuse("its groups give column widths (group 142) for " + std::to_string(t.widths.size()) + " of its " +
+                      std::to_string(t.columns) + " columns");
+    // A grid without cells (a table a program made with its rows and
+    // columns alone, or one of a DXF that holds only its block and
+    // grid): its cells are empty ones, as a save holds a grid nothing was
+    // put in; the block still shows what it shows.
+    const auto count = static_cast<std::uint64_t>(t.rows) * static_cast<std::uint64_t>(t.columns);
+    if (t.cells.empty() && count > kMostMadeCells)
+      return v.refuse("its groups give no cells for " + grid + ", more than " + std::to_string(kMostMadeCells) +
+                      " empty cells to make");
+    if (t.cells.empty()) t.cells.resize(static_cast<std::size_t>(count));
+    if (t.cells.size() != count)
+      return v.refuse("its groups give " + std::to_string(t.cells.size()) + " cells for " + grid);
+  }
   return true;
 }
 
@@ -532,7 +567,7 @@ bool describeTable(V& v) {
   const std::uint64_t shown = describeInsert(v);
   v.marker("AcDbTable");
   TableGroups t;
-  if (!tableGroupsOf(v, t) || t.version != 0) return false;
+  if (!tableGroupsOf(v, t)) return false;
   std::int32_t &rows = t.rows, &columns = t.columns;
   v.BS(t.valueFlag);
   v.BD3(t.direction);
@@ -934,7 +969,7 @@ bool describeTable2010(V& v) {
   const std::uint64_t shown = describeInsert(v);
   v.marker("AcDbTable");
   TableGroups t;
-  if (!tableGroupsOf(v, t) || t.version != 0) return false;
+  if (!tableGroupsOf(v, t)) return false;
   // The table's own header.
   std::uint8_t unknownByte = 0;
   std::int32_t unknownLong = 0, unknownLast = 0;

@@ -331,6 +331,9 @@ class FieldReader {
   }
   // Whether the drawing has an object of the handle.
   bool exists(std::uint64_t) const { return true; }
+  // A form not followed, and why (said where a save refuses the object):
+  // false, what the description answers.
+  bool refuse(const std::string&) const { return false; }
   // A reference in the handle stream, of the kind the field has.
   void H(HandleKind, std::uint64_t& h) { h = m_f.handleRef(); }
   // A handle among the fields themselves (not in the handle stream), as
@@ -556,6 +559,13 @@ class FieldWriter {
   // out now.
   void laidOutExtents(double& width, double& height) const;
   bool exists(std::uint64_t handle) const;
+  // A form not followed: why, for the save's refusal (the first reason
+  // given); false, what the description answers.
+  bool refuse(std::string why) {
+    if (m_refusal.empty()) m_refusal = std::move(why);
+    return false;
+  }
+  const std::string& refusal() const { return m_refusal; }
   // Whether the object of a handle goes into the file (not erased, not
   // left out).
   bool written(std::uint64_t handle) const;
@@ -653,6 +663,7 @@ class FieldWriter {
   std::size_t m_segment = 0;           // the segment the last marker named
   std::size_t m_begin = 0, m_end = 0;  // its tags
   std::string m_missedMarker;
+  std::string m_refusal;
 };
 
 // The groups a database object writes, typed, into a TagSink (markers and

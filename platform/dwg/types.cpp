@@ -555,6 +555,8 @@ bool encodeFields(int type, std::string_view dxfName, TagSink& groups, const Wri
     else if (!described.missedMarker().empty())
       *why = "its groups lack the subclass marker " + described.missedMarker() +
              " (group 100) by which its type's description finds its fields";
+    else if (!described.refusal().empty())
+      *why = described.refusal();
     else *why = "its type's description does not cover this form of it yet";
   }
   return false;

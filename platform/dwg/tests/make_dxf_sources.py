@@ -14,7 +14,10 @@ setups (PDF-A3: a window of A3 at 1:2, turned, in millimetres; Draft: the
 extents on A4 in inches); mesh.dxf, a drawing of 2000 with two
 subdivision meshes (a cube with creased edges, blending them, smoothed
 twice; a triangle and a quad sharing an edge), a polygon mesh of 3 x 3
-vertices and a polyface mesh of a quad and a triangle.
+vertices and a polyface mesh of a quad and a triangle; table_grid.dxf, a
+drawing of 2010 with a table given by its grid and block alone (the
+minimal groups of content_kinds.table_groups: two rows of 10, two columns
+of 40, no cells, no style) at (100,200).
 
 usage: make_dxf_sources.py FOLDER
 """
@@ -170,6 +173,16 @@ def meshes(folder):
     doc.saveas(f"{folder}/mesh.dxf")
 
 
+def grid_table(folder):
+    doc = new_drawing("R2010")
+    block = content_kinds.add_table_block(doc)
+    stand_in = doc.modelspace().add_line((0, 0), (1, 1))
+    path = f"{folder}/table_grid.dxf"
+    doc.saveas(path)
+    handle, owner = stand_in.dxf.handle, stand_in.dxf.owner
+    content_kinds.replace_entity(path, handle, content_kinds.table_groups(handle, owner, block, (100, 200)))
+
+
 if __name__ == "__main__":
     gbk(sys.argv[1])
     frames(sys.argv[1], "R2018", "frames2018.dxf")
@@ -180,3 +193,4 @@ if __name__ == "__main__":
     dimensions(sys.argv[1], "R12", "dimensions12.dxf")
     setups(sys.argv[1])
     meshes(sys.argv[1])
+    grid_table(sys.argv[1])

@@ -1267,6 +1267,119 @@ TEST(DwgOracleOfDxf, SubdivisionMeshesSavedInEachReleaseReadAsTheirSource) {
   }
 }
 
+// A table a DXF gives by its grid and block alone (no cells, no style:
+// what a program that makes a table of its rows and columns writes) saves
+// in each release written from nothing with the cells a save holds for a
+// grid nothing was put in: our reader reads each copy with its grid, its
+// block and four empty text cells; ezdxf finds in our DXF of the copy the
+// grid and a cell for each place; the independent DWG reader reads the
+// grid and block of the copy of 2000 (it misreads the tables of 2004 and
+// 2007, the CAD program's too, and reads no table of 2010 on).
+TEST(DwgOracleOfDxf, ATableGivenByItsGridAloneSavesWithEmptyCells) {
+  QOR_NEED_ORACLES();
+  const std::string dir = dxfSources("tablegrid");
+  // The table's own groups of a code: the rows and columns (the first 91
+  // and 92: cells hold these codes too), heights, widths, the number of
+  // cells and the texts they show.
+  const char* const grid =
+      "(lambda s: [(s(e, 91)[0], s(e, 92)[0], s(e, 141), s(e, 142), len(s(e, 171)), "
+      "[v for v in s(e, 1) + s(e, 302) if v]) for e in d.modelspace().query('ACAD_TABLE')])"
+      "(lambda e, c: [v for k, v in e.xtags.get_subclass('AcDbTable') if k == c])";
+  for (const auto& [version, year] : kFreshReleases) {
+    const std::string saved = dir + "/table_grid." + std::to_string(year) + ".dwg";
+    SCOPED_TRACE(saved);
+    AcDbDatabase db(false);
+    Facts read, ours;
+    ASSERT_NO_FATAL_FAILURE(saveFromDxfAndRead(dir + "/table_grid.dxf", version, saved, db, read, ours));
+    std::vector<const AcDbTable*> tables;
+    for (AcDbObjectId id : qorPeekAs<AcDbBlockTableRecord>(db.modelSpaceId())->entityIds())
+      if (const auto* table = AcDbTable::cast(qorPeek(id))) tables.push_back(table);
+    ASSERT_EQ(tables.size(), 1u);
+    const AcDbTable& table = *tables.front();
+    EXPECT_EQ(table.numRows(), 2u);
+    EXPECT_EQ(table.numColumns(), 2u);
+    EXPECT_EQ(std::vector<double>({table.rowHeight(0), table.rowHeight(1), table.columnWidth(0), table.columnWidth(1)}),
+              std::vector<double>({10, 10, 40, 40}));
+    for (int row = 0; row < 2; ++row)
+      for (int col = 0; col < 2; ++col) {
+        EXPECT_EQ(table.cellType(row, col), AcDb::kTextCell);
+        EXPECT_TRUE(table.textString(row, col).isEmpty());
+      }
+    // The block it shows, with the lines and texts it drew.
+    const std::string block = hex(table.blockTableRecord());
+    EXPECT_EQ(ours.lines.count("block " + block + " *T1"), 1u);
+    EXPECT_EQ(ours.lines.count("text 38 A1") + ours.lines.count("text 39 B2"), 2u);
+    EXPECT_EQ(qortest::Ezdxf(qortest::EzdxfReadable(saved), grid), "[(2, 2, [10.0, 10.0], [40.0, 40.0], 4, [])]");
+    if (version == AcDb::kDHL_1015) {
+      const std::string theirs = runOracle(QOR_DWG_ORACLE_SCRIPT, saved);
+      EXPECT_NE(theirs.find("table " + hex(table.objectId()) + " 2 2 " + block + " 10,10 40,40\n"), std::string::npos)
+          << theirs;
+    }
+  }
+}
+
+// Tables whose groups do not give a form the save follows are refused,
+// and the refusal says why: the table of table_grid.dxf with its groups
+// changed, saved as 2004 and as 2018 (the two forms of a table).
+TEST(DwgOracleOfDxf, TablesWhoseGroupsAreNotFollowedAreRefusedSayingWhy) {
+  const std::string dir = dxfSources("tablerefusals");
+  const std::string source = qortest::ReadFile(dir + "/table_grid.dxf");
+  const std::string heights = "141\n10.0\n141\n10.0\n", widths = "142\n40.0\n142\n40.0\n";
+  auto cell = [](const std::string& extra, int type = 1) {
+    return "171\n" + std::to_string(type) + "\n172\n0\n173\n0\n174\n0\n175\n1\n176\n1\n91\n0\n178\n0\n145\n0.0\n" +
+           extra;
+  };
+  std::string manyRows, manyColumns;
+  for (int i = 0; i < 1100; ++i) manyRows += "141\n10.0\n";
+  for (int i = 0; i < 1000; ++i) manyColumns += "142\n40.0\n";
+  const std::string plain = cell("1\nA\n");
+  const struct {
+    const char* what;
+    std::string from, to, why;
+  } kCases[] = {
+      {"a row without its height", heights, "141\n10.0\n",
+       "its groups give row heights (group 141) for 1 of its 2 rows"},
+      {"a column without its width", widths, "142\n40.0\n",
+       "its groups give column widths (group 142) for 1 of its 2 columns"},
+      {"fewer cells than the grid", widths, widths + plain + plain + plain,
+       "its groups give 3 cells for 2 rows of 2 columns"},
+      {"a block cell with attribute values", widths,
+       widths + cell("340\n2F\n144\n1.0\n179\n1\n", 2) + plain + plain + plain,
+       "its cell 1 holds attribute values of its block (group 179), which is not followed"},
+      {"a cell's own text style", widths, widths + plain + cell("7\nStandard\n1\nB\n") + plain + plain,
+       "its cell 2 holds group 7, which is not followed"},
+      {"a value without its end", widths,
+       widths + plain + plain + plain + cell("92\n0\n301\nCELL_VALUE\n93\n6\n90\n4\n1\nD\n"),
+       "its cell 4 holds a value without its end (group 304), which is not followed"},
+      {"another table data version", "280\n0\n343", "280\n1\n343", "its table data version (group 280) is 1, not 0"},
+      {"a grid too large to make up cells for", "91\n2\n92\n2\n", "91\n1100\n92\n1000\n", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::string text = source;
+    const std::size_t at = text.find(c.from, text.find("AcDbTable\n"));
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    std::string why = c.why;
+    if (why.empty()) {
+      text.replace(text.find(heights), heights.size(), manyRows);
+      text.replace(text.find(widths), widths.size(), manyColumns);
+      why = "its groups give no cells for 1100 rows of 1000 columns, more than 1048576 empty cells to make";
+    }
+    const std::string dxf = dir + "/changed.dxf";
+    qortest::WriteFile(dxf, text);
+    for (AcDb::AcDbDwgVersion version : {AcDb::kDHL_1018, AcDb::kDHL_1032}) {
+      AcDbDatabase db(false);
+      ASSERT_EQ(db.readDwgFile(CString(dxf).ToStdWstring().c_str()), Acad::eOk) << utf8(db.lastFileError());
+      const std::string saved = dir + "/changed.dwg";
+      EXPECT_NE(db.saveAs(CString(saved).ToStdWstring().c_str(), false, version), Acad::eOk);
+      EXPECT_NE(utf8(db.lastFileError()).find("ACAD_TABLE 3A: new: " + why + ")"), std::string::npos)
+          << utf8(db.lastFileError());
+      EXPECT_FALSE(std::filesystem::exists(saved));
+    }
+  }
+}
+
 // What the multileaders of db draw, part by part (what each explodes
 // into, which the renderer draws): kind, colour, line type, weight, the
 // block a reference shows and where the part lies.
