@@ -1350,7 +1350,8 @@ inline bool rowOfCellStyle(const TableCellStyle& c, const TableStyleGroups& s, T
 }
 
 // TABLESTYLE from 2010: the description, the table's cell style (whose
-// margins are the groups' cell margins), then the rows' cell styles. A
+// margins, where it sets them, are the groups' cell margins), then the
+// rows' cell styles. A
 // style with other cell styles is kept whole. The flow direction, the
 // flags and a suppressed title or header have no field known in this
 // form: a style that sets them is not written in it.
@@ -1380,12 +1381,17 @@ bool describeTableStyle2010(V& v) {
   };
   TableCellStyle table = standardCellStyle(kTableStyleOfTable);
   for (std::size_t i = 0; i < 4; ++i) table.margins[i] = tableStyleMargin(s, i);
-  if (!named(table, kTableStyleOfTable, kCellStyleNamedMargins) || !(table.marginFlags & 1)) return false;
-  if constexpr (V::kReading) {
-    s.vertical = table.margins[0];
-    s.horizontal = table.margins[1];
-    if (table.margins[2] != s.vertical || table.margins[3] != s.horizontal) return false;
-  }
+  if (!named(table, kTableStyleOfTable, kCellStyleNamedMargins)) return false;
+  // A table cell style may set no margins (some saves hold it so): the
+  // rows' are then the style's.
+  const bool ownMargins = (table.marginFlags & 1) != 0;
+  auto takeMargins = [&](const TableCellStyle& c) {
+    s.vertical = c.margins[0];
+    s.horizontal = c.margins[1];
+    return c.margins[2] == s.vertical && c.margins[3] == s.horizontal;
+  };
+  if constexpr (V::kReading)
+    if (ownMargins && !takeMargins(table)) return false;
   auto count = static_cast<std::int32_t>(kTableStyleOfRows.size());
   keptBL(v, count);
   if (count != static_cast<std::int32_t>(kTableStyleOfRows.size())) return false;
@@ -1397,8 +1403,11 @@ bool describeTableStyle2010(V& v) {
     if constexpr (!V::kReading) cellStyleOfRow(row, s, c);
     if (id != which.id || !named(c, which, kCellStyleNamedContent | kCellStyleNamedMargins | kCellStyleNamedBorders))
       return false;
-    if constexpr (V::kReading)
+    if constexpr (V::kReading) {
+      if (!ownMargins && which.id == kTableStyleOfRows.front().id && (c.marginFlags & 1) && !takeMargins(c))
+        return false;
       if (!rowOfCellStyle(c, s, row)) return false;
+    }
   }
   if (!tableStyleColorsPlain(s) || !v.textsLeft()) return false;
   putTableStyleGroups(v, s);

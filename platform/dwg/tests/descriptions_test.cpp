@@ -375,6 +375,77 @@ TEST(DwgDescriptions, TheStandardTableStyleOfANewDrawingCodesAsTheFixturesOwn) {
     });
 }
 
+// A table style of 2010 on whose table cell style sets no margins (a
+// form real saves hold: its rows' margins are then the style's) reads with
+// its rows' margins: a metric Standard style (margins 1.5) coded with the
+// fields of a fixture's own whose table cell style is given no margins
+// reads back as the groups it was coded from, 1.5 and all.
+TEST(DwgDescriptions, ATableStyleWhoseTableCellStyleSetsNoMarginsReadsWithItsRowsMargins) {
+  for (const char* name : {"sample_AC1024.dwg", "sample_AC1032.dwg"}) {
+    SCOPED_TRACE(name);
+    FixtureObjects fixture;
+    ASSERT_NO_FATAL_FAILURE(openFixture(name, fixture));
+    const auto standard =
+        std::find_if(fixture.map.begin(), fixture.map.end(), [](const MapEntry& e) { return e.handle == 0x87; });
+    ASSERT_NE(standard, fixture.map.end());
+    ObjectFrame record;
+    std::string why;
+    ASSERT_TRUE(openObject(fixture.file, fixture.classes, standard->offset, record, why)) << why;
+    UnnamedFields fields = unnamedFieldsOf(record);
+    // The table cell style's margin flags stand before its margins across
+    // and down (the four others are the groups'), its count of borders
+    // (none) and its number, class and name.
+    const UnnamedFields named{std::int64_t{4}, std::int64_t{2}, std::string("Table")};
+    const auto at = std::search(fields.begin(), fields.end(), named.begin(), named.end());
+    ASSERT_NE(at, fields.end());
+    ASSERT_GE(at - fields.begin(), 4);
+    ASSERT_EQ(*(at - 4), UnnamedValue(std::int64_t{1}));
+    *(at - 4) = std::int64_t{0};
+    fields.erase(at - 3, at - 1);
+
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(CString(fixturePath(name)).ToStdWstring().c_str()), Acad::eOk);
+    AcDbTableStyle* style = qarx::NewStandardTableStyle(AcDb::kMetric);
+    ASSERT_EQ(db.addAcDbObject(style), Acad::eOk);
+    qor::dxf::Codec codec;
+    codec.setCodePage(codePageName(fixture.file.codepage), false);
+    ObjectGroups given(db, style, codec, fixture.file.version);
+    BitWriter w, strings, handles;
+    for (BitWriter* s : {&w, &strings, &handles}) s->setVersion(fixture.file.version);
+    w.setCodec(&codec);
+    ASSERT_TRUE(encodeFields(record.type, record.dxfName, given.groups,
+                             WriteStreams{w, strings, handles, &db, style, &fields}));
+    ObjectFrame written;
+    written.type = record.type;
+    written.dxfName = record.dxfName;
+    written.data = BitReader(reinterpret_cast<const std::uint8_t*>(w.bytes().data()), w.bytes().size());
+    written.strings = BitReader(reinterpret_cast<const std::uint8_t*>(strings.bytes().data()), strings.bytes().size());
+    written.handles = BitReader(reinterpret_cast<const std::uint8_t*>(handles.bytes().data()), handles.bytes().size());
+    for (BitReader* r : {&written.data, &written.strings, &written.handles}) r->setVersion(fixture.file.version);
+    TagSink read;
+    read.reset();
+    Structure structure;
+    FieldReader reader(written, read, structure);
+    ASSERT_EQ(describe(reader), Description::kFollowed);
+    read.finish();
+    auto own = [](const TagSink& groups) {
+      std::vector<std::string> out;
+      bool in = false;
+      for (const Tag& t : groups.tags) {
+        if (t.code == 100) in = t.text == "AcDbTableStyle";
+        else if (in && t.code < 1000 && t.code != 7)  // (text styles named by handle while reading)
+          out.push_back(std::to_string(t.code) + " " + std::string(t.text) + " " + std::to_string(t.d) + " " +
+                        std::to_string(t.i));
+      }
+      return out;
+    };
+    const std::vector<std::string> coded = own(given.groups), back = own(read);
+    EXPECT_NE(std::find(back.begin(), back.end(), "40  1.500000 0"), back.end());
+    EXPECT_EQ(back, coded);
+    style->close();
+  }
+}
+
 // The materials a new drawing is given (ByLayer, ByBlock, Global) code as
 // the fixtures' own, in every release that holds them.
 TEST(DwgDescriptions, TheMaterialsOfANewDrawingCodeAsTheFixturesOwn) {
