@@ -117,6 +117,7 @@ void putChunkedText(V& v, const std::string& text) {
 // table.
 inline std::string tableCellOfGroups(const GroupEntry& g, TableCell& c) {
   bool inValue = false;
+  std::uint32_t overriddenBits = 0;
   std::string chunks;
   auto colorOf = [](const Tag& t) {
     Color k;
@@ -152,14 +153,40 @@ inline std::string tableCellOfGroups(const GroupEntry& g, TableCell& c) {
       }
       continue;
     }
-    bool edge = false;
+    // An override's group sets its bit (a program may give the group
+    // alone).
+    std::uint32_t overridden = 0;
     for (std::size_t e = 0; e < kTableCellEdges.size(); ++e) {
       TableCell::Edge& d = c.edges[e];
-      if (t->code == kTableCellEdges[e].colorCode) d.color = colorOf(*t), edge = true;
-      if (t->code == kTableCellEdges[e].weightCode) d.weight = static_cast<std::int16_t>(value), edge = true;
-      if (t->code == kTableCellEdges[e].visibilityCode) d.visibility = static_cast<std::int16_t>(value), edge = true;
+      if (t->code == kTableCellEdges[e].colorCode) d.color = colorOf(*t), overridden = 0x40u << e;
+      if (t->code == kTableCellEdges[e].weightCode)
+        d.weight = static_cast<std::int16_t>(value), overridden = 0x400u << e;
+      if (t->code == kTableCellEdges[e].visibilityCode)
+        d.visibility = static_cast<std::int16_t>(value), overridden = 0x4000u << e;
     }
-    if (edge) continue;
+    switch (t->code) {
+      case 170:
+        c.alignment = static_cast<std::int16_t>(value), overridden = 0x01;
+        break;
+      case 283:
+        c.fillNone = value != 0, overridden = 0x02;
+        break;
+      case 63:
+        c.fill = colorOf(*t), overridden = 0x04;
+        break;
+      case 64:
+        c.content = colorOf(*t), overridden = 0x08;
+        break;
+      case 140:
+        c.height = t->d, overridden = 0x20;
+        break;
+      default:
+        break;
+    }
+    if (overridden) {
+      overriddenBits |= overridden;
+      continue;
+    }
     switch (t->code) {
       case 171: c.type = static_cast<std::int16_t>(value); break;
       case 172: c.flags = static_cast<std::uint8_t>(value); break;
@@ -176,11 +203,6 @@ inline std::string tableCellOfGroups(const GroupEntry& g, TableCell& c) {
       case 179:
         if (value != 0) return "attribute values of its block (group 179)";
         break;
-      case 170: c.alignment = static_cast<std::int16_t>(value); break;
-      case 63: c.fill = colorOf(*t); break;
-      case 64: c.content = colorOf(*t); break;
-      case 283: c.fillNone = value != 0; break;
-      case 140: c.height = t->d; break;
       case 2: chunks += t->text; break;
       case 1: c.text = chunks + std::string(t->text), chunks.clear(); break;
       case 92: c.extended = value; break;
@@ -189,6 +211,7 @@ inline std::string tableCellOfGroups(const GroupEntry& g, TableCell& c) {
         return "group " + std::to_string(t->code);
     }
   }
+  c.overrides = static_cast<std::int32_t>(static_cast<std::uint32_t>(c.overrides) | overriddenBits);
   return inValue ? "a value without its end (group 304)" : "";
 }
 

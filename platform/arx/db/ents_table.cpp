@@ -152,7 +152,7 @@ struct CellModel {
   int spanCols = 1, spanRows = 1;
   double rotation = 0;
   std::optional<double> height;
-  std::optional<int> alignment, textColor, fillColor, fill;
+  std::optional<int> alignment, textColor, fillColor, fillNone;
   std::optional<std::string> textStyle;
   std::array<std::optional<int>, 4> edgeColor, edgeWeight, edgeVisible;
   std::vector<size_t> ownText;  // its text groups (chunks, then the last)
@@ -161,6 +161,7 @@ struct CellModel {
   std::vector<size_t> valueText;
   const KeptGroup* block = nullptr;
   double blockScale = 1;
+  bool autofit = false;  // a block scaled to fit the cell
 };
 
 // A table as its groups say.
@@ -244,12 +245,17 @@ struct TableModel {
       case 170: c.alignment = value; break;
       case 64: c.textColor = value; break;
       case 63: c.fillColor = value; break;
-      case 283: c.fill = value; break;
+      case 283:
+        c.fillNone = value;
+        break;
       case 7: c.textStyle = k.text; break;
       case 1: case 2: c.ownText.push_back(i); break;
       case 301: inValue = true; c.valueBegin = i; break;
       case 340: c.block = &k; break;
       case 144: c.blockScale = k.d; lengths.push_back(i); break;
+      case 174:
+        c.autofit = value != 0;
+        break;
       default: break;
     }
   }
@@ -363,9 +369,11 @@ struct TableView {
     const CellModel* c = m.cell(row, col);
     return c && c->textColor ? *c->textColor : cellStyle(row).color;
   }
+  // A cell's group 283 says whether its fill is none; a style's, whether
+  // its rows are filled.
   bool filled(int row, int col) const {
     const CellModel* c = m.cell(row, col);
-    return c && c->fill ? *c->fill != 0 : cellStyle(row).fill;
+    return c && c->fillNone ? *c->fillNone == 0 : cellStyle(row).fill;
   }
   int fillColor(int row, int col) const {
     const CellModel* c = m.cell(row, col);
@@ -768,12 +776,29 @@ void qarx::TableCellParts(const AcDbTable* table, AcDbVoidPtrArray& parts) {
       if (c->type == AcDb::kBlockCell) {
         const AcDbObjectId block = c->block ? keptIdOf(table->databaseToUse(), *c->block) : AcDbObjectId();
         if (block.isNull()) continue;
-        const double s = c->blockScale > 0 ? c->blockScale : 1;
         auto* ref = new AcDbBlockReference(AcGePoint3d::kOrigin, block);
         ref->setPropertiesFrom(table);
+        // The block's extents placed by the alignment inside the margins,
+        // at its scale or scaled to fit them; without extents, its origin
+        // at the cell's middle.
+        AcDbExtents own;
+        const bool sized = ref->getGeomExtents(own) == Acad::eOk;
+        const AcGePoint3d lo = sized ? own.minPoint() : AcGePoint3d::kOrigin, hi = sized ? own.maxPoint() : lo;
+        double s = c->blockScale > 0 ? c->blockScale : 1;
+        if (c->autofit && sized && hi.x > lo.x && hi.y > lo.y && c->rotation == 0)
+          s = std::min((b[1] - b[0] - 2 * hm) / (hi.x - lo.x), (b[3] - b[2] - 2 * vm) / (hi.y - lo.y));
+        if (!(s > 0)) s = 1;
+        const double bxAt = !sized        ? (b[0] + b[1]) / 2 - s * lo.x
+                            : across == 0 ? cx - s * lo.x
+                            : across == 1 ? cx - s * (lo.x + hi.x) / 2
+                                          : cx - s * hi.x;
+        const double byAt = !sized      ? (b[2] + b[3]) / 2 - s * lo.y
+                            : down == 0 ? cy - s * hi.y
+                            : down == 1 ? cy - s * (lo.y + hi.y) / 2
+                                        : cy - s * lo.y;
         AcGeMatrix3d m;
         const AcGeVector3d bx = AcGeVector3d(x).rotateBy(c->rotation, n);
-        m.setCoordSystem(place * AcGePoint3d((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, 0), bx * s, n.crossProduct(bx) * s, n * s);
+        m.setCoordSystem(place * AcGePoint3d(bxAt, byAt, 0), bx * s, n.crossProduct(bx) * s, n * s);
         ref->setBlockTransform(m);
         parts.append(ref);
         continue;

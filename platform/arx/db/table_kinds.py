@@ -132,7 +132,7 @@ def table_groups(table, handle, owner, style, block):
             if "alignment" in over:
                 groups += ["170", str(over["alignment"])]
             if "fill" in over:
-                groups += ["63", str(over["fill"]), "283", "1"]
+                groups += ["63", str(over["fill"]), "283", "0"]  # (not "fill none")
             if table["form"] == 2004:
                 groups += ["1", text]
             else:

@@ -1318,6 +1318,45 @@ TEST(DwgOracleOfDxf, ATableGivenByItsGridAloneSavesWithEmptyCells) {
   }
 }
 
+// The cells of a DXF table that give their overrides by their groups
+// alone (their override flags, group 91, 0: as programs other than the
+// CAD program write them) save with them: a cell aligned middle right
+// (170), one filled in colour 8 (63, and 283 0: its fill not none), read
+// back from the forms of 2004 and 2007 as they were.
+TEST(DwgOracleOfDxf, CellOverridesGivenByTheirGroupsAloneAreSaved) {
+  const std::string dir = dxfSources("tableoverrides");
+  std::string text = qortest::ReadFile(dir + "/table_grid.dxf");
+  auto cell = [](const std::string& extra) {
+    return "171\n1\n172\n0\n173\n0\n174\n0\n175\n1\n176\n1\n91\n0\n178\n0\n145\n0.0\n" + extra;
+  };
+  const std::string widths = "142\n40.0\n142\n40.0\n";
+  const std::size_t at = text.find(widths, text.find("AcDbTable\n"));
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + widths.size(),
+              cell("1\nA\n") + cell("170\n6\n1\nB\n") + cell("1\nC\n") + cell("63\n8\n283\n0\n1\nD\n"));
+  const std::string dxf = dir + "/overrides.dxf";
+  qortest::WriteFile(dxf, text);
+  for (AcDb::AcDbDwgVersion version : {AcDb::kDHL_1018, AcDb::kDHL_1021}) {
+    SCOPED_TRACE(qarx::YearOfDwgRelease(version));
+    AcDbDatabase source(false);
+    ASSERT_EQ(source.readDwgFile(CString(dxf).ToStdWstring().c_str()), Acad::eOk) << utf8(source.lastFileError());
+    const std::string saved = dir + "/overrides.dwg";
+    ASSERT_EQ(source.saveAs(CString(saved).ToStdWstring().c_str(), false, version), Acad::eOk)
+        << utf8(source.lastFileError());
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(CString(saved).ToStdWstring().c_str()), Acad::eOk) << utf8(db.lastFileError());
+    const AcDbTable* table = nullptr;
+    for (AcDbObjectId id : qorPeekAs<AcDbBlockTableRecord>(db.modelSpaceId())->entityIds())
+      if (const auto* t = AcDbTable::cast(qorPeek(id))) table = t;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(utf8(table->textString(0, 1).kwszPtr()), "B");
+    EXPECT_EQ(table->alignment(0, 1), AcDb::kMiddleRight);
+    EXPECT_FALSE(table->isBackgroundColorNone(1, 1));
+    EXPECT_EQ(table->backgroundColor(1, 1).colorIndex(), 8);
+    EXPECT_TRUE(table->isBackgroundColorNone(1, 0));
+  }
+}
+
 // Tables whose groups do not give a form the save follows are refused,
 // and the refusal says why: the table of table_grid.dxf with its groups
 // changed, saved as 2004 and as 2018 (the two forms of a table).

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -1049,6 +1050,84 @@ TEST(Annotations, DwgFixturesContentDrawnAsAnIndependentRendererDrawsIt) {
     if (w.what.find(" SHAPE ") != std::string::npos) {
       EXPECT_NE(w.said.find("1 shape not drawn"), std::string::npos) << w.said;
     }
+  }
+}
+
+// The groups of a DXF text, as (code, value) lines in pairs, without the
+// blocks of its tables: the name in a table's AcDbBlockReference part and
+// the block in its AcDbTable part (then drawn from its cells).
+std::string WithoutTableBlocks(const std::string& dxf) {
+  std::istringstream in(dxf);
+  std::string out, code, value, type, marker;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    const int c = std::atoi(code.c_str());
+    if (c == 0) type = value, marker.clear();
+    if (c == 100) marker = value;
+    const bool block =
+        type == "ACAD_TABLE" && ((c == 2 && marker == "AcDbBlockReference") || (c == 343 && marker == "AcDbTable"));
+    if (!block) out += code + "\n" + value + "\n";
+  }
+  return out;
+}
+
+// The tables of the MIT DWG fixtures drawn from their cells (their blocks
+// taken away) ink as the independent renderer draws their blocks (the CAD
+// program's drawing of them): the form of 2004 and the form of 2010, each
+// table's window (its extents and a tenth of their size about them) at
+// 200 dpi, 200 mm wide, compared on a grid of 37 columns. At least 97 % of
+// the cells agree and at most 1 % are inked by the add-on alone: a cell's
+// fill, border or text the cells failed to give would leave its cells to
+// it.
+TEST(Annotations, DwgFixtureTablesDrawnFromTheirCellsInkAsTheirBlocks) {
+  qor::dxf::registerFileFormat();
+  qor::dwg::registerFileFormat();
+  const std::string folder = qortest::MakeTempSubdir("tablecells");
+  std::string jobs;
+  std::vector<std::pair<std::string, int>> windows;  // what, cells compared
+  for (const char* release : {"AC1018", "AC1032"}) {
+    const std::string dwg = std::string(QOR_DWG_FIXTURES) + "/sample_" + release + ".dwg";
+    const std::string blocks = folder + "/" + release + ".dxf", cells = folder + "/" + release + "_cells.dxf";
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(CString(dwg).ToStdWstring().c_str()), Acad::eOk) << dwg;
+    ASSERT_EQ(db.saveAs(CString(blocks).ToStdWstring().c_str()), Acad::eOk)
+        << CString(db.lastFileError()).ToUtf8String();
+    qortest::WriteFile(cells, WithoutTableBlocks(qortest::ReadFile(blocks)));
+    int tables = 0;
+    for (AcDbObjectId id : EntitiesOf(&db, AcDbTable::desc())) {
+      AcDbEntity* e = nullptr;
+      ASSERT_EQ(acdbOpenAcDbEntity(e, id, AcDb::kForRead), Acad::eOk);
+      AcDbExtents ext;
+      ASSERT_EQ(e->getGeomExtents(ext), Acad::eOk);
+      char handle[17];
+      id.handle().getIntoAsciiBuffer(handle);
+      e->close();
+      ++tables;
+      const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
+      const double pad = 0.1 * std::max(hi.x - lo.x, hi.y - lo.y);
+      const double x0 = lo.x - pad, y0 = lo.y - pad, x1 = hi.x + pad, y1 = hi.y + pad;
+      const int rows = std::clamp(static_cast<int>(std::lround(37 * (y1 - y0) / (x1 - x0))) | 1, 3, 75);
+      char window[160];
+      std::snprintf(window, sizeof window, "%.17g,%.17g,%.17g,%.17g", x0, y0, x1, y1);
+      const std::string png = folder + "/" + release + "_" + handle + ".png";
+      const std::string said = Said(std::string(QOR_PLOTRENDER) + " --window=" + window + " --dpi=200 " +
+                                    qortest::ShellQuoted(cells) + " " + qortest::ShellQuoted(png) + " Model 1575");
+      EXPECT_EQ(said.find("table"), std::string::npos) << said;  // (the proxy entity beside one is not drawn)
+      std::string at = window;
+      std::replace(at.begin(), at.end(), ',', ' ');
+      jobs += (jobs.empty() ? " " : " -- ") + qortest::ShellQuoted(blocks) + " " + qortest::ShellQuoted(png) + " " +
+              at + " 37 " + std::to_string(rows);
+      windows.emplace_back(std::string(release) + " " + handle, 35 * (rows - 2));
+    }
+    EXPECT_EQ(tables, 2) << release;
+  }
+  const std::vector<Ink> compared = CompareInk(jobs);
+  ASSERT_EQ(compared.size(), windows.size());
+  for (size_t n = 0; n < windows.size(); ++n) {
+    const auto [agree, oursOnly, theirsOnly] = compared[n];
+    SCOPED_TRACE(windows[n].first + ": agree " + std::to_string(agree) + " ours-only " + std::to_string(oursOnly) +
+                 " theirs-only " + std::to_string(theirsOnly));
+    EXPECT_GE(agree, 0.97);
+    EXPECT_LE(theirsOnly, 0.01 * windows[n].second);
   }
 }
 
