@@ -381,12 +381,13 @@ bool describeXrecord(V& v) {
   v.marker("AcDbXrecord");
   auto cloning = static_cast<std::int16_t>(v.integer(280, 1));
   std::string data;
-  if (!V::kReading) {
+  if constexpr (!V::kReading) {
     std::string kept;
     v.unnamed(kept, [] {});
     const std::vector<DataGroup> now = dataGroupsOf(v, v.rest());
     std::vector<DataGroup> before;
-    std::uint8_t codePage = 0;
+    // A new record's texts name the drawing's code page, as real saves'.
+    std::uint8_t codePage = v.codePage();
     const bool read = !kept.empty() && readXrecordData(kept, v.version(), before, &codePage);
     data = read && sameGroups(before, now) ? std::move(kept) : writeXrecordData(now, v.version(), codePage);
   }

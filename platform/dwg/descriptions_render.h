@@ -493,23 +493,131 @@ bool describeVisualStyle(V& v) {
   return true;
 }
 
-// How many settings of a visual style (its groups) a release's form has
-// no place for: the properties beyond its list, and before 2010 the
-// operations, where they are not what a style of that form is read back
-// with.
-inline std::size_t styleSettingsWithoutPlace(const std::vector<Tag>& tags, AcDb::AcDbDwgVersion version) {
-  const std::vector<StylePropertyValue> values = stylePropertiesOf(tags);
-  const std::size_t count = styleListSize(version);
+// The number of properties a style's groups list (0 for the older form's
+// groups, which list none).
+inline std::size_t stylePropertiesListed(const std::vector<Tag>& tags) {
   std::size_t out = 0;
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    const StylePropertyValue fresh = defaultStyleValue(kStyleProperties[k]);
-    const StylePropertyValue& v = values[k];
-    if (k >= count)
-      out += v.integer != fresh.integer || v.real != fresh.real || v.text != fresh.text ||
-             v.operation != fresh.operation;
-    else if (version < AcDb::kDHL_1024)
-      out += v.operation != fresh.operation;
+  for (const Tag& t : tags) {
+    if (t.code >= 1000) break;
+    out += t.code == 176;
   }
+  return out;
+}
+
+// ---- a visual style's round-trip record ----------------------------------------------
+
+// Files of 2004 to 2010 give every visual style an extension dictionary
+// whose record of this name keeps what the style's form there has no field
+// for: each of 2013's properties (its value and how it applies) and, before
+// 2010, how every property applies. Each value is named by a 102 group
+// before it. A save of 2013 on takes them back into the style.
+inline constexpr const wchar_t* kStyleRoundTripName = L"ACAD_XREC_ROUNDTRIP";
+// The operations the record before 2010 lists: 2013's list and five more,
+// 1 in every record seen (some saves list 2013's alone).
+inline constexpr std::size_t kRoundTripOperations = 63;
+
+// One group of the record's data, with the name given before it.
+struct RoundTripGroup {
+  std::string name;
+  int code = 0;
+  std::int64_t i = 0;
+  double d = 0;
+  std::string text;
+};
+
+// Whether the record holds a property's value. It gives a colour as an
+// index and an RGB value; only true colours (their nearest palette index,
+// the RGB) and colours by layer (256, the RGB 0xFF000000) are known of it.
+inline bool roundTripHolds(const StyleProperty& p, const StylePropertyValue& v) {
+  if (p.kind != StyleValue::kColor) return true;
+  const std::uint32_t method = static_cast<std::uint32_t>(v.integer) >> 24;
+  return method == 0xC2 || method == 0xC0;
+}
+
+inline std::string roundTripName(const char* what, std::size_t k, const char* after = "") {
+  return std::string("RTVS") + what + std::to_string(k) + after;
+}
+
+// The record's groups for values (2013's list) in a release of 2004 to
+// 2010; a value it does not hold goes in as the property's usual one.
+template <class Out>
+void putStyleRoundTrip(Out& out, const std::vector<StylePropertyValue>& values, AcDb::AcDbDwgVersion version) {
+  auto named = [&](const std::string& name) { out.putText(102, name); };
+  for (std::size_t k = kStyleProperties2010; k < kStyleProperties.size(); ++k) {
+    const StyleProperty& p = kStyleProperties[k];
+    StylePropertyValue v = values[k];
+    if (!roundTripHolds(p, v)) v.integer = defaultStyleValue(p).integer;
+    switch (p.kind) {
+      case StyleValue::kInteger: named(roundTripName("Post2010Prop", k)); out.putInteger(90, v.integer); break;
+      case StyleValue::kReal: named(roundTripName("Post2010Prop", k)); out.putReal(140, v.real); break;
+      case StyleValue::kFlag: named(roundTripName("Post2010Prop", k)); out.putInteger(280, v.integer); break;
+      case StyleValue::kText: named(roundTripName("Post2010Prop", k)); out.putText(1, v.text); break;
+      case StyleValue::kColor: {
+        const auto value = static_cast<std::uint32_t>(v.integer);
+        const bool rgb = value >> 24 == 0xC2;
+        named(roundTripName("Post2010Prop", k, "ColorIndex"));
+        out.putInteger(90, rgb ? AcCmColor::lookUpACI(static_cast<Adesk::UInt8>(value >> 16),
+                                                       static_cast<Adesk::UInt8>(value >> 8),
+                                                       static_cast<Adesk::UInt8>(value))
+                               : 256);
+        named(roundTripName("Post2010Prop", k, "ColorRGB"));
+        out.putInteger(90, static_cast<std::int32_t>(rgb ? value & 0xFFFFFFu : 0xFF000000u));
+        break;
+      }
+    }
+    named(roundTripName("Post2010PropOp", k));
+    out.putInteger(70, v.operation);
+  }
+  if (version >= AcDb::kDHL_1024) return;
+  for (std::size_t k = 0; k < kRoundTripOperations; ++k) {
+    named(roundTripName("PropertyOp", k));
+    out.putInteger(70, k < values.size() ? values[k].operation : 1);
+  }
+}
+
+// Takes 2013's properties from a style's record into values, and how the
+// properties of 2010's list apply where the record gives it (before 2010).
+// A colour of an RGB value without the mark of none is a true colour, else
+// the colour of its index.
+inline void takeStyleRoundTrip(const std::vector<RoundTripGroup>& record, std::vector<StylePropertyValue>& values) {
+  auto find = [&](const std::string& name) -> const RoundTripGroup* {
+    for (const RoundTripGroup& g : record)
+      if (g.name == name) return &g;
+    return nullptr;
+  };
+  for (std::size_t k = 0; k < kStyleProperties.size() && k < values.size(); ++k) {
+    StylePropertyValue& v = values[k];
+    if (k < kStyleProperties2010) {
+      if (const RoundTripGroup* op = find(roundTripName("PropertyOp", k))) v.operation = static_cast<std::int16_t>(op->i);
+      continue;
+    }
+    const StyleProperty& p = kStyleProperties[k];
+    if (p.kind == StyleValue::kColor) {
+      const RoundTripGroup* index = find(roundTripName("Post2010Prop", k, "ColorIndex"));
+      const RoundTripGroup* rgb = find(roundTripName("Post2010Prop", k, "ColorRGB"));
+      if (index && rgb) {
+        const auto value = static_cast<std::uint32_t>(rgb->i);
+        v.integer = static_cast<std::int32_t>(
+            value >> 24 == 0 ? styleColorOf(0, static_cast<std::int64_t>(value)) : styleColorOf(index->i, {}));
+      }
+    } else if (const RoundTripGroup* g = find(roundTripName("Post2010Prop", k))) {
+      if (p.kind == StyleValue::kReal) v.real = g->d;
+      else if (p.kind == StyleValue::kText) v.text = g->text;
+      else v.integer = static_cast<std::int32_t>(g->i);
+    }
+    if (const RoundTripGroup* op = find(roundTripName("Post2010PropOp", k))) v.operation = static_cast<std::int16_t>(op->i);
+  }
+}
+
+// How many settings of a visual style (all its properties, 2013's list) a
+// release's form and its round-trip record have no place for: colours of
+// 2013's properties the record is not known to hold.
+inline std::size_t styleSettingsWithoutPlace(const std::vector<StylePropertyValue>& values,
+                                             AcDb::AcDbDwgVersion version) {
+  if (version >= AcDb::kDHL_1027) return 0;
+  std::size_t out = 0;
+  for (std::size_t k = kStyleProperties2010; k < values.size() && k < kStyleProperties.size(); ++k)
+    out += !roundTripHolds(kStyleProperties[k], values[k]);
   return out;
 }
 

@@ -8,6 +8,8 @@
 #include "arx/db/dbshape.h"
 #include "arx/db/dbtextlayout.h"
 #include "dbimpl.h"
+#include "dxffiler.h"
+#include "sections.h"
 
 namespace qor::dwg {
 
@@ -25,6 +27,11 @@ void FieldReader::keepAngle(double v) {
 }
 
 // A marker names the next segment of its name (TEXT has two "AcDbText").
+std::uint8_t FieldWriter::codePage() const {
+  const int number = m_w.codec() ? codePageNumber(m_w.codec()->codePage()) : -1;
+  return number > 0 && number < 256 ? static_cast<std::uint8_t>(number) : 0;
+}
+
 void FieldWriter::marker(const char* name) {
   const std::size_t seg = segmentAfter(m_g, m_segment, name);
   if (!seg) {

@@ -452,6 +452,9 @@ class FieldWriter {
   bool before(AcDb::AcDbDwgVersion v) const { return version() < v; }
   int type() const { return m_type; }
   std::string_view dxfName() const { return m_dxfName; }
+  // The number of the drawing's code page, which texts before 2007 name
+  // in an extended record's data (0 when it is not known).
+  std::uint8_t codePage() const;
 
   // Group values, from the segment the last marker named; a group the
   // object did not write stands for its default.

@@ -274,28 +274,30 @@ struct KeptStyleGroups {
 };
 
 // A standard style as a real save of version holds it, the dictionary
-// that names it its reactor.
+// that names it its reactor: all of 2013's list, which a release of a
+// shorter one takes its part of (the rest goes into the style's round-trip
+// record).
 AcDbObject* standardVisualStyle(const StandardVisualStyle& style, AcDb::AcDbDwgVersion version,
                                 AcDbObjectId dictionary) {
   const bool older = version < AcDb::kDHL_1024;
   std::vector<StylePropertyValue> values;
-  for (std::size_t i = 0; i < styleListSize(version); ++i) values.push_back(defaultStyleValue(kStyleProperties[i]));
-  auto set = [&](const std::vector<std::pair<std::size_t, double>>& properties) {
+  for (const StyleProperty& p : kStyleProperties) values.push_back(defaultStyleValue(p));
+  auto set = [&](const std::vector<std::pair<std::size_t, double>>& properties, std::size_t from) {
     for (const auto& [k, x] : properties) {
-      if (k >= values.size()) continue;
+      if (k < from) continue;
       if (kStyleProperties[k].kind == StyleValue::kReal) values[k].real = x;
       else values[k].integer = static_cast<std::int32_t>(static_cast<std::int64_t>(x));
     }
   };
-  set(style.properties);
+  set(style.properties, 0);
+  // The older form's own fields keep what that release gave them.
+  set(style.later, older ? kStyleProperties2010 : 0);
+  if (style.own)
+    for (std::size_t k = 0; k < kStyleProperties2010; ++k) values[k].operation = k == *style.own ? 2 : 0;
   if (older) {
     const std::int32_t modifiers = values[3].integer;
     values[4].real = (modifiers & 1 ? 1 : -1) * std::abs(values[4].real);
     values[5].real = (modifiers & 2 ? 1 : -1) * std::abs(values[5].real);
-  } else {
-    set(style.later);
-    if (style.own)
-      for (std::size_t k = 0; k < kStyleProperties2010; ++k) values[k].operation = k == *style.own ? 2 : 0;
   }
   qor::dxf::KeptWriter w;
   char handle[17];
@@ -328,7 +330,189 @@ void completeVisualStyles(AcDbDatabaseImpl& impl, AcDb::AcDbDwgVersion version) 
     impl.ensureEntry(styles, qorWide(style->name).c_str(), [&] { return standardVisualStyle(*style, version, styles); });
 }
 
+// The round-trip record of a style (null when it has none).
+AcDbXrecord* roundTripRecordOf(const AcDbObject* style) {
+  auto* dictionary = qorPeekAs<AcDbDictionary>(style->extensionDictionary());
+  AcDbObjectId id;
+  if (!dictionary || style->extensionDictionary().isErased() ||
+      dictionary->getAt(kStyleRoundTripName, id) != Acad::eOk || id.isErased())
+    return nullptr;
+  return qorPeekAs<AcDbXrecord>(id);
+}
+
+// The groups of a kept object copied, each by its code's kind.
+void copyKept(qor::dxf::KeptWriter& w, const qor::dxf::KeptRecord& rec) {
+  switch (qor::dxf::kindOfCode(rec.code)) {
+    case qor::dxf::Kind::String: case qor::dxf::Kind::Handle: case qor::dxf::Kind::Binary:
+      return w.addString(rec.code, rec.text);
+    case qor::dxf::Kind::Double: return w.addDouble(rec.code, rec.d);
+    default: return w.addInt(rec.code, rec.i);
+  }
+}
+
+// A style's groups with the properties given: the groups of its class
+// made anew, those before and after as it held them. False when it holds
+// no style's groups.
+bool restyle(const AcDbObject* style, std::vector<StylePropertyValue> values, qor::dxf::KeptWriter& w) {
+  enum { kBefore, kStyle, kAfter } at = kBefore;
+  std::string description;
+  std::optional<std::int32_t> type;
+  bool internal = false;
+  qor::dxf::KeptWriter after;
+  qor::dxf::KeptReader r(style->keptData());
+  for (qor::dxf::KeptRecord rec; r.next(rec);) {
+    if (at == kStyle && (rec.code == 100 || rec.code >= 1000)) at = kAfter;
+    if (at == kBefore && rec.code == 100 && rec.text == "AcDbVisualStyle") {
+      copyKept(w, rec);
+      at = kStyle;
+      continue;
+    }
+    if (at != kStyle) {
+      copyKept(at == kBefore ? w : after, rec);
+      continue;
+    }
+    if (rec.code == 2 && description.empty()) description = std::string(rec.text);
+    else if (rec.code == 70 && !type) type = static_cast<std::int32_t>(rec.i);
+    else if (rec.code == 291) internal = rec.i != 0;
+  }
+  if (!type) return false;
+  KeptStyleGroups groups{w};
+  putVisualStyle(groups, std::move(description), *type, internal, values);
+  w.append(after);
+  return true;
+}
+
+// The record's groups, each with the name its 102 group gave it.
+std::vector<RoundTripGroup> roundTripGroupsOf(const AcDbXrecord& record) {
+  std::vector<RoundTripGroup> out;
+  std::string name;
+  bool data = false;
+  qor::dxf::KeptReader r(record.keptData());
+  for (qor::dxf::KeptRecord rec; r.next(rec);) {
+    if (rec.code == 100) {
+      data = rec.text == "AcDbXrecord";
+      continue;
+    }
+    if (!data) continue;
+    if (rec.code == 102) {
+      name = std::string(rec.text);
+      continue;
+    }
+    if (name.empty()) continue;  // its cloning
+    out.push_back({name, rec.code, rec.i, rec.d, std::string(rec.text)});
+  }
+  return out;
+}
+
+// A style's round-trip record's groups as a real save of version holds
+// them: its reactor, then its data.
+void storeRoundTrip(AcDbXrecord& record, AcDbObjectId dictionary, const std::vector<StylePropertyValue>& values,
+                    AcDb::AcDbDwgVersion version) {
+  qor::dxf::KeptWriter w;
+  char handle[17];
+  dictionary.handle().getIntoAsciiBuffer(handle);
+  w.addString(102, "{ACAD_REACTORS");
+  w.addString(330, handle);
+  w.addString(102, "}");
+  w.addString(100, "AcDbXrecord");
+  w.addInt(280, 1);
+  KeptStyleGroups groups{w};
+  putStyleRoundTrip(groups, values, version);
+  const AcDbKeptData& now = record.keptData();
+  if (now.size() == w.bytes().size() && std::equal(w.bytes().begin(), w.bytes().end(), now.data())) return;
+  w.storeInto(record.keptData());
+}
+
+// In a save of version made anew, each visual style holds all it holds as
+// that release holds it: its properties taken back from its round-trip
+// record where its list is shorter than 2013's (it was read from a file
+// of 2004 to 2010); from 2013 on all of them in the style and no record;
+// before, the record holding what the release's form has no field for.
+// Styles that go in only as kept whole (their form has no place for their
+// values) are left as they are.
+void roundTripVisualStyles(AcDbDatabase& db, AcDb::AcDbDwgVersion version) {
+  AcDbDatabaseImpl& impl = *db.impl();
+  std::vector<AcDbObjectId> styles;
+  for (const AcDbStub* stub : impl.order)
+    if (stub->object && !stub->erased && !stub->xrefContent && fileDxfName(stub->object) == "VISUALSTYLE" &&
+        !keptWholeFor(stub->object, version))
+      styles.push_back(stub->object->objectId());
+  const bool inRecord = version < AcDb::kDHL_1027;
+  for (const AcDbObjectId id : styles) {
+    AcDbObject* style = nullptr;
+    if (acdbOpenObject(style, id, AcDb::kForWrite) != Acad::eOk) continue;
+    bool fromRecord = false;
+    const std::vector<StylePropertyValue> values = visualStyleProperties(db, style, version, &fromRecord);
+    AcDbXrecord* held = roundTripRecordOf(style);
+    if (fromRecord) {
+      qor::dxf::KeptWriter w;
+      if (restyle(style, values, w) && (style->keptData().size() != w.bytes().size() ||
+                                        !std::equal(w.bytes().begin(), w.bytes().end(), style->keptData().data())))
+        w.storeInto(style->keptData());
+    }
+    if (!inRecord) {
+      if (held) {
+        AcDbObject* record = nullptr;
+        if (acdbOpenObject(record, held->objectId(), AcDb::kForWrite) == Acad::eOk) {
+          record->erase();
+          record->close();
+        }
+        AcDbDictionary* dictionary = nullptr;
+        if (acdbOpenObject(dictionary, style->extensionDictionary(), AcDb::kForWrite) == Acad::eOk) {
+          dictionary->remove(kStyleRoundTripName);
+          dictionary->close();
+        }
+        style->releaseExtensionDictionary();
+      }
+      style->close();
+      continue;
+    }
+    // A dictionary named but not held (the files of 2013 on name one).
+    if (!style->extensionDictionary().isNull() && !qorPeekAs<AcDbDictionary>(style->extensionDictionary()))
+      style->releaseExtensionDictionary();
+    if (style->extensionDictionary().isNull()) style->createExtensionDictionary();
+    const AcDbObjectId dictionaryId = style->extensionDictionary();
+    style->close();
+    if (held) {
+      AcDbXrecord* record = nullptr;
+      if (acdbOpenObject(record, held->objectId(), AcDb::kForWrite) == Acad::eOk) {
+        storeRoundTrip(*record, dictionaryId, values, version);
+        record->close();
+      }
+      continue;
+    }
+    AcDbDictionary* dictionary = nullptr;
+    if (acdbOpenObject(dictionary, dictionaryId, AcDb::kForWrite) != Acad::eOk) continue;
+    auto* record = new AcDbXrecord;
+    AcDbObjectId recordId;
+    if (dictionary->setAt(kStyleRoundTripName, record, recordId) != Acad::eOk) {
+      delete record;
+    } else {
+      storeRoundTrip(*record, dictionaryId, values, version);
+      record->close();
+    }
+    dictionary->close();
+  }
+}
+
 }  // namespace
+
+std::vector<StylePropertyValue> visualStyleProperties(AcDbDatabase& db, const AcDbObject* style,
+                                                     AcDb::AcDbDwgVersion version, bool* fromRecord) {
+  const qor::dxf::Codec names;
+  const ObjectGroups given(db, style, names, version);
+  std::vector<Tag> own;
+  for (const Tag& t : given.groups.tags)
+    if (given.groups.segments[t.segment] == "AcDbVisualStyle") own.push_back(t);
+  std::vector<StylePropertyValue> values = stylePropertiesOf(own);
+  if (fromRecord) *fromRecord = false;
+  if (stylePropertiesListed(own) < kStyleProperties.size())
+    if (const AcDbXrecord* record = roundTripRecordOf(style)) {
+      takeStyleRoundTrip(roundTripGroupsOf(*record), values);
+      if (fromRecord) *fromRecord = true;
+    }
+  return values;
+}
 
 bool leftOutOfEarlierRelease(std::string_view name, V version) {
   if (version >= AcDb::kDHL_1015 && goneFrom2000(name)) return true;
@@ -868,7 +1052,10 @@ bool freshFile(AcDbDatabase& db, AcDb::AcDbDwgVersion version, const RecordNamed
   codec.setCodePage(qor::dwg::codePageName(codePage), false);
 
   impl.completeIdentity();
-  if (version >= AcDb::kDHL_1018) completeVisualStyles(impl, version);
+  if (version >= AcDb::kDHL_1018) {
+    completeVisualStyles(impl, version);
+    roundTripVisualStyles(db, version);
+  }
   DrawingHeader header;
   structureHandles(db, header);
   if (!headerVariables(impl, version, codec, header, why)) return false;

@@ -13,6 +13,7 @@
 #include "arx/db/db.h"
 #include "catalog.h"
 #include "dbimpl.h"
+#include "descriptions_render.h"
 
 namespace qor::dwg {
 
@@ -45,6 +46,12 @@ using RecordNamed = std::function<bool(const std::string& variable, const std::s
 bool leftOutOfEarlierRelease(std::string_view name, AcDb::AcDbDwgVersion version);
 // The drawing's variables a save from nothing in version leaves out so.
 std::vector<std::string> variablesLeftOut(const AcDbDatabaseImpl& impl, AcDb::AcDbDwgVersion version);
+
+// All the properties of a visual style (2013's list): those its groups
+// give, and where they list fewer, those its round-trip record keeps
+// (fromRecord then true).
+std::vector<StylePropertyValue> visualStyleProperties(AcDbDatabase& db, const AcDbObject* style,
+                                                     AcDb::AcDbDwgVersion version, bool* fromRecord = nullptr);
 
 bool freshFile(AcDbDatabase& db, AcDb::AcDbDwgVersion version, const RecordNamed& recordNamed, AcDbDwgOriginal& out,
                std::string& why);

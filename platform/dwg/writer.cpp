@@ -1506,26 +1506,21 @@ std::string visualStylesNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version) {
   // Before 2004 they are not written (kept whole: asked about); in the
   // file's own release each holds what its form has.
   if (version < AcDb::kDHL_1018 || (impl.dwgOriginal && impl.dwgOriginal->version == version)) return {};
-  const qor::dxf::Codec names;
   std::size_t styles = 0, settings = 0;
   for (const AcDbStub* stub : impl.order) {
     if (!stub->object || stub->erased || stub->xrefContent || fileDxfName(stub->object) != "VISUALSTYLE" ||
         keptWholeFor(stub->object, version))
       continue;
-    const ObjectGroups given(db, stub->object, names, version);
-    std::vector<Tag> own;
-    for (const Tag& t : given.groups.tags)
-      if (given.groups.segments[t.segment] == "AcDbVisualStyle") own.push_back(t);
-    if (const std::size_t n = styleSettingsWithoutPlace(own, version)) {
+    if (const std::size_t n = styleSettingsWithoutPlace(visualStyleProperties(db, stub->object, version), version)) {
       ++styles;
       settings += n;
     }
   }
   if (styles == 0) return {};
   return std::to_string(styles) + (styles == 1 ? " visual style is" : " visual styles are") + " written in the form of " +
-         releaseName(version) + ", which has no place for " + std::to_string(settings) + " of " +
+         releaseName(version) + ", whose round-trip record has no place for " + std::to_string(settings) + " of " +
          (styles == 1 ? "its" : "their") +
-         " settings (properties of later releases, or how a property applies): they are left out";
+         " settings (colours of later releases' properties neither by layer nor true colours): they are left out";
 }
 
 LeavingOutUnmodelled::LeavingOutUnmodelled(const AcDbDatabase& db) : m_db(&db) {

@@ -295,9 +295,10 @@ TEST_F(DwgHostTest, SaveasIntoAnEarlierReleaseSaysWhatWasLeftOut) {
 }
 
 // SAVEAS 2004 of a drawing of 2013: its visual styles go in the form of
-// 2004, and the command line says how many of their settings that form has
-// no place for.
-TEST_F(DwgHostTest, SaveasInto2004SaysWhatTheVisualStylesCannotHold) {
+// 2004, what that form has no field for into each style's round-trip
+// record. The command line has nothing to say of them, and every style of
+// the file has its record.
+TEST_F(DwgHostTest, SaveasInto2004KeepsWhatTheVisualStylesFormCannotHoldInTheirRecords) {
   const std::string folder = qortest::MakeTempSubdir("styles2004");
   const std::string copy = folder + "/drawing.dwg";
   qortest::WriteFile(copy, qortest::ReadFile(fixturePath("sample_AC1027.dwg")));
@@ -308,12 +309,29 @@ TEST_F(DwgHostTest, SaveasInto2004SaysWhatTheVisualStylesCannotHold) {
   SendCommand(doc, CString::FromUTF8(("SAVEAS 2004 " + target + " Yes ").c_str()).ToStdWstring().c_str());
   const std::string said = History().substr(before);
   Close(doc);
-  EXPECT_NE(said.find(target + ": 4 visual styles are written in the form of 2004, which has no place for 86 of "
-                               "their settings (properties of later releases, or how a property applies): they are "
-                               "left out."),
-            std::string::npos)
-      << said;
-  EXPECT_EQ(qortest::ReadFile(target).substr(0, 6), "AC1018");
+  EXPECT_EQ(said.find("visual style"), std::string::npos) << said;
+  ASSERT_EQ(qortest::ReadFile(target).substr(0, 6), "AC1018");
+  AcDbDatabase back(false);
+  ASSERT_EQ(back.readDwgFile(CString(target).ToStdWstring().c_str()), Acad::eOk);
+  AcDbDictionary* root = nullptr;
+  ASSERT_EQ(back.getNamedObjectsDictionary(root, AcDb::kForRead), Acad::eOk);
+  AcDbDictionary* styles = nullptr;
+  ASSERT_EQ(root->getAt(L"ACAD_VISUALSTYLE", styles, AcDb::kForRead), Acad::eOk);
+  root->close();
+  int recorded = 0;
+  for (const AcDbDictionary::Entry& e : styles->entries()) {
+    AcDbObject* style = nullptr;
+    ASSERT_EQ(acdbOpenObject(style, e.id, AcDb::kForRead), Acad::eOk);
+    AcDbDictionary* extension = nullptr;
+    if (acdbOpenObject(extension, style->extensionDictionary(), AcDb::kForRead) == Acad::eOk) {
+      recorded += extension->has(L"ACAD_XREC_ROUNDTRIP");
+      extension->close();
+    }
+    style->close();
+  }
+  EXPECT_EQ(recorded, 24);
+  EXPECT_EQ(styles->numEntries(), 24u);
+  styles->close();
 }
 
 // A drawing of each release from 2000 to 2018 edited on the host's command

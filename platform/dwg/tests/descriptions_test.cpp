@@ -502,8 +502,11 @@ TEST(DwgDescriptions, TheMaterialsOfANewDrawingCodeAsTheFixturesOwn) {
 // and strings), which hold no handles, and how they are held: owned by
 // the named objects' ACAD_VISUALSTYLE, which names each under its name and
 // is its one reactor; under "" that dictionary's own bits (its entries'
-// names in their order, its flags). extensions: how many styles have an
-// extension dictionary the file holds.
+// names in their order, its flags). A style's extension dictionary the
+// file holds follows, its bits and the groups of the record it names, and
+// how they are held: the dictionary owned by the style, naming the record
+// alone, which it owns and is the one reactor of. extensions: how many
+// styles have an extension dictionary the file holds.
 std::map<std::string, std::string> visualStylesOf(const std::string& path, int& extensions) {
   std::map<std::string, std::string> out;
   extensions = 0;
@@ -516,33 +519,65 @@ std::map<std::string, std::string> visualStylesOf(const std::string& path, int& 
   const std::uint64_t dictionary = stylesId.handle().value();
   FixtureObjects file;
   openFixture(path, file);
-  for (const MapEntry& e : file.map) {
+  struct Decoded {
+    std::string dxfName, bits;
+    std::vector<Tag> tags;
+    std::uint64_t owner = 0, xdictionary = 0;
+    std::vector<std::uint64_t> reactors;
+  };
+  std::map<std::uint64_t, Decoded> objects;
+  std::vector<TagSink> sinks(file.map.size());
+  for (std::size_t i = 0; i < file.map.size(); ++i) {
+    const MapEntry& e = file.map[i];
     ObjectFrame f;
     std::string why;
     if (!openObject(file.file, file.classes, e.offset, f, why)) continue;
     const std::size_t from = f.data.position(), stringsFrom = f.strings.position();
-    TagSink groups;
+    TagSink& groups = sinks[i];
     groups.reset();
     Structure structure;
     FieldReader reader(f, groups, structure);
-    if (e.handle == dictionary) {
-      EXPECT_EQ(describe(reader), Description::kFollowed);
-      out[""] = bitsOf(f.data, from, f.dataEnd) + "|" + bitsOf(f.strings, stringsFrom, f.strings.position());
-    }
-    if (f.dxfName != "VISUALSTYLE") continue;
+    const bool kept = f.dxfName == "VISUALSTYLE" || f.type == kDictionary || f.type == kXrecord;
+    if (!kept && e.handle != dictionary) continue;
     EXPECT_EQ(describe(reader), Description::kFollowed) << std::hex << e.handle;
     groups.finish();
-    const auto name = std::find_if(groups.tags.begin(), groups.tags.end(), [](const Tag& t) { return t.code == 2; });
-    if (name == groups.tags.end()) continue;
+    Decoded& d = objects[e.handle];
+    d.dxfName = f.dxfName.empty() ? std::to_string(f.type) : f.dxfName;
+    d.bits = bitsOf(f.data, from, f.dataEnd) + "|" + bitsOf(f.strings, stringsFrom, f.strings.position());
+    d.tags = groups.tags;
+    d.owner = f.owner;
+    d.xdictionary = f.xdictionary;
+    d.reactors = f.reactors;
+  }
+  if (objects.count(dictionary)) out[""] = objects[dictionary].bits;
+  for (const auto& [handle, style] : objects) {
+    if (style.dxfName != "VISUALSTYLE") continue;
+    const auto name = std::find_if(style.tags.begin(), style.tags.end(), [](const Tag& t) { return t.code == 2; });
+    if (name == style.tags.end()) continue;
     AcDbObjectId named;
     const bool entry = styles && styles->getAt(CString(std::string(name->text)).ToStdWstring().c_str(), named) == Acad::eOk &&
-                       named.handle().value() == e.handle;
-    extensions += f.xdictionary != 0 && std::any_of(file.map.begin(), file.map.end(), [&](const MapEntry& m) {
-      return m.handle == f.xdictionary;
-    });
-    const bool held = entry && f.owner == dictionary && f.reactors == std::vector<std::uint64_t>{dictionary};
-    out[std::string(name->text)] = bitsOf(f.data, from, f.dataEnd) + "|" +
-                                   bitsOf(f.strings, stringsFrom, f.strings.position()) + (held ? " held" : " not held");
+                       named.handle().value() == handle;
+    const bool held = entry && style.owner == dictionary && style.reactors == std::vector<std::uint64_t>{dictionary};
+    std::string& said = out[std::string(name->text)];
+    said = style.bits + (held ? " held" : " not held");
+    const auto extension = objects.find(style.xdictionary);
+    if (style.xdictionary == 0 || extension == objects.end()) continue;
+    ++extensions;
+    const Decoded& x = extension->second;
+    std::uint64_t recordHandle = 0;
+    for (const Tag& t : x.tags)
+      if (t.code == 360 || t.code == 350) recordHandle = std::strtoull(std::string(t.text).c_str(), nullptr, 16);
+    const auto record = objects.find(recordHandle);
+    said += " extension " + x.bits;
+    if (record == objects.end()) continue;
+    const bool recordHeld = x.owner == handle && record->second.owner == style.xdictionary &&
+                            record->second.reactors == std::vector<std::uint64_t>{style.xdictionary};
+    // The record's groups, whose texts name the file's code page.
+    std::string groups;
+    for (const Tag& t : record->second.tags)
+      groups += (groups.empty() ? "" : ",") + std::to_string(t.code) + "=" + std::string(t.text) + "/" +
+                std::to_string(t.i) + "/" + std::to_string(t.d);
+    said += " record " + groups + (recordHeld ? " held" : " not held");
   }
   return out;
 }
@@ -551,10 +586,11 @@ std::map<std::string, std::string> visualStylesOf(const std::string& path, int& 
 // as DWG of 2004 on hold the visual styles a real save of that release
 // holds, each coding its fields as the fixture's own (the older form,
 // 2010's list and its operations, 2013's longer one), held as there; both
-// read. Not yet made: the extension dictionary a real save of 2004 to 2010
-// gives each, whose record keeps what the form has no place for (2013's
-// properties; before 2010 the operations). Those of 2013 on name one too,
-// which the file does not hold.
+// read. From 2004 to 2010 each has the extension dictionary a real save
+// gives it, whose record keeps what the form has no place for (2013's
+// properties; before 2010 how each property applies), coded and held as
+// the fixture's. Those of 2013 on name one the file does not hold: ours
+// name none.
 TEST(DwgDescriptions, TheVisualStylesOfANewDrawingCodeAsTheFixturesOwn) {
   const std::string dir = qortest::MakeTempSubdir("visualstyles");
   const std::string dxf = dir + "/source.dxf";
@@ -586,12 +622,19 @@ TEST(DwgDescriptions, TheVisualStylesOfANewDrawingCodeAsTheFixturesOwn) {
       ASSERT_EQ(fresh.saveAs(CString(saved).ToStdWstring().c_str(), false, version), Acad::eOk)
           << CString(fresh.lastFileError()).ToUtf8String();
       const std::map<std::string, std::string> ours = visualStylesOf(saved, extensions);
-      EXPECT_EQ(extensions, 0);
+      EXPECT_EQ(extensions, version < AcDb::kDHL_1027 ? 24 : 0);
       EXPECT_EQ(ours.size(), real.size());
+      // Each part apart (the style's, its dictionary's, its record's).
+      auto parts = [](const std::string& said) {
+        std::vector<std::string> out;
+        std::istringstream in(said);
+        for (std::string part; in >> part;) out.push_back(part);
+        return out;
+      };
       for (const auto& [name, bits] : real) {
         const auto it = ours.find(name);
-        EXPECT_TRUE(it != ours.end() && it->second == bits)
-            << "\"" << name << "\"\n ours " << (it != ours.end() ? it->second : "none") << "\n real " << bits;
+        ASSERT_NE(it, ours.end()) << name;
+        EXPECT_EQ(parts(it->second), parts(bits)) << "\"" << name << "\"";
       }
     }
   }

@@ -1518,10 +1518,48 @@ TEST(DwgOracleOfOtherRelease, LeaderLinesWhoseOwnSettingsAreTheirMultileadersSav
   }
 }
 
+// The fixture of the CAD program's save in a release of 2004 on.
+std::string sampleOf(AcDb::AcDbDwgVersion version) {
+  const std::map<AcDb::AcDbDwgVersion, const char*> kSamples = {
+      {AcDb::kDHL_1018, "sample_AC1018.dwg"}, {AcDb::kDHL_1021, "sample_AC1021.dwg"},
+      {AcDb::kDHL_1024, "sample_AC1024.dwg"}, {AcDb::kDHL_1027, "sample_AC1027.dwg"},
+      {AcDb::kDHL_1032, "sample_AC1032.dwg"}};
+  return fixturePath(kSamples.at(version));
+}
+
+// The data of each visual style's round-trip record as the other reader
+// reads it, by the style's name as ours reads it ("" for a style without
+// one): what it finds in the extension dictionary of the style's handle
+// (its dictionaries script's output, when run already).
+std::map<std::string, std::string> roundTripRecordsAsTheOtherReaderReads(const std::string& path,
+                                                                         std::string said = "") {
+  std::map<std::string, std::string> out;
+  AcDbDatabase db(false);
+  EXPECT_EQ(db.readDwgFile(CString(path).ToStdWstring().c_str()), Acad::eOk) << utf8(db.lastFileError());
+  auto* root = qorPeekAs<AcDbDictionary>(db.namedObjectsDictionaryId());
+  AcDbObjectId stylesId;
+  if (!root || root->getAt(L"ACAD_VISUALSTYLE", stylesId) != Acad::eOk) return out;
+  std::map<std::string, std::string> byHandle;
+  std::istringstream theirs(said.empty() ? runOracle(QOR_DWG_DICTIONARIES_SCRIPT, path) : said);
+  for (std::string line; std::getline(theirs, line);) {
+    std::istringstream words(line);
+    std::string what, owner, key, record;
+    if (!(words >> what >> owner >> key >> record) || what != "extension") continue;
+    std::string data;
+    std::getline(words, data);
+    byHandle[owner] += data;
+  }
+  for (const auto& e : qorPeekAs<AcDbDictionary>(stylesId)->entries()) out[utf8(e.name.c_str())] = byHandle[hex(e.id)];
+  return out;
+}
+
 // The visual styles of a file of 2004 on made from nothing (a new
 // drawing's, one read from a DXF file without them): the other reader
 // finds each in ACAD_VISUALSTYLE under its name and handle as ours reads
-// them (before 2007, whose names it takes for UTF-16, by the handle).
+// them (before 2007, whose names it takes for UTF-16, by the handle), and
+// from 2004 to 2010 its round-trip record holding what the real save of
+// that release holds (before 2013 those of the fixture: later ones have
+// none).
 TEST(DwgOracleOfNew, TheVisualStylesOfAFileMadeFromNothingReadInBothReaders) {
   QOR_NEED_ORACLES();
   const std::string dir = qortest::MakeTempSubdir("freshstyles");
@@ -1533,6 +1571,9 @@ TEST(DwgOracleOfNew, TheVisualStylesOfAFileMadeFromNothingReadInBothReaders) {
   }
   for (const auto& [version, year] : kFreshReleases) {
     if (version < AcDb::kDHL_1018) continue;
+    const std::map<std::string, std::string> real =
+        version < AcDb::kDHL_1027 ? roundTripRecordsAsTheOtherReaderReads(sampleOf(version))
+                                  : std::map<std::string, std::string>();
     for (const bool fromDxf : {false, true}) {
       const std::string saved = dir + (fromDxf ? "/dxf." : "/new.") + std::to_string(year) + ".dwg";
       SCOPED_TRACE(saved);
@@ -1556,7 +1597,51 @@ TEST(DwgOracleOfNew, TheVisualStylesOfAFileMadeFromNothingReadInBothReaders) {
         EXPECT_TRUE(theyListEntry(theirs, version, "ACAD_VISUALSTYLE", utf8(e.name.c_str()), hex(e.id)))
             << utf8(e.name.c_str()) << "\n" << theirs;
       }
+      const std::map<std::string, std::string> records = roundTripRecordsAsTheOtherReaderReads(saved, theirs);
+      EXPECT_EQ(records.size(), 24u);
+      for (const auto& [name, data] : records) {
+        EXPECT_EQ(data.empty(), version >= AcDb::kDHL_1027) << name;
+        EXPECT_EQ(data, version < AcDb::kDHL_1027 ? real.at(name) : "") << name;
+      }
     }
+  }
+}
+
+// The visual styles of a drawing of 2013 saved as 2004, 2007 and 2010: the
+// other reader finds each style's round-trip record holding what the real
+// save of the same drawing in that release holds; saved again as 2013,
+// none (the record's properties are the style's again).
+TEST(DwgOracleOfOtherRelease, VisualStylesOfLaterReleasesKeepTheirRoundTripRecordsAsRealSavesDo) {
+  QOR_NEED_ORACLES();
+  const std::string dir = qortest::MakeTempSubdir("roundtripstyles");
+  for (const AcDb::AcDbDwgVersion version : {AcDb::kDHL_1018, AcDb::kDHL_1021, AcDb::kDHL_1024}) {
+    const std::string saved = dir + "/styles." + std::to_string(qarx::YearOfDwgRelease(version)) + ".dwg";
+    SCOPED_TRACE(saved);
+    {
+      AcDbDatabase source(false);
+      ASSERT_EQ(source.readDwgFile(CString(fixturePath("sample_AC1027.dwg")).ToStdWstring().c_str()), Acad::eOk);
+      qor::dwg::LeavingOutUnmodelled leaving(source);
+      ASSERT_EQ(source.saveAs(CString(saved).ToStdWstring().c_str(), false, version), Acad::eOk)
+          << utf8(source.lastFileError());
+    }
+    const std::map<std::string, std::string> real =
+        roundTripRecordsAsTheOtherReaderReads(sampleOf(version));
+    EXPECT_EQ(roundTripRecordsAsTheOtherReaderReads(saved), real);
+    if (version != AcDb::kDHL_1024) continue;
+    const std::string again = saved + ".2013.dwg";
+    {
+      AcDbDatabase db(false);
+      ASSERT_EQ(db.readDwgFile(CString(saved).ToStdWstring().c_str()), Acad::eOk);
+      std::vector<AcDbObjectId> solids;  // not written into 2013 from 2010 yet
+      for (const AcDbStub* stub : db.impl()->order)
+        if (stub->object && !stub->erased && AcDb3dSolid::cast(stub->object)) solids.push_back(stub->object->objectId());
+      erase(solids);
+      ASSERT_EQ(db.saveAs(CString(again).ToStdWstring().c_str(), false, AcDb::kDHL_1027), Acad::eOk)
+          << utf8(db.lastFileError());
+    }
+    const std::map<std::string, std::string> later = roundTripRecordsAsTheOtherReaderReads(again);
+    EXPECT_EQ(later.size(), 24u);
+    for (const auto& [name, data] : later) EXPECT_EQ(data, "") << name;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "../catalog.h"
 #include "../descriptions.h"
 #include "../encode.h"
+#include "../fresh.h"
 #include "../objects.h"
 #include "../records.h"
 #include "../sections.h"
@@ -359,70 +360,182 @@ std::map<std::string, AcDbObject*> visualStyles(AcDbDatabase& db) {
   return out;
 }
 
+// The round-trip record of each visual style of db by the style's name:
+// its groups as the record's data gives them ("code value"), and how it
+// is held (the style's extension dictionary, a hard owner that keeps what
+// it has on a copy, names it alone and is owned by the style).
+struct RoundTripRecord {
+  std::vector<std::string> groups;
+  bool held = false;
+};
+std::map<std::string, RoundTripRecord> roundTripRecords(AcDbDatabase& db) {
+  std::map<std::string, RoundTripRecord> out;
+  for (const auto& [name, style] : visualStyles(db)) {
+    auto* dictionary = qorPeekAs<AcDbDictionary>(style->extensionDictionary());
+    AcDbObjectId id;
+    if (!dictionary || dictionary->getAt(L"ACAD_XREC_ROUNDTRIP", id) != Acad::eOk) continue;
+    auto* record = qorPeekAs<AcDbXrecord>(id);
+    if (!record) continue;
+    RoundTripRecord& r = out[name];
+    r.held = dictionary->isTreatElementsAsHard() && dictionary->mergeStyle() == AcDb::kDrcIgnore &&
+             dictionary->numEntries() == 1 && dictionary->ownerId() == style->objectId() &&
+             record->ownerId() == dictionary->objectId();
+    resbuf* chain = nullptr;
+    EXPECT_EQ(record->rbChain(&chain), Acad::eOk);
+    for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
+      std::string value;
+      switch (qor::dxf::kindOfCode(rb->restype)) {
+        case qor::dxf::Kind::String: value = qorUtf8(rb->resval.rstring); break;
+        case qor::dxf::Kind::Double: value = std::to_string(rb->resval.rreal); break;
+        default:
+          value = std::to_string(rb->restype >= 90 && rb->restype <= 99 ? rb->resval.rlong : rb->resval.rint);
+          break;
+      }
+      r.groups.push_back(std::to_string(rb->restype) + " " + value);
+    }
+    acutRelRb(chain);
+  }
+  return out;
+}
+
+// All the properties of each visual style of db (2013's list, its own
+// and those its record keeps) by name: each value and how it applies.
+std::map<std::string, std::vector<std::string>> styleProperties(AcDbDatabase& db) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (const auto& [name, style] : visualStyles(db))
+    for (const qor::dwg::StylePropertyValue& v : qor::dwg::visualStyleProperties(db, style, AcDb::kDHL_1032))
+      out[name].push_back(std::to_string(v.integer) + "|" + std::to_string(v.real) + "|" + v.text + "|" +
+                          std::to_string(v.operation));
+  return out;
+}
+
+void eraseSolids(AcDbDatabase& db) {
+  std::vector<AcDbObjectId> solids;
+  for (const AcDbStub* stub : db.impl()->order)
+    if (stub->object && !stub->erased && AcDb3dSolid::cast(stub->object)) solids.push_back(stub->object->objectId());
+  for (const AcDbObjectId& id : solids) {
+    AcDbObject* solid = nullptr;
+    ASSERT_EQ(acdbOpenObject(solid, id, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(solid->erase(), Acad::eOk);
+    solid->close();
+  }
+}
+
+// Where two sets of styles' properties differ: each style and property
+// ("none" for a style one set lacks), only the properties from `from`.
+std::vector<std::string> propertiesApart(const std::map<std::string, std::vector<std::string>>& a,
+                                         const std::map<std::string, std::vector<std::string>>& b,
+                                         std::size_t from = 0, bool operationsOnly = false) {
+  std::vector<std::string> out;
+  for (const auto& [name, values] : a) {
+    const auto it = b.find(name);
+    if (it == b.end()) {
+      out.push_back(name + " none");
+      continue;
+    }
+    for (std::size_t k = 0; k < values.size() && k < it->second.size(); ++k) {
+      const auto operation = [](const std::string& v) { return v.substr(v.rfind('|')); };
+      const bool same = (k < from && operationsOnly) ? operation(values[k]) == operation(it->second[k])
+                                                     : values[k] == it->second[k];
+      if (!same) out.push_back(name + " property " + std::to_string(k) + ": " + values[k] + " / " + it->second[k]);
+    }
+  }
+  if (b.size() != a.size()) out.push_back("styles " + std::to_string(a.size()) + " / " + std::to_string(b.size()));
+  return out;
+}
+
+// Sets the value groups of a style's property k (the groups before its
+// 176) to those given.
+void setStyleProperty(AcDbObject* style, int k, const std::vector<std::pair<int, std::int64_t>>& groups) {
+  qor::dxf::KeptWriter w;
+  int property = -1;
+  qor::dxf::KeptReader r(style->keptData());
+  for (qor::dxf::KeptRecord rec; r.next(rec);) {
+    const qor::dxf::Kind kind = qor::dxf::kindOfCode(rec.code);
+    if (rec.code == 291) property = 0;
+    else if (property == k && rec.code != 176) continue;
+    if (property == k && rec.code == 176)
+      for (const auto& [code, value] : groups) w.addInt(code, value);
+    if (rec.code == 176 && property >= 0) ++property;
+    if (kind == qor::dxf::Kind::String || kind == qor::dxf::Kind::Handle || kind == qor::dxf::Kind::Binary)
+      w.addString(rec.code, rec.text);
+    else if (kind == qor::dxf::Kind::Double)
+      w.addDouble(rec.code, rec.d);
+    else
+      w.addInt(rec.code, rec.i);
+  }
+  AcDbObject* open = nullptr;
+  ASSERT_EQ(acdbOpenObject(open, style->objectId(), AcDb::kForWrite), Acad::eOk);
+  w.storeInto(open->keptData());
+  open->close();
+}
+
 // Visual styles of 2010 on go into 2004 and 2007 in the form of those
-// releases, each setting where that form has a field for it; the save
-// says how many styles and settings the release's form has no place for
+// releases, each setting where that form has a field for it, the rest
 // (2013's properties into 2010 and before, how each property applies into
-// 2004 and 2007), and nothing where it holds them all. A style holding a
+// 2004 and 2007) into their round-trip records: the save has nothing to
+// say of the CAD program's styles. What the record is not known to hold (a
+// colour of 2013's properties given by its index) is counted and said, and
+// the record holds the property's usual value instead. A style holding a
 // value the older form is not known to hold (a halo gap: 0 in every
 // record seen) is not coded on a guess: like what is kept whole, it is
 // asked about and left out when the user agrees.
 TEST(DwgWriting, VisualStylesOfLaterReleasesGoIntoTheOlderFormSayingWhatItHasNoPlaceFor) {
-  const std::string settings = " settings (properties of later releases, or how a property applies): they are left out";
+  const std::string settings =
+      " settings (colours of later releases' properties neither by layer nor true colours): they are left out";
   const struct {
     const char* fixture;
     AcDb::AcDbDwgVersion target;
+    bool indexColour;  // Realistic's 42nd property a colour by index
     std::string says;
   } kCases[] = {
-      {"sample_AC1027.dwg", AcDb::kDHL_1018,
-       "4 visual styles are written in the form of 2004, which has no place for 86 of their" + settings},
-      {"sample_AC1024.dwg", AcDb::kDHL_1021,
-       "3 visual styles are written in the form of 2007, which has no place for 84 of their" + settings},
-      {"sample_AC1027.dwg", AcDb::kDHL_1024,
-       "1 visual style is written in the form of 2010, which has no place for 2 of its" + settings},
-      {"sample_AC1018.dwg", AcDb::kDHL_1032, ""},
-      {"sample_AC1021.dwg", AcDb::kDHL_1018, ""},
-      {"sample_AC1027.dwg", AcDb::kDHL_1027, ""},
+      {"sample_AC1027.dwg", AcDb::kDHL_1018, false, ""},
+      {"sample_AC1024.dwg", AcDb::kDHL_1021, false, ""},
+      {"sample_AC1027.dwg", AcDb::kDHL_1024, false, ""},
+      {"sample_AC1018.dwg", AcDb::kDHL_1032, false, ""},
+      {"sample_AC1021.dwg", AcDb::kDHL_1018, false, ""},
+      {"sample_AC1027.dwg", AcDb::kDHL_1027, false, ""},
+      {"sample_AC1027.dwg", AcDb::kDHL_1018, true,
+       "1 visual style is written in the form of 2004, whose round-trip record has no place for 1 of its" + settings},
+      {"sample_AC1027.dwg", AcDb::kDHL_1024, true,
+       "1 visual style is written in the form of 2010, whose round-trip record has no place for 1 of its" + settings},
+      {"sample_AC1027.dwg", AcDb::kDHL_1032, true, ""},
   };
+  const std::string saves = qortest::MakeTempSubdir("laterstyles");
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::string(c.fixture) + " as " + std::to_string(qarx::YearOfDwgRelease(c.target)));
+    const int year = qarx::YearOfDwgRelease(c.target);
+    SCOPED_TRACE(std::string(c.fixture) + " as " + std::to_string(year) + (c.indexColour ? " by index" : ""));
     AcDbDatabase db(false);
     ASSERT_EQ(db.readDwgFile(wide(fixturePath(c.fixture)).c_str()), Acad::eOk);
+    if (c.indexColour) setStyleProperty(visualStyles(db).at("Realistic"), 41, {{62, 3}});
     EXPECT_EQ(qor::dwg::visualStylesNotice(db, c.target), c.says);
     EXPECT_EQ(qor::dwg::unmodelledObjects(db, c.target).classes.count("VISUALSTYLE"), 0u);
+    if (!c.indexColour || c.target >= AcDb::kDHL_1027) continue;
+    const std::string saved = saves + "/" + std::to_string(year) + ".dwg";
+    {
+      qor::dwg::LeavingOutUnmodelled leaving(db);
+      ASSERT_EQ(saveAs(db, saved, c.target), "");
+    }
+    AcDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(wide(saved).c_str()), Acad::eOk);
+    const std::vector<std::string> record = roundTripRecords(back).at("Realistic").groups;
+    const auto index = std::find(record.begin(), record.end(), "102 RTVSPost2010Prop41ColorIndex");
+    ASSERT_LT(index + 3, record.end());
+    EXPECT_EQ(std::vector<std::string>(index + 1, index + 4),
+              (std::vector<std::string>{"90 18", "102 RTVSPost2010Prop41ColorRGB", "90 0"}));
   }
 
   AcDbDatabase db(false);
   ASSERT_EQ(db.readDwgFile(wide(fixturePath("sample_AC1024.dwg")).c_str()), Acad::eOk);
   AcDbObject* realistic = visualStyles(db).at("Realistic");
   const qor::dwg::UnmodelledObjects kept = qor::dwg::unmodelledObjects(db, AcDb::kDHL_1018);  // classes not modelled
-  {
-    // Its halo gap (the 23rd property) 5.
-    qor::dxf::KeptWriter w;
-    int property = 0;
-    qor::dxf::KeptReader r(realistic->keptData());
-    for (qor::dxf::KeptRecord rec; r.next(rec);) {
-      const qor::dxf::Kind kind = qor::dxf::kindOfCode(rec.code);
-      if (rec.code == 176) ++property;
-      if (kind == qor::dxf::Kind::String || kind == qor::dxf::Kind::Handle || kind == qor::dxf::Kind::Binary)
-        w.addString(rec.code, rec.text);
-      else if (kind == qor::dxf::Kind::Double)
-        w.addDouble(rec.code, rec.d);
-      else
-        w.addInt(rec.code, property == 22 && rec.code == 90 ? 5 : rec.i);
-    }
-    AcDbObject* open = nullptr;
-    ASSERT_EQ(acdbOpenObject(open, realistic->objectId(), AcDb::kForWrite), Acad::eOk);
-    w.storeInto(open->keptData());
-    open->close();
-  }
+  setStyleProperty(realistic, 22, {{90, 5}});  // its halo gap
   const qor::dwg::UnmodelledObjects left = qor::dwg::unmodelledObjects(db, AcDb::kDHL_1018);
   // It, and what it owns (its extension dictionary and what that holds).
   EXPECT_EQ(left.count - left.owned, kept.count - kept.owned + 1);
   EXPECT_GT(left.owned, kept.owned);
   EXPECT_EQ(left.classes.at("VISUALSTYLE"), 1u);
-  EXPECT_EQ(qor::dwg::visualStylesNotice(db, AcDb::kDHL_1018),
-            "3 visual styles are written in the form of 2004, which has no place for 84 of their" + settings);
+  EXPECT_EQ(qor::dwg::visualStylesNotice(db, AcDb::kDHL_1018), "");
   const std::string dir = qortest::MakeTempSubdir("olderstyles");
   EXPECT_NE(saveAs(db, dir + "/refused.dwg", AcDb::kDHL_1018), "");
   EXPECT_FALSE(std::filesystem::exists(dir + "/refused.dwg"));
@@ -436,6 +549,85 @@ TEST(DwgWriting, VisualStylesOfLaterReleasesGoIntoTheOlderFormSayingWhatItHasNoP
   EXPECT_EQ(written.size(), 23u);
   EXPECT_EQ(written.count("Realistic"), 0u);
   EXPECT_EQ(written.count("Shaded"), 1u);
+}
+
+// A drawing of 2013 saved as 2004, 2007 and 2010 gives each visual style
+// the round-trip record the real save of the same drawing in that release
+// holds, group for group (2013's properties; before 2010 how each property
+// applies), held as there. Saved again as 2013 and 2018, every style holds
+// every property it held (the record taken back into it) and has no
+// record, nor a dictionary named but not held. A real save of 2004 to 2010
+// saved as 2013 gives its styles the properties the real save of 2013
+// holds: 2013's and how each applies (the values of 2010's list that the
+// older form gives otherwise stay as it gives them).
+TEST(DwgWriting, VisualStylesKeepWhatTheOlderFormsHaveNoFieldForInTheirRoundTripRecords) {
+  const std::string dir = qortest::MakeTempSubdir("roundtripstyles");
+  AcDbDatabase source(false);
+  ASSERT_EQ(source.readDwgFile(wide(fixturePath("sample_AC1027.dwg")).c_str()), Acad::eOk);
+  const std::map<std::string, std::vector<std::string>> properties = styleProperties(source);
+  ASSERT_EQ(properties.size(), 24u);
+  EXPECT_TRUE(roundTripRecords(source).empty());
+  for (const auto& [fixture, version] :
+       {std::pair{"sample_AC1018.dwg", AcDb::kDHL_1018}, std::pair{"sample_AC1021.dwg", AcDb::kDHL_1021},
+        std::pair{"sample_AC1024.dwg", AcDb::kDHL_1024}}) {
+    const int year = qarx::YearOfDwgRelease(version);
+    SCOPED_TRACE(std::string("2013 as ") + std::to_string(year));
+    AcDbDatabase real(false);
+    ASSERT_EQ(real.readDwgFile(wide(fixturePath(fixture)).c_str()), Acad::eOk);
+    const std::map<std::string, RoundTripRecord> expected = roundTripRecords(real);
+    ASSERT_EQ(expected.size(), 24u);
+    // The notice has nothing left to say: the record holds it all.
+    EXPECT_EQ(qor::dwg::visualStylesNotice(source, version), "");
+    const std::string older = dir + "/as" + std::to_string(year) + ".dwg";
+    {
+      AcDbDatabase db(false);
+      ASSERT_EQ(db.readDwgFile(wide(fixturePath("sample_AC1027.dwg")).c_str()), Acad::eOk);
+      qor::dwg::LeavingOutUnmodelled leaving(db);
+      ASSERT_EQ(saveAs(db, older, version), "");
+    }
+    AcDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(wide(older).c_str()), Acad::eOk);
+    const std::map<std::string, RoundTripRecord> ours = roundTripRecords(back);
+    EXPECT_EQ(ours.size(), expected.size());
+    for (const auto& [name, record] : expected) {
+      const auto it = ours.find(name);
+      ASSERT_NE(it, ours.end()) << name;
+      EXPECT_TRUE(record.held) << name;
+      EXPECT_TRUE(it->second.held) << name;
+      EXPECT_EQ(it->second.groups, record.groups) << name;
+    }
+    EXPECT_EQ(propertiesApart(styleProperties(back), properties), std::vector<std::string>{});
+    for (const AcDb::AcDbDwgVersion later : {AcDb::kDHL_1027, AcDb::kDHL_1032}) {
+      SCOPED_TRACE("then as " + std::to_string(qarx::YearOfDwgRelease(later)));
+      const std::string again = older + "." + std::to_string(qarx::YearOfDwgRelease(later)) + ".dwg";
+      EXPECT_EQ(qor::dwg::visualStylesNotice(back, later), "");
+      {
+        AcDbDatabase db(false);
+        ASSERT_EQ(db.readDwgFile(wide(older).c_str()), Acad::eOk);
+        // Solids read from 2004 to 2010 cannot go into 2013 yet (a refusal
+        // of their own).
+        eraseSolids(db);
+        ASSERT_EQ(saveAs(db, again, later), "");
+      }
+      AcDbDatabase newer(false);
+      ASSERT_EQ(newer.readDwgFile(wide(again).c_str()), Acad::eOk);
+      EXPECT_EQ(propertiesApart(styleProperties(newer), properties), std::vector<std::string>{});
+      EXPECT_TRUE(roundTripRecords(newer).empty());
+      for (const auto& [name, style] : visualStyles(newer))
+        EXPECT_TRUE(style->extensionDictionary().isNull() || qorPeek(style->extensionDictionary())) << name;
+    }
+    // The real save of the older release, as 2013.
+    const std::string fromReal = dir + "/real" + std::to_string(year) + ".dwg";
+    {
+      eraseSolids(real);
+      qor::dwg::LeavingOutUnmodelled leaving(real);
+      ASSERT_EQ(saveAs(real, fromReal, AcDb::kDHL_1027), "");
+    }
+    AcDbDatabase newer(false);
+    ASSERT_EQ(newer.readDwgFile(wide(fromReal).c_str()), Acad::eOk);
+    EXPECT_EQ(propertiesApart(styleProperties(newer), properties, qor::dwg::kStyleProperties2010, true),
+              std::vector<std::string>{});
+  }
 }
 
 TEST(DwgWriting, ModelerDataOfTheDataStoreGoesIntoEveryFileSaved) {

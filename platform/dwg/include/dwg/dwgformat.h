@@ -49,9 +49,10 @@ std::vector<std::string> headerVariablesLeftOut(AcDbDatabase& db, AcDb::AcDbDwgV
 std::string tableFormatsNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version);
 
 // What a DWG save of db in version will say of its visual styles whose
-// settings the release's form has no place for (2013's properties into
-// 2010 and before; how each property applies into 2004 and 2007): how
-// many styles and settings are left out. Empty when there are none.
+// settings neither the release's form nor the round-trip record each
+// style gets in 2004 to 2010 (2013's properties, and before 2010 how each
+// property applies) has a place for: how many styles and settings are
+// left out. Empty when there are none.
 std::string visualStylesNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version);
 
 // While one lives, DWG saves of db into another release than its file's
