@@ -669,6 +669,9 @@ bool describeLwPolyline(V& v) {
   std::vector<Point3> points;
   std::vector<double> bulges, startWidths, endWidths;
   bool anyBulge = false, anyWidth = false;
+  // The normal's groups follow the last vertex: taken first, before that
+  // vertex's entry takes them in.
+  Point3 normal = v.point(210, kUp);
   for (const GroupEntry& e : v.entries(10)) {
     points.push_back({e.real(10), e.real(20), 0});
     bulges.push_back(e.real(42));
@@ -678,7 +681,6 @@ bool describeLwPolyline(V& v) {
     anyWidth = anyWidth || startWidths.back() != 0 || endWidths.back() != 0;
   }
   double constantWidth = v.real(43), elevation = v.real(38), thickness = v.real(39);
-  Point3 normal = v.point(210, kUp);
   const std::int64_t closedFlags = v.integer(70);
   auto flags = static_cast<std::int16_t>((constantWidth != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) |
                                          (thickness != 0 ? 2 : 0) | (normal == kUp ? 0 : 1) | (anyBulge ? 16 : 0) |

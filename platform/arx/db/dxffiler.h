@@ -435,6 +435,7 @@ class AcDbDxfFiler {
 namespace qor::db {
 bool dxfReadPlanar(const qor::dxf::Tag& t, AcDbPlanarData& p);
 void dxfFixNormal(AcGeVector3d& n);
+void dxfFixNormal(AcDbPlanarData& p);
 void dxfWriteThickness(AcDbDxfFiler* f, const AcDbPlanarData& p);
 void dxfWriteNormal(AcDbDxfFiler* f, const AcGeVector3d& n);
 bool dxfReadPoint(const qor::dxf::Tag& t, int code, AcGePoint3d& p);

@@ -1,5 +1,8 @@
 // Lines, circles, arcs, ellipses, splines, points, solids, faces, leaders.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <utility>
 
 #include "dxffiler.h"
 #include "geomutil.h"
@@ -30,6 +33,17 @@ void qor::db::addArcExtents(AcDbExtents& ext, const AcGePoint3d& c, double r, co
   }
 }
 
+void AcDbPlanarData::set(const AcGeVector3d& n, double t) {
+  // Bit for bit, so that -0.0 stays what it was read as.
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  if (bits(n.x) == 0 && bits(n.y) == 0 && bits(n.z) == bits(1.0) && bits(t) == 0) {
+    delete std::exchange(m_other, nullptr);
+    return;
+  }
+  if (m_other) *m_other = Values{n, t};
+  else m_other = new Values{n, t};
+}
+
 AcDbCurve::~AcDbCurve() = default;
 Acad::ErrorStatus AcDbCurve::getStartPoint(AcGePoint3d&) const { return Acad::eNotApplicable; }
 Acad::ErrorStatus AcDbCurve::getEndPoint(AcGePoint3d&) const { return Acad::eNotApplicable; }
@@ -38,13 +52,19 @@ namespace {
 
 // Thickness (39) and normal (210) of planar entities.
 bool readPlanar(const Tag& t, AcDbPlanarData& p) {
+  if (t.code == 39) {
+    p.setThickness(t.d);
+    return true;
+  }
+  AcGeVector3d n = p.normal();
   switch (t.code) {
-    case 39: p.thickness = t.d; return true;
-    case 210: p.normal.x = t.d; return true;
-    case 220: p.normal.y = t.d; return true;
-    case 230: p.normal.z = t.d; return true;
+    case 210: n.x = t.d; break;
+    case 220: n.y = t.d; break;
+    case 230: n.z = t.d; break;
     default: return false;
   }
+  p.setNormal(n);
+  return true;
 }
 
 void fixNormal(AcGeVector3d& n) {
@@ -54,8 +74,14 @@ void fixNormal(AcGeVector3d& n) {
   else if (!n.isUnitLength(AcGeTol(1e-10, 1e-9))) n.normalize();
 }
 
+void fixNormal(AcDbPlanarData& p) {
+  AcGeVector3d n = p.normal();
+  fixNormal(n);
+  p.setNormal(n);
+}
+
 void writeThickness(AcDbDxfFiler* f, const AcDbPlanarData& p) {
-  if (p.thickness != 0.0) f->writeDouble(39, p.thickness);
+  if (p.thickness() != 0.0) f->writeDouble(39, p.thickness());
 }
 
 void writeNormal(AcDbDxfFiler* f, const AcGeVector3d& n) {
@@ -85,6 +111,7 @@ bool readVector(const Tag& t, int code, AcGeVector3d& v) {
 namespace qor::db {
 bool dxfReadPlanar(const Tag& t, AcDbPlanarData& p) { return readPlanar(t, p); }
 void dxfFixNormal(AcGeVector3d& n) { fixNormal(n); }
+void dxfFixNormal(AcDbPlanarData& p) { fixNormal(p); }
 void dxfWriteThickness(AcDbDxfFiler* f, const AcDbPlanarData& p) { writeThickness(f, p); }
 void dxfWriteNormal(AcDbDxfFiler* f, const AcGeVector3d& n) { writeNormal(f, n); }
 bool dxfReadPoint(const Tag& t, int code, AcGePoint3d& p) { return readPoint(t, code, p); }
@@ -109,28 +136,28 @@ Acad::ErrorStatus AcDbLine::setEndPoint(const AcGePoint3d& p) {
 }
 Acad::ErrorStatus AcDbLine::setThickness(double v) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.thickness = v;
+  m_planar.setThickness(v);
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& v) {
   if (v.isZeroLength()) return Acad::eInvalidInput;
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.normal = v.normal();
+  m_planar.setNormal(v.normal());
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbLine::subTransformBy(const AcGeMatrix3d& m) {
   m_start = m * m_start;
   m_end = m * m_end;
-  m_planar.normal = transformNormal(m, m_planar.normal);
+  m_planar.setNormal(transformNormal(m, m_planar.normal()));
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbLine::subGetGeomExtents(AcDbExtents& ext) const {
   ext.addPoint(m_start);
   ext.addPoint(m_end);
-  if (m_planar.thickness != 0) {
-    const AcGeVector3d t = m_planar.normal * m_planar.thickness;
+  if (m_planar.thickness() != 0) {
+    const AcGeVector3d t = m_planar.normal() * m_planar.thickness();
     ext.addPoint(m_start + t);
     ext.addPoint(m_end + t);
   }
@@ -142,7 +169,7 @@ Acad::ErrorStatus AcDbLine::dxfInFields(AcDbDxfFiler* f) {
   f->forEachTag("AcDbLine", [&](const Tag& t) {
     return readPoint(t, 10, m_start) || readPoint(t, 11, m_end) || readPlanar(t, m_planar);
   });
-  fixNormal(m_planar.normal);
+  fixNormal(m_planar);
   return Acad::eOk;
 }
 
@@ -152,7 +179,7 @@ Acad::ErrorStatus AcDbLine::dxfOutFields(AcDbDxfFiler* f) const {
   writeThickness(f, m_planar);
   f->writePoint(10, m_start);
   f->writePoint(11, m_end);
-  writeNormal(f, m_planar.normal);
+  writeNormal(f, m_planar.normal());
   return Acad::eOk;
 }
 
@@ -160,7 +187,7 @@ Acad::ErrorStatus AcDbLine::dxfOutFields(AcDbDxfFiler* f) const {
 
 AcDbCircle::AcDbCircle() = default;
 AcDbCircle::AcDbCircle(const AcGePoint3d& c, const AcGeVector3d& n, double r) : m_center(c), m_radius(r) {
-  m_planar.normal = n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal();
+  m_planar.setNormal(n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal());
 }
 AcDbCircle::~AcDbCircle() = default;
 
@@ -178,29 +205,29 @@ Acad::ErrorStatus AcDbCircle::setRadius(double r) {
 Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& v) {
   if (v.isZeroLength()) return Acad::eInvalidInput;
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.normal = v.normal();
+  m_planar.setNormal(v.normal());
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbCircle::setThickness(double v) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.thickness = v;
+  m_planar.setThickness(v);
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbCircle::getStartPoint(AcGePoint3d& p) const {
-  p = m_center + ocsToWcs(AcGeVector3d::kXAxis, m_planar.normal) * m_radius;
+  p = m_center + ocsToWcs(AcGeVector3d::kXAxis, m_planar.normal()) * m_radius;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbCircle::subTransformBy(const AcGeMatrix3d& m) {
-  const AcGeVector3d x = ocsToWcs(AcGeVector3d::kXAxis, m_planar.normal);
+  const AcGeVector3d x = ocsToWcs(AcGeVector3d::kXAxis, m_planar.normal());
   m_radius *= (m * x).length();
   m_center = m * m_center;
-  m_planar.normal = transformNormal(m, m_planar.normal);
+  m_planar.setNormal(transformNormal(m, m_planar.normal()));
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbCircle::subGetGeomExtents(AcDbExtents& ext) const {
-  addArcExtents(ext, m_center, m_radius, m_planar.normal, 0, kTwoPi);
+  addArcExtents(ext, m_center, m_radius, m_planar.normal(), 0, kTwoPi);
   return Acad::eOk;
 }
 
@@ -211,8 +238,8 @@ Acad::ErrorStatus AcDbCircle::dxfInFields(AcDbDxfFiler* f) {
     if (t.code == 40) { m_radius = t.d; return true; }
     return readPoint(t, 10, ocs) || readPlanar(t, m_planar);
   });
-  fixNormal(m_planar.normal);
-  m_center = ocsToWcs(ocs, m_planar.normal);
+  fixNormal(m_planar);
+  m_center = ocsToWcs(ocs, m_planar.normal());
   return Acad::eOk;
 }
 
@@ -220,9 +247,9 @@ Acad::ErrorStatus AcDbCircle::dxfOutFields(AcDbDxfFiler* f) const {
   AcDbEntity::dxfOutFields(f);
   f->writeSubclass("AcDbCircle");
   writeThickness(f, m_planar);
-  f->writePoint(10, wcsToOcs(m_center, m_planar.normal));
+  f->writePoint(10, wcsToOcs(m_center, m_planar.normal()));
   f->writeDouble(40, m_radius);
-  writeNormal(f, m_planar.normal);
+  writeNormal(f, m_planar.normal());
   return Acad::eOk;
 }
 
@@ -230,7 +257,7 @@ AcDbArc::AcDbArc() = default;
 AcDbArc::AcDbArc(const AcGePoint3d& c, double r, double s, double e) : m_center(c), m_radius(r), m_start(s), m_end(e) {}
 AcDbArc::AcDbArc(const AcGePoint3d& c, const AcGeVector3d& n, double r, double s, double e)
     : m_center(c), m_radius(r), m_start(s), m_end(e) {
-  m_planar.normal = n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal();
+  m_planar.setNormal(n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal());
 }
 AcDbArc::~AcDbArc() = default;
 
@@ -258,12 +285,12 @@ Acad::ErrorStatus AcDbArc::setEndAngle(double a) {
 Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& v) {
   if (v.isZeroLength()) return Acad::eInvalidInput;
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.normal = v.normal();
+  m_planar.setNormal(v.normal());
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbArc::setThickness(double v) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.thickness = v;
+  m_planar.setThickness(v);
   return Acad::eOk;
 }
 
@@ -272,11 +299,11 @@ static AcGePoint3d arcPoint(const AcGePoint3d& c, double r, const AcGeVector3d& 
 }
 
 Acad::ErrorStatus AcDbArc::getStartPoint(AcGePoint3d& p) const {
-  p = arcPoint(m_center, m_radius, m_planar.normal, m_start);
+  p = arcPoint(m_center, m_radius, m_planar.normal(), m_start);
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbArc::getEndPoint(AcGePoint3d& p) const {
-  p = arcPoint(m_center, m_radius, m_planar.normal, m_end);
+  p = arcPoint(m_center, m_radius, m_planar.normal(), m_end);
   return Acad::eOk;
 }
 
@@ -285,21 +312,21 @@ Acad::ErrorStatus AcDbArc::subTransformBy(const AcGeMatrix3d& m) {
   getStartPoint(s);
   getEndPoint(e);
   const bool mirrored = linearDet(m) < 0;
-  m_radius *= (m * ocsToWcs(AcGeVector3d::kXAxis, m_planar.normal)).length();
+  m_radius *= (m * ocsToWcs(AcGeVector3d::kXAxis, m_planar.normal())).length();
   m_center = m * m_center;
-  m_planar.normal = transformNormal(m, m_planar.normal);
+  m_planar.setNormal(transformNormal(m, m_planar.normal()));
   s = m * s;
   e = m * e;
   if (mirrored) std::swap(s, e);  // the arc runs the other way about the kept normal
-  const AcGePoint3d c = wcsToOcs(m_center, m_planar.normal);
-  const AcGePoint3d so = wcsToOcs(s, m_planar.normal), eo = wcsToOcs(e, m_planar.normal);
+  const AcGePoint3d c = wcsToOcs(m_center, m_planar.normal());
+  const AcGePoint3d so = wcsToOcs(s, m_planar.normal()), eo = wcsToOcs(e, m_planar.normal());
   m_start = normalizeAngle(std::atan2(so.y - c.y, so.x - c.x));
   m_end = normalizeAngle(std::atan2(eo.y - c.y, eo.x - c.x));
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbArc::subGetGeomExtents(AcDbExtents& ext) const {
-  addArcExtents(ext, m_center, m_radius, m_planar.normal, m_start, m_end);
+  addArcExtents(ext, m_center, m_radius, m_planar.normal(), m_start, m_end);
   return Acad::eOk;
 }
 
@@ -316,8 +343,8 @@ Acad::ErrorStatus AcDbArc::dxfInFields(AcDbDxfFiler* f) {
     else return false;
     return true;
   });
-  fixNormal(m_planar.normal);
-  m_center = ocsToWcs(ocs, m_planar.normal);
+  fixNormal(m_planar);
+  m_center = ocsToWcs(ocs, m_planar.normal());
   return Acad::eOk;
 }
 
@@ -325,9 +352,9 @@ Acad::ErrorStatus AcDbArc::dxfOutFields(AcDbDxfFiler* f) const {
   AcDbEntity::dxfOutFields(f);
   f->writeSubclass("AcDbCircle");
   writeThickness(f, m_planar);
-  f->writePoint(10, wcsToOcs(m_center, m_planar.normal));
+  f->writePoint(10, wcsToOcs(m_center, m_planar.normal()));
   f->writeDouble(40, m_radius);
-  writeNormal(f, m_planar.normal);
+  writeNormal(f, m_planar.normal());
   f->writeSubclass("AcDbArc");
   f->writeDouble(50, m_start * 180 / kPi);
   f->writeDouble(51, m_end * 180 / kPi);
@@ -557,13 +584,13 @@ Acad::ErrorStatus AcDbPoint::setPosition(const AcGePoint3d& p) {
 }
 Acad::ErrorStatus AcDbPoint::setThickness(double v) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.thickness = v;
+  m_planar.setThickness(v);
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbPoint::setNormal(const AcGeVector3d& v) {
   if (v.isZeroLength()) return Acad::eInvalidInput;
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.normal = v.normal();
+  m_planar.setNormal(v.normal());
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbPoint::setEcsRotation(double v) {
@@ -574,7 +601,7 @@ Acad::ErrorStatus AcDbPoint::setEcsRotation(double v) {
 
 Acad::ErrorStatus AcDbPoint::subTransformBy(const AcGeMatrix3d& m) {
   m_position = m * m_position;
-  m_planar.normal = transformNormal(m, m_planar.normal);
+  m_planar.setNormal(transformNormal(m, m_planar.normal()));
   return Acad::eOk;
 }
 
@@ -589,7 +616,7 @@ Acad::ErrorStatus AcDbPoint::dxfInFields(AcDbDxfFiler* f) {
     if (t.code == 50) { m_rotation = t.d * kPi / 180; return true; }
     return readPoint(t, 10, m_position) || readPlanar(t, m_planar);
   });
-  fixNormal(m_planar.normal);
+  fixNormal(m_planar);
   return Acad::eOk;
 }
 
@@ -598,7 +625,7 @@ Acad::ErrorStatus AcDbPoint::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeSubclass("AcDbPoint");
   f->writePoint(10, m_position);
   writeThickness(f, m_planar);
-  writeNormal(f, m_planar.normal);
+  writeNormal(f, m_planar.normal());
   if (m_rotation != 0) f->writeDouble(50, m_rotation * 180 / kPi);
   return Acad::eOk;
 }
@@ -629,19 +656,19 @@ Acad::ErrorStatus AcDbSolid::setPointAt(Adesk::UInt16 i, const AcGePoint3d& p) {
 }
 Acad::ErrorStatus AcDbSolid::setThickness(double v) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.thickness = v;
+  m_planar.setThickness(v);
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbSolid::setNormal(const AcGeVector3d& v) {
   if (v.isZeroLength()) return Acad::eInvalidInput;
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.normal = v.normal();
+  m_planar.setNormal(v.normal());
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbSolid::subTransformBy(const AcGeMatrix3d& m) {
   for (auto& p : m_points) p = m * p;
-  m_planar.normal = transformNormal(m, m_planar.normal);
+  m_planar.setNormal(transformNormal(m, m_planar.normal()));
   return Acad::eOk;
 }
 
@@ -660,17 +687,17 @@ Acad::ErrorStatus AcDbSolid::dxfInFields(AcDbDxfFiler* f) {
            readPoint(t, 13, ocs[3]) || readPlanar(t, m_planar);
   });
   if (!has3) ocs[3] = ocs[2];
-  fixNormal(m_planar.normal);
-  for (int i = 0; i < 4; ++i) m_points[i] = ocsToWcs(ocs[i], m_planar.normal);
+  fixNormal(m_planar);
+  for (int i = 0; i < 4; ++i) m_points[i] = ocsToWcs(ocs[i], m_planar.normal());
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbSolid::dxfOutFields(AcDbDxfFiler* f) const {
   AcDbEntity::dxfOutFields(f);
   f->writeSubclass("AcDbTrace");
-  for (int i = 0; i < 4; ++i) f->writePoint(10 + i, wcsToOcs(m_points[i], m_planar.normal));
+  for (int i = 0; i < 4; ++i) f->writePoint(10 + i, wcsToOcs(m_points[i], m_planar.normal()));
   writeThickness(f, m_planar);
-  writeNormal(f, m_planar.normal);
+  writeNormal(f, m_planar.normal());
   return Acad::eOk;
 }
 

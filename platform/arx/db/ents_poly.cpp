@@ -133,7 +133,7 @@ Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int i, AcGePoint2d& p) const
 
 Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int i, AcGePoint3d& p) const {
   if (i >= numVerts()) return Acad::eInvalidIndex;
-  p = ocsToWcs(AcGePoint3d(m_points[i].x, m_points[i].y, m_elevation), m_planar.normal);
+  p = ocsToWcs(AcGePoint3d(m_points[i].x, m_points[i].y, m_elevation), m_planar.normal());
   return Acad::eOk;
 }
 
@@ -220,14 +220,14 @@ void AcDbPolyline::setElevation(double v) {
 
 Acad::ErrorStatus AcDbPolyline::setThickness(double v) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.thickness = v;
+  m_planar.setThickness(v);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& v) {
   if (v.isZeroLength()) return Acad::eInvalidInput;
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.normal = v.normal();
+  m_planar.setNormal(v.normal());
   return Acad::eOk;
 }
 
@@ -278,10 +278,10 @@ Acad::ErrorStatus AcDbPolyline::subTransformBy(const AcGeMatrix3d& m) {
     world.push_back(m * p);
   }
   const bool mirrored = linearDet(m) < 0;
-  const double scale = (m * ocsToWcs(AcGeVector3d::kXAxis, m_planar.normal)).length();
-  m_planar.normal = transformNormal(m, m_planar.normal);
+  const double scale = (m * ocsToWcs(AcGeVector3d::kXAxis, m_planar.normal())).length();
+  m_planar.setNormal(transformNormal(m, m_planar.normal()));
   for (size_t i = 0; i < world.size(); ++i) {
-    const AcGePoint3d o = wcsToOcs(world[i], m_planar.normal);
+    const AcGePoint3d o = wcsToOcs(world[i], m_planar.normal());
     m_points[i].set(o.x, o.y);
     m_elevation = o.z;
   }
@@ -296,12 +296,12 @@ Acad::ErrorStatus AcDbPolyline::subTransformBy(const AcGeMatrix3d& m) {
 }
 
 Acad::ErrorStatus AcDbPolyline::subGetGeomExtents(AcDbExtents& ext) const {
-  addSegmentsExtents(m_points, m_bulges, m_closed, m_elevation, m_planar.normal, ext);
+  addSegmentsExtents(m_points, m_bulges, m_closed, m_elevation, m_planar.normal(), ext);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::subExplode(AcDbVoidPtrArray& set) const {
-  explodeSegments(*this, m_points, m_bulges, m_closed, m_elevation, m_planar.normal, m_planar.thickness, set);
+  explodeSegments(*this, m_points, m_bulges, m_closed, m_elevation, m_planar.normal(), m_planar.thickness(), set);
   return Acad::eOk;
 }
 
@@ -345,7 +345,7 @@ Acad::ErrorStatus AcDbPolyline::dxfInFields(AcDbDxfFiler* f) {
   });
   if (!m_bulges.empty()) m_bulges.resize(m_points.size(), 0.0);
   if (!m_widths.empty()) m_widths.resize(m_points.size(), {m_constantWidth, m_constantWidth});
-  dxfFixNormal(m_planar.normal);
+  dxfFixNormal(m_planar);
   return Acad::eOk;
 }
 
@@ -366,7 +366,7 @@ Acad::ErrorStatus AcDbPolyline::dxfOutFields(AcDbDxfFiler* f) const {
     }
     if (i < m_bulges.size() && m_bulges[i] != 0) f->writeDouble(42, m_bulges[i]);
   }
-  dxfWriteNormal(f, m_planar.normal);
+  dxfWriteNormal(f, m_planar.normal());
   return Acad::eOk;
 }
 
@@ -580,7 +580,7 @@ Acad::ErrorStatus AcDbPolylineBase::subGetGeomExtents(AcDbExtents& ext) const {
       pts.emplace_back(v->position().x, v->position().y);
       bulges.push_back(v->bulge());
     }
-    addSegmentsExtents(pts, bulges, isClosed(), m_elevationPoint.z, m_planar.normal, ext);
+    addSegmentsExtents(pts, bulges, isClosed(), m_elevationPoint.z, m_planar.normal(), ext);
     return Acad::eOk;
   }
   for (AcDbEntity* sub : liveSubEntities()) {
@@ -610,7 +610,7 @@ Acad::ErrorStatus AcDbPolylineBase::dxfInFields(AcDbDxfFiler* f) {
     }
     if (used) f->use(i);
   }
-  dxfFixNormal(m_planar.normal);
+  dxfFixNormal(m_planar);
   return Acad::eOk;
 }
 
@@ -624,7 +624,7 @@ Acad::ErrorStatus AcDbPolylineBase::dxfOutFields(AcDbDxfFiler* f) const {
   if (m_defaultStartWidth != 0) f->writeDouble(40, m_defaultStartWidth);
   if (m_defaultEndWidth != 0) f->writeDouble(41, m_defaultEndWidth);
   if (m_curveType) f->writeInt(75, m_curveType);
-  dxfWriteNormal(f, m_planar.normal);
+  dxfWriteNormal(f, m_planar.normal());
   return Acad::eOk;
 }
 
@@ -674,7 +674,7 @@ Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDb2dVertex* v) {
 Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDbObjectId& id, AcDb2dVertex* v) { return appendSub(id, v); }
 
 AcGePoint3d AcDb2dPolyline::vertexPosition(const AcDb2dVertex& v) const {
-  return ocsToWcs(AcGePoint3d(v.position().x, v.position().y, m_elevationPoint.z), m_planar.normal);
+  return ocsToWcs(AcGePoint3d(v.position().x, v.position().y, m_elevationPoint.z), m_planar.normal());
 }
 
 Acad::ErrorStatus AcDb2dPolyline::setElevation(double v) {
@@ -685,12 +685,12 @@ Acad::ErrorStatus AcDb2dPolyline::setElevation(double v) {
 Acad::ErrorStatus AcDb2dPolyline::setNormal(const AcGeVector3d& v) {
   if (v.isZeroLength()) return Acad::eInvalidInput;
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.normal = v.normal();
+  m_planar.setNormal(v.normal());
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDb2dPolyline::setThickness(double v) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.thickness = v;
+  m_planar.setThickness(v);
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDb2dPolyline::setDefaultStartWidth(double v) {
@@ -706,7 +706,7 @@ Acad::ErrorStatus AcDb2dPolyline::setDefaultEndWidth(double v) {
 
 
 Acad::ErrorStatus AcDb2dPolyline::subTransformBy(const AcGeMatrix3d& m) {
-  const AcGeVector3d oldNormal = m_planar.normal;
+  const AcGeVector3d oldNormal = m_planar.normal();
   const double oldElevation = m_elevationPoint.z;
   const bool mirrored = linearDet(m) < 0;
   const AcGeVector3d newNormal = transformNormal(m, oldNormal);
@@ -724,7 +724,7 @@ Acad::ErrorStatus AcDb2dPolyline::subTransformBy(const AcGeMatrix3d& m) {
   };
   for (AcDbEntity* sub : liveSubEntities())
     if (auto* v = AcDb2dVertex::cast(sub)) move(*v);
-  m_planar.normal = newNormal;
+  m_planar.setNormal(newNormal);
   m_elevationPoint.z = elevation;
   m_defaultStartWidth *= scale;
   m_defaultEndWidth *= scale;
@@ -739,7 +739,7 @@ Acad::ErrorStatus AcDb2dPolyline::subExplode(AcDbVoidPtrArray& set) const {
     pts.emplace_back(v->position().x, v->position().y);
     bulges.push_back(v->bulge());
   }
-  explodeSegments(*this, pts, bulges, isClosed(), m_elevationPoint.z, m_planar.normal, m_planar.thickness, set);
+  explodeSegments(*this, pts, bulges, isClosed(), m_elevationPoint.z, m_planar.normal(), m_planar.thickness(), set);
   return Acad::eOk;
 }
 

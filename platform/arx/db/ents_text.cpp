@@ -55,21 +55,21 @@ AcDbText::AcDbText(const AcDbText& o)
 
 AcDbText::~AcDbText() = default;
 
-AcGePoint3d AcDbText::position() const { return ocsToWcs(m_position, m_planar.normal); }
+AcGePoint3d AcDbText::position() const { return ocsToWcs(m_position, m_planar.normal()); }
 AcGePoint3d AcDbText::alignmentPoint() const {
-  return isDefaultAlignment() && !m_hasAlignment ? position() : ocsToWcs(m_alignment, m_planar.normal);
+  return isDefaultAlignment() && !m_hasAlignment ? position() : ocsToWcs(m_alignment, m_planar.normal());
 }
 bool AcDbText::isDefaultAlignment() const { return m_horz == AcDb::kTextLeft && m_vert == AcDb::kTextBase; }
 
 Acad::ErrorStatus AcDbText::setPosition(const AcGePoint3d& p) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_position = wcsToOcs(p, m_planar.normal);
+  m_position = wcsToOcs(p, m_planar.normal());
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbText::setAlignmentPoint(const AcGePoint3d& p) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_alignment = wcsToOcs(p, m_planar.normal);
+  m_alignment = wcsToOcs(p, m_planar.normal());
   m_hasAlignment = true;
   return Acad::eOk;
 }
@@ -198,16 +198,16 @@ Acad::ErrorStatus AcDbText::setWidthFactor(double v) {
 }
 Acad::ErrorStatus AcDbText::setThickness(double v) {
   if (auto es = checkWrite(); es != Acad::eOk) return es;
-  m_planar.thickness = v;
+  m_planar.setThickness(v);
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& v) {
   if (v.isZeroLength()) return Acad::eInvalidInput;
   if (auto es = checkWrite(); es != Acad::eOk) return es;
   const AcGePoint3d p = position(), a = alignmentPoint();
-  m_planar.normal = v.normal();
-  m_position = wcsToOcs(p, m_planar.normal);
-  m_alignment = wcsToOcs(a, m_planar.normal);
+  m_planar.setNormal(v.normal());
+  m_position = wcsToOcs(p, m_planar.normal());
+  m_alignment = wcsToOcs(a, m_planar.normal());
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbText::setHorizontalMode(AcDb::TextHorzMode m) {
@@ -311,7 +311,7 @@ qarx::PlacedTextLayout qarx::LayoutOfText(const AcDbText& text) {
   AcGeMatrix3d m = AcGeMatrix3d::translation(pl.origin.asVector()) *
                    AcGeMatrix3d::rotation(pl.rotation, AcGeVector3d::kZAxis) *
                    AcGeMatrix3d::scaling(AcGeScale3d(pl.mirrorX ? -1 : 1, pl.mirrorY ? -1 : 1, 1));
-  if (!isWorldZ(text.m_planar.normal)) m = AcGeMatrix3d::planeToWorld(text.m_planar.normal) * m;
+  if (!isWorldZ(text.m_planar.normal())) m = AcGeMatrix3d::planeToWorld(text.m_planar.normal()) * m;
   return PlacedTextLayout{std::move(pl.layout), m};
 }
 
@@ -334,7 +334,7 @@ Acad::ErrorStatus AcDbText::getBoundingPoints(AcGePoint3dArray& points) const {
   }
   const double xs[4] = {box.minX, box.maxX, box.maxX, box.minX};
   const double ys[4] = {box.minY, box.minY, box.maxY, box.maxY};
-  for (int i = 0; i < 4; ++i) points.append(ocsToWcs(textToOcs(pl, xs[i], ys[i]), m_planar.normal));
+  for (int i = 0; i < 4; ++i) points.append(ocsToWcs(textToOcs(pl, xs[i], ys[i]), m_planar.normal()));
   return Acad::eOk;
 }
 
@@ -352,14 +352,14 @@ Acad::ErrorStatus AcDbText::subGetGeomExtents(AcDbExtents& ext) const {
 }
 
 Acad::ErrorStatus AcDbText::subTransformBy(const AcGeMatrix3d& m) {
-  const AcGeVector3d n = m_planar.normal;
+  const AcGeVector3d n = m_planar.normal();
   const AcGePoint3d p = m * position();
   const AcGePoint3d a = m * ocsToWcs(m_alignment, n);
   const AcGeVector3d xdir = m * ocsToWcs(AcGeVector3d(std::cos(m_rotation), std::sin(m_rotation), 0), n);
   const AcGeVector3d ydir = m * ocsToWcs(AcGeVector3d(-std::sin(m_rotation), std::cos(m_rotation), 0), n);
   const bool mirrored = linearDet(m) < 0;
   const AcGeVector3d nn = transformNormal(m, n);
-  m_planar.normal = nn;
+  m_planar.setNormal(nn);
   m_position = wcsToOcs(p, nn);
   m_alignment = wcsToOcs(a, nn);
   const AcGeVector3d xo = wcsToOcs(xdir, nn);
@@ -406,7 +406,7 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* f) {
   });
   if (m_horz < 0 || m_horz > 5) m_horz = 0;
   if (m_vert < 0 || m_vert > 3) m_vert = 0;
-  dxfFixNormal(m_planar.normal);
+  dxfFixNormal(m_planar);
   invalidateWideText();
   return Acad::eOk;
 }
@@ -425,7 +425,7 @@ Acad::ErrorStatus AcDbText::dxfOutFields(AcDbDxfFiler* f) const {
   if (m_generation) f->writeInt(71, m_generation);
   if (m_horz) f->writeInt(72, m_horz);
   if (m_hasAlignment) f->writePoint(11, m_alignment);
-  dxfWriteNormal(f, m_planar.normal);
+  dxfWriteNormal(f, m_planar.normal());
   if (isA() == AcDbText::desc()) {
     f->writeSubclass("AcDbText");
     if (m_vert) f->writeInt(73, m_vert);

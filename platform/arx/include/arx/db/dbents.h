@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arx/db/dbmain.h"
@@ -71,10 +72,37 @@ class AcDbCurve : public AcDbEntity {
   AcDbCurve(const AcDbCurve& o) = default;
 };
 
-// Thickness and normal of planar entities.
-struct AcDbPlanarData {
-  AcGeVector3d normal{0, 0, 1};
-  double thickness = 0.0;
+// Thickness and normal of planar entities. Nearly every such entity of a
+// drawing has no thickness and lies in the world's plane: those values
+// take one pointer's room (a drawing holds hundreds of thousands of lines);
+// any other pair, to the bit (-0.0 included), is held in a block of its own.
+class AcDbPlanarData {
+ public:
+  AcDbPlanarData() = default;
+  AcDbPlanarData(const AcDbPlanarData& o) : m_other(o.m_other ? new Values(*o.m_other) : nullptr) {}
+  AcDbPlanarData(AcDbPlanarData&& o) noexcept : m_other(o.m_other) { o.m_other = nullptr; }
+  AcDbPlanarData& operator=(const AcDbPlanarData& o) {
+    if (this != &o) set(o.normal(), o.thickness());
+    return *this;
+  }
+  AcDbPlanarData& operator=(AcDbPlanarData&& o) noexcept {
+    std::swap(m_other, o.m_other);
+    return *this;
+  }
+  ~AcDbPlanarData() { delete m_other; }
+
+  AcGeVector3d normal() const { return m_other ? m_other->normal : AcGeVector3d(0, 0, 1); }
+  double thickness() const { return m_other ? m_other->thickness : 0.0; }
+  void setNormal(const AcGeVector3d& n) { set(n, thickness()); }
+  void setThickness(double t) { set(normal(), t); }
+
+ private:
+  struct Values {
+    AcGeVector3d normal;
+    double thickness;
+  };
+  void set(const AcGeVector3d& n, double t);
+  Values* m_other = nullptr;  // null: normal (0, 0, 1), thickness 0
 };
 
 class AcDbLine : public AcDbCurve {
@@ -87,9 +115,9 @@ class AcDbLine : public AcDbCurve {
   AcGePoint3d endPoint() const { return m_end; }
   Acad::ErrorStatus setStartPoint(const AcGePoint3d& p);
   Acad::ErrorStatus setEndPoint(const AcGePoint3d& p);
-  double thickness() const { return m_planar.thickness; }
+  double thickness() const { return m_planar.thickness(); }
   Acad::ErrorStatus setThickness(double v);
-  AcGeVector3d normal() const { return m_planar.normal; }
+  AcGeVector3d normal() const { return m_planar.normal(); }
   Acad::ErrorStatus setNormal(const AcGeVector3d& v);
   Acad::ErrorStatus getStartPoint(AcGePoint3d& p) const override { p = m_start; return Acad::eOk; }
   Acad::ErrorStatus getEndPoint(AcGePoint3d& p) const override { p = m_end; return Acad::eOk; }
@@ -118,9 +146,9 @@ class AcDbCircle : public AcDbCurve {
   Acad::ErrorStatus setCenter(const AcGePoint3d& p);
   double radius() const { return m_radius; }
   Acad::ErrorStatus setRadius(double r);
-  AcGeVector3d normal() const { return m_planar.normal; }
+  AcGeVector3d normal() const { return m_planar.normal(); }
   Acad::ErrorStatus setNormal(const AcGeVector3d& v);
-  double thickness() const { return m_planar.thickness; }
+  double thickness() const { return m_planar.thickness(); }
   Acad::ErrorStatus setThickness(double v);
   bool isClosed() const override { return true; }
   Acad::ErrorStatus getStartPoint(AcGePoint3d& p) const override;
@@ -157,9 +185,9 @@ class AcDbArc : public AcDbCurve {
   Acad::ErrorStatus setStartAngle(double a);
   double endAngle() const { return m_end; }
   Acad::ErrorStatus setEndAngle(double a);
-  AcGeVector3d normal() const { return m_planar.normal; }
+  AcGeVector3d normal() const { return m_planar.normal(); }
   Acad::ErrorStatus setNormal(const AcGeVector3d& v);
-  double thickness() const { return m_planar.thickness; }
+  double thickness() const { return m_planar.thickness(); }
   Acad::ErrorStatus setThickness(double v);
   Acad::ErrorStatus getStartPoint(AcGePoint3d& p) const override;
   Acad::ErrorStatus getEndPoint(AcGePoint3d& p) const override;
@@ -274,9 +302,9 @@ class AcDbPoint : public AcDbEntity {
   ~AcDbPoint() override;
   AcGePoint3d position() const { return m_position; }
   Acad::ErrorStatus setPosition(const AcGePoint3d& p);
-  double thickness() const { return m_planar.thickness; }
+  double thickness() const { return m_planar.thickness(); }
   Acad::ErrorStatus setThickness(double v);
-  AcGeVector3d normal() const { return m_planar.normal; }
+  AcGeVector3d normal() const { return m_planar.normal(); }
   Acad::ErrorStatus setNormal(const AcGeVector3d& v);
   double ecsRotation() const { return m_rotation; }
   Acad::ErrorStatus setEcsRotation(double v);
@@ -307,9 +335,9 @@ class AcDbSolid : public AcDbEntity {
   // Corners in world coordinates.
   Acad::ErrorStatus getPointAt(Adesk::UInt16 i, AcGePoint3d& p) const;
   Acad::ErrorStatus setPointAt(Adesk::UInt16 i, const AcGePoint3d& p);
-  double thickness() const { return m_planar.thickness; }
+  double thickness() const { return m_planar.thickness(); }
   Acad::ErrorStatus setThickness(double v);
-  AcGeVector3d normal() const { return m_planar.normal; }
+  AcGeVector3d normal() const { return m_planar.normal(); }
   Acad::ErrorStatus setNormal(const AcGeVector3d& v);
   const ACHAR* dxfTypeName() const override { return L"SOLID"; }
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
@@ -412,9 +440,9 @@ class AcDbText : public AcDbEntity {
   Acad::ErrorStatus setRotation(double v);
   double oblique() const { return m_oblique; }
   Acad::ErrorStatus setOblique(double v);
-  double thickness() const { return m_planar.thickness; }
+  double thickness() const { return m_planar.thickness(); }
   Acad::ErrorStatus setThickness(double v);
-  AcGeVector3d normal() const { return m_planar.normal; }
+  AcGeVector3d normal() const { return m_planar.normal(); }
   Acad::ErrorStatus setNormal(const AcGeVector3d& v);
   AcDb::TextHorzMode horizontalMode() const { return static_cast<AcDb::TextHorzMode>(m_horz); }
   Acad::ErrorStatus setHorizontalMode(AcDb::TextHorzMode m);
@@ -739,9 +767,9 @@ class AcDbPolyline : public AcDbCurve {
   Acad::ErrorStatus setConstantWidth(double w);
   double elevation() const { return m_elevation; }
   void setElevation(double v);
-  double thickness() const { return m_planar.thickness; }
+  double thickness() const { return m_planar.thickness(); }
   Acad::ErrorStatus setThickness(double v);
-  AcGeVector3d normal() const { return m_planar.normal; }
+  AcGeVector3d normal() const { return m_planar.normal(); }
   Acad::ErrorStatus setNormal(const AcGeVector3d& v);
   bool hasPlinegen() const { return m_plinegen; }
   void setPlinegen(bool v);
@@ -913,9 +941,9 @@ class AcDb2dPolyline : public AcDbPolylineBase {
   AcGePoint3d vertexPosition(const AcDb2dVertex& vertex) const;
   double elevation() const { return m_elevationPoint.z; }
   Acad::ErrorStatus setElevation(double v);
-  AcGeVector3d normal() const { return m_planar.normal; }
+  AcGeVector3d normal() const { return m_planar.normal(); }
   Acad::ErrorStatus setNormal(const AcGeVector3d& v);
-  double thickness() const { return m_planar.thickness; }
+  double thickness() const { return m_planar.thickness(); }
   Acad::ErrorStatus setThickness(double v);
   double defaultStartWidth() const { return m_defaultStartWidth; }
   double defaultEndWidth() const { return m_defaultEndWidth; }
