@@ -17,13 +17,13 @@ bool RecordKeeper::expect(std::size_t n) {
 }
 
 bool RecordKeeper::keep(std::uint64_t handle, std::uint64_t offset, std::string_view record) {
-  // finish() sorts the records by places of 32 bits.
+  // finish() sorts the records by places of 32 bits; a record's offset
+  // and length take 32 bits each.
   if (record.size() > UINT32_MAX || m_out.byHandle.size() >= UINT32_MAX) return false;
   try {
     AcDbDwgRecords::Record r;
     r.handle = handle;
     r.length = static_cast<std::uint32_t>(record.size());
-    r.offset = offset;
     if (m_copying) {
       auto& pages = m_out.pages;
       if (pages.empty() || pages.back().size + record.size() > kPageBytes) {
@@ -32,10 +32,12 @@ bool RecordKeeper::keep(std::uint64_t handle, std::uint64_t offset, std::string_
         p.bytes.reserve(std::max(kPageBytes, record.size()));
       }
       AcDbDwgRecords::Page& p = pages.back();
-      r.offset = p.start + p.size;
+      offset = p.start + p.size;
       p.bytes.append(record);
       p.size = p.unpacked = static_cast<std::uint32_t>(p.bytes.size());
     }
+    if (offset > UINT32_MAX) return false;
+    r.offset = static_cast<std::uint32_t>(offset);
     m_out.byHandle.push_back(r);
   } catch (const std::bad_alloc&) {
     return false;

@@ -21,7 +21,8 @@ class RecordKeeper {
   // does not pass through copies as it grows; false for want of memory.
   bool expect(std::size_t n);
   // The record of a handle, at its offset in the objects section; false
-  // for want of memory.
+  // for want of memory, or when the records would lie 4 GiB or more into
+  // their stream.
   bool keep(std::uint64_t handle, std::uint64_t offset, std::string_view record);
   // Where the records stood in the file, in order.
   void placedInFile(std::uint64_t handle) { m_out.fileOrder.push_back(handle); }

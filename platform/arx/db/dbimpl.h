@@ -320,9 +320,12 @@ constexpr Adesk::UInt8 kModified = 8;
 // the file and no time), before 2004 the records one after another. The
 // DWG codec reads them; each is found by its handle.
 struct AcDbDwgRecords {
+  // 16 bytes: a drawing holds one for each of its hundreds of thousands of
+  // objects. A stream of 4 GiB or more is not kept (a file's objects
+  // section holds at most 2 GiB).
   struct Record {
     Adesk::UInt64 handle = 0;
-    Adesk::UInt64 offset = 0;  // in the stream
+    std::uint32_t offset = 0;  // in the stream
     std::uint32_t length = 0;
   };
   enum class Packing : std::uint8_t { kStored, kR18, kR21 };

@@ -166,6 +166,27 @@ TEST(DwgKeeping, CopiedRecordsAreFoundInAnyOrder) {
   }
 }
 
+// A record's place takes 32 bits: one 4 GiB or more into its stream is
+// refused (the drawing then keeps no records), never kept at a place cut
+// short, where a save would find other bytes.
+TEST(DwgKeeping, RecordsPastFourGiBAreRefusedNotMisplaced) {
+  struct Case {
+    std::uint64_t offset;
+    bool kept;
+  };
+  for (const Case& c : {Case{0, true}, Case{0xFFFFFFF0u, true}, Case{0xFFFFFFFFu, true},
+                        Case{std::uint64_t(1) << 32, false}, Case{(std::uint64_t(1) << 32) + 16, false}}) {
+    SCOPED_TRACE(c.offset);
+    AcDbDwgRecords kept;
+    qor::dwg::RecordKeeper keeper(kept, false);
+    EXPECT_EQ(keeper.keep(5, c.offset, "record"), c.kept);
+    ASSERT_EQ(kept.byHandle.size(), c.kept ? 1u : 0u);
+    if (c.kept) {
+      EXPECT_EQ(kept.byHandle[0].offset, c.offset);
+    }
+  }
+}
+
 // The reader's own edits (anonymous blocks numbered, entities without a
 // layer put on layer 0) are not changes: a save is to write those objects
 // from their records. An edit after the read is one.
