@@ -300,11 +300,7 @@ AcDbObject* standardVisualStyle(const StandardVisualStyle& style, AcDb::AcDbDwgV
     values[5].real = (modifiers & 2 ? 1 : -1) * std::abs(values[5].real);
   }
   qor::dxf::KeptWriter w;
-  char handle[17];
-  dictionary.handle().getIntoAsciiBuffer(handle);
-  w.addString(102, "{ACAD_REACTORS");
-  w.addString(330, handle);
-  w.addString(102, "}");
+  qor::dxf::addKeptReactor(w, dictionary.handle().value());
   w.addString(100, "AcDbVisualStyle");
   KeptStyleGroups groups{w};
   putVisualStyle(groups, style.name, style.type, style.internal, values);

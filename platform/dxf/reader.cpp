@@ -2657,6 +2657,13 @@ class Reader {
 
   // ---- after the last group ----
   void finish() {
+    // New objects take handles above the seed the file gives and above
+    // every handle it uses: those read without one first, then those the
+    // drawing is completed with, at once (the skeleton names objects it
+    // makes by handle in what it keeps of them: a material its dictionary
+    // as its reactor).
+    if (const Adesk::UInt64 seed = handleSeed(); seed > m_impl.handseed) m_impl.handseed = seed;
+    m_impl.assignDeferredHandles();
     ensureSpaces();
     const size_t objectsRead = m_impl.order.size();
     m_impl.originalVersion = m_version;
@@ -2679,10 +2686,6 @@ class Reader {
         AcDbOpenAccess::ScopedWrite w(e);
         e->setLayer(m_impl.layerZero);
       }
-    // New objects take handles above the seed the file gives and above
-    // every handle it uses.
-    if (const Adesk::UInt64 seed = handleSeed(); seed > m_impl.handseed) m_impl.handseed = seed;
-    m_impl.assignDeferredHandles();
   }
 
   // The handle seed the header gives; 0 when it gives none.

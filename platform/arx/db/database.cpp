@@ -749,9 +749,11 @@ AcDbObject* dictionaryVariable(const char* value) {
 // The materials of a real save: ByLayer and ByBlock, which stand for the
 // layer's and the block's, and Global, the layers' own, whose diffuse,
 // reflection, opacity and bump maps are scaled to a 48th (0.0208 in the
-// file's single precision); every other value its default.
-AcDbObject* materialObject(const char* name) {
+// file's single precision); every other value its default. Their
+// dictionary reacts to each.
+AcDbObject* materialObject(const char* name, AcDbObjectId dictionary) {
   KeptWriter g;
+  qor::dxf::addKeptReactor(g, dictionary.handle().value());
   g.addString(100, "AcDbMaterial");
   g.addString(1, name);
   if (std::string_view(name) == "Global") {
@@ -789,7 +791,7 @@ void AcDbDatabaseImpl::completeSkeleton() {
 
   const AcDbObjectId materials = ensureDictionaryEntry(*this, namedObjects, L"ACAD_MATERIAL", makeDict);
   for (const char* name : {"ByLayer", "ByBlock", "Global"})
-    ensureDictionaryEntry(*this, materials, qorWide(name).c_str(), [&] { return materialObject(name); });
+    ensureDictionaryEntry(*this, materials, qorWide(name).c_str(), [&] { return materialObject(name, materials); });
 
   // Plot-style names: "Normal" the default, a placeholder.
   const AcDbObjectId plotStyles = ensureDictionaryEntry(*this, namedObjects, ACDB_PLOTSTYLENAME_DICTIONARY,

@@ -430,6 +430,46 @@ TEST(DbObjects, ANewDrawingHoldsTheSkeletonOfARealSaveOnce) {
   EXPECT_EQ(db.impl()->order.size(), objects);
 }
 
+// The materials the skeleton makes have their dictionary as their one
+// reactor, as a real save's: in a new drawing and in one read from a file
+// without objects, whose new objects take their handles once it is read.
+TEST(DbObjects, TheSkeletonsMaterialsHaveTheirDictionaryAsTheirReactor) {
+  const std::string dxf = qortest::WriteFile(
+      qortest::MakeTempSubdir("materials") + "/r12.dxf",
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n1.0\n31\n0.0\n0\nENDSEC\n0\nEOF\n");
+  for (const bool fromDxf : {false, true}) {
+    SCOPED_TRACE(fromDxf ? "read from DXF" : "new");
+    AcDbDatabase db(!fromDxf);
+    if (fromDxf) {
+      ASSERT_EQ(db.readDwgFile(CString(dxf).ToStdWstring().c_str()), Acad::eOk) << db.lastFileError();
+    }
+    auto* root = qorPeekAs<AcDbDictionary>(db.namedObjectsDictionaryId());
+    ASSERT_NE(root, nullptr);
+    AcDbObjectId materialsId;
+    ASSERT_EQ(root->getAt(L"ACAD_MATERIAL", materialsId), Acad::eOk);
+    auto* materials = qorPeekAs<AcDbDictionary>(materialsId);
+    ASSERT_NE(materials, nullptr);
+    ASSERT_NE(materialsId.handle().value(), 0u);
+    char dictionary[17];
+    materialsId.handle().getIntoAsciiBuffer(dictionary);
+    ASSERT_EQ(materials->entries().size(), 3u);
+    for (const auto& entry : materials->entries()) {
+      const AcDbObject* material = qorPeek(entry.id);
+      ASSERT_NE(material, nullptr);
+      EXPECT_EQ(material->ownerId(), materialsId);
+      std::vector<std::string> reactors;
+      bool inReactors = false;
+      qor::dxf::KeptReader r(material->keptData());
+      for (qor::dxf::KeptRecord rec; r.next(rec);) {
+        if (rec.code == 102) inReactors = rec.text == "{ACAD_REACTORS";
+        else if (inReactors && rec.code == 330) reactors.emplace_back(rec.text);
+      }
+      EXPECT_EQ(reactors, std::vector<std::string>{dictionary}) << CString(entry.name.c_str()).ToUtf8String();
+    }
+  }
+}
+
 TEST(DbTables, RecordsByNameWithoutCase) {
   AcDbDatabase db;
   const AcDbObjectId walls = addLayer(db, L"墙体", 3);

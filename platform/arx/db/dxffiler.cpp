@@ -623,6 +623,12 @@ bool isHardPointerCode(int code) {
   return (code >= 340 && code <= 349) || (code >= 360 && code <= 369) || code == 480 || code == 481;
 }
 
+void addKeptReactor(KeptWriter& w, Adesk::UInt64 reactor) {
+  w.addString(102, "{ACAD_REACTORS");
+  addHandle(w, 330, reactor);
+  w.addString(102, "}");
+}
+
 bool addKeptReactorBeside(AcDbKeptData& kept, Adesk::UInt64 present, Adesk::UInt64 added) {
   if (kept.empty()) return false;
   KeptWriter w;

@@ -247,6 +247,10 @@ bool isHardPointerCode(int code);
 // Adds the handle added to the kept reactor list after the handle present,
 // when that is in the list; answers whether it was.
 bool addKeptReactorBeside(AcDbKeptData& kept, Adesk::UInt64 present, Adesk::UInt64 added);
+// The reactor list of an object the program makes, which names the one
+// object that reacts to it (a dictionary entry's dictionary): the first
+// groups of its kept data, as a file holds them.
+void addKeptReactor(KeptWriter& w, Adesk::UInt64 reactor);
 void translateKeptHandles(AcDbKeptData& kept, KeptHandles which,
                           const std::function<Adesk::UInt64(Adesk::UInt64)>& map);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -744,8 +745,9 @@ TEST(Operations, ACopyIntoTheExtensionDictionaryOfATargetsRecordLeavesTheDiction
 }
 
 // The reactors of the objects of a saved drawing that name no object in
-// it, as "owner handle -> reactor handle"; and how many reactors there are.
-std::vector<std::string> reactorsToNothing(const std::string& dxf, size_t& reactors) {
+// it, as "owner handle -> reactor handle"; and how many reactors each
+// object has, by its handle.
+std::vector<std::string> reactorsToNothing(const std::string& dxf, std::map<std::string, size_t>& reactors) {
   std::vector<std::pair<std::string, std::string>> groups;
   std::istringstream in(dxf);
   for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
@@ -760,14 +762,14 @@ std::vector<std::string> reactorsToNothing(const std::string& dxf, size_t& react
   for (const auto& [code, value] : groups)
     if (code == "5" || code == "105") defined.insert(value);
   std::vector<std::string> dangling;
-  reactors = 0;
+  reactors.clear();
   std::string owner;
   bool inReactors = false;
   for (const auto& [code, value] : groups) {
     if (code == "5" || code == "105") owner = value;
     if (code == "102") inReactors = value == "{ACAD_REACTORS";
     if (inReactors && code == "330") {
-      ++reactors;
+      ++reactors[owner];
       if (!defined.count(value)) dangling.push_back(owner + " -> " + value);
     }
   }
@@ -799,11 +801,11 @@ TEST(Operations, AFailedCopyTakesBackTheReactorsItGaveSharedObjects) {
     EXPECT_EQ(db.deepCloneObjects(ids, db.modelSpaceId(), map), failLater ? Acad::eExcessiveItemCount : Acad::eOk);
     const std::string saved = dir + "/saved.dxf";
     ASSERT_EQ(db.saveAs(CString(saved).wc_str()), Acad::eOk);
-    size_t reactors = 0;
+    std::map<std::string, size_t> reactors;
     EXPECT_EQ(reactorsToNothing(qortest::ReadFile(saved), reactors), std::vector<std::string>());
     // The definition's reactors: the dictionary and the line's; the copy's
     // beside them when the copy stays.
-    EXPECT_EQ(reactors, failLater ? 2u : 3u);
+    EXPECT_EQ(reactors["A3"], failLater ? 2u : 3u);
   }
 }
 

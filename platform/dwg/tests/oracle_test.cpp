@@ -1019,40 +1019,62 @@ TEST(DwgOracleOfNew, ANewDrawingHoldsTheSectionsAndObjectsOfARealSavesNewDrawing
                     realFreeSpace = sectionData(fixturePath("empty.dwg"), "AcDb:ObjFreeSpace");
   ASSERT_EQ(freeSpace.size(), realFreeSpace.size());
   EXPECT_EQ(freeSpace.substr(24), realFreeSpace.substr(24));
+  // The objects of each type (those of classes not modelled by their class
+  // records' names); held: how many of them are owned by an object that is
+  // their one reactor (a dictionary's entries, as real saves make them).
+  struct Objects {
+    std::map<std::string, int> count, held;
+  };
   auto objectsOf = [](const std::string& path) {
     AcDbDatabase db(false);
     EXPECT_EQ(db.readDwgFile(CString(path).ToStdWstring().c_str()), Acad::eOk) << utf8(db.lastFileError());
-    // Objects of classes not modelled by their class records' names.
     const std::vector<std::string> classes = classNames(db);
-    std::map<std::string, int> types;
+    Objects objects;
     for (const AcDbStub* stub : db.impl()->order) {
       if (!stub->object || stub->erased) continue;
       std::string type = qor::dwg::fileDxfName(stub->object);
+      std::vector<std::string> reactors;
+      bool inReactors = false;
       qor::dxf::KeptReader r(stub->object->keptData());
-      for (qor::dxf::KeptRecord rec; type == "ACAD_PROXY_OBJECT" && r.next(rec);)
-        if (rec.code == 91 && rec.i >= 500 && static_cast<std::size_t>(rec.i - 500) < classes.size())
+      for (qor::dxf::KeptRecord rec; r.next(rec);) {
+        if (rec.code == 91 && type == "ACAD_PROXY_OBJECT" && rec.i >= 500 &&
+            static_cast<std::size_t>(rec.i - 500) < classes.size())
           type = classes[static_cast<std::size_t>(rec.i - 500)];
-      ++types[type];
+        if (rec.code == 102) inReactors = rec.text == "{ACAD_REACTORS";
+        else if (inReactors && rec.code == 330) reactors.emplace_back(rec.text);
+      }
+      ++objects.count[type];
+      const AcDbObjectId owner = stub->object->ownerId();
+      if (!owner.isNull() && reactors == std::vector<std::string>{hex(owner)}) ++objects.held[type];
     }
-    return types;
+    return objects;
   };
-  // What the skeleton lacks: the materials with their dictionary; the detail and section view styles; the
+  // What the skeleton lacks: the detail and section view styles; the
   // applications a real save registers (ACAD_PSEXT, AcadAnnotative …); the
   // second layout with its block; the annotative text, dimension and
   // multileader styles; the dictionary variables and the records of the
   // named objects' other entries.
-  const std::set<std::string> lacking = {"MATERIAL", "ACDBDETAILVIEWSTYLE",
-                                         "ACDBSECTIONVIEWSTYLE", "APPID", "BLOCK", "BLOCK_RECORD", "ENDBLK", "LAYOUT",
-                                         "STYLE", "DIMSTYLE", "MLEADERSTYLE", "DICTIONARY", "DICTIONARYVAR", "XRECORD"};
-  const std::map<std::string, int> fixture = objectsOf(fixturePath("empty.dwg")), ours = objectsOf(saved);
-  for (const auto& [type, n] : ours) {
-    const auto it = fixture.find(type);
-    EXPECT_TRUE(it != fixture.end() && n <= it->second) << type << " " << n;
+  const std::set<std::string> lacking = {"ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE", "APPID", "BLOCK",
+                                         "BLOCK_RECORD", "ENDBLK", "LAYOUT", "STYLE", "DIMSTYLE", "MLEADERSTYLE",
+                                         "DICTIONARY", "DICTIONARYVAR", "XRECORD"};
+  // The kinds of which the skeleton makes objects without the reactor a
+  // real save gives each (their owner).
+  const std::set<std::string> unheld = {"DICTIONARY", "ACDBDICTIONARYWDFLT", "ACDBPLACEHOLDER", "LAYOUT",
+                                        "MLINESTYLE", "MLEADERSTYLE", "TABLESTYLE", "SCALE", "DICTIONARYVAR"};
+  const Objects fixture = objectsOf(fixturePath("empty.dwg")), ours = objectsOf(saved);
+  for (const auto& [type, n] : ours.count) {
+    const auto it = fixture.count.find(type);
+    EXPECT_TRUE(it != fixture.count.end() && n <= it->second) << type << " " << n;
+    const int held = ours.held.count(type) ? ours.held.at(type) : 0;
+    if (fixture.held.count(type) && fixture.held.at(type) == fixture.count.at(type) && !unheld.count(type)) {
+      EXPECT_EQ(held, n) << type << " held as a real save holds them";
+    }
   }
-  for (const auto& [type, n] : fixture) {
-    const auto it = ours.find(type);
-    EXPECT_TRUE((it != ours.end() && it->second == n) || lacking.count(type)) << type << " " << n;
+  for (const auto& [type, n] : fixture.count) {
+    const auto it = ours.count.find(type);
+    EXPECT_TRUE((it != ours.count.end() && it->second == n) || lacking.count(type)) << type << " " << n;
   }
+  EXPECT_EQ(fixture.held.at("MATERIAL"), 3);
 }
 
 }  // namespace
