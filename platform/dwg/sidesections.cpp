@@ -108,12 +108,24 @@ struct Dependency {
   std::wstring name;      // as the drawing names it
   std::uint32_t references = 0;
 };
-constexpr const char* kFeatures[] = {"Acad:Text", "Acad:XRef", "Acad:Image"};
-constexpr unsigned kText = 0, kXRef = 1, kImage = 2;
+// The kinds of file, in the order real saves list them, and whether a file
+// of the kind changes what the drawing shows (as real saves flag it: fonts
+// and plot styles do; plot configurations and images are flagged not to).
+struct Feature {
+  const char* name;
+  std::uint16_t affects;
+};
+constexpr Feature kFeatures[] = {
+    {"Acad:Text", 1}, {"Acad:PlotConfig", 0}, {"Acad:PlotStyle", 1}, {"Acad:XRef", 1}, {"Acad:Image", 0}};
+constexpr unsigned kText = 0, kPlotConfig = 1, kPlotStyle = 2, kXRef = 3, kImage = 4;
 
 bool sameName(std::wstring_view a, std::wstring_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
+
+bool endsWith(std::wstring_view name, std::wstring_view extension) {
+  return name.size() > extension.size() && sameName(name.substr(name.size() - extension.size()), extension);
 }
 
 // A font as the CAD program looks it up: a name without extension is a
@@ -213,6 +225,12 @@ std::string fileDepListSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version, c
       if (block->pathName(path) == Acad::eOk && path) depend(kXRef, path);
     } else if (const auto* image = AcDbRasterImageDef::cast(stub->object)) {
       depend(kImage, image->sourceFileName());
+    } else if (const auto* layout = AcDbLayout::cast(stub->object)) {
+      // Its device where it is a configuration file (not a printer of the
+      // system's, nor "none_device"), and its plot-style table.
+      const AcDbPlotSettings::Data& plot = layout->data();
+      if (endsWith(plot.plotCfgName, L".pc3")) depend(kPlotConfig, plot.plotCfgName);
+      depend(kPlotStyle, plot.currentStyleSheet);
     }
   }
   std::string out;
@@ -232,7 +250,7 @@ std::string fileDepListSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version, c
   for (const Dependency& d : files)
     if (features.empty() || features.back() != d.feature) features.push_back(d.feature);
   appendLE(out, features.size(), 4);
-  for (unsigned f : features) text(kFeatures[f]);
+  for (unsigned f : features) text(kFeatures[f].name);
   appendLE(out, files.size(), 4);
   for (const Dependency& d : files) {
     std::string found;
@@ -255,7 +273,7 @@ std::string fileDepListSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version, c
     appendLE(out, static_cast<std::uint32_t>(std::find(features.begin(), features.end(), d.feature) - features.begin()), 4);
     appendLE(out, stamp, 4);
     appendLE(out, size, 4);
-    appendLE(out, 1, 2);  // it affects what the drawing shows
+    appendLE(out, kFeatures[d.feature].affects, 2);
     appendLE(out, d.references, 4);
   }
   return out;

@@ -60,9 +60,10 @@ std::string appInfoHistorySection();
 
 // The FileDepList section (2004 and later): the files the drawing depends
 // on, as the CAD program lists them: the fonts of its text styles (a name
-// without extension is a shape font, .shx), its external references and
-// its images, each with the folder it was found in, its time and size
-// (unknown when it is not found) and the number of records naming it.
+// without extension is a shape font, .shx), the plot configuration files
+// and plot-style tables its layouts name, its external references and its
+// images, each with the folder it was found in, its time and size (unknown
+// when it is not found) and the number of records naming it.
 // Texts in the drawing's code page to 2004 (codec), UTF-16 after. Empty
 // when the drawing depends on no file.
 std::string fileDepListSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version, const qor::dxf::Codec& codec);

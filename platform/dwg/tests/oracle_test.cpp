@@ -2535,9 +2535,11 @@ std::vector<std::pair<std::string, std::string>> appInfoEntries(const std::strin
 }  // namespace
 
 // A drawing made from nothing lists in FileDepList the files it depends
-// on (its text styles' fonts, a shape font named without extension, its
+// on (its text styles' fonts, a shape font named without extension, the
+// plot configuration files and plot-style tables its layouts name, its
 // external references and images; found ones with their folder, time and
-// size) and holds in AppInfoHistory its one save, laid out as a real
+// size; images and devices flagged, as real saves flag them, as not
+// changing what the drawing shows) and holds in AppInfoHistory its one save, laid out as a real
 // save's (its first bytes and entry kinds those of the fixture), the file
 // header naming where it lies. The independent reader reads the file as
 // ours does; read and saved
@@ -2548,8 +2550,10 @@ TEST(DwgOracleOfNew, ANewDrawingListsTheFilesItDependsOnAndItsSaveInItsHistory) 
   const std::string fonts = dir + "/fonts";
   std::filesystem::create_directories(fonts);
   qortest::WriteFile(fonts + "/romans.shx", std::string(1234, 'r'));
-  struct stat st {};
+  qortest::WriteFile(fonts + "/DWG To PDF.pc3", std::string(321, 'p'));
+  struct stat st {}, device {};
   ASSERT_EQ(::stat((fonts + "/romans.shx").c_str(), &st), 0);
+  ASSERT_EQ(::stat((fonts + "/DWG To PDF.pc3").c_str(), &device), 0);
   std::vector<std::wstring>& support = acdbHostApplicationServices()->supportPath();
   support.push_back(CString(fonts).ToStdWstring());
 
@@ -2595,6 +2599,23 @@ TEST(DwgOracleOfNew, ANewDrawingListsTheFilesItDependsOnAndItsSaveInItsHistory) 
       ASSERT_EQ(images->setAt(L"图框", image, imageId), Acad::eOk);
       image->close();
       images->close();
+      // The layouts' devices (a configuration file, and none) and their
+      // plot-style table, named alike but for case.
+      AcDbDictionary* layouts = nullptr;
+      ASSERT_EQ(source.getLayoutDictionary(layouts, AcDb::kForRead), Acad::eOk);
+      int paper = 0;
+      AcDbDictionaryIterator* it = layouts->newIterator();
+      for (; !it->done(); it->next()) {
+        AcDbLayout* layout = nullptr;
+        ASSERT_EQ(acdbOpenObject(layout, it->objectId(), AcDb::kForWrite), Acad::eOk);
+        const bool model = layout->modelType();
+        layout->data().plotCfgName = model ? L"DWG To PDF.pc3" : L"none_device";
+        layout->data().currentStyleSheet = model ? L"monochrome.ctb" : (paper++ ? L"" : L"Monochrome.CTB");
+        layout->close();
+      }
+      delete it;
+      layouts->close();
+      ASSERT_EQ(paper, 1);
     }
     const std::string saved = dir + "/" + name;
     ASSERT_EQ(source.saveAs(CString(saved).ToStdWstring().c_str(), false, version), Acad::eOk)
@@ -2614,8 +2635,10 @@ TEST(DwgOracleOfNew, ANewDrawingListsTheFilesItDependsOnAndItsSaveInItsHistory) 
         {"Acad:Text", "gbcbig.shx", "", unknown, 0, 1, 2},
         {"Acad:Text", "romans.shx", folder, static_cast<std::uint32_t>(st.st_mtime), 1234, 1, 2},
         {"Acad:Text", "arial.ttf", "", unknown, 0, 1, 1},
+        {"Acad:PlotConfig", "DWG To PDF.pc3", folder, static_cast<std::uint32_t>(device.st_mtime), 321, 0, 1},
+        {"Acad:PlotStyle", "monochrome.ctb", "", unknown, 0, 1, 2},
         {"Acad:XRef", "..\\plans\\site.dwg", "", unknown, 0, 1, 1},
-        {"Acad:Image", wide ? "图框.png" : "\xCD\xBC\xBF\xF2.png", "", unknown, 0, 1, 1}};
+        {"Acad:Image", wide ? "图框.png" : "\xCD\xBC\xBF\xF2.png", "", unknown, 0, 0, 1}};
     EXPECT_EQ(dependenciesIn(list, wide), expected);
 
     // The history: the fixture's first bytes, the version, comment and
