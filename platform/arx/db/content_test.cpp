@@ -495,3 +495,104 @@ TEST(Content, ASolidOfA2018DxfIsDrawnFromItsDataStore) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string MeshScript() { return qortest::SourceDir() + "/platform/arx/db/mesh_faces.py"; }
+
+// A 3DFACE as mesh_faces.py prints one: its corners and hidden edges.
+std::string FaceLine(const std::string& handle, const AcDbFace& face) {
+  std::string line = handle;
+  for (Adesk::UInt16 i = 0; i < 4; ++i) {
+    AcGePoint3d p;
+    face.getVertexAt(i, p);
+    char corner[96];
+    std::snprintf(corner, sizeof corner, " %g,%g,%g", p.x, p.y, p.z);
+    line += corner;
+  }
+  return line + " " + std::to_string(face.invisibleEdges());
+}
+
+}  // namespace
+
+// Polyface meshes explode into a 3DFACE per face, its hidden edges hidden
+// (a triangle's fourth corner its third, hidden with it: the edge back to
+// its first is the one its third vertex hides), polygon meshes into the
+// 3DFACEs of their grid, closed directions joined, as ezdxf's reading of
+// the same meshes makes them; every face on the mesh's layer in its
+// colour. A smoothed mesh, whose surface is not known here, and a broken
+// polyface mesh are not exploded, and give nothing.
+TEST(Content, MeshesExplodeIntoTheFacesOfTheirFacesOrGrid) {
+  const std::string dxf = qortest::MakeTempSubdir("meshes") + "/meshes.dxf";
+  std::string said;
+  ASSERT_EQ(qortest::RunCommand("/usr/bin/python3 " + qortest::ShellQuoted(MeshScript()) + " make " +
+                                    qortest::ShellQuoted(dxf) + " 2>&1",
+                                &said),
+            0)
+      << said;
+  std::string theirs;
+  ASSERT_EQ(qortest::RunCommand("/usr/bin/python3 " + qortest::ShellQuoted(MeshScript()) + " faces " +
+                                    qortest::ShellQuoted(dxf) + " 2>&1",
+                                &theirs),
+            0)
+      << theirs;
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(CString(dxf).wc_str()), Acad::eOk);
+  std::vector<AcDbObjectId> meshes;
+  for (const AcDbObjectId& id : ModelSpace(db)) {
+    AcDbEntity* e = nullptr;
+    if (acdbOpenObject(e, id, AcDb::kForRead) != Acad::eOk) continue;
+    if (AcDbPolyMesh::cast(e)) meshes.push_back(id);
+    e->close();
+  }
+  ASSERT_EQ(meshes.size(), 6u);
+  std::string ours, triangles;
+  for (std::size_t m = 0; m < meshes.size(); ++m) {
+    AcDbEntity* mesh = nullptr;
+    ASSERT_EQ(acdbOpenObject(mesh, meshes[m], AcDb::kForRead), Acad::eOk);
+    AcDbVoidPtrArray parts;
+    const Acad::ErrorStatus es = mesh->explode(parts);
+    mesh->close();
+    char handle[17];
+    meshes[m].handle().getIntoAsciiBuffer(handle);
+    SCOPED_TRACE(handle);
+    if (m == 4 || m == 5) {
+      EXPECT_EQ(es, m == 4 ? Acad::eNotApplicable : Acad::eDegenerateGeometry);
+      EXPECT_EQ(parts.length(), 0);
+      continue;
+    }
+    ASSERT_EQ(es, Acad::eOk);
+    EXPECT_GT(parts.length(), 0);
+    for (int i = 0; i < parts.length(); ++i) {
+      std::unique_ptr<AcDbEntity> part(static_cast<AcDbEntity*>(parts[i]));
+      const auto* face = AcDbFace::cast(part.get());
+      ASSERT_NE(face, nullptr) << part->dxfTypeName();
+      ACHAR* layer = face->layer();
+      EXPECT_STREQ(layer, L"MESH");
+      acutDelString(layer);
+      EXPECT_EQ(face->colorIndex(), 3);
+      // ezdxf's triangle leaves the edge back to its first corner shown
+      // whatever its third vertex says: ours hides it with the third.
+      AcGePoint3d third, fourth;
+      face->getVertexAt(2, third);
+      face->getVertexAt(3, fourth);
+      const Adesk::Int16 hidden = face->invisibleEdges();
+      if (third.isEqualTo(fourth)) {
+        triangles += std::to_string(hidden) + " ";
+        EXPECT_EQ((hidden & 4) != 0, (hidden & 8) != 0);
+        AcDbFace asTheirs;
+        for (Adesk::UInt16 k = 0; k < 4; ++k) {
+          AcGePoint3d p;
+          face->getVertexAt(k, p);
+          asTheirs.setVertexAt(k, p);
+          if (hidden & ~8 & (1 << k)) asTheirs.makeEdgeInvisibleAt(k);
+        }
+        ours += FaceLine(handle, asTheirs) + "\n";
+      } else {
+        ours += FaceLine(handle, *face) + "\n";
+      }
+    }
+  }
+  EXPECT_EQ(ours, theirs);
+  EXPECT_EQ(triangles, "12 0 ");  // the first hides the edge from its third corner
+}

@@ -716,6 +716,13 @@ Acad::ErrorStatus AcDbFace::setVertexAt(Adesk::UInt16 i, const AcGePoint3d& p) {
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbFace::makeEdgeInvisibleAt(Adesk::UInt16 index) {
+  if (index > 3) return Acad::eInvalidIndex;
+  if (auto es = checkWrite(); es != Acad::eOk) return es;
+  m_edges = static_cast<Adesk::Int16>(m_edges | (1 << index));
+  return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbFace::subTransformBy(const AcGeMatrix3d& m) {
   for (auto& p : m_points) p = m * p;
   return Acad::eOk;

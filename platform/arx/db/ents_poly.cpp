@@ -1,6 +1,7 @@
 // Light-weight polylines, old-style polylines (2D, 3D, meshes) and their
 // vertices.
 #include <algorithm>
+#include <array>
 
 #include "dxffiler.h"
 #include "geomutil.h"
@@ -788,4 +789,64 @@ Adesk::Int16 AcDbPolyMesh::mSize() const {
 
 Adesk::Int16 AcDbPolyMesh::nSize() const {
   return isPolyface() ? 0 : static_cast<Adesk::Int16>(qor::dxf::keptInt(keptData(), "AcDbPolygonMesh", 72).value_or(0));
+}
+
+Acad::ErrorStatus AcDbPolyMesh::subExplode(AcDbVoidPtrArray& set) const {
+  if (isSmoothed()) return Acad::eNotApplicable;
+  std::vector<AcGePoint3d> vertices;
+  std::vector<std::array<Adesk::Int16, 4>> faces;
+  for (AcDbEntity* sub : liveSubEntities()) {
+    const auto* v = AcDbPolyMeshVertex::cast(sub);
+    if (!v) continue;
+    if (!v->isFaceRecord()) {
+      vertices.push_back(v->position());
+      continue;
+    }
+    std::array<Adesk::Int16, 4>& face = faces.emplace_back();
+    for (Adesk::UInt16 i = 0; i < 4; ++i) v->getVertexAt(i, face[i]);
+  }
+  // Each face's corners, and the edges from the corners hidden.
+  struct Face {
+    std::array<AcGePoint3d, 4> corners;
+    std::array<bool, 4> hidden{};
+  };
+  std::vector<Face> out;
+  if (isPolyface()) {
+    // A face's corners are its vertices up to the first it lacks (a
+    // triangle's fourth); its last repeats into the corners left, as a
+    // 3DFACE of three corners has it, hidden edge with it.
+    for (const std::array<Adesk::Int16, 4>& face : faces) {
+      const auto given = static_cast<std::size_t>(std::find(face.begin(), face.end(), 0) - face.begin());
+      if (given == 0) return Acad::eDegenerateGeometry;
+      Face& f = out.emplace_back();
+      for (std::size_t i = 0; i < 4; ++i) {
+        const int index = face[std::min(i, given - 1)];
+        const auto vertex = static_cast<std::size_t>(std::abs(index));
+        if (vertex > vertices.size()) return Acad::eDegenerateGeometry;
+        f.corners[i] = vertices[vertex - 1];
+        f.hidden[i] = index < 0;
+      }
+    }
+  } else {
+    // Rows of N, each face from its vertex along M and back along N; a
+    // closed direction joins its last row (column) to its first.
+    const auto m = static_cast<std::size_t>(std::max<int>(mSize(), 0)),
+               n = static_cast<std::size_t>(std::max<int>(nSize(), 0));
+    if (m < 2 || n < 2 || m * n != vertices.size()) return Acad::eDegenerateGeometry;
+    const std::size_t rows = isMClosed() ? m : m - 1, columns = isNClosed() ? n : n - 1;
+    auto at = [&](std::size_t i, std::size_t j) { return vertices[(i % m) * n + j % n]; };
+    for (std::size_t i = 0; i < rows; ++i)
+      for (std::size_t j = 0; j < columns; ++j)
+        out.push_back({{at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}, {}});
+  }
+  for (const Face& f : out) {
+    auto* face = new AcDbFace;
+    for (Adesk::UInt16 i = 0; i < 4; ++i) {
+      face->setVertexAt(i, f.corners[i]);
+      if (f.hidden[i]) face->makeEdgeInvisibleAt(i);
+    }
+    face->setPropertiesFrom(this);
+    set.append(face);
+  }
+  return Acad::eOk;
 }

@@ -375,6 +375,8 @@ class AcDbFace : public AcDbEntity {
   Acad::ErrorStatus getVertexAt(Adesk::UInt16 i, AcGePoint3d& p) const;
   Acad::ErrorStatus setVertexAt(Adesk::UInt16 i, const AcGePoint3d& p);
   Adesk::Int16 invisibleEdges() const { return m_edges; }
+  // Hides the edge from corner index to the next (0 to 3).
+  Acad::ErrorStatus makeEdgeInvisibleAt(Adesk::UInt16 index);
   const ACHAR* dxfTypeName() const override { return L"3DFACE"; }
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -990,6 +992,13 @@ class AcDbPolyMesh : public AcDbPolylineBase {
   bool isNClosed() const { return !isPolyface() && (m_polyFlags & 32) != 0; }
   // Smoothed into a surface (its vertices then hold the surface's too).
   bool isSmoothed() const { return !isPolyface() && (m_polyFlags & 4) != 0; }
+
+ protected:
+  // Into 3DFACEs: a polyface mesh's faces with their invisible edges, a
+  // polygon mesh's grid; eNotApplicable for a smoothed polygon mesh, and
+  // eDegenerateGeometry for a mesh whose records do not make one (a
+  // face naming no vertex of the mesh, a grid not its vertex count).
+  Acad::ErrorStatus subExplode(AcDbVoidPtrArray& entitySet) const override;
 
  private:
   AcDbPolyMesh(const AcDbPolyMesh& o) = default;
