@@ -40,7 +40,11 @@ bool describeDictionary(V& v) {
   auto count = static_cast<std::int32_t>(names.size());
   v.BL(count);
   if (count < 0 || !v.handlesFit(static_cast<std::uint32_t>(count))) return false;
-  if (v.before(AcDb::kDHL_1015)) {
+  // A dictionary with default, a class of its own, has 2000's fields in
+  // R14 files too (the fixtures' R14 and 2000 saves of one hold the same
+  // bits); only the plain one has R14's own form there.
+  const bool withDefault = v.type() >= 500;
+  if (v.before(AcDb::kDHL_1015) && !withDefault) {
     std::uint8_t unknown = 1;  // 1 in every dictionary of R14 seen
     v.unnamed(unknown, [&] { v.RC(unknown); });
   } else {
@@ -56,7 +60,6 @@ bool describeDictionary(V& v) {
   const HandleKind kind = hardOwner ? HandleKind::kHardOwner : HandleKind::kSoftOwner;
   for (std::uint64_t& item : items) describeHandleKept(v, kind, item);
   std::uint64_t defaultEntry = 0;
-  const bool withDefault = v.type() >= 500;
   if (withDefault) {
     v.segment("AcDbDictionaryWithDefault");
     defaultEntry = v.handle(340);

@@ -20,6 +20,7 @@
 
 #include "arx/db/db.h"
 #include "arx/db/fileformats.h"
+#include "brokenfile.h"
 #include "com/afxdisp.h"
 #include "dwg/dwgformat.h"
 #include "dxf/dxfformat.h"
@@ -88,9 +89,15 @@ TEST_F(DwgHostTest, EveryReleaseOpensAndCountsAsItsDxfCopy) {
   ASSERT_GT(expected.first, 0);
   ASSERT_EQ(expected.second, 4);  // model space and three sheets
   for (const char* release : kReleases) EXPECT_EQ(Count(fixturePath(release)), expected) << release;
-  // The R14 copy's dictionary whose fields end early is kept whole, and
-  // the command line says so.
-  EXPECT_NE(History().find("sample_AC1014.dwg: 1 object could not be decoded and is kept as the file holds it"),
+  // Every release's copy reads whole.
+  EXPECT_EQ(History().find("could not be decoded"), std::string::npos) << History();
+  // A dictionary whose fields end early is kept whole, and the command
+  // line says so.
+  std::uint64_t handle = 0;
+  const std::string cut = qortest::MakeTempSubdir("dwg") + "/cut.dwg";
+  qortest::WriteFile(cut, dwgtest::withOneObjectCutShort(qortest::ReadFile(fixturePath("sample_AC1015.dwg")), handle));
+  EXPECT_EQ(Count(cut), expected);
+  EXPECT_NE(History().find("cut.dwg: 1 object could not be decoded and is kept as the file holds it"),
             std::string::npos)
       << History();
 }

@@ -1,13 +1,15 @@
-// A DWG file's sections and object map as the tests read them, and a 2000
-// file with one object's bytes changed, for the tests of what a drawing
+// A DWG file's sections and object map as the tests read them, and 2000
+// files with one object's bytes changed, for the tests of what a drawing
 // lacks of its file.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "../bits.h"
 #include "../catalog.h"
 #include "../objects.h"
 #include "../sections.h"
@@ -38,6 +40,46 @@ inline std::string withOneObjectBroken(const std::string& bytes, std::uint64_t& 
     return broken;
   }
   ADD_FAILURE() << "no line";
+  return bytes;
+}
+
+// A 2000 file whose dictionary with default (the plot-style names' of the
+// fixtures) gives its entry's name ("Normal" and its terminating zero) a
+// byte short, its CRC made to hold: its fields end a byte before its data
+// does, so a read keeps it as the file holds it, undecoded (handle says
+// which).
+inline std::string withOneObjectCutShort(const std::string& bytes, std::uint64_t& handle) {
+  FileObjects file;
+  readFileObjects(bytes, file);
+  auto bitsOf = [](std::string_view s) {
+    std::string bits;
+    for (unsigned char c : s)
+      for (int i = 7; i >= 0; --i) bits.push_back((c >> i) & 1 ? '1' : '0');
+    return bits;
+  };
+  // The name's length (a bit short of one byte: "01", then the byte) and
+  // its first letters.
+  const std::string named = "0100000111" + bitsOf("Normal");
+  for (const qor::dwg::MapEntry& e : file.map) {
+    const qor::dwg::ObjectHead head = qor::dwg::objectHeadAt(file.sections, e.offset);
+    if (head.type < 500 || head.length < 3) continue;
+    const std::string_view record = file.sections.objects.substr(e.offset, head.length);
+    if (bytes.compare(e.offset, head.length, record) != 0) continue;  // not where the file holds it
+    std::string bits = bitsOf(record.substr(0, head.length - 2));
+    const std::size_t at = bits.find(named);
+    if (at == std::string::npos) continue;
+    bits[at + 9] = '0';  // a length of 6
+    std::string changed;
+    for (std::size_t i = 0; i < bits.size(); i += 8) changed.push_back(static_cast<char>(std::stoi(bits.substr(i, 8), nullptr, 2)));
+    const std::uint16_t crc = qor::dwg::crc16(0xC0C1, reinterpret_cast<const std::uint8_t*>(changed.data()), changed.size());
+    changed.push_back(static_cast<char>(crc & 0xFF));
+    changed.push_back(static_cast<char>(crc >> 8));
+    std::string cut = bytes;
+    cut.replace(e.offset, head.length, changed);
+    handle = e.handle;
+    return cut;
+  }
+  ADD_FAILURE() << "no dictionary with default naming Normal";
   return bytes;
 }
 

@@ -109,11 +109,10 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
       const std::string expectedHandles = bitsOf(f.handles, handlesFrom, f.handles.position());
       // A description reads every reference of its record.
       EXPECT_LT(f.handles.remaining(), 8u) << name << " " << std::string(f.dxfName) << " " << std::hex << e.handle;
+      // Every object of the fixtures is read to its end.
       if (f.data.position() != f.dataEnd) {
-        // The one object of the fixtures the reader keeps undecoded for it:
-        // a dictionary with a default of R14 whose fields end early.
-        EXPECT_EQ(std::string(name) + " " + std::string(f.dxfName), "sample_AC1014.dwg ACDBDICTIONARYWDFLT")
-            << std::hex << e.handle;
+        ADD_FAILURE() << std::string(f.dxfName) << " " << std::hex << e.handle << " ends at bit " << std::dec
+                      << f.data.position() << " of " << f.dataEnd;
         continue;
       }
 

@@ -36,6 +36,7 @@ const char* const kFixtures[] = {"sample_AC1014.dwg", "sample_AC1015.dwg", "samp
 using dwgtest::FileObjects;
 using dwgtest::readFileObjects;
 using dwgtest::withOneObjectBroken;
+using dwgtest::withOneObjectCutShort;
 
 TEST(DwgKeeping, EveryObjectKeepsItsRecordAndItsPlaceInTheFile) {
   for (const char* name : kFixtures) {
@@ -219,6 +220,10 @@ TEST(DwgKeeping, WhatTheDrawingLacksOfItsFileIsSaid) {
   const std::string broken = withOneObjectBroken(qortest::ReadFile(fixturePath("sample_AC1015.dwg")), lostLine);
   char hex[20];
   std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(lostLine));
+  std::uint64_t cutDictionary = 0;
+  const std::string cutShort = withOneObjectCutShort(qortest::ReadFile(fixturePath("sample_AC1015.dwg")), cutDictionary);
+  char cutHex[20];
+  std::snprintf(cutHex, sizeof cutHex, "%llX", static_cast<unsigned long long>(cutDictionary));
   struct Case {
     const char* what;
     std::string bytes;
@@ -233,9 +238,11 @@ TEST(DwgKeeping, WhatTheDrawingLacksOfItsFileIsSaid) {
       {"a shape without its file", qortest::ReadFile(fixturePath("sample_AC1015.dwg")), {shape}},
       {"extended data of records", qortest::ReadFile(fixturePath("sample_AC1027.dwg")), {shape}},
       {"multi-line attributes", qortest::ReadFile(fixturePath("sample_AC1032.dwg")), {shape}},
+      {"a dictionary with default of R14", qortest::ReadFile(fixturePath("sample_AC1014.dwg")), {shape}},
       {"a dictionary whose fields end early",
-       qortest::ReadFile(fixturePath("sample_AC1014.dwg")),
-       {"1 object could not be decoded and is kept as the file holds it (the first: ACDBDICTIONARYWDFLT "}},
+       cutShort,
+       {std::string("1 object could not be decoded and is kept as the file holds it (the first: ACDBDICTIONARYWDFLT ") +
+        cutHex}},
       {"a broken line",
        broken,
        {std::string("1 object could not be read and is not in the drawing (the first: object ") + hex +
@@ -255,6 +262,10 @@ TEST(DwgKeeping, WhatTheDrawingLacksOfItsFileIsSaid) {
     for (const std::string& part : c.said) {
       EXPECT_EQ(said.rfind(path + ": ", 0), 0u) << said;
       EXPECT_NE(said.find(part), std::string::npos) << said;
+    }
+    // Nothing but what is said to be lacking.
+    if (!c.said.empty() && c.said.front() == shape) {
+      EXPECT_EQ(said.find("could not"), std::string::npos) << said;
     }
   }
   // A file that does not read is named once in the reason.

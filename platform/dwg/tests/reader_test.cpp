@@ -182,6 +182,43 @@ TEST(DwgReader, TheSameDrawingInEveryReleaseReadsTheSame) {
   }
 }
 
+// The plot-style names of the drawing (a dictionary with default, whose
+// record R14 files hold in 2000's form) read as such in every release, and
+// in the R14 copy saved as 2000 and read back: its one entry "Normal",
+// which is its default, where the file holds them.
+TEST(DwgReader, ThePlotStyleNamesReadAsADictionaryWithDefaultInEveryRelease) {
+  auto plotStyleNames = [](AcDbDatabase& db) {
+    std::string out;
+    auto* root = qorPeekAs<AcDbDictionary>(db.namedObjectsDictionaryId());
+    AcDbObjectId id;
+    if (!root || root->getAt(ACDB_PLOTSTYLENAME_DICTIONARY, id) != Acad::eOk) return out;
+    const auto* names = AcDbDictionaryWithDefault::cast(qorPeek(id));
+    if (!names) return std::string("not a dictionary with default");
+    char handle[17];
+    id.handle().getIntoAsciiBuffer(handle);
+    out = handle;
+    for (const auto& e : names->entries()) {
+      e.id.handle().getIntoAsciiBuffer(handle);
+      out += " " + CString(e.name.c_str()).ToUtf8String() + "=" + handle + (e.id == names->defaultId() ? " default" : "");
+    }
+    return out;
+  };
+  const std::string dir = qortest::MakeTempSubdir("plotstylenames");
+  for (const Release& r : kReleases) {
+    SCOPED_TRACE(r.file);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(wide(fixturePath(r.file)).c_str()), Acad::eOk);
+    EXPECT_EQ(plotStyleNames(db), "E Normal=F default");
+    if (r.version != AcDb::kDHL_1014) continue;
+    const std::string saved = dir + "/r14-as-2000.dwg";
+    ASSERT_EQ(db.saveAs(wide(saved).c_str(), false, AcDb::kDHL_1015), Acad::eOk)
+        << CString(db.lastFileError()).ToUtf8String();
+    AcDbDatabase again(false);
+    ASSERT_EQ(again.readDwgFile(wide(saved).c_str()), Acad::eOk);
+    EXPECT_EQ(plotStyleNames(again), "E Normal=F default");
+  }
+}
+
 TEST(DwgReader, WhatTheDatabaseDoesNotModelIsKeptWhole) {
   const std::string path = fixturePath("AecObjects.dwg");
   AcDbDatabase db(false);
