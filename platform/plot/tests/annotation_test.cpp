@@ -918,6 +918,32 @@ TEST(Annotations, DrawnAsAnIndependentRendererDrawsThem) {
   }
 }
 
+// A window round lo-hi (a tenth of its size about it), plotted from OURS by
+// plotrender at 200 dpi, 200 mm wide, into PNG, and the job that has
+// ink_compare.py draw THEIRS over the same window on a grid of 37 columns
+// and rows of the same size, added to JOBS. What plotrender said, and the
+// cells compared (the grid less its outer ring).
+struct PlottedWindow {
+  std::string said;
+  int cells;
+};
+PlottedWindow PlotWindowForInk(const AcGePoint3d& lo, const AcGePoint3d& hi, const std::string& ours,
+                               const std::string& theirs, const std::string& png, std::string& jobs) {
+  const double pad = 0.1 * std::max(hi.x - lo.x, hi.y - lo.y) + 1e-3;
+  const double x0 = lo.x - pad, y0 = lo.y - pad, x1 = hi.x + pad, y1 = hi.y + pad;
+  const int rows = std::clamp(static_cast<int>(std::lround(37 * (y1 - y0) / (x1 - x0))) | 1, 3, 75);
+  char window[160];
+  std::snprintf(window, sizeof window, "%.17g,%.17g,%.17g,%.17g", x0, y0, x1, y1);
+  PlottedWindow plotted{Said(std::string(QOR_PLOTRENDER) + " --window=" + window + " --dpi=200 " +
+                             qortest::ShellQuoted(ours) + " " + qortest::ShellQuoted(png) + " Model 1575"),
+                        35 * (rows - 2)};
+  std::string at = window;
+  std::replace(at.begin(), at.end(), ',', ' ');
+  jobs += (jobs.empty() ? " " : " -- ") + qortest::ShellQuoted(theirs) + " " + qortest::ShellQuoted(png) + " " + at +
+          " 37 " + std::to_string(rows);
+  return plotted;
+}
+
 // The drawing content of the MIT DWG fixtures (one drawing saved in each
 // release), each entity of a content kind plotted by plotrender from the
 // DWG at 200 dpi over a window round it (its extents and a tenth of their
@@ -940,8 +966,11 @@ TEST(Annotations, DrawnAsAnIndependentRendererDrawsThem) {
 // fixture's crossing multilines), so there no cell may be ours alone and
 // at least 95 % agree. The
 // fixture's shape file is not there either: its SHAPE is said not drawn,
-// and neither picture has ink of it.
-TEST(Annotations, DwgFixturesContentDrawnAsAnIndependentRendererDrawsIt) {
+// and neither picture has ink of it. One case a release: the add-on's
+// drawing of all seven in one process outlasts a loaded machine's limit.
+class DwgFixturesContent : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DwgFixturesContent, DrawnAsAnIndependentRendererDrawsIt) {
   qor::dxf::registerFileFormat();
   qor::dwg::registerFileFormat();
   enum Expect { kAgree, kOursAlone, kTheirsAlone, kNeither };
@@ -957,67 +986,55 @@ TEST(Annotations, DwgFixturesContentDrawnAsAnIndependentRendererDrawsIt) {
   };
   std::vector<Window> windows;
   std::string jobs;
-  for (const char* release : {"AC1014", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"}) {
-    const std::string dwg = std::string(QOR_DWG_FIXTURES) + "/sample_" + release + ".dwg";
-    const std::string dxf = folder + "/" + release + ".dxf";
-    AcDbDatabase db(false);
-    ASSERT_EQ(db.readDwgFile(CString(dwg).ToStdWstring().c_str()), Acad::eOk) << dwg;
-    ASSERT_EQ(db.saveAs(CString(dxf).ToStdWstring().c_str()), Acad::eOk) << dxf << ": " << CString(db.lastFileError()).ToUtf8String();
-    std::map<std::wstring, int> seen;
-    AcDbBlockTableRecord* ms = nullptr;
-    ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
-    for (AcDbObjectId id : ms->entityIds()) {
-      AcDbEntity* e = nullptr;
-      if (acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk) continue;
-      const std::wstring kind = e->dxfTypeName();
-      const auto expect = kinds.find(kind);
-      if (expect == kinds.end() || (seen[kind]++ && std::string(release) != "AC1032")) {
-        e->close();
-        continue;
-      }
-      AcDbExtents ext;
-      AcGePoint3d lo, hi;
-      QorUnboundedLine* line = AcDbXline::cast(e);
-      if (line == nullptr) line = AcDbRay::cast(e);
-      if (line != nullptr) {
-        // 25 units along it either side of its base point (a ray: ahead),
-        // 5 across: the add-on's piece is shorter.
-        const AcGePoint3d from = AcDbXline::cast(e) ? line->basePoint() - 25 * line->unitDir() : line->basePoint();
-        ext.addPoint(from);
-        ext.addPoint(from + 50 * line->unitDir());
-        lo = ext.minPoint() - AcGeVector3d(5, 5, 0);
-        hi = ext.maxPoint() + AcGeVector3d(5, 5, 0);
-      } else if (auto* shape = AcDbShape::cast(e); shape && e->getGeomExtents(ext) != Acad::eOk) {
-        lo = shape->position() - AcGeVector3d(5, 5, 0);  // its file is missing: no extents
-        hi = shape->position() + AcGeVector3d(5, 5, 0);
-      } else {
-        ASSERT_EQ(e->getGeomExtents(ext), Acad::eOk) << CString(kind.c_str()).utf8_string();
-        lo = ext.minPoint();
-        hi = ext.maxPoint();
-      }
-      char handle[17];
-      e->objectId().handle().getIntoAsciiBuffer(handle);
+  const char* release = GetParam();
+  const std::string dwg = std::string(QOR_DWG_FIXTURES) + "/sample_" + release + ".dwg";
+  const std::string dxf = folder + "/" + release + ".dxf";
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(CString(dwg).ToStdWstring().c_str()), Acad::eOk) << dwg;
+  ASSERT_EQ(db.saveAs(CString(dxf).ToStdWstring().c_str()), Acad::eOk) << dxf << ": " << CString(db.lastFileError()).ToUtf8String();
+  std::map<std::wstring, int> seen;
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  for (AcDbObjectId id : ms->entityIds()) {
+    AcDbEntity* e = nullptr;
+    if (acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk) continue;
+    const std::wstring kind = e->dxfTypeName();
+    const auto expect = kinds.find(kind);
+    if (expect == kinds.end() || (seen[kind]++ && std::string(release) != "AC1032")) {
       e->close();
-      const double pad = 0.1 * std::max(hi.x - lo.x, hi.y - lo.y) + 1e-3;
-      const double x0 = lo.x - pad, y0 = lo.y - pad, x1 = hi.x + pad, y1 = hi.y + pad;
-      const int rows = std::clamp(static_cast<int>(std::lround(37 * (y1 - y0) / (x1 - x0))) | 1, 3, 75);
-      char window[160];
-      std::snprintf(window, sizeof window, "%.17g,%.17g,%.17g,%.17g", x0, y0, x1, y1);
-      Window w{std::string(release) + " " + CString(kind.c_str()).utf8_string() + " " + handle, "", expect->second,
-               35 * (rows - 2)};
-      const std::string png = folder + "/" + release + "_" + handle + ".png";
-      w.said = Said(std::string(QOR_PLOTRENDER) + " --window=" + window + " --dpi=200 " + qortest::ShellQuoted(dwg) +
-                    " " + qortest::ShellQuoted(png) + " Model 1575");
-      std::string at = window;
-      std::replace(at.begin(), at.end(), ',', ' ');
-      jobs += (jobs.empty() ? " " : " -- ") + qortest::ShellQuoted(dxf) + " " + qortest::ShellQuoted(png) + " " + at +
-              " 37 " + std::to_string(rows);
-      windows.push_back(w);
+      continue;
     }
-    ms->close();
-    for (const auto& [kind, expect] : kinds)
-      EXPECT_GT(seen[kind], 0) << release << " holds " << CString(kind.c_str()).utf8_string();
+    AcDbExtents ext;
+    AcGePoint3d lo, hi;
+    QorUnboundedLine* line = AcDbXline::cast(e);
+    if (line == nullptr) line = AcDbRay::cast(e);
+    if (line != nullptr) {
+      // 25 units along it either side of its base point (a ray: ahead),
+      // 5 across: the add-on's piece is shorter.
+      const AcGePoint3d from = AcDbXline::cast(e) ? line->basePoint() - 25 * line->unitDir() : line->basePoint();
+      ext.addPoint(from);
+      ext.addPoint(from + 50 * line->unitDir());
+      lo = ext.minPoint() - AcGeVector3d(5, 5, 0);
+      hi = ext.maxPoint() + AcGeVector3d(5, 5, 0);
+    } else if (auto* shape = AcDbShape::cast(e); shape && e->getGeomExtents(ext) != Acad::eOk) {
+      lo = shape->position() - AcGeVector3d(5, 5, 0);  // its file is missing: no extents
+      hi = shape->position() + AcGeVector3d(5, 5, 0);
+    } else {
+      ASSERT_EQ(e->getGeomExtents(ext), Acad::eOk) << CString(kind.c_str()).utf8_string();
+      lo = ext.minPoint();
+      hi = ext.maxPoint();
+    }
+    char handle[17];
+    e->objectId().handle().getIntoAsciiBuffer(handle);
+    e->close();
+    const PlottedWindow plotted =
+        PlotWindowForInk(lo, hi, dwg, dxf, folder + "/" + release + "_" + handle + ".png", jobs);
+    windows.push_back({std::string(release) + " " + CString(kind.c_str()).utf8_string() + " " + handle, plotted.said,
+                       expect->second, plotted.cells});
   }
+  ms->close();
+  for (const auto& [kind, expect] : kinds)
+    EXPECT_GT(seen[kind], 0) << release << " holds " << CString(kind.c_str()).utf8_string();
   const std::vector<Ink> compared = CompareInk(jobs);
   ASSERT_EQ(compared.size(), windows.size());
   for (size_t n = 0; n < windows.size(); ++n) {
@@ -1052,6 +1069,9 @@ TEST(Annotations, DwgFixturesContentDrawnAsAnIndependentRendererDrawsIt) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Releases, DwgFixturesContent,
+                         ::testing::Values("AC1014", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"));
 
 // The groups of a DXF text, as (code, value) lines in pairs, without the
 // blocks of its tables: the name in a table's AcDbBlockReference part and
@@ -1102,21 +1122,11 @@ TEST(Annotations, DwgFixtureTablesDrawnFromTheirCellsInkAsTheirBlocks) {
       id.handle().getIntoAsciiBuffer(handle);
       e->close();
       ++tables;
-      const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
-      const double pad = 0.1 * std::max(hi.x - lo.x, hi.y - lo.y);
-      const double x0 = lo.x - pad, y0 = lo.y - pad, x1 = hi.x + pad, y1 = hi.y + pad;
-      const int rows = std::clamp(static_cast<int>(std::lround(37 * (y1 - y0) / (x1 - x0))) | 1, 3, 75);
-      char window[160];
-      std::snprintf(window, sizeof window, "%.17g,%.17g,%.17g,%.17g", x0, y0, x1, y1);
-      const std::string png = folder + "/" + release + "_" + handle + ".png";
-      const std::string said = Said(std::string(QOR_PLOTRENDER) + " --window=" + window + " --dpi=200 " +
-                                    qortest::ShellQuoted(cells) + " " + qortest::ShellQuoted(png) + " Model 1575");
-      EXPECT_EQ(said.find("table"), std::string::npos) << said;  // (the proxy entity beside one is not drawn)
-      std::string at = window;
-      std::replace(at.begin(), at.end(), ',', ' ');
-      jobs += (jobs.empty() ? " " : " -- ") + qortest::ShellQuoted(blocks) + " " + qortest::ShellQuoted(png) + " " +
-              at + " 37 " + std::to_string(rows);
-      windows.emplace_back(std::string(release) + " " + handle, 35 * (rows - 2));
+      const PlottedWindow plotted = PlotWindowForInk(ext.minPoint(), ext.maxPoint(), cells, blocks,
+                                                     folder + "/" + release + "_" + handle + ".png", jobs);
+      // (the proxy entity beside one is not drawn)
+      EXPECT_EQ(plotted.said.find("table"), std::string::npos) << plotted.said;
+      windows.emplace_back(std::string(release) + " " + handle, plotted.cells);
     }
     EXPECT_EQ(tables, 2) << release;
   }
