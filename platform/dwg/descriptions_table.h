@@ -850,6 +850,9 @@ bool describeCustomData(V& v) {
 // whose weight, colour or visibility the cell sets, which the cell's flags
 // name (by its edges' bits). A colour other than an index has no group:
 // not given.
+// The grid line types of a cell's edges, in the order of its override
+// bits: top, right, bottom, left.
+inline constexpr std::array<std::int32_t, 4> kCellEdgeLines{1, 32, 4, 8};
 inline void cellOverridesOfFormats(TableCell& c, const TableContentFormat& format, const TableCellStyle& style) {
   auto indexed = [](const Color& k) { return !k.hasRgb; };
   const std::int32_t own = style.data != 0 ? style.overrides : 0;
@@ -861,14 +864,13 @@ inline void cellOverridesOfFormats(TableCell& c, const TableContentFormat& forma
   if (content && indexed(*content)) c.content = *content, c.overrides |= 0x08;
   if ((own & kBackgroundProperty) && style.filled && indexed(style.fill))
     c.fill = style.fill, c.fillNone = false, c.overrides |= 0x02 | 0x04;
+  else if ((own & kBackgroundProperty) && !style.filled)
+    c.fillNone = true, c.overrides |= 0x02;
   if (format.overrides & kAutoScaleProperty) c.autofit = (format.flags & kAutoScaleProperty) != 0;
-  // The grid line types of a cell's edges, in the order of its override
-  // bits: top, right, bottom, left.
-  constexpr std::array<std::int32_t, 4> kEdgeLines{1, 32, 4, 8};
   if (style.data == 0) return;
   for (const TableCellBorder& b : style.borders)
-    for (std::size_t e = 0; e < kEdgeLines.size(); ++e) {
-      if (b.edge != kEdgeLines[e]) continue;
+    for (std::size_t e = 0; e < kCellEdgeLines.size(); ++e) {
+      if (b.edge != kCellEdgeLines[e]) continue;
       TableCell::Edge& d = c.edges[e];
       bool set = false;
       if ((b.overrides & kBorderColorProperty) && indexed(b.color)) d.color = b.color, c.overrides |= 0x40 << e, set = true;
@@ -878,6 +880,42 @@ inline void cellOverridesOfFormats(TableCell& c, const TableContentFormat& forma
         d.visibility = static_cast<std::int16_t>(b.hidden), c.overrides |= 0x4000 << e, set = true;
       if (set) c.flags = static_cast<std::uint8_t>(c.flags | 1u << e);
     }
+}
+
+// Writing, the reverse, for a cell its record gives no formats (a new
+// table's, or one of an earlier release's form; a record's, where it has
+// them, are written instead): its content's colour and text height, its
+// block's scale and whether the block scales to fit in its first
+// content's format; its alignment, fill and borders in its own cell
+// style, as the CAD program holds them; a cell without content holds its
+// colour and text height in that style too.
+inline void formatsOfCellOverrides(const TableCell& c, bool content, TableContentFormat& format,
+                                   TableCellStyle& style) {
+  const auto bits = static_cast<std::uint32_t>(c.overrides);
+  TableContentFormat& shown = content ? format : style.content;
+  std::int32_t& shownOverrides = content ? format.overrides : style.overrides;
+  if (bits & 0x08) shownOverrides |= kContentColorProperty, shown.color = c.content;
+  if (bits & 0x20) shownOverrides |= kTextHeightProperty, shown.height = c.height;
+  if (content) {
+    format.blockScale = c.blockScale;
+    if (c.autofit) format.overrides |= kAutoScaleProperty, format.flags |= kAutoScaleProperty;
+  }
+  if (bits & 0x01) style.overrides |= kAlignmentProperty, style.content.alignment = c.alignment;
+  if (bits & (0x02 | 0x04)) {
+    style.overrides |= kBackgroundProperty;
+    style.filled = (bits & 0x02) ? !c.fillNone : true;
+    style.fill = c.fill;
+  }
+  for (std::size_t e = 0; e < kCellEdgeLines.size(); ++e) {
+    if (!(bits & ((0x40u | 0x400u | 0x4000u) << e))) continue;
+    TableCellBorder& b = style.borders.emplace_back();
+    b.edge = kCellEdgeLines[e];
+    const TableCell::Edge& d = c.edges[e];
+    if (bits & (0x40u << e)) b.overrides |= kBorderColorProperty, b.color = d.color;
+    if (bits & (0x400u << e)) b.overrides |= kBorderWeightProperty, b.weight = d.weight;
+    if (bits & (0x4000u << e)) b.overrides |= kBorderVisibilityProperty, b.hidden = d.visibility;
+  }
+  if (style.overrides != 0 || !style.borders.empty()) style.data = 1, style.layout = 1;
 }
 
 // One cell of the content. Its first content is the cell the groups give
@@ -908,9 +946,13 @@ bool describeContentCell(V& v, TableCell& c, std::int16_t& height) {
   if (contents < 0 || !v.fits(static_cast<std::uint32_t>(contents))) return false;
   height = 0;
   TableContentFormat firstFormat;  // none set: no overrides
+  TableCellStyle style;
+  style.kind = kCellStyleOfCell;
   if constexpr (V::kReading) {
     c.value.flags = 7;  // an empty cell
     c.value.dataType = 0;
+  } else {
+    formatsOfCellOverrides(c, contents > 0, firstFormat, style);
   }
   for (std::int32_t k = 0; k < contents; ++k) {
     const bool first = k == 0;
@@ -941,9 +983,10 @@ bool describeContentCell(V& v, TableCell& c, std::int16_t& height) {
     }
     keptBL(v, attributes);
     if (attributes != 0) return false;  // a block's attributes: not followed
+    if constexpr (!V::kReading) formatted = first && (firstFormat.overrides != 0 || firstFormat.blockScale != 1);
     keptBS(v, formatted);
     if (formatted != 0) {
-      TableContentFormat format;
+      TableContentFormat format = first ? firstFormat : TableContentFormat{};
       describeContentFormat(v, format);
       if (first) {
         c.blockScale = format.blockScale;
@@ -955,8 +998,6 @@ bool describeContentCell(V& v, TableCell& c, std::int16_t& height) {
     if constexpr (V::kReading)
       if (first && type == 1 && c.value.flags != 7) c.overrides |= kCellOverrideMarks;
   }
-  TableCellStyle style;
-  style.kind = kCellStyleOfCell;
   if (!describeCellStyle(v, style)) return false;
   if (height == 0 && styleTextHeight(style, c.height)) height = 1;
   if constexpr (V::kReading) cellOverridesOfFormats(c, firstFormat, style);

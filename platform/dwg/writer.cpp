@@ -1485,6 +1485,27 @@ std::vector<std::string> headerVariablesLeftOut(AcDbDatabase& db, AcDb::AcDbDwgV
   return variablesLeftOut(impl, version);
 }
 
+namespace {
+
+// Whether a table's groups give what the form of 2010 written anew has no
+// place for: overrides of its style for the whole table (its margins, a
+// kind of row's colours, fill, alignment and text height, its grid lines:
+// the flags of groups 93 to 96) or a cell's rotation (145).
+bool holdsTableOverrides(const AcDbObject* table) {
+  qor::dxf::KeptReader r(table->keptData());
+  bool own = false, cells = false;
+  for (qor::dxf::KeptRecord rec; r.next(rec);) {
+    if (rec.code == 100) own = rec.text == "AcDbTable";
+    if (!own) continue;
+    if (rec.code == 171) cells = true;
+    if (!cells && rec.code >= 93 && rec.code <= 96 && rec.i != 0) return true;
+    if (cells && rec.code == 145 && rec.d != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string tableFormatsNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version) {
   if (version < AcDb::kDHL_1024) return {};
   const AcDbDatabaseImpl& impl = *db.impl();
@@ -1493,12 +1514,14 @@ std::string tableFormatsNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version) {
   std::size_t tables = 0;
   for (const AcDbStub* stub : impl.order)
     if (stub->object && !stub->erased && !stub->xrefContent && AcDbTable::cast(stub->object) &&
-        !(records && records->holds(stub->handle)))
+        !(records && records->holds(stub->handle)) && holdsTableOverrides(stub->object))
       ++tables;
   if (tables == 0) return {};
+  const char* their = tables == 1 ? "its" : "their";
   return std::to_string(tables) + (tables == 1 ? " table is" : " tables are") +
-         " written in the form of 2010 without cell formats of " + (tables == 1 ? "its" : "their") +
-         " own: the cells' text heights, block scales and other overrides are not kept (the table style's show)";
+         " written in the form of 2010 without " + their + " own overrides of " + their +
+         " table style (margins, the rows' colours, fills, alignments, text heights and grid lines) and " + their +
+         " cells' rotations: the table style's show";
 }
 
 std::string visualStylesNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version) {

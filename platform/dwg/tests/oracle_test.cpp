@@ -1342,9 +1342,12 @@ TEST(DwgOracleOfDxf, ATableGivenByItsGridAloneSavesWithEmptyCells) {
 
 // The cells of a DXF table that give their overrides by their groups
 // alone (their override flags, group 91, 0: as programs other than the
-// CAD program write them) save with them: a cell aligned middle right
-// (170), one filled in colour 8 (63, and 283 0: its fill not none), read
-// back from the forms of 2004 and 2007 as they were.
+// CAD program write them) save with them in every release written from
+// nothing, the form of 2010 holding them in the cells' formats and cell
+// styles: a cell of red text 5 high (64, 140), one aligned middle right
+// (170), one whose bottom border is 0.50 mm and green (276, 66), one
+// filled in colour 8 (63, and 283 0: its fill not none), read back as they
+// were; the save says nothing of them.
 TEST(DwgOracleOfDxf, CellOverridesGivenByTheirGroupsAloneAreSaved) {
   const std::string dir = dxfSources("tableoverrides");
   std::string text = qortest::ReadFile(dir + "/table_grid.dxf");
@@ -1354,14 +1357,15 @@ TEST(DwgOracleOfDxf, CellOverridesGivenByTheirGroupsAloneAreSaved) {
   const std::string widths = "142\n40.0\n142\n40.0\n";
   const std::size_t at = text.find(widths, text.find("AcDbTable\n"));
   ASSERT_NE(at, std::string::npos);
-  text.insert(at + widths.size(),
-              cell("1\nA\n") + cell("170\n6\n1\nB\n") + cell("1\nC\n") + cell("63\n8\n283\n0\n1\nD\n"));
+  text.insert(at + widths.size(), cell("64\n1\n140\n5.0\n1\nA\n") + cell("170\n6\n1\nB\n") +
+                                      cell("276\n50\n66\n3\n1\nC\n") + cell("63\n8\n283\n0\n1\nD\n"));
   const std::string dxf = dir + "/overrides.dxf";
   qortest::WriteFile(dxf, text);
-  for (AcDb::AcDbDwgVersion version : {AcDb::kDHL_1018, AcDb::kDHL_1021}) {
-    SCOPED_TRACE(qarx::YearOfDwgRelease(version));
+  for (const auto& [version, year] : kFreshReleases) {
+    SCOPED_TRACE(year);
     AcDbDatabase source(false);
     ASSERT_EQ(source.readDwgFile(CString(dxf).ToStdWstring().c_str()), Acad::eOk) << utf8(source.lastFileError());
+    EXPECT_EQ(qor::dwg::tableFormatsNotice(source, version), "");
     const std::string saved = dir + "/overrides.dwg";
     ASSERT_EQ(source.saveAs(CString(saved).ToStdWstring().c_str(), false, version), Acad::eOk)
         << utf8(source.lastFileError());
@@ -1372,7 +1376,11 @@ TEST(DwgOracleOfDxf, CellOverridesGivenByTheirGroupsAloneAreSaved) {
       if (const auto* t = AcDbTable::cast(qorPeek(id))) table = t;
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(utf8(table->textString(0, 1).kwszPtr()), "B");
+    EXPECT_EQ(table->contentColor(0, 0).colorIndex(), 1);
+    EXPECT_EQ(table->textHeight(0, 0), 5.0);
     EXPECT_EQ(table->alignment(0, 1), AcDb::kMiddleRight);
+    EXPECT_EQ(table->gridLineWeight(1, 0, AcDb::kBottomMask), AcDb::kLnWt050);
+    EXPECT_EQ(table->gridColor(1, 0, AcDb::kBottomMask).colorIndex(), 3);
     EXPECT_FALSE(table->isBackgroundColorNone(1, 1));
     EXPECT_EQ(table->backgroundColor(1, 1).colorIndex(), 8);
     EXPECT_TRUE(table->isBackgroundColorNone(1, 0));

@@ -312,14 +312,16 @@ TEST(DwgWriting, TheRoundTripToolWritesDwg) {
 // a count. Read back, every solid and region has the bytes it had; the
 // 2018 DXF saved as DWG, and that DWG as DXF, keep them again.
 // Tables without a record of the 2010 form (new, read from DXF or from an
-// earlier release) go into 2010 and later without cell formats of their
-// own: the save says so, with the count (asked before it: after it the
-// drawing is that file); tables with such a record, and saves before 2010,
-// say nothing.
+// earlier release) go into 2010 and later without their own overrides of
+// their style for the whole table (of the fixtures' two tables the first
+// sets its margins and rows' text heights, the second nothing of its own):
+// the save says so, with the count (asked before it: after it the drawing
+// is that file); tables with such a record, tables that set nothing of
+// their own, and saves before 2010, say nothing.
 TEST(DwgWriting, TablesWrittenAnewInThe2010FormAreSaidToLeaveTheirCellFormats) {
   const std::string said =
-      "2 tables are written in the form of 2010 without cell formats of their own: the cells' text heights, block "
-      "scales and other overrides are not kept (the table style's show)";
+      "1 table is written in the form of 2010 without its own overrides of its table style (margins, the rows' "
+      "colours, fills, alignments, text heights and grid lines) and its cells' rotations: the table style's show";
   const std::string dxf = qortest::MakeTempSubdir("tablenotice") + "/sample_AC1027.dxf";
   {
     AcDbDatabase db(false);
@@ -1058,13 +1060,13 @@ TEST(DwgWriting, EveryModelledObjectIsEncodedForEveryOtherRelease) {
             // format and the text shown); an earlier cell its text alone.
             ++differences["a table's cell values of 2007 and before"];
           } else if (type == "ACAD_TABLE" && original.version < AcDb::kDHL_1024 && target >= AcDb::kDHL_1024) {
-            // A table written anew in the form of 2010 on holds no formats
-            // of its own cells, rows and columns (its style's show): the
-            // overrides, text heights and block scales of its cells and its
-            // own are not kept.
-            EXPECT_TRUE(code == 91 || code == 93 || code == 140 || code == 144 || code == 170 || code == 172 ||
-                        code == 174 || code == 40 || code == 41 || code == 63 || code == 64 || code == 283 ||
-                        (code >= 65 && code <= 69) || (code >= 275 && code <= 279) || (code >= 285 && code <= 289))
+            // A table written anew in the form of 2010 on holds its cells'
+            // overrides in their formats and cell styles, but none of its
+            // own overrides of its style (93, the margins 40 and 41, the
+            // rows' text heights 140, which its cells show as theirs): the
+            // cells' override flags (91) and edge flags (172) read back
+            // with what they show.
+            EXPECT_TRUE(code == 91 || code == 93 || code == 140 || code == 172 || code == 40 || code == 41)
                 << where << " group " << code;
             ++differences["a table's formats written anew from 2010"];
           } else if (code == 70 && qor::dwg::fileDxfName(stub->object) == "VISUALSTYLE") {

@@ -42,10 +42,12 @@ UnmodelledObjects unmodelledObjects(AcDbDatabase& db, AcDb::AcDbDwgVersion versi
 std::vector<std::string> headerVariablesLeftOut(AcDbDatabase& db, AcDb::AcDbDwgVersion version);
 
 // What a DWG save of db in version will say of its tables that have no
-// record of the 2010 form (new, read from DXF or from an earlier release):
-// they are written with their cells' values, blocks and merged ranges but
-// none of their own formats. Empty when there are none; asked before the
-// save (after it the drawing is that file).
+// record of the 2010 form (new, read from DXF or from an earlier release)
+// and give what that form written anew has no place for: they are written
+// with their cells' values, blocks, merged ranges and overrides but none
+// of the overrides of their style for the whole table, nor their cells'
+// rotations. Empty when there are none; asked before the save (after it
+// the drawing is that file).
 std::string tableFormatsNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version);
 
 // What a DWG save of db in version will say of its visual styles whose
