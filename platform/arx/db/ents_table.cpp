@@ -176,6 +176,15 @@ struct TableModel {
   std::vector<size_t> heights, widths;
   std::vector<size_t> lengths;  // the groups a scale scales
   std::vector<CellModel> cells;
+  // The table's own overrides of its style for each kind of row (title,
+  // header, data), as the bits of its group 93 name them.
+  struct RowOverrides {
+    std::optional<int> textColor, fillNone, fillColor, alignment;
+    std::optional<double> height;
+    // Its grid lines in kGridLines' order (the bits of groups 94 to 96).
+    std::array<std::optional<int>, 6> gridColor, gridWeight, gridVisible;
+  };
+  std::array<RowOverrides, 3> rowOverrides;
 
   explicit TableModel(const AcDbKeptData& kept) : groups(qor::dxf::readKeptGroups(kept)) {
     bool inValue = false, version = true;
@@ -207,11 +216,13 @@ struct TableModel {
       }
       readCell(c, i, k, inValue);
     });
+    readRowOverrides();
     findMergedRanges();
   }
   TableModel(const TableModel&) = delete;
 
   void readHeader(size_t i, const KeptGroup& k, bool& version) {
+    header.push_back(i);
     switch (k.code) {
       case 342: style = &k; break;
       case 343: block = &k; break;
@@ -227,6 +238,49 @@ struct TableModel {
       case 141: heights.push_back(i); lengths.push_back(i); break;
       case 142: widths.push_back(i); lengths.push_back(i); break;
       default: break;
+    }
+  }
+
+  // The groups give the overrides of the data rows first, then the
+  // title's and the header's, each its content colour, fill none, fill
+  // colour, alignment and text height where its bits say (a code's groups
+  // in that order).
+  // Then its grid lines' colours, weights and visibility, by kind of row
+  // (title, header, data) and line.
+  void readRowOverrides() {
+    std::array<std::uint64_t, 4> flags{};  // groups 93 to 96
+    std::array<bool, 4> seen{};
+    for (size_t i : header)
+      if (const int code = groups[i].code; code >= 93 && code <= 96 && !seen[static_cast<size_t>(code - 93)]) {
+        seen[static_cast<size_t>(code - 93)] = true;
+        flags[static_cast<size_t>(code - 93)] = static_cast<std::uint64_t>(groups[i].i);
+      }
+    const std::uint64_t bits = flags[0];
+    std::vector<bool> taken(header.size());
+    auto take = [&](int code) -> const KeptGroup* {
+      for (size_t n = 0; n < header.size(); ++n)
+        if (!taken[n] && groups[header[n]].code == code) {
+          taken[n] = true;
+          return &groups[header[n]];
+        }
+      return nullptr;
+    };
+    for (const size_t kind : {2, 0, 1}) {
+      RowOverrides& r = rowOverrides[kind];
+      const KeptGroup* g = nullptr;
+      if ((bits & (0x20u << kind)) && (g = take(64))) r.textColor = static_cast<int>(g->i);
+      if ((bits & (0x100u << kind)) && (g = take(283))) r.fillNone = static_cast<int>(g->i);
+      if ((bits & (0x800u << kind)) && (g = take(63))) r.fillColor = static_cast<int>(g->i);
+      if ((bits & (0x4000u << kind)) && (g = take(170))) r.alignment = static_cast<int>(g->i);
+      if ((bits & (0x100000u << kind)) && (g = take(140))) r.height = g->d;
+    }
+    for (size_t i = 0; i < 18; ++i) {
+      RowOverrides& r = rowOverrides[i / 6];
+      const int line = static_cast<int>(i % 6);
+      const KeptGroup* g = nullptr;
+      if ((flags[1] & (1u << i)) && (g = take(64 + line))) r.gridColor[i % 6] = static_cast<int>(g->i);
+      if ((flags[2] & (1u << i)) && (g = take(274 + line))) r.gridWeight[i % 6] = static_cast<int>(g->i);
+      if ((flags[3] & (1u << i)) && (g = take(284 + line))) r.gridVisible[i % 6] = static_cast<int>(g->i);
     }
   }
 
@@ -304,6 +358,7 @@ struct TableModel {
   }
 
  private:
+  std::vector<size_t> header;  // the groups before the cells
   // Each cell's merged range, by the cell that opens it (-1 for none): the
   // first range that takes a cell holds it. The marking is bounded, so that
   // ranges a damaged table lays over each other cost no more than a few
@@ -355,29 +410,45 @@ struct TableView {
     return row == title ? AcDb::kTitleRow : row == header ? AcDb::kHeaderRow : AcDb::kDataRow;
   }
   const CellStyleModel& cellStyle(int row) const { return style.of(rowType(row)); }
+  // What a cell shows: its own, else the table's for its kind of row, else
+  // its style's.
+  const TableModel::RowOverrides& rowOwn(int row) const {
+    static const TableModel::RowOverrides kNone;
+    switch (rowType(row)) {
+      case AcDb::kTitleRow:
+        return m.rowOverrides[0];
+      case AcDb::kHeaderRow:
+        return m.rowOverrides[1];
+      case AcDb::kDataRow:
+        return m.rowOverrides[2];
+      default:
+        return kNone;
+    }
+  }
 
   double height(int row, int col) const {
     const CellModel* c = m.cell(row, col);
-    return c && c->height ? *c->height : cellStyle(row).height;
+    return c && c->height ? *c->height : rowOwn(row).height.value_or(cellStyle(row).height);
   }
   int alignment(int row, int col) const {
     const CellModel* c = m.cell(row, col);
-    const int a = c && c->alignment ? *c->alignment : cellStyle(row).alignment;
+    const int a = c && c->alignment ? *c->alignment : rowOwn(row).alignment.value_or(cellStyle(row).alignment);
     return a >= AcDb::kTopLeft && a <= AcDb::kBottomRight ? a : AcDb::kTopLeft;
   }
   int textColor(int row, int col) const {
     const CellModel* c = m.cell(row, col);
-    return c && c->textColor ? *c->textColor : cellStyle(row).color;
+    return c && c->textColor ? *c->textColor : rowOwn(row).textColor.value_or(cellStyle(row).color);
   }
   // A cell's group 283 says whether its fill is none; a style's, whether
   // its rows are filled.
   bool filled(int row, int col) const {
     const CellModel* c = m.cell(row, col);
-    return c && c->fillNone ? *c->fillNone == 0 : cellStyle(row).fill;
+    const std::optional<int> none = c && c->fillNone ? c->fillNone : rowOwn(row).fillNone;
+    return none ? *none == 0 : cellStyle(row).fill;
   }
   int fillColor(int row, int col) const {
     const CellModel* c = m.cell(row, col);
-    return c && c->fillColor ? *c->fillColor : cellStyle(row).fillColor;
+    return c && c->fillColor ? *c->fillColor : rowOwn(row).fillColor.value_or(cellStyle(row).fillColor);
   }
   AcDbObjectId textStyle(int row, int col) const {
     const CellModel* c = m.cell(row, col);
@@ -402,20 +473,25 @@ struct TableView {
   }
   // An edge's colour, weight and visibility: the cell's own, else its
   // style's for the grid line the edge lies on.
-  int edgeValue(int row, int col, int edge, std::array<std::optional<int>, 4> CellModel::* own,
-                std::array<int, 6> CellStyleModel::* fromStyle) const {
+  int edgeValue(int row, int col, int edge, std::array<std::optional<int>, 4> CellModel::*own,
+                std::array<std::optional<int>, 6> TableModel::RowOverrides::*ofRows,
+                std::array<int, 6> CellStyleModel::*fromStyle) const {
     const CellModel* c = m.cell(row, col);
     if (c && (c->*own)[static_cast<size_t>(edge)]) return *(c->*own)[static_cast<size_t>(edge)];
-    return (cellStyle(row).*fromStyle)[static_cast<size_t>(gridIndex(gridLineOf(row, col, edge)))];
+    const auto line = static_cast<size_t>(gridIndex(gridLineOf(row, col, edge)));
+    return (rowOwn(row).*ofRows)[line].value_or((cellStyle(row).*fromStyle)[line]);
   }
   bool edgeVisible(int row, int col, int edge) const {
-    return edgeValue(row, col, edge, &CellModel::edgeVisible, &CellStyleModel::visible) != 0;
+    return edgeValue(row, col, edge, &CellModel::edgeVisible, &TableModel::RowOverrides::gridVisible,
+                     &CellStyleModel::visible) != 0;
   }
   int edgeColor(int row, int col, int edge) const {
-    return edgeValue(row, col, edge, &CellModel::edgeColor, &CellStyleModel::gridColor);
+    return edgeValue(row, col, edge, &CellModel::edgeColor, &TableModel::RowOverrides::gridColor,
+                     &CellStyleModel::gridColor);
   }
   int edgeWeight(int row, int col, int edge) const {
-    return edgeValue(row, col, edge, &CellModel::edgeWeight, &CellStyleModel::weight);
+    return edgeValue(row, col, edge, &CellModel::edgeWeight, &TableModel::RowOverrides::gridWeight,
+                     &CellStyleModel::weight);
   }
 
   // The table's plane: its insertion point, the direction of its rows

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -581,6 +582,64 @@ TEST(Annotations, TablesAndTheirStyleAreWhatTheirGroupsSay) {
     EXPECT_EQ(standard->alignment(AcDb::kDataRow), AcDb::kTopCenter);
     EXPECT_EQ(standard->gridVisibility(AcDb::kVertInside, AcDb::kHeaderRow), AcDb::kVisible);
   }
+}
+
+// A table's own overrides of its style for a kind of row (its group 93's
+// bits and their groups, the data rows' first): what its cells show where
+// they do not set their own, and so what they are drawn with. The first
+// table of table_cells.dxf given data rows of green text 2.5 high, a title
+// filled in colour 5 whose top grid line is red, and a header
+// aligned bottom right.
+TEST(Annotations, TheTablesOwnOverridesOfAKindOfRowAreWhatItsCellsShow) {
+  std::string text = qortest::ReadFile(Fixtures() + "/table_cells.dxf");
+  const std::string from = "\n93\n0\n94\n0\n95\n0\n96\n0\n";
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  // Data: content colour (0x80) and text height (0x400000); title: fill
+  // none and colour (0x100, 0x800); header: alignment (0x8000).
+  text.replace(at, from.size(),
+               "\n93\n" + std::to_string(0x80 | 0x400000 | 0x100 | 0x800 | 0x8000) +
+                   "\n94\n1\n95\n0\n96\n0\n64\n3\n140\n2.5\n283\n0\n63\n5\n170\n9\n64\n1\n");
+  const std::string path = qortest::MakeTempSubdir("tables") + "/rows.dxf";
+  qortest::WriteFile(path, text);
+  qor::dxf::registerFileFormat();
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(CString(path).ToStdWstring().c_str()), Acad::eOk);
+  AcDbTable* t = nullptr;
+  for (AcDbObjectId id : EntitiesOf(&db, AcDbTable::desc())) {
+    ASSERT_EQ(acdbOpenObject(t, id, AcDb::kForRead), Acad::eOk);
+    if (t->numRows() == 4) break;
+    t->close();
+    t = nullptr;
+  }
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->textHeight(2, 0), 2.5);
+  EXPECT_EQ(t->contentColor(2, 0).colorIndex(), 3);
+  EXPECT_EQ(t->textHeight(0, 0), 5.0) << "the title's, its style's";
+  EXPECT_FALSE(t->isBackgroundColorNone(0, 0));
+  EXPECT_EQ(t->backgroundColor(0, 0).colorIndex(), 5);
+  EXPECT_TRUE(t->isBackgroundColorNone(1, 0));
+  EXPECT_EQ(t->alignment(1, 0), AcDb::kBottomRight);
+  EXPECT_EQ(t->alignment(2, 1), AcDb::kMiddleRight) << "the cell's own";
+  EXPECT_EQ(t->backgroundColor(3, 2).colorIndex(), 8) << "the cell's own";
+  EXPECT_EQ(t->gridColor(0, 0, AcDb::kTopMask).colorIndex(), 1);
+  EXPECT_EQ(t->gridColor(0, 0, AcDb::kBottomMask).colorIndex(), 0) << "its style's";
+  // Drawn so: the title's fill, the data rows' texts.
+  AcDbVoidPtrArray parts;
+  ASSERT_EQ(t->explode(parts), Acad::eOk);
+  std::multiset<std::string> drawn;
+  for (int i = 0; i < parts.length(); ++i) {
+    auto* part = static_cast<AcDbEntity*>(parts[i]);
+    if (auto* solid = AcDbSolid::cast(part)) drawn.insert("SOLID " + std::to_string(solid->colorIndex()));
+    if (auto* line = AcDbLine::cast(part); line && line->colorIndex() == 1) drawn.insert("LINE 1");
+    if (auto* mtext = AcDbMText::cast(part); mtext && mtext->colorIndex() == 3)
+      drawn.insert("MTEXT 3 " + std::to_string(mtext->textHeight()));
+    delete part;
+  }
+  t->close();
+  // (The title's one cell spans the three columns: one line above it.)
+  EXPECT_EQ(drawn, (std::multiset<std::string>{"SOLID 5", "SOLID 8", "LINE 1", "MTEXT 3 2.500000", "MTEXT 3 2.500000",
+                                               "MTEXT 3 2.500000", "MTEXT 3 2.500000", "MTEXT 3 2.500000"}));
 }
 
 // A damaged table, which asks for 100000 rows and columns and whose title
