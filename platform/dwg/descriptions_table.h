@@ -1090,6 +1090,15 @@ bool describeTable2010(V& v) {
     std::int32_t custom = 0, styleId = r == 0 ? 1 : r == 1 ? 2 : 3;
     TableCellStyle style;
     style.kind = kCellStyleOfRow;
+    // Writing a row of no record: the table's own text height for its kind
+    // of row in its cell style (as read back).
+    if constexpr (!V::kReading)
+      if (const auto k = static_cast<std::size_t>(styleId - 1);
+          static_cast<std::uint32_t>(t.overrides.flags) & (0x100000u << k)) {
+        style.data = 1, style.layout = 1;
+        style.overrides |= kTextHeightProperty;
+        style.content.height = t.overrides.height[k];
+      }
     keptBL(v, custom);
     if (!describeCustomData(v) || !describeCellStyle(v, style)) return false;
     keptBL(v, styleId);
@@ -1119,6 +1128,19 @@ bool describeTable2010(V& v) {
   // Formatted table data: the table's cell style and the merged ranges.
   TableCellStyle tableStyle;
   tableStyle.kind = kCellStyleOfTable;
+  // Writing a table of no record: its own margins in its cell style.
+  if constexpr (!V::kReading) {
+    const auto bits = static_cast<std::uint32_t>(t.overrides.flags);
+    if (bits & (0x08 | 0x10)) tableStyle.data = 1, tableStyle.layout = 1, tableStyle.marginFlags = 1;
+    if (bits & 0x08) {
+      tableStyle.overrides |= kLeftMarginProperty;
+      tableStyle.margins[1] = tableStyle.margins[3] = t.overrides.horizontalMargin;
+    }
+    if (bits & 0x10) {
+      tableStyle.overrides |= kTopMarginProperty;
+      tableStyle.margins[0] = tableStyle.margins[2] = t.overrides.verticalMargin;
+    }
+  }
   if (!describeCellStyle(v, tableStyle)) return false;
   // The cell margins the table's cell style sets are the table's own.
   if constexpr (V::kReading)

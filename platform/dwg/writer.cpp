@@ -1488,17 +1488,19 @@ std::vector<std::string> headerVariablesLeftOut(AcDbDatabase& db, AcDb::AcDbDwgV
 namespace {
 
 // Whether a table's groups give what the form of 2010 written anew has no
-// place for: overrides of its style for the whole table (its margins, a
-// kind of row's colours, fill, alignment and text height, its grid lines:
-// the flags of groups 93 to 96) or a cell's rotation (145).
+// place for: overrides of its style for the whole table but its margins
+// and its kinds of row's text heights (a kind of row's colours, fill and
+// alignment, its grid lines, its flow, a suppressed title or header: the
+// flags of groups 93 to 96) or a cell's rotation (145).
 bool holdsTableOverrides(const AcDbObject* table) {
+  constexpr std::int64_t kWritten = 0x08 | 0x10 | 0x700000;  // the margins, the text heights
   qor::dxf::KeptReader r(table->keptData());
   bool own = false, cells = false;
   for (qor::dxf::KeptRecord rec; r.next(rec);) {
     if (rec.code == 100) own = rec.text == "AcDbTable";
     if (!own) continue;
     if (rec.code == 171) cells = true;
-    if (!cells && rec.code >= 93 && rec.code <= 96 && rec.i != 0) return true;
+    if (!cells && rec.code >= 93 && rec.code <= 96 && (rec.code == 93 ? rec.i & ~kWritten : rec.i) != 0) return true;
     if (cells && rec.code == 145 && rec.d != 0) return true;
   }
   return false;
@@ -1520,8 +1522,9 @@ std::string tableFormatsNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version) {
   const char* their = tables == 1 ? "its" : "their";
   return std::to_string(tables) + (tables == 1 ? " table is" : " tables are") +
          " written in the form of 2010 without " + their + " own overrides of " + their +
-         " table style (margins, the rows' colours, fills, alignments, text heights and grid lines) and " + their +
-         " cells' rotations: the table style's show";
+         " table style (the rows' colours, fills, alignments and grid lines, the flow, a suppressed title or "
+         "header) and " +
+         their + " cells' rotations: the table style's show";
 }
 
 std::string visualStylesNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version) {

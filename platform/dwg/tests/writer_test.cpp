@@ -312,31 +312,44 @@ TEST(DwgWriting, TheRoundTripToolWritesDwg) {
 // a count. Read back, every solid and region has the bytes it had; the
 // 2018 DXF saved as DWG, and that DWG as DXF, keep them again.
 // Tables without a record of the 2010 form (new, read from DXF or from an
-// earlier release) go into 2010 and later without their own overrides of
-// their style for the whole table (of the fixtures' two tables the first
-// sets its margins and rows' text heights, the second nothing of its own):
-// the save says so, with the count (asked before it: after it the drawing
-// is that file); tables with such a record, tables that set nothing of
-// their own, and saves before 2010, say nothing.
+// earlier release) go into 2010 and later with their own margins and rows'
+// text heights (all the fixtures' tables set of their own) but without
+// their other overrides of their style for the whole table: a table that
+// sets one (the DXF copy's first table given a title of red text) is said,
+// with the count (asked before the save: after it the drawing is that
+// file); tables with such a record, tables that set nothing else of their
+// own, and saves before 2010, say nothing.
 TEST(DwgWriting, TablesWrittenAnewInThe2010FormAreSaidToLeaveTheirCellFormats) {
   const std::string said =
-      "1 table is written in the form of 2010 without its own overrides of its table style (margins, the rows' "
-      "colours, fills, alignments, text heights and grid lines) and its cells' rotations: the table style's show";
-  const std::string dxf = qortest::MakeTempSubdir("tablenotice") + "/sample_AC1027.dxf";
+      "1 table is written in the form of 2010 without its own overrides of its table style (the rows' colours, "
+      "fills, alignments and grid lines, the flow, a suppressed title or header) and its cells' rotations: the "
+      "table style's show";
+  const std::string dir = qortest::MakeTempSubdir("tablenotice");
+  const std::string dxf = dir + "/sample_AC1027.dxf", red = dir + "/red_title.dxf";
   {
     AcDbDatabase db(false);
     ASSERT_EQ(db.readDwgFile(wide(fixturePath("sample_AC1027.dwg")).c_str()), Acad::eOk);
     ASSERT_EQ(saveAs(db, dxf, AcDb::kDHL_1027), "");
   }
+  {
+    // The title's content colour (bit 0x20 of group 93) and its group.
+    std::string text = qortest::ReadFile(dxf);
+    const std::string from = " 93\n7340056\n 94\n0\n 95\n0\n 96\n0\n";
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), " 93\n" + std::to_string(7340056 | 0x20) + "\n 94\n0\n 95\n0\n 96\n0\n 64\n1\n");
+    qortest::WriteFile(red, text);
+  }
   const struct {
     std::string file;
     AcDb::AcDbDwgVersion target;
     bool says;
-  } kCases[] = {{fixturePath("sample_AC1021.dwg"), AcDb::kDHL_1024, true},
-                {fixturePath("sample_AC1018.dwg"), AcDb::kDHL_1032, true},
-                {dxf, AcDb::kDHL_1027, true},
-                {fixturePath("sample_AC1021.dwg"), AcDb::kDHL_1021, false},
-                {dxf, AcDb::kDHL_1021, false},
+  } kCases[] = {{red, AcDb::kDHL_1027, true},
+                {red, AcDb::kDHL_1032, true},
+                {fixturePath("sample_AC1021.dwg"), AcDb::kDHL_1024, false},
+                {fixturePath("sample_AC1018.dwg"), AcDb::kDHL_1032, false},
+                {dxf, AcDb::kDHL_1027, false},
+                {red, AcDb::kDHL_1021, false},
                 {fixturePath("sample_AC1024.dwg"), AcDb::kDHL_1027, false},
                 {fixturePath("sample_AC1032.dwg"), AcDb::kDHL_1032, false}};
   for (const auto& c : kCases) {
@@ -1061,13 +1074,11 @@ TEST(DwgWriting, EveryModelledObjectIsEncodedForEveryOtherRelease) {
             ++differences["a table's cell values of 2007 and before"];
           } else if (type == "ACAD_TABLE" && original.version < AcDb::kDHL_1024 && target >= AcDb::kDHL_1024) {
             // A table written anew in the form of 2010 on holds its cells'
-            // overrides in their formats and cell styles, but none of its
-            // own overrides of its style (93, the margins 40 and 41, the
-            // rows' text heights 140, which its cells show as theirs): the
-            // cells' override flags (91) and edge flags (172) read back
-            // with what they show.
-            EXPECT_TRUE(code == 91 || code == 93 || code == 140 || code == 172 || code == 40 || code == 41)
-                << where << " group " << code;
+            // overrides in their formats and cell styles, its own margins
+            // and rows' text heights in its cell styles (all the fixtures'
+            // tables set of their own): the cells' override flags (91) and
+            // edge flags (172) read back with what they show.
+            EXPECT_TRUE(code == 91 || code == 172) << where << " group " << code;
             ++differences["a table's formats written anew from 2010"];
           } else if (code == 70 && qor::dwg::fileDxfName(stub->object) == "VISUALSTYLE") {
             // The number of properties, the release's own (28 in 2010, 58 later).

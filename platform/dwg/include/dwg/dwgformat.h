@@ -44,9 +44,9 @@ std::vector<std::string> headerVariablesLeftOut(AcDbDatabase& db, AcDb::AcDbDwgV
 // What a DWG save of db in version will say of its tables that have no
 // record of the 2010 form (new, read from DXF or from an earlier release)
 // and give what that form written anew has no place for: they are written
-// with their cells' values, blocks, merged ranges and overrides but none
-// of the overrides of their style for the whole table, nor their cells'
-// rotations. Empty when there are none; asked before the save (after it
+// with their cells' values, blocks, merged ranges and overrides, their
+// own margins and rows' text heights, but none of their other overrides
+// of their style for the whole table, nor their cells' rotations. Empty when there are none; asked before the save (after it
 // the drawing is that file).
 std::string tableFormatsNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version);
 
