@@ -843,6 +843,10 @@ bool describeCustomData(V& v) {
   return true;
 }
 
+// The grid line types of a cell's edges, in the order of its override
+// bits: top, right, bottom, left.
+inline constexpr std::array<std::int32_t, 4> kCellEdgeLines{1, 32, 4, 8};
+
 // Reading: the overrides of its style a cell shows as the CAD program's DXF
 // gives them, from the formats of the cell and of its first content (which
 // goes first): the alignment, the content's colour, the fill, a block
@@ -850,9 +854,6 @@ bool describeCustomData(V& v) {
 // whose weight, colour or visibility the cell sets, which the cell's flags
 // name (by its edges' bits). A colour other than an index has no group:
 // not given.
-// The grid line types of a cell's edges, in the order of its override
-// bits: top, right, bottom, left.
-inline constexpr std::array<std::int32_t, 4> kCellEdgeLines{1, 32, 4, 8};
 inline void cellOverridesOfFormats(TableCell& c, const TableContentFormat& format, const TableCellStyle& style) {
   auto indexed = [](const Color& k) { return !k.hasRgb; };
   const std::int32_t own = style.data != 0 ? style.overrides : 0;
