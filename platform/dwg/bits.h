@@ -160,6 +160,9 @@ class BitWriter {
   void alignToByte() { m_bits = m_bytes.size() * 8; }
   // Another stream's bits after these (the string and handle streams).
   void append(const BitWriter& other);
+  // Empty again, as made, keeping the room of the bytes (but a large
+  // one's) for the next record.
+  void clear();
 
   // Raw bits and bytes.
   void B(unsigned bit);

@@ -9,20 +9,34 @@ namespace qor::dwg {
 
 // ---- raw bits ---------------------------------------------------------------------------------
 
+// The stream is kept as bytes, the last one filled up with zero bits
+// (m_bytes holds every byte a bit has reached): whole bytes go in as they
+// are, or shifted across the byte boundary in one pass, never bit by bit.
 void BitWriter::bits(std::uint64_t v, unsigned n) {
-  for (unsigned i = n; i-- > 0;) B(static_cast<unsigned>(v >> i) & 1u);
+  if (n == 0) return;
+  if (n < 64) v &= (std::uint64_t(1) << n) - 1;
+  if (const unsigned shift = m_bits & 7; shift != 0) {
+    // The rest of the last byte first.
+    const unsigned room = 8 - shift;
+    const unsigned take = n < room ? n : room;
+    const auto top = static_cast<unsigned>(v >> (n - take)) & ((1u << take) - 1);
+    m_bytes.back() = static_cast<char>(static_cast<unsigned char>(m_bytes.back()) | (top << (room - take)));
+    m_bits += take;
+    n -= take;
+  }
+  m_bits += n;
+  for (; n >= 8; n -= 8) m_bytes.push_back(static_cast<char>(v >> (n - 8)));
+  if (n) m_bytes.push_back(static_cast<char>(v << (8 - n)));
 }
 
 void BitWriter::B(unsigned bit) {
-  if ((m_bits & 7) == 0) m_bytes.resize(m_bits / 8 + 1, '\0');
-  if (bit) m_bytes[m_bits >> 3] = static_cast<char>(m_bytes[m_bits >> 3] | (0x80 >> (m_bits & 7)));
+  const unsigned shift = m_bits & 7;
+  if (shift == 0) m_bytes.push_back(bit ? static_cast<char>(0x80) : '\0');
+  else if (bit) m_bytes.back() = static_cast<char>(static_cast<unsigned char>(m_bytes.back()) | (0x80u >> shift));
   ++m_bits;
 }
 
-void BitWriter::BB(unsigned code) {
-  B((code >> 1) & 1u);
-  B(code & 1u);
-}
+void BitWriter::BB(unsigned code) { bits(code & 3u, 2); }
 
 void BitWriter::B3(unsigned value) {
   // Bits up to the first zero or the third: 0, 10, 110, 111.
@@ -43,12 +57,29 @@ void BitWriter::RC(std::uint8_t v) {
 }
 
 void BitWriter::bytes(const std::uint8_t* p, std::size_t n) {
-  if ((m_bits & 7) == 0) {
+  if (n == 0) return;
+  const unsigned shift = m_bits & 7;
+  m_bits += n * 8;
+  if (shift == 0) {
     m_bytes.append(reinterpret_cast<const char*>(p), n);
-    m_bits += n * 8;
     return;
   }
-  for (std::size_t i = 0; i < n; ++i) RC(p[i]);
+  // Each byte splits across two: its high bits end the byte before, its
+  // low bits start the next.
+  m_bytes.reserve(m_bytes.size() + n);
+  m_bytes.back() = static_cast<char>(static_cast<std::uint8_t>(m_bytes.back()) | (p[0] >> shift));
+  for (std::size_t i = 1; i < n; ++i)
+    m_bytes.push_back(static_cast<char>((p[i - 1] << (8 - shift)) | (p[i] >> shift)));
+  m_bytes.push_back(static_cast<char>(p[n - 1] << (8 - shift)));
+}
+
+void BitWriter::clear() {
+  constexpr std::size_t kKeptRoom = 64 * 1024;
+  if (m_bytes.capacity() > kKeptRoom) std::string().swap(m_bytes);
+  m_bytes.clear();
+  m_bits = 0;
+  m_version = AcDb::kDHL_1015;
+  m_codec = nullptr;
 }
 
 void BitWriter::RS(std::int16_t v) {

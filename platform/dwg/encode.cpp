@@ -265,9 +265,10 @@ bool RecordEncoder::encodeNew(AcDbObject* obj, std::string& record, std::string&
   return encode(obj, {}, record, why);
 }
 
-ObjectGroups::ObjectGroups(AcDbDatabase& db, const AcDbObject* obj, const qor::dxf::Codec& codec,
-                           AcDb::AcDbDwgVersion version) {
+void ObjectGroups::take(AcDbDatabase& db, const AcDbObject* obj, const qor::dxf::Codec& codec,
+                        AcDb::AcDbDwgVersion version) {
   groups.reset();
+  collect.reset();
   AcDbDxfFiler filer(&db, collect, codec, version);
   filer.beginObject(&obj->keptData());
   obj->dxfOutFields(&filer);
@@ -353,8 +354,10 @@ int RecordEncoder::typeOfObject(const AcDbObject* obj) const {
 bool RecordEncoder::encode(AcDbObject* obj, std::string_view raw, std::string& record, std::string& why) {
   const AcDb::AcDbDwgVersion v = m_version;
   const bool isNew = raw.empty();
-  // What the object gives now.
-  ObjectGroups given(m_db, obj, m_codec, v);
+  // What the object gives now, in room this thread keeps from object to
+  // object (a record is encoded from start to end on one thread).
+  thread_local ObjectGroups given;
+  given.take(m_db, obj, m_codec, v);
   TagSink& groups = given.groups;
 
   // A record of another release: nothing of it is copied as bits, and
@@ -435,7 +438,9 @@ bool RecordEncoder::encode(AcDbObject* obj, std::string_view raw, std::string& r
   const bool fromR14View = otherRelease && read <= AcDb::kDHL_1014 && v >= AcDb::kDHL_1015 && f.type == kViewport &&
                            takeR14ViewportView(groups, m_layerHandles, r14View);
 
-  RecordParts parts;
+  thread_local RecordParts streams;
+  RecordParts& parts = streams;
+  parts.clear();
   parts.type = type;
   BitWriter& d = parts.data;
   d.setVersion(v);
@@ -619,6 +624,7 @@ bool RecordEncoder::encode(AcDbObject* obj, std::string_view raw, std::string& r
     WriteStreams own{data, strings, handles, &m_db, obj, &unnamed};
     own.noteCarried = &carried;
     own.leftOut = &m_leftOut;
+    own.blockReferences = &m_blockReferences;
     const bool described = encodeFields(f.type, f.dxfName, groups, own, &why);
     for (Tag& t : groups.tags) t.used = false;
     if (!described) return false;
@@ -627,6 +633,7 @@ bool RecordEncoder::encode(AcDbObject* obj, std::string_view raw, std::string& r
   if (otherRelease) out.carried = &carried;
   if (fromR14View) out.r14View = &r14View;
   out.leftOut = &m_leftOut;
+  out.blockReferences = &m_blockReferences;
   if (!encodeFields(type, f.dxfName, groups, out, &why)) return false;
   record = frameRecord(v, parts);
   return true;

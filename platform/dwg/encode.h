@@ -39,9 +39,15 @@ bool keptWholeFor(const AcDbObject* obj, AcDb::AcDbDwgVersion version);
 // The groups an object writes now, as encoding takes them (names given
 // through codec); the collector holds the markers' texts they name.
 struct ObjectGroups {
-  ObjectGroups(AcDbDatabase& db, const AcDbObject* obj, const qor::dxf::Codec& codec, AcDb::AcDbDwgVersion version);
+  ObjectGroups() = default;
+  ObjectGroups(AcDbDatabase& db, const AcDbObject* obj, const qor::dxf::Codec& codec, AcDb::AcDbDwgVersion version) {
+    take(db, obj, codec, version);
+  }
   ObjectGroups(const ObjectGroups&) = delete;
   ObjectGroups& operator=(const ObjectGroups&) = delete;
+  // Another object's groups in the place of those held (their room kept:
+  // one ObjectGroups serves the objects of a save one after the other).
+  void take(AcDbDatabase& db, const AcDbObject* obj, const qor::dxf::Codec& codec, AcDb::AcDbDwgVersion version);
   TagSink groups;
   GroupCollector collect{groups};
 };
@@ -124,6 +130,7 @@ class RecordEncoder {
   std::unordered_map<std::string, std::uint64_t> m_appHandles, m_layerHandles;
   std::unordered_map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> m_links;
   std::unordered_set<std::uint64_t> m_leftOut;
+  BlockReferenceIndex m_blockReferences{m_db};
 };
 
 }  // namespace qor::dwg

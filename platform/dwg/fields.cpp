@@ -312,10 +312,20 @@ BlockParts FieldWriter::blockParts() const {
   if (const auto* begin = AcDbBlockBegin::cast(qorPeek(record->blockBeginId()))) out.nameAtRead = qorUtf8(begin->name);
   for (AcDbObjectId id : record->entityIds())
     if (!id.isNull() && written(id.handle().value())) out.entities.push_back(id.handle().value());
+  if (m_blockReferences) {
+    out.references = m_blockReferences->of(record->objectId().handle().value());
+    return out;
+  }
   AcDbObjectIdArray references;
   record->getBlockReferenceIds(references);
   for (const AcDbObjectId& id : references) out.references.push_back(id.handle().value());
   return out;
+}
+
+const std::vector<std::uint64_t>& BlockReferenceIndex::of(std::uint64_t block) {
+  std::call_once(m_found, [&] { m_byBlock = qor::db::blockReferencesByBlock(m_db); });
+  const auto it = m_byBlock.find(block);
+  return it == m_byBlock.end() ? m_none : it->second;
 }
 
 ShapeIndex FieldWriter::shapeIndex() const {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <version>
 #if __cpp_lib_source_location
 #include <source_location>
@@ -181,6 +182,23 @@ struct R14ViewportView {
   std::vector<std::uint64_t> frozen;  // layers
 };
 
+// The drawing's block references by the handle of the block each
+// inserts, as each block record's getBlockReferenceIds gives them: found
+// for all blocks at once the first time a block asks (on whichever thread
+// that is), since each block's own answer looks through every entity of
+// the drawing. For the encoding of one save: the drawing does not change.
+class BlockReferenceIndex {
+ public:
+  explicit BlockReferenceIndex(AcDbDatabase& db) : m_db(db) {}
+  const std::vector<std::uint64_t>& of(std::uint64_t block);
+
+ private:
+  AcDbDatabase& m_db;
+  std::once_flag m_found;
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> m_byBlock;
+  const std::vector<std::uint64_t> m_none;
+};
+
 // Where FieldWriter writes an object: its data, its string stream (from
 // 2007) and its handle stream; the drawing names the records.
 struct WriteStreams {
@@ -202,6 +220,9 @@ struct WriteStreams {
   const std::unordered_set<std::uint64_t>* leftOut = nullptr;
   // An R13/R14 viewport written from 2000: its view from its extended data.
   const R14ViewportView* r14View = nullptr;
+  // The block references of the drawing by block; without it a block
+  // record asks for its own.
+  BlockReferenceIndex* blockReferences = nullptr;
 };
 
 namespace detail {
@@ -447,7 +468,8 @@ class FieldWriter {
   FieldWriter(int type, std::string_view dxfName, TagSink& groups, const WriteStreams& out)
       : m_type(type), m_dxfName(dxfName), m_g(groups), m_w(out.data), m_strings(out.strings), m_handles(out.handles),
         m_db(out.db), m_object(out.object), m_unnamed(out.unnamed), m_noteCarried(out.noteCarried),
-        m_carried(out.carried), m_leftOut(out.leftOut), m_r14View(out.r14View) {}
+        m_carried(out.carried), m_leftOut(out.leftOut), m_r14View(out.r14View),
+        m_blockReferences(out.blockReferences) {}
   AcDb::AcDbDwgVersion version() const { return m_w.version(); }
   bool before(AcDb::AcDbDwgVersion v) const { return version() < v; }
   int type() const { return m_type; }
@@ -661,6 +683,7 @@ class FieldWriter {
   const CarriedFields* m_carried;
   const std::unordered_set<std::uint64_t>* m_leftOut;
   const R14ViewportView* m_r14View;
+  BlockReferenceIndex* m_blockReferences;
   std::unordered_map<UnnamedPlace, std::uint_least32_t, UnnamedPlaceHash> m_visits;
   Structure m_ignored;
   std::size_t m_segment = 0;           // the segment the last marker named
@@ -674,6 +697,8 @@ class FieldWriter {
 class GroupCollector : public qor::dxf::GroupSink {
  public:
   explicit GroupCollector(TagSink& s) : m_s(s) {}
+  // For another object: the markers' texts of the last one go.
+  void reset() { m_markers.clear(); }
   void tag(int code, std::string_view value) override;
   void text(int code, std::string_view utf8) override {
     // Kept subclass and embedded object markers come back as texts.

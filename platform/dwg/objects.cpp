@@ -341,7 +341,10 @@ void copyBits(BitReader r, std::size_t from, std::size_t to, BitWriter& out) {
 }
 
 std::string frameRecord(AcDb::AcDbDwgVersion version, const RecordParts& parts) {
-  BitWriter body;
+  // The body is made in room this thread keeps from record to record.
+  thread_local BitWriter made;
+  BitWriter& body = made;
+  body.clear();
   body.setVersion(version);
   body.OT(parts.type);
   const bool sizeAfterType = version >= AcDb::kDHL_1015 && version < AcDb::kDHL_1024;
@@ -376,24 +379,28 @@ std::string frameRecord(AcDb::AcDbDwgVersion version, const RecordParts& parts) 
   body.append(parts.handles);
   // The last byte is filled up with ones, as real files have it.
   while (body.position() % 8) body.B(1);
-  std::string bytes = body.bytes();
+  const std::size_t size = body.bytes().size();
+  BitWriter head;
+  head.setVersion(version);
+  head.MS(static_cast<std::uint32_t>(size));
+  if (version >= AcDb::kDHL_1024) head.UMC(size * 8 - handleStart);
+  std::string record;
+  record.reserve(head.bytes().size() + size + 2);
+  record += head.bytes();
+  record += body.bytes();
   if (hasSizeField) {
     // The size in bits of the data (where the handles begin), patched in.
-    BitWriter size;
-    size.RL(static_cast<std::int32_t>(handleStart));
+    const std::size_t from = head.bytes().size() * 8 + sizeField;
+    const auto bits = static_cast<std::uint32_t>(handleStart);
     for (std::size_t i = 0; i < 32; ++i) {
-      const std::size_t at = sizeField + i;
-      const bool bit = (static_cast<std::uint8_t>(size.bytes()[i / 8]) >> (7 - i % 8)) & 1;
-      auto& byte = reinterpret_cast<std::uint8_t&>(bytes[at / 8]);
+      const std::size_t at = from + i;
+      // RL: the low byte first, each byte's high bit first.
+      const bool bit = (bits >> (8 * (i / 8) + 7 - i % 8)) & 1;
+      auto& byte = reinterpret_cast<std::uint8_t&>(record[at / 8]);
       const auto mask = static_cast<std::uint8_t>(0x80 >> (at % 8));
       byte = bit ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
     }
   }
-  BitWriter head;
-  head.setVersion(version);
-  head.MS(static_cast<std::uint32_t>(bytes.size()));
-  if (version >= AcDb::kDHL_1024) head.UMC(bytes.size() * 8 - handleStart);
-  std::string record = head.bytes() + bytes;
   const std::uint16_t crc = crc16(0xC0C1, reinterpret_cast<const std::uint8_t*>(record.data()), record.size());
   record.push_back(static_cast<char>(crc & 0xFF));
   record.push_back(static_cast<char>(crc >> 8));

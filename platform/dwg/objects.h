@@ -160,6 +160,14 @@ struct RecordParts {
   std::size_t sizeAt = 0;
   BitWriter strings;
   BitWriter handles;
+  // As made, the streams' room kept (BitWriter::clear).
+  void clear() {
+    type = 0;
+    data.clear();
+    sizeAt = 0;
+    strings.clear();
+    handles.clear();
+  }
 };
 
 // The string stream of 2007 and later: a flag in the last bit of the data

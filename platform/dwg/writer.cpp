@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -59,8 +60,15 @@ std::uint16_t crcOf(std::string_view s, std::size_t from, std::size_t to) {
 // Which objects go out, in the file's order: as the file held them, or
 // made anew (changed ones); and which cannot be written yet.
 struct ObjectPlan {
-  std::vector<std::uint64_t> order;
-  std::unordered_map<std::uint64_t, std::string> encoded;
+  // Each object in the file's order, with its record made anew (its
+  // number in made) or none (kAsHeld: the record the file held).
+  static constexpr std::size_t kAsHeld = SIZE_MAX;
+  struct Entry {
+    std::uint64_t handle;
+    std::size_t made;
+  };
+  std::vector<Entry> order;
+  std::vector<std::string> made;
   std::map<std::string, std::size_t> unwritable;  // by DXF name
   std::size_t unwritableCount = 0;
   std::string firstReason;
@@ -201,16 +209,41 @@ struct EncodeJob {
   std::exception_ptr failure;
 };
 
-// Encodes the objects on helper threads beside this one, in parts of a few
-// hundred: each record is made from its object and the drawing alone, so
-// the records are those encoded one after the other. What a part threw is
-// thrown here, the first part's first.
+// About how long a record takes to encode, in records of one object: a
+// block record lists the entities of its block and a layout the viewports
+// of its block, each going through all of them.
+std::size_t encodingWeight(const AcDbObject* object) {
+  const AcRxClass* c = object ? object->isA() : nullptr;
+  const AcDbBlockTableRecord* block = nullptr;
+  if (c == AcDbBlockTableRecord::desc()) block = static_cast<const AcDbBlockTableRecord*>(object);
+  else if (c == AcDbLayout::desc())
+    block = qorPeekAs<AcDbBlockTableRecord>(static_cast<const AcDbLayout*>(object)->getBlockTableRecordId());
+  return 1 + (block ? block->entityIds().size() : 0);
+}
+
+// Encodes the objects on helper threads beside this one, in parts of
+// about a few hundred records' work: each record is made from its object
+// and the drawing alone, so the records are those encoded one after the
+// other. A record that takes longer than that (model space's block record
+// of 200,000 lines) is a part of its own, and the longest parts go first:
+// no part taken last holds the encoding up while the others wait. What a
+// part threw is thrown here, the first job's first.
 void encodeJobs(RecordEncoder& encoder, std::vector<EncodeJob>& jobs) {
   constexpr std::size_t kPart = 256;
   encoder.prepareForThreads();
-  const std::size_t parts = (jobs.size() + kPart - 1) / kPart;
-  const bool done = runOnHelpers(parts, [&](std::size_t part) {
-    for (std::size_t i = part * kPart; i < std::min(jobs.size(), (part + 1) * kPart); ++i) {
+  struct Part {
+    std::size_t begin = 0, end = 0, weight = 0;
+  };
+  std::vector<Part> parts;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const std::size_t weight = encodingWeight(jobs[i].stub->object);
+    if (parts.empty() || parts.back().weight + weight > kPart) parts.push_back({i, i, 0});
+    parts.back().end = i + 1;
+    parts.back().weight += weight;
+  }
+  std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.weight > b.weight; });
+  const bool done = runOnHelpers(parts.size(), [&](std::size_t part) {
+    for (std::size_t i = parts[part].begin; i < parts[part].end; ++i) {
       EncodeJob& job = jobs[i];
       try {
         job.ok = job.raw.empty() ? encoder.encodeNew(job.stub->object, job.record, job.why)
@@ -327,11 +360,20 @@ void planObjects(AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original, V vers
   const std::size_t changedJobs = jobs.size();
   for (const AcDbStub* stub : fresh) jobs.emplace_back(stub, std::string_view());
   encodeJobs(encoder, jobs);
+  // The changed objects' records by handle (their jobs are in its order).
+  plan.made.reserve(jobs.size());
+  std::vector<std::pair<std::uint64_t, std::size_t>> changed;
+  changed.reserve(changedJobs);
   for (std::size_t i = 0; i < changedJobs; ++i) {
     EncodeJob& job = jobs[i];
-    if (!job.ok) noteUnwritable(plan, job.stub->object, job.stub->handle, job.why);
-    else plan.encoded.emplace(job.stub->handle, std::move(job.record));
+    if (!job.ok) {
+      noteUnwritable(plan, job.stub->object, job.stub->handle, job.why);
+      continue;
+    }
+    changed.emplace_back(job.stub->handle, plan.made.size());
+    plan.made.push_back(std::move(job.record));
   }
+  std::unordered_map<std::uint64_t, std::size_t> reframed;
   if (sameRelease)
     for (std::uint64_t h : original.unplaced) kept.insert(h);
   else if (recordsAlike(original.version, version))
@@ -343,11 +385,20 @@ void planObjects(AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original, V vers
         noteUnwritable(plan, "VP_ENT_HDR", h, why);
         continue;
       }
-      plan.encoded.emplace(h, std::move(encoded));
+      reframed.emplace(h, plan.made.size());
+      plan.made.push_back(std::move(encoded));
       kept.insert(h);
     }
+  auto madeFor = [&](std::uint64_t h) {
+    const auto it = std::lower_bound(changed.begin(), changed.end(), h,
+                                     [](const std::pair<std::uint64_t, std::size_t>& c, std::uint64_t x) { return c.first < x; });
+    if (it != changed.end() && it->first == h) return it->second;
+    const auto r = reframed.find(h);
+    return r == reframed.end() ? ObjectPlan::kAsHeld : r->second;
+  };
+  plan.order.reserve(kept.size() + jobs.size() - changedJobs);
   for (std::uint64_t h : original.records.fileOrder)
-    if (kept.count(h)) plan.order.push_back(h);
+    if (kept.count(h)) plan.order.push_back({h, madeFor(h)});
   // New objects follow those the file held, in the order they were made.
   for (std::size_t i = changedJobs; i < jobs.size(); ++i) {
     EncodeJob& job = jobs[i];
@@ -355,8 +406,8 @@ void planObjects(AcDbDatabaseImpl& impl, const AcDbDwgOriginal& original, V vers
       noteUnwritable(plan, job.stub->object, job.stub->handle, "new: " + job.why);
       continue;
     }
-    plan.encoded.emplace(job.stub->handle, std::move(job.record));
-    plan.order.push_back(job.stub->handle);
+    plan.order.push_back({job.stub->handle, plan.made.size()});
+    plan.made.push_back(std::move(job.record));
   }
 }
 
@@ -459,10 +510,10 @@ bool appendObjects(const AcDbDwgOriginal& original, const ObjectPlan& plan, std:
   RecordSource records(original.records);
   written.clear();
   written.reserve(plan.order.size());
-  for (std::uint64_t h : plan.order) {
+  for (const auto& [h, made] : plan.order) {
     std::string_view record;
-    if (auto it = plan.encoded.find(h); it != plan.encoded.end()) {
-      record = it->second;
+    if (made != ObjectPlan::kAsHeld) {
+      record = plan.made[made];
     } else if (!records.find(h, record)) {
       why = "the record of object " + std::to_string(h) + " kept from the file is lost";
       return false;
@@ -673,6 +724,7 @@ struct PageBody {
   bool mayBeHeld;  // the objects: the drawing holds their pages packed
   std::string packed;
   const std::string* held = nullptr;
+  std::uint32_t checksum = 0;  // of the body, which the page's header gives
   std::string_view body() const { return held ? std::string_view(*held) : std::string_view(packed); }
 };
 
@@ -683,6 +735,11 @@ void packPage(PageBody& b, bool packs) {
     b.packed.assign(b.piece);
     b.packed.resize(b.section->maxPage, '\0');
   }
+}
+
+void sumPage(PageBody& b) {
+  const std::string_view body = b.body();
+  b.checksum = pageChecksum(0, reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
 }
 
 // The page of the objects the drawing holds packed by this writer (as read,
@@ -711,6 +768,7 @@ bool packPages(std::vector<PageBody>& bodies, const AcDbDwgRecords& records,
     if (placedLater(b)) return;
     if (b.mayBeHeld && b.section->compression == 2) b.held = heldPage(records, b, scratch);
     if (!b.held) packPage(b, b.section->compression == 2);
+    sumPage(b);
   });
 }
 
@@ -787,6 +845,11 @@ Acad::ErrorStatus composeR2004(const AcDbDwgOriginal& original, const MadeSectio
     why = "there is no memory to pack the file's pages";
     return Acad::eOutOfMemory;
   }
+  // Room for the pages (the preview's taken at its size unpacked) and the
+  // maps after them.
+  std::size_t room = 0x100 + 0x4000;
+  for (const PageBody& b : bodies) room += 64 + (placedLater(b) ? b.piece.size() : b.body().size());
+  out.reserve(room);
   out.assign(original.fileHeader, 0, 0x100);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pageSizes;  // number, bytes
   std::uint32_t number = 0;
@@ -796,6 +859,7 @@ Acad::ErrorStatus composeR2004(const AcDbDwgOriginal& original, const MadeSectio
       if (b.start == 0) movePreview(s->data, static_cast<std::int64_t>(out.size() + 32) - static_cast<std::int64_t>(oldPreview));
       b.piece = std::string_view(s->data).substr(b.start, s->maxPage);
       packPage(b, s->compression == 2);
+      sumPage(b);
     }
     const std::string_view body = b.body();
     const std::size_t at = out.size();
@@ -807,7 +871,7 @@ Acad::ErrorStatus composeR2004(const AcDbDwgOriginal& original, const MadeSectio
     appendLE32(head, size);
     appendLE64(head, b.start);
     appendLE32(head, 0);
-    const std::uint32_t dataChecksum = pageChecksum(0, reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+    const std::uint32_t dataChecksum = b.checksum;
     appendLE32(head, dataChecksum);
     putLE32(head, 0x18, pageChecksum(dataChecksum, reinterpret_cast<const std::uint8_t*>(head.data()), 32));
     // The header is masked with the page's address.
@@ -823,7 +887,9 @@ Acad::ErrorStatus composeR2004(const AcDbDwgOriginal& original, const MadeSectio
       kept.start = b.start;
       kept.size = kept.unpacked = static_cast<std::uint32_t>(b.piece.size());
       kept.packing = AcDbDwgRecords::Packing::kR18;
-      kept.bytes.assign(body);
+      // What this save packed goes there as it is (its copy is in out).
+      if (b.held) kept.bytes.assign(body);
+      else kept.bytes = std::move(b.packed);
     }
   }
 
@@ -975,7 +1041,10 @@ bool runOnHelpers(std::size_t count, const std::function<void(std::size_t)>& job
     }
   };
   // A page takes about a millisecond to pack: helpers for a few pages
-  // would cost more to start than they save.
+  // would cost more to start than they save. Seven at most: on a shared
+  // machine of sixteen processors fifteen were no faster and made saves
+  // beside a preview's drawing slower (the save's threads share the time
+  // its process is given).
   constexpr std::size_t kJobsPerHelper = 4;
   const std::size_t helpers = std::min(afx::HelperThreadCount(7), count / kJobsPerHelper);
   std::vector<std::thread> threads;
@@ -1377,7 +1446,7 @@ Acad::ErrorStatus compose(AcDbDatabase& db, AcDb::AcDbDwgVersion version, std::s
   written.leftOut = plan.leftOutHandles;
   if (!headerSection(impl, *original, made["AcDb:Header"], why)) return Acad::eNotImplementedYet;
   if (!auxHeader(impl, *original, made["AcDb:AuxHeader"], why)) return Acad::eDwgNotRecoverable;
-  if ((!plan.encoded.empty() || headerChanged(impl, *original)) &&
+  if ((!plan.made.empty() || headerChanged(impl, *original)) &&
       !sideSectionsAnew(db, *original, version, preview ? &*preview : nullptr, written, why))
     return Acad::eFileAccessErr;
   const Acad::ErrorStatus es =

@@ -695,6 +695,13 @@ Acad::ErrorStatus qorCopyXrefContents(AcDbDatabase* target, AcDbBlockTableRecord
                                       const std::wstring& prefix);
 
 namespace qor::db {
+// The block references of the drawing that are not erased, by the handle
+// of the block each inserts, each block's in the order its record's
+// getBlockReferenceIds gives them: found in one pass over every block's
+// entities, for one who asks of many blocks (each block's own answer
+// looks through them all).
+std::unordered_map<Adesk::UInt64, std::vector<Adesk::UInt64>> blockReferencesByBlock(AcDbDatabase& db);
+
 // The name a copied record takes in the target drawing.
 using RecordNamer = std::function<std::wstring(const AcDbSymbolTableRecord* source)>;
 }  // namespace qor::db

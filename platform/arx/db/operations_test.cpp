@@ -11,6 +11,7 @@
 
 #include "arx/db/db.h"
 #include "db_testutil.h"
+#include "dbimpl.h"
 #include "dxf/dxfformat.h"
 #include "testsupport/testenv.h"
 
@@ -402,6 +403,55 @@ TEST(Operations, BlocksThatReferenceThemselvesStopAtTheCycle) {
   AcDbDatabase back(false);
   ASSERT_EQ(back.readDwgFile(CString(path).wc_str()), Acad::eOk) << CString(back.lastFileError());
   EXPECT_EQ(back.updateExt(), Acad::eOk);
+}
+
+// The references of every block, found for all blocks at once, are each
+// block's own answer, in its order: those in model space, in a paper
+// space and inside other blocks (one of them nested in a block that is
+// itself referenced), erased ones left out, a block no one inserts absent.
+TEST(Operations, TheBlockReferencesOfAllBlocksAtOnceAreEachBlocksOwn) {
+  AcDbDatabase db;
+  const AcDbObjectId a = newBlock(db, L"A");
+  const AcDbObjectId b = newBlock(db, L"B");
+  const AcDbObjectId lonely = newBlock(db, L"NONE");
+  appendTo(lonely, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+  appendTo(b, new AcDbBlockReference(AcGePoint3d(1, 0, 0), a));
+  appendTo(db.modelSpaceId(), new AcDbBlockReference(AcGePoint3d(2, 0, 0), a));
+  const AcDbObjectId gone = appendTo(db.modelSpaceId(), new AcDbBlockReference(AcGePoint3d(3, 0, 0), a));
+  appendTo(db.modelSpaceId(), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0)));
+  appendTo(db.modelSpaceId(), new AcDbBlockReference(AcGePoint3d(4, 0, 0), b));
+  appendTo(db.paperSpaceId(), new AcDbBlockReference(AcGePoint3d(5, 0, 0), a));
+  appendTo(a, new AcDbBlockReference(AcGePoint3d(6, 0, 0), b));
+  appendTo(db.modelSpaceId(), new AcDbBlockReference(AcGePoint3d(7, 0, 0), a));
+  AcDbEntity* e = nullptr;
+  ASSERT_EQ(acdbOpenObject(e, gone, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(e->erase(), Acad::eOk);
+  e->close();
+
+  const auto all = qor::db::blockReferencesByBlock(db);
+  std::size_t listed = 0;
+  AcDbBlockTable* table = nullptr;
+  ASSERT_EQ(db.getBlockTable(table, AcDb::kForRead), Acad::eOk);
+  for (AcDbObjectId id : table->recordIds()) {
+    auto* block = qorPeekAs<AcDbBlockTableRecord>(id);
+    ASSERT_NE(block, nullptr);
+    AcDbObjectIdArray own;
+    ASSERT_EQ(block->getBlockReferenceIds(own), Acad::eOk);
+    std::vector<Adesk::UInt64> expected;
+    for (const AcDbObjectId& r : own) expected.push_back(r.handle().value());
+    const auto it = all.find(id.handle().value());
+    SCOPED_TRACE(qorUtf8(block->name()));
+    if (expected.empty()) {
+      EXPECT_EQ(it, all.end());
+      continue;
+    }
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->second, expected);
+    listed += expected.size();
+  }
+  table->close();
+  EXPECT_EQ(listed, 6u);  // A: four not erased; B: two
+  EXPECT_EQ(all.size(), 2u);
 }
 
 // Kinds kept as groups whose groups are known: their extents hold their

@@ -477,23 +477,40 @@ Acad::ErrorStatus AcDbBlockTableRecord::setExplodable(bool v) {
 }
 
 namespace {
-// Every block reference in the database that names the block.
-void collectReferences(const AcDbBlockTableRecord* block, bool erased, AcDbObjectIdArray& ids) {
-  AcDbDatabase* db = block->database();
-  if (!db) return;
-  auto* table = qorPeekAs<AcDbBlockTable>(db->blockTableId());
+// Every block reference in the database (the erased ones or the others)
+// with the block it names: the block table's records in order, each
+// one's entities in order.
+template <class F>
+void forEachBlockReference(AcDbDatabase& db, bool erased, F&& f) {
+  auto* table = qorPeekAs<AcDbBlockTable>(db.blockTableId());
   if (!table) return;
   for (AcDbObjectId recId : table->recordIds()) {
     auto* rec = qorPeekAs<AcDbBlockTableRecord>(recId);
     if (!rec || recId.isErased()) continue;
     for (AcDbObjectId id : rec->entityIds()) {
       if (id.isErased() != erased) continue;
-      auto* ref = qorPeekAs<AcDbBlockReference>(id);
-      if (ref && ref->blockTableRecord() == block->objectId()) ids.append(id);
+      if (auto* ref = qorPeekAs<AcDbBlockReference>(id)) f(id, ref->blockTableRecord());
     }
   }
 }
+
+// Every block reference in the database that names the block.
+void collectReferences(const AcDbBlockTableRecord* block, bool erased, AcDbObjectIdArray& ids) {
+  AcDbDatabase* db = block->database();
+  if (!db) return;
+  forEachBlockReference(*db, erased, [&](AcDbObjectId id, AcDbObjectId named) {
+    if (named == block->objectId()) ids.append(id);
+  });
+}
 }  // namespace
+
+std::unordered_map<Adesk::UInt64, std::vector<Adesk::UInt64>> qor::db::blockReferencesByBlock(AcDbDatabase& db) {
+  std::unordered_map<Adesk::UInt64, std::vector<Adesk::UInt64>> out;
+  forEachBlockReference(db, false, [&](AcDbObjectId id, AcDbObjectId named) {
+    if (!named.isNull() && named.database() == &db) out[named.handle().value()].push_back(id.handle().value());
+  });
+  return out;
+}
 
 Acad::ErrorStatus AcDbBlockTableRecord::getBlockReferenceIds(AcDbObjectIdArray& ids, bool directOnly, bool) const {
   ids.removeAll();

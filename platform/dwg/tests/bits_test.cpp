@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "../bits.h"
@@ -460,6 +461,80 @@ TEST(BitWriting, StreamsJoinAtAnyBit) {
     std::string head;
     for (unsigned i = 0; i < lead; ++i) head.push_back((0x55 >> (lead - 1 - i)) & 1 ? '1' : '0');
     EXPECT_EQ(bitsOf(a), head + expected);
+  }
+}
+
+// Raw bits, bytes and streams of every length at every bit offset, as one
+// stream of '0' and '1' kept beside them: the writer moves whole bytes
+// across a byte boundary at once, and the last byte's unused bits stay
+// zero (a record's padding and the streams joined after it hang on them).
+// A writer cleared starts again from nothing, its room kept.
+TEST(BitWriting, RawBitsBytesAndStreamsAtEveryOffset) {
+  std::mt19937_64 random(29);
+  auto bitsText = [](std::uint64_t v, unsigned n) {
+    std::string out;
+    for (unsigned i = n; i-- > 0;) out.push_back((v >> i) & 1 ? '1' : '0');
+    return out;
+  };
+  BitWriter w;
+  for (int round = 0; round < 3; ++round) {
+    std::string expected;
+    for (int op = 0; op < 400; ++op) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", operation " << op << " at bit " << w.position());
+      switch (random() % 5) {
+        case 0: {
+          const unsigned bit = random() & 1;
+          w.B(bit);
+          expected += bit ? '1' : '0';
+          break;
+        }
+        case 1: {
+          const auto n = static_cast<unsigned>(random() % 65);
+          const std::uint64_t v = random();
+          w.bits(v, n);
+          expected += bitsText(n < 64 ? v & ((std::uint64_t(1) << n) - 1) : v, n);
+          break;
+        }
+        case 2: {
+          const auto v = static_cast<std::uint8_t>(random());
+          w.RC(v);
+          expected += bitsText(v, 8);
+          break;
+        }
+        case 3: {
+          std::vector<std::uint8_t> bytes(random() % 40);
+          for (std::uint8_t& b : bytes) {
+            b = static_cast<std::uint8_t>(random());
+            expected += bitsText(b, 8);
+          }
+          w.bytes(bytes.data(), bytes.size());
+          break;
+        }
+        default: {
+          BitWriter other;
+          const auto n = static_cast<unsigned>(random() % 200);
+          for (unsigned i = 0; i < n; ++i) {
+            const unsigned bit = random() & 1;
+            other.B(bit);
+            expected += bit ? '1' : '0';
+          }
+          w.append(other);
+          break;
+        }
+      }
+      ASSERT_EQ(w.position(), expected.size());
+      ASSERT_EQ(w.bytes().size(), (expected.size() + 7) / 8);
+      ASSERT_EQ(bitsOf(w), expected);
+      if (w.position() % 8) {
+        const auto last = static_cast<std::uint8_t>(w.bytes().back());
+        EXPECT_EQ(last & (0xFF >> (w.position() % 8)), 0) << "the unused bits of the last byte";
+      }
+    }
+    w.clear();
+    EXPECT_EQ(w.position(), 0u);
+    EXPECT_TRUE(w.bytes().empty());
+    EXPECT_EQ(w.version(), BitWriter().version());
+    EXPECT_EQ(w.codec(), nullptr);
   }
 }
 
