@@ -749,10 +749,11 @@ enum class Description : std::uint8_t {
 };
 
 // Whether a type of the drawing format has its form described in a
-// release: visual styles before 2004 are not (an object of it goes into
-// such a release as an unmodelled one).
+// release: visual styles before R14 are not (no file of R13 holding one
+// is known; an object of it goes into such a release as an unmodelled
+// one).
 inline bool describedIn(std::string_view dxfName, AcDb::AcDbDwgVersion version) {
-  return !(dxfName == "VISUALSTYLE" && version < AcDb::kDHL_1018);
+  return !(dxfName == "VISUALSTYLE" && version < AcDb::kDHL_1014);
 }
 // Whether a type's form in a release has no place for some values its
 // objects may hold (visual styles before 2010): an object whose values

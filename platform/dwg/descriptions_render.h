@@ -235,18 +235,28 @@ inline std::uint32_t styleColorOf(std::int64_t index, const std::optional<std::i
     default: return 0xC3000000u | (static_cast<std::uint32_t>(index) & 0xFFu);
   }
 }
+// The index of a colour value: a true colour's nearest palette colour.
+inline std::int16_t styleColorIndex(std::uint32_t value) {
+  switch (value >> 24) {
+    case 0xC0: return 256;
+    case 0xC1: return 0;
+    case 0xC2:
+      return AcCmColor::lookUpACI(static_cast<Adesk::UInt8>(value >> 16), static_cast<Adesk::UInt8>(value >> 8),
+                                  static_cast<Adesk::UInt8>(value));
+    case 0xC3: return static_cast<std::int16_t>(value & 0xFF);
+    default: return 257;
+  }
+}
+// Whether a colour value is one its index gives (a true colour only where
+// its palette colour is that colour).
+inline bool styleColorByIndex(std::uint32_t value) {
+  return value >> 24 != 0xC2 ||
+         AcCmColor::lookUpRGB(static_cast<Adesk::UInt8>(styleColorIndex(value))) == (value & 0xFFFFFF);
+}
 template <class V>
 void putStyleColor(V& v, std::uint32_t value) {
-  switch (value >> 24) {
-    case 0xC0: return v.putInteger(62, 256);
-    case 0xC1: return v.putInteger(62, 0);
-    case 0xC2:
-      v.putInteger(62, AcCmColor::lookUpACI(static_cast<Adesk::UInt8>(value >> 16), static_cast<Adesk::UInt8>(value >> 8),
-                                            static_cast<Adesk::UInt8>(value)));
-      return v.putInteger(420, value & 0xFFFFFF);
-    case 0xC3: return v.putInteger(62, value & 0xFF);
-    default: return v.putInteger(62, 257);
-  }
+  v.putInteger(62, styleColorIndex(value));
+  if (value >> 24 == 0xC2) v.putInteger(420, value & 0xFFFFFF);
 }
 
 struct StylePropertyValue {
@@ -344,9 +354,9 @@ inline std::size_t styleListSize(AcDb::AcDbDwgVersion version) {
 // isolines, hide precision, shadow type) or a value below 256 (the other
 // numbers, whose codes read alike there) the coding is known only so far:
 // a style of the later form whose values lie beyond is not coded rather
-// than coded on a guess. (Drawings of R13 to 2000 saved by later
-// programs, the fixtures of R14 and 2000 among them, hold the same form
-// with colours as indices; those stay kept whole.)
+// than coded on a guess. Drawings of R14 and 2000 saved by later programs
+// (the fixtures of R14 and 2000) hold the same form with each colour an
+// index, a true colour its nearest palette colour (white 7) and none 257.
 inline constexpr std::size_t kOlderStyleSmall[] = {0, 1, 2, 3, 7, 8, 11, 12, 14, 17, 18, 19, 21, 25};
 inline constexpr std::size_t kOlderStyleZero[] = {22, 23, 24, 27};
 inline bool olderStyleHolds(std::int32_t type, const std::vector<StylePropertyValue>& p) {
@@ -372,7 +382,12 @@ bool describeOlderStyleFields(V& v, std::int32_t type, std::vector<StyleProperty
   };
   auto bl = [&](std::size_t k) { v.BL(p[k].integer); };
   auto bd = [&](std::size_t k) { v.BD(p[k].real); };
-  auto cmc = [&](std::size_t k) { rawCMC(v, p[k].integer); };
+  auto cmc = [&](std::size_t k) {
+    if (!v.before(AcDb::kDHL_1018)) return rawCMC(v, p[k].integer);
+    auto index = styleColorIndex(static_cast<std::uint32_t>(p[k].integer));
+    v.BS(index);
+    p[k].integer = static_cast<std::int32_t>(styleColorOf(index, {}));
+  };
   bs(0);  // face: lighting model, quality, colour mode
   bs(1);
   bs(2);
@@ -556,10 +571,7 @@ void putStyleRoundTrip(Out& out, const std::vector<StylePropertyValue>& values, 
         const auto value = static_cast<std::uint32_t>(v.integer);
         const bool rgb = value >> 24 == 0xC2;
         named(roundTripName("Post2010Prop", k, "ColorIndex"));
-        out.putInteger(90, rgb ? AcCmColor::lookUpACI(static_cast<Adesk::UInt8>(value >> 16),
-                                                       static_cast<Adesk::UInt8>(value >> 8),
-                                                       static_cast<Adesk::UInt8>(value))
-                               : 256);
+        out.putInteger(90, styleColorIndex(value));
         named(roundTripName("Post2010Prop", k, "ColorRGB"));
         out.putInteger(90, static_cast<std::int32_t>(rgb ? value & 0xFFFFFFu : 0xFF000000u));
         break;
@@ -611,13 +623,18 @@ inline void takeStyleRoundTrip(const std::vector<RoundTripGroup>& record, std::v
 
 // How many settings of a visual style (all its properties, 2013's list) a
 // release's form and its round-trip record have no place for: colours of
-// 2013's properties the record is not known to hold.
+// 2013's properties the record is not known to hold, and before 2004 true
+// colours outside the palette (the form gives indices).
 inline std::size_t styleSettingsWithoutPlace(const std::vector<StylePropertyValue>& values,
                                              AcDb::AcDbDwgVersion version) {
   if (version >= AcDb::kDHL_1027) return 0;
   std::size_t out = 0;
-  for (std::size_t k = kStyleProperties2010; k < values.size() && k < kStyleProperties.size(); ++k)
-    out += !roundTripHolds(kStyleProperties[k], values[k]);
+  for (std::size_t k = 0; k < values.size() && k < kStyleProperties.size(); ++k) {
+    const StyleProperty& p = kStyleProperties[k];
+    if (k >= kStyleProperties2010) out += !roundTripHolds(p, values[k]);
+    else if (p.kind == StyleValue::kColor && version < AcDb::kDHL_1018)
+      out += !styleColorByIndex(static_cast<std::uint32_t>(values[k].integer));
+  }
   return out;
 }
 

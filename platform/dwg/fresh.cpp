@@ -1048,10 +1048,8 @@ bool freshFile(AcDbDatabase& db, AcDb::AcDbDwgVersion version, const RecordNamed
   codec.setCodePage(qor::dwg::codePageName(codePage), false);
 
   impl.completeIdentity();
-  if (version >= AcDb::kDHL_1018) {
-    completeVisualStyles(impl, version);
-    roundTripVisualStyles(db, version);
-  }
+  if (version >= AcDb::kDHL_1018) completeVisualStyles(impl, version);
+  roundTripVisualStyles(db, version);
   DrawingHeader header;
   structureHandles(db, header);
   if (!headerVariables(impl, version, codec, header, why)) return false;

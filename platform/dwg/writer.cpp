@@ -1598,9 +1598,8 @@ std::string tableFormatsNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version) {
 
 std::string visualStylesNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version) {
   AcDbDatabaseImpl& impl = *db.impl();
-  // Before 2004 they are not written (kept whole: asked about); in the
-  // file's own release each holds what its form has.
-  if (version < AcDb::kDHL_1018 || (impl.dwgOriginal && impl.dwgOriginal->version == version)) return {};
+  // In the file's own release each holds what its form has.
+  if (impl.dwgOriginal && impl.dwgOriginal->version == version) return {};
   std::size_t styles = 0, settings = 0;
   for (const AcDbStub* stub : impl.order) {
     if (!stub->object || stub->erased || stub->xrefContent || fileDxfName(stub->object) != "VISUALSTYLE" ||
@@ -1612,10 +1611,16 @@ std::string visualStylesNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version) {
     }
   }
   if (styles == 0) return {};
+  const std::string later =
+      "colours of later releases' properties neither by layer nor true colours, which the round-trip record has no "
+      "place for, ";
   return std::to_string(styles) + (styles == 1 ? " visual style is" : " visual styles are") + " written in the form of " +
-         releaseName(version) + ", whose round-trip record has no place for " + std::to_string(settings) + " of " +
-         (styles == 1 ? "its" : "their") +
-         " settings (colours of later releases' properties neither by layer nor true colours): they are left out";
+         releaseName(version) + " with " + std::to_string(settings) + " of " + (styles == 1 ? "its" : "their") +
+         " settings not as they are (" +
+         (version < AcDb::kDHL_1018
+              ? "true colours outside the palette go in as their nearest palette colours, and " + later +
+                    "as the properties' usual ones)"
+              : later + "go in as the properties' usual ones)");
 }
 
 LeavingOutUnmodelled::LeavingOutUnmodelled(const AcDbDatabase& db) : m_db(&db) {

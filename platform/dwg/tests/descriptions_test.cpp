@@ -191,9 +191,9 @@ TEST(DwgDescriptions, EveryDescribedObjectOfTheFixturesCodesItsFieldsAsTheFileDo
         "INSERT", "POLYLINE", "VERTEX", "SEQEND", "BLOCK", "ENDBLK", "LWPOLYLINE", "MTEXT", "LEADER", "DIMENSION", "SPLINE", "VIEWPORT", "HATCH", "IMAGE", "TABLE", "LAYER", "STYLE", "VIEW", "VPORT", "APPID", "DIMSTYLE", "DICTIONARY", "ACDBDICTIONARYWDFLT", "LAYOUT", "GROUP", "MLINESTYLE", "MLINE", "TOLERANCE", "SHAPE", "3DSOLID", "REGION", "ACDBPLACEHOLDER", "XRECORD", "LTYPE", "BLOCK_RECORD",
         "MULTILEADER", "MLEADERSTYLE", "MATERIAL", "ACAD_TABLE", "TABLESTYLE", "VISUALSTYLE", "MESH"})
     EXPECT_GT(encoded[type], 0) << type;
-  // The 24 visual styles of each fixture of 2004 on, those of the form of
-  // 2004 and 2007 too.
-  EXPECT_EQ(encoded["VISUALSTYLE"], 24 * 6);
+  // The 24 visual styles of each fixture of R14 on, those of the form of
+  // 2004 and 2007 (in R14 and 2000 with colours as indices) too.
+  EXPECT_EQ(encoded["VISUALSTYLE"], 24 * 8);
   // The table style of every fixture (the custom objects' drawing's too).
   EXPECT_EQ(encoded["TABLESTYLE"], 8);
   // How often each known difference may be seen, over all fixtures.
@@ -581,6 +581,15 @@ std::map<std::string, std::string> visualStylesOf(const std::string& path, int& 
   return out;
 }
 
+// What visualStylesOf says of a style, part by part (the style's, its
+// dictionary's, its record's), to compare apart.
+std::vector<std::string> partsOf(const std::string& said) {
+  std::vector<std::string> out;
+  std::istringstream in(said);
+  for (std::string part; in >> part;) out.push_back(part);
+  return out;
+}
+
 // A new drawing, and one read from a DXF file without visual styles, saved
 // as DWG of 2004 on hold the visual styles a real save of that release
 // holds, each coding its fields as the fixture's own (the older form,
@@ -623,19 +632,49 @@ TEST(DwgDescriptions, TheVisualStylesOfANewDrawingCodeAsTheFixturesOwn) {
       const std::map<std::string, std::string> ours = visualStylesOf(saved, extensions);
       EXPECT_EQ(extensions, version < AcDb::kDHL_1027 ? 24 : 0);
       EXPECT_EQ(ours.size(), real.size());
-      // Each part apart (the style's, its dictionary's, its record's).
-      auto parts = [](const std::string& said) {
-        std::vector<std::string> out;
-        std::istringstream in(said);
-        for (std::string part; in >> part;) out.push_back(part);
-        return out;
-      };
       for (const auto& [name, bits] : real) {
         const auto it = ours.find(name);
         ASSERT_NE(it, ours.end()) << name;
-        EXPECT_EQ(parts(it->second), parts(bits)) << "\"" << name << "\"";
+        EXPECT_EQ(partsOf(it->second), partsOf(bits)) << "\"" << name << "\"";
       }
     }
+  }
+}
+
+// The real save of a drawing in 2004 saved as 2000 holds the visual styles
+// the real save of the same drawing in 2000 holds, each coded as there (the
+// fields of 2004 with each colour an index) with its extension dictionary
+// and round-trip record; the R14 save holds the same. The save says of the
+// one true colour outside the palette (Shaded's silhouette) that it goes in
+// as its nearest palette colour.
+TEST(DwgDescriptions, VisualStylesGoIntoR2000AsTheRealSaveOfTheDrawingHoldsThem) {
+  const std::string dir = qortest::MakeTempSubdir("styles2000");
+  const std::string saved = dir + "/as2000.dwg";
+  {
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(CString(fixturePath("sample_AC1018.dwg")).ToStdWstring().c_str()), Acad::eOk);
+    EXPECT_EQ(qor::dwg::visualStylesNotice(db, AcDb::kDHL_1015),
+              "1 visual style is written in the form of 2000 with 1 of its settings not as they are (true colours "
+              "outside the palette go in as their nearest palette colours, and colours of later releases' properties "
+              "neither by layer nor true colours, which the round-trip record has no place for, as the properties' "
+              "usual ones)");
+    qor::dwg::LeavingOutUnmodelled leaving(db);
+    ASSERT_EQ(db.saveAs(CString(saved).ToStdWstring().c_str(), false, AcDb::kDHL_1015), Acad::eOk)
+        << CString(db.lastFileError()).ToUtf8String();
+  }
+  int extensions = 0;
+  const std::map<std::string, std::string> real = visualStylesOf(fixturePath("sample_AC1015.dwg"), extensions);
+  EXPECT_EQ(real.size(), 25u);
+  EXPECT_EQ(extensions, 24);
+  EXPECT_EQ(visualStylesOf(fixturePath("sample_AC1014.dwg"), extensions).size(), real.size());
+  const std::map<std::string, std::string> ours = visualStylesOf(saved, extensions);
+  EXPECT_EQ(extensions, 24);
+  EXPECT_EQ(ours.size(), real.size());
+  for (const auto& [name, bits] : real) {
+    if (name.empty()) continue;  // the dictionary names what the drawing holds
+    const auto it = ours.find(name);
+    ASSERT_NE(it, ours.end()) << name;
+    EXPECT_EQ(partsOf(it->second), partsOf(bits)) << "\"" << name << "\"";
   }
 }
 

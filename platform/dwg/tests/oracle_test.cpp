@@ -1196,7 +1196,7 @@ TEST(DwgOracleOfDxf, EveryDxfFixtureSavesAsDwgInTheReleasesItsContentAllows) {
                      " " + qortest::ShellQuoted(drawings.back()) + " --lines 500");
   // What refuses today: kinds not yet written as new objects (a table
   // without its cells, proxies of another release's data, visual styles
-  // before 2004).
+  // holding values the form of 2000 to 2007 is not known to hold).
   const char* const kKnown[] = {"ACAD_TABLE", "ACAD_PROXY_ENTITY", "VISUALSTYLE"};
   // And of one drawing: multileaders listing arrowheads of their leader
   // lines (the form of before 2010), which files of 2010 on have no place
@@ -1548,10 +1548,10 @@ TEST(DwgOracleOfOtherRelease, LeaderLinesWhoseOwnSettingsAreTheirMultileadersSav
   }
 }
 
-// The fixture of the CAD program's save in a release of 2004 on.
+// The fixture of the CAD program's save in a release of 2000 on.
 std::string sampleOf(AcDb::AcDbDwgVersion version) {
   const std::map<AcDb::AcDbDwgVersion, const char*> kSamples = {
-      {AcDb::kDHL_1018, "sample_AC1018.dwg"}, {AcDb::kDHL_1021, "sample_AC1021.dwg"},
+      {AcDb::kDHL_1015, "sample_AC1015.dwg"}, {AcDb::kDHL_1018, "sample_AC1018.dwg"}, {AcDb::kDHL_1021, "sample_AC1021.dwg"},
       {AcDb::kDHL_1024, "sample_AC1024.dwg"}, {AcDb::kDHL_1027, "sample_AC1027.dwg"},
       {AcDb::kDHL_1032, "sample_AC1032.dwg"}};
   return fixturePath(kSamples.at(version));
@@ -1637,14 +1637,14 @@ TEST(DwgOracleOfNew, TheVisualStylesOfAFileMadeFromNothingReadInBothReaders) {
   }
 }
 
-// The visual styles of a drawing of 2013 saved as 2004, 2007 and 2010: the
-// other reader finds each style's round-trip record holding what the real
-// save of the same drawing in that release holds; saved again as 2013,
-// none (the record's properties are the style's again).
+// The visual styles of a drawing of 2013 saved as 2000, 2004, 2007 and
+// 2010: the other reader finds each style's round-trip record holding what
+// the real save of the same drawing in that release holds; saved again as
+// 2013, none (the record's properties are the style's again).
 TEST(DwgOracleOfOtherRelease, VisualStylesOfLaterReleasesKeepTheirRoundTripRecordsAsRealSavesDo) {
   QOR_NEED_ORACLES();
   const std::string dir = qortest::MakeTempSubdir("roundtripstyles");
-  for (const AcDb::AcDbDwgVersion version : {AcDb::kDHL_1018, AcDb::kDHL_1021, AcDb::kDHL_1024}) {
+  for (const AcDb::AcDbDwgVersion version : {AcDb::kDHL_1015, AcDb::kDHL_1018, AcDb::kDHL_1021, AcDb::kDHL_1024}) {
     const std::string saved = dir + "/styles." + std::to_string(qarx::YearOfDwgRelease(version)) + ".dwg";
     SCOPED_TRACE(saved);
     {

@@ -497,7 +497,8 @@ void setStyleProperty(AcDbObject* style, int k, const std::vector<std::pair<int,
 // asked about and left out when the user agrees.
 TEST(DwgWriting, VisualStylesOfLaterReleasesGoIntoTheOlderFormSayingWhatItHasNoPlaceFor) {
   const std::string settings =
-      " settings (colours of later releases' properties neither by layer nor true colours): they are left out";
+      " settings not as they are (colours of later releases' properties neither by layer nor true colours, which the "
+      "round-trip record has no place for, go in as the properties' usual ones)";
   const struct {
     const char* fixture;
     AcDb::AcDbDwgVersion target;
@@ -511,9 +512,9 @@ TEST(DwgWriting, VisualStylesOfLaterReleasesGoIntoTheOlderFormSayingWhatItHasNoP
       {"sample_AC1021.dwg", AcDb::kDHL_1018, false, ""},
       {"sample_AC1027.dwg", AcDb::kDHL_1027, false, ""},
       {"sample_AC1027.dwg", AcDb::kDHL_1018, true,
-       "1 visual style is written in the form of 2004, whose round-trip record has no place for 1 of its" + settings},
+       "1 visual style is written in the form of 2004 with 1 of its" + settings},
       {"sample_AC1027.dwg", AcDb::kDHL_1024, true,
-       "1 visual style is written in the form of 2010, whose round-trip record has no place for 1 of its" + settings},
+       "1 visual style is written in the form of 2010 with 1 of its" + settings},
       {"sample_AC1027.dwg", AcDb::kDHL_1032, true, ""},
   };
   const std::string saves = qortest::MakeTempSubdir("laterstyles");
@@ -1105,10 +1106,10 @@ TEST(DwgWriting, EveryModelledObjectIsEncodedForEveryOtherRelease) {
   for (const char* type : {"LINE", "CIRCLE", "ARC", "TEXT", "ATTRIB", "INSERT", "BLOCK", "LWPOLYLINE", "MTEXT",
                            "DIMENSION", "HATCH", "LAYER", "STYLE", "DICTIONARY", "LAYOUT", "BLOCK_RECORD", "VPORT"})
     EXPECT_GT(encoded[type], 0) << type;
-  // The 24 visual styles of each of the six fixtures of 2004 on, into each
-  // of the four other releases of 2004 on (across the two forms too):
-  // none is kept whole there.
-  EXPECT_EQ(encoded["VISUALSTYLE"], 24 * 6 * 4);
+  // The 24 visual styles of each of the eight fixtures of R14 on, into
+  // each other release of 2000 on (R14's into six, the others' into five,
+  // across the forms too): none is kept whole there.
+  EXPECT_EQ(encoded["VISUALSTYLE"], 24 * (6 + 5 + 6 * 5));
   // Refused only where a type's description does not cover the release
   // pair yet, and saying what is missing: 2018's multi-line attributes (the
   // earlier releases have no place for their embedded text: a form the

@@ -52,9 +52,9 @@ std::string tableFormatsNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version);
 
 // What a DWG save of db in version will say of its visual styles whose
 // settings neither the release's form nor the round-trip record each
-// style gets in 2004 to 2010 (2013's properties, and before 2010 how each
-// property applies) has a place for: how many styles and settings are
-// left out. Empty when there are none.
+// style gets in 2000 to 2010 (2013's properties, and before 2010 how each
+// property applies) has a place for: how many styles and settings go in
+// otherwise than they are. Empty when there are none.
 std::string visualStylesNotice(AcDbDatabase& db, AcDb::AcDbDwgVersion version);
 
 // While one lives, DWG saves of db into another release than its file's
