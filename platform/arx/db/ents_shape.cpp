@@ -246,13 +246,7 @@ std::vector<std::vector<AcGePoint2d>> qarx::ShapeStrokes(const ShxShapes& file, 
   return pen.strokes();
 }
 
-namespace {
-
-// The shape file of the style (a text style that is a shape file, its
-// file found as fonts are, else beside the drawing as its references and
-// images are: by the path it names, or its file name there); null when the
-// style is none or its file is not found.
-const qarx::ShxShapes* shapeFileOf(AcDbObjectId styleId) {
+const qarx::ShxShapes* qarx::ShapeFileOfStyle(AcDbObjectId styleId) {
   auto* style = qorPeekAs<AcDbTextStyleTableRecord>(styleId);
   const ACHAR* fileName = nullptr;
   if (style == nullptr || styleId.isErased() || !style->isShapeFile() || style->fileName(fileName) != Acad::eOk ||
@@ -267,10 +261,12 @@ const qarx::ShxShapes* shapeFileOf(AcDbObjectId styleId) {
   return beside.empty() ? nullptr : cachedShapeFile(qor::xref::FromPath(beside));
 }
 
+namespace {
+
 // The shape of that name in the shape file of the style; null when the
 // file is not found or does not hold the shape.
 const qarx::ShxShapes* shapeFileOf(AcDbObjectId styleId, const std::string& name, int& number) {
-  const qarx::ShxShapes* file = shapeFileOf(styleId);
+  const qarx::ShxShapes* file = qarx::ShapeFileOfStyle(styleId);
   if (file == nullptr) return nullptr;
   const auto it = file->numberOfName.find(name);
   if (it == file->numberOfName.end()) return nullptr;
@@ -283,7 +279,7 @@ const qarx::ShxShapes* shapeFileOf(AcDbObjectId styleId, const std::string& name
 bool qarx::WorldStrokesOf(const AcDbShape* shape, std::vector<std::vector<AcGePoint3d>>& strokes) {
   strokes.clear();
   const int number = shape->shapeNumber();
-  const ShxShapes* file = shapeFileOf(shape->styleId());
+  const ShxShapes* file = ShapeFileOfStyle(shape->styleId());
   if (file == nullptr || !file->byNumber.count(number)) return false;
   const AcGeMatrix3d toWorld = shape->shapeToWorld();
   for (const std::vector<AcGePoint2d>& stroke : ShapeStrokes(*file, number)) {
@@ -386,7 +382,7 @@ Acad::ErrorStatus AcDbShape::setName(const ACHAR* name) {
 
 const ACHAR* AcDbShape::name() const {
   if (m_name.empty() && m_numberKnown)
-    if (const qarx::ShxShapes* file = shapeFileOf(styleId())) {
+    if (const qarx::ShxShapes* file = qarx::ShapeFileOfStyle(styleId())) {
       // A definition starts with its name.
       const auto it = file->byNumber.find(m_number);
       if (it != file->byNumber.end()) m_name = qorWide(it->second.substr(0, it->second.find('\0')));

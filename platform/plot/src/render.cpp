@@ -77,14 +77,36 @@ struct LayerInfo {
   int lineweight = AcDb::kLnWtByLwDefault;
 };
 
-// A linetype's pattern in pattern units: positive dash, negative gap, 0 dot.
-// The shapes and texts a complex linetype sets between its dashes are not
-// drawn: its dashes and gaps are, and leftOut names what is missing
-// ("shapes of line type ZIGZAG") for the plot's report.
+// A shape or a text a complex linetype sets along its lines: at the end of
+// its dash, moved by its offset along and across the line, turned by its
+// rotation (to the line's direction, or to the drawing's x axis), its
+// size its scale, all in pattern units.
+struct PatternElement {
+  size_t dash = 0;
+  bool isText = false;
+  bool absolute = false;  // rotation to the drawing's x axis
+  bool upright = false;   // a text turned round where it would read upside down
+  int shapeNumber = 0;
+  AcDbObjectId style;     // the shape file's style, or the text's
+  double scale = 1, rotation = 0;
+  AcGeVector2d offset;
+  std::wstring text;
+  std::vector<std::vector<AcGePoint2d>> strokes;  // a shape's, in its file's units
+  // A text's height (its scale of the style's height, or of 1 where the
+  // style's height is free), width factor and slant, from its style.
+  double height = 0, widthFactor = 1, oblique = 0;
+};
+
+// A linetype's pattern in pattern units: positive dash, negative gap, 0 dot,
+// with the shapes and texts set along it. Shapes whose file is not found
+// cannot be drawn: the dashes are, and leftOut names what is missing and
+// why ("shapes of line type ZIGZAG", "shape file ltypeshp.shx not found")
+// for the plot's report.
 struct Pattern {
   std::vector<double> dashes;
   double length = 0;
-  std::wstring leftOut;
+  std::vector<PatternElement> elements;
+  std::pair<std::wstring, std::wstring> leftOut;
 };
 
 double MatrixScale(const AcGeMatrix3d& m) {
@@ -513,25 +535,70 @@ class Renderer {
     Pattern p;
     AcDbLinetypeTableRecord* lt = nullptr;
     if (acdbOpenObject(lt, id, AcDb::kForRead) == Acad::eOk) {
-      bool shapes = false, texts = false;
+      std::wstring shapesLeftOut;  // why
       for (int i = 0; i < lt->numDashes(); ++i) {
         const double d = lt->dashLengthAt(i);
         p.dashes.push_back(d);
         p.length += std::fabs(d);
-        if (!lt->textAt(i).isEmpty()) texts = true;
-        else if (lt->shapeNumberAt(i) != 0) shapes = true;
+        const int kind = lt->dashes()[static_cast<size_t>(i)].kind;
+        if (!(kind & 6)) continue;
+        PatternElement el;
+        el.dash = static_cast<size_t>(i);
+        el.isText = (kind & 2) != 0;
+        el.absolute = lt->shapeIsUcsOrientedAt(i);
+        el.upright = lt->shapeIsUprightAt(i);
+        el.shapeNumber = lt->shapeNumberAt(i);
+        el.style = lt->shapeStyleAt(i);
+        el.scale = lt->shapeScaleAt(i);
+        el.rotation = lt->shapeRotationAt(i);
+        el.offset = lt->shapeOffsetAt(i);
+        el.text = lt->textAt(i).kwszPtr();
+        if (el.isText && el.text.empty()) continue;
+        if (el.isText) {
+          double styleHeight = 0;
+          AcDbTextStyleTableRecord* style = nullptr;
+          if (acdbOpenObject(style, el.style, AcDb::kForRead) == Acad::eOk) {
+            styleHeight = style->textSize();
+            if (style->xScale() > 0) el.widthFactor = style->xScale();
+            el.oblique = style->obliquingAngle();
+            style->close();
+          }
+          el.height = el.scale * (styleHeight > 0 ? styleHeight : 1.0);
+        } else {
+          if (std::wstring why = WhyShapeNotDrawn(el.style, el.shapeNumber); !why.empty()) {
+            if (shapesLeftOut.empty()) shapesLeftOut = std::move(why);
+            continue;
+          }
+          el.strokes = qarx::ShapeStrokes(*qarx::ShapeFileOfStyle(el.style), el.shapeNumber);
+        }
+        p.elements.push_back(std::move(el));
       }
-      if (shapes || texts) {
+      if (!shapesLeftOut.empty()) {
         const ACHAR* name = nullptr;
         lt->getName(name);
-        p.leftOut = std::wstring(shapes && texts ? L"shapes and texts" : shapes ? L"shapes" : L"texts") +
-                    L" of line type " + (name != nullptr ? name : L"");
+        p.leftOut = {std::wstring(L"shapes of line type ") + (name != nullptr ? name : L""), shapesLeftOut};
       }
       lt->close();
     }
     if (!(p.length > 0)) p.dashes.clear();
     auto& stored = m_patterns.emplace(id, std::move(p)).first->second;
     return stored.dashes.empty() ? nullptr : &stored;
+  }
+
+  // Why the shape of a linetype cannot be drawn; empty when it can.
+  static std::wstring WhyShapeNotDrawn(AcDbObjectId styleId, int number) {
+    std::wstring file;
+    AcDbTextStyleTableRecord* style = nullptr;
+    if (acdbOpenObject(style, styleId, AcDb::kForRead) == Acad::eOk) {
+      const ACHAR* name = nullptr;
+      if (style->isShapeFile() && style->fileName(name) == Acad::eOk && name != nullptr) file = name;
+      style->close();
+    }
+    if (file.empty()) return L"no shape file named";
+    const qarx::ShxShapes* shapes = qarx::ShapeFileOfStyle(styleId);
+    if (shapes == nullptr) return L"shape file " + file + L" not found";
+    if (!shapes->byNumber.count(number)) return L"shape " + std::to_wstring(number) + L" not in " + file;
+    return {};
   }
 
   AcDbObjectId EntityLinetype(const AcDbEntity* e, const Level& level) {
@@ -550,46 +617,65 @@ class Renderer {
     return id;
   }
 
-  // Sets the dash pattern for a path of the given device length; solid
-  // when the entity's linetype is continuous or the pattern would not
-  // show.
-  void SetDashes(const AcDbEntity* e, const Level& level, double pathLength) {
+  // Strokes the current path, of the given device length, in the entity's
+  // linetype: solid when it is continuous or its pattern would not show,
+  // else dashed, with the shapes and texts of a complex linetype set along
+  // the path after it.
+  void StrokeInLinetype(const AcDbEntity* e, const Level& level, double pathLength) {
     cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND);
-    const Pattern* p = PatternOf(EntityLinetype(e, level));
+    // A linetype's own shapes are drawn solid, whatever line type (even a
+    // complex one) stands for continuous in the drawing.
+    const Pattern* p = m_inLinetypeElement ? nullptr : PatternOf(EntityLinetype(e, level));
     if (p == nullptr) {
       cairo_set_dash(m_cr, nullptr, 0, 0);
+      Stroke();
       return;
     }
     // Counted once for each entity drawn, however many strokes it takes.
-    if (!p->leftOut.empty() && m_leftOutCountedAt != m_entitySerial) {
+    if (!p->leftOut.first.empty() && m_leftOutCountedAt != m_entitySerial) {
       m_leftOutCountedAt = m_entitySerial;
       ++m_stats.linetypeElementsNotDrawn[p->leftOut];
     }
     const double unit = level.linetypeScale * e->linetypeScale() * level.deviceScale;
-    SetPatternDashes(*p, unit, pathLength);
+    if (!SetPatternDashes(*p, unit, pathLength) || p->elements.empty()) {
+      Stroke();
+      return;
+    }
+    cairo_path_t* path = cairo_copy_path_flat(m_cr);
+    Stroke();
+    if (path->status == CAIRO_STATUS_SUCCESS) DrawElementsAlong(e, level, *p, unit, *path);
+    cairo_path_destroy(path);
   }
 
-  void SetPatternDashes(const Pattern& p, double unit, double pathLength) {
+  // The device lengths of a pattern's dashes and gaps as they are stroked:
+  // a dash shorter than a dot on the device (the complex linetypes' 0.0001
+  // beside their shapes) still shows, as a dot.
+  std::vector<double> DeviceDashes(const Pattern& p, double unit) const {
+    const double dot = std::max(m_style.minimumLineWidth * 0.5, 0.01);
+    std::vector<double> lengths;
+    for (double d : p.dashes) lengths.push_back(d >= 0 ? std::max(d * unit, dot) : -d * unit);
+    return lengths;
+  }
+
+  // False, with the line left solid, where the pattern does not show.
+  bool SetPatternDashes(const Pattern& p, double unit, double pathLength) {
     const double total = p.length * unit;
     // A pattern finer than the device, or longer than the whole path,
     // draws as a continuous line (as the editor does).
     if (!(total > std::max(m_style.minimumLineWidth, 0.5)) || pathLength < total || !std::isfinite(total)) {
       cairo_set_dash(m_cr, nullptr, 0, 0);
-      return;
+      return false;
     }
-    const double dot = std::max(m_style.minimumLineWidth * 0.5, 0.01);
+    const std::vector<double> lengths = DeviceDashes(p, unit);
     std::vector<double> out;  // alternating on, off, starting with on
     bool lastOn = false;
-    for (double d : p.dashes) {
-      const bool on = d >= 0;
-      // A dash shorter than a dot on the device (the complex linetypes'
-      // 0.0001 beside their shapes) still shows, as a dot.
-      const double len = on ? std::max(d * unit, dot) : -d * unit;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+      const bool on = p.dashes[i] >= 0;
       if (!out.empty() && on == lastOn) {
-        out.back() += len;
+        out.back() += lengths[i];
       } else {
         if (out.empty() && !on) out.push_back(0);
-        out.push_back(len);
+        out.push_back(lengths[i]);
       }
       lastOn = on;
     }
@@ -602,12 +688,185 @@ class Renderer {
     }
     if (out.size() < 2) {
       cairo_set_dash(m_cr, nullptr, 0, 0);
-      return;
+      return false;
     }
     // Dashes end square on their length, so that a gap keeps its length
     // whatever the line's width.
     cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_dash(m_cr, out.data(), static_cast<int>(out.size()), offset);
+    return true;
+  }
+
+  // Sets a complex linetype's shapes and texts along a stroked path (device
+  // points, flattened), where its dashes put them: the pattern starts anew
+  // with each subpath, as the dashes do, and runs on across its vertices.
+  // Only those that may show in the view are drawn.
+  void DrawElementsAlong(const AcDbEntity* e, const Level& level, const Pattern& p, double unit,
+                         const cairo_path_t& path) {
+    // The drawing's plane on the device: the elements stand square to the
+    // line in the drawing (not on the device), an absolute rotation turns
+    // from the drawing's x axis. A view that sees the plane edge on shows
+    // none of them.
+    const AcGeMatrix3d& m = level.toDevice;
+    const double a = m.entry[0][0], b = m.entry[0][1], c = m.entry[1][0], d = m.entry[1][1];
+    const double det = a * d - b * c;
+    if (!std::isfinite(det) || !(std::fabs(det) > 1e-12 * (a * a + b * b + c * c + d * d))) return;
+    const std::vector<double> lengths = DeviceDashes(p, unit);
+    double period = 0;
+    for (double l : lengths) period += l;
+    if (!(period > 0)) return;
+    const double drawingUnits = level.linetypeScale * e->linetypeScale();  // per pattern unit
+    std::vector<double> at;  // each element's distance from its pattern's start
+    double reach = 0;        // how far from its place an element may reach, pattern units
+    for (const PatternElement& el : p.elements) {
+      double sum = 0;
+      for (size_t i = 0; i <= el.dash; ++i) sum += lengths[i];
+      at.push_back(sum);
+      double size = 0;
+      for (const auto& stroke : el.strokes)
+        for (const AcGePoint2d& q : stroke) size = std::max({size, std::fabs(q.x), std::fabs(q.y)});
+      size *= std::fabs(el.scale);
+      if (el.isText) size = el.height * static_cast<double>(el.text.size() + 1);
+      reach = std::max(reach, std::hypot(el.offset.x, el.offset.y) + size);
+    }
+    const double margin = reach * unit + 2 * m_style.minimumLineWidth + 2;
+    const detail::Box2 box{m_viewBox.minX - margin, m_viewBox.minY - margin, m_viewBox.maxX + margin,
+                           m_viewBox.maxY + margin};
+    AcDbText look;  // the entity's colour, layer and line weight
+    look.setPropertiesFrom(e);
+    std::vector<std::optional<qarx::PlacedTextLayout>> texts(p.elements.size());
+
+    // Each element whose place lies on the segment from p0 to p1, which
+    // starts `from` along its subpath.
+    auto alongSegment = [&](const Pt& p0, const Pt& p1, double from, bool last) {
+      const double dx = p1.x - p0.x, dy = p1.y - p0.y, len = std::hypot(dx, dy);
+      if (!(len > 0) || !std::isfinite(len)) return;
+      // The part of the segment inside the view.
+      double t0 = 0, t1 = 1;
+      const double lo[2] = {box.minX, box.minY}, hi[2] = {box.maxX, box.maxY}, o[2] = {p0.x, p0.y}, v[2] = {dx, dy};
+      for (int axis = 0; axis < 2; ++axis) {
+        if (v[axis] == 0) {
+          if (o[axis] < lo[axis] || o[axis] > hi[axis]) return;
+          continue;
+        }
+        double u0 = (lo[axis] - o[axis]) / v[axis], u1 = (hi[axis] - o[axis]) / v[axis];
+        if (u0 > u1) std::swap(u0, u1);
+        t0 = std::max(t0, u0);
+        t1 = std::min(t1, u1);
+      }
+      if (!(t0 <= t1)) return;
+      const double s0 = from + t0 * len, s1 = from + t1 * len, end = from + len;
+      // The world direction of the segment, a unit long, and the frame of
+      // drawing units along and across it on the device.
+      double ux = (d * dx - b * dy) / det, uy = (-c * dx + a * dy) / det;
+      const double ul = std::hypot(ux, uy);
+      ux /= ul;
+      uy /= ul;
+      Level frame = level;
+      AcGeMatrix3d& f = frame.toDevice;
+      f = AcGeMatrix3d();
+      f.entry[0][0] = a * ux + b * uy;
+      f.entry[1][0] = c * ux + d * uy;
+      f.entry[0][1] = -a * uy + b * ux;
+      f.entry[1][1] = -c * uy + d * ux;
+      const double lineAngle = std::atan2(uy, ux);
+      for (double k = std::floor((s0 - at.back()) / period); k * period + at.front() <= s1; ++k) {
+        for (size_t j = 0; j < at.size(); ++j) {
+          const double s = k * period + at[j];
+          // A place on a vertex belongs to the segment that starts there.
+          if (s < s0 || s > s1 || s < from || (s >= end && !last)) continue;
+          const double t = (s - from) / len;
+          f.entry[0][3] = p0.x + dx * t;
+          f.entry[1][3] = p0.y + dy * t;
+          DrawElement(p.elements[j], look, frame, drawingUnits, lineAngle, texts[j]);
+        }
+      }
+    };
+
+    Pt start{0, 0}, last{0, 0};
+    double along = 0;
+    bool open = false;
+    // Each segment is known only when the next point comes: the one before
+    // the end of a subpath is its last.
+    std::optional<std::pair<Pt, Pt>> pending;
+    double pendingFrom = 0;
+    auto flush = [&](bool lastOfSubpath) {
+      if (pending) alongSegment(pending->first, pending->second, pendingFrom, lastOfSubpath);
+      pending.reset();
+    };
+    auto lineTo = [&](const Pt& q) {
+      flush(false);
+      pending.emplace(last, q);
+      pendingFrom = along;
+      along += std::hypot(q.x - last.x, q.y - last.y);
+      last = q;
+    };
+    for (int i = 0; i < path.num_data; i += path.data[i].header.length) {
+      const cairo_path_data_t& h = path.data[i];
+      switch (h.header.type) {
+        case CAIRO_PATH_MOVE_TO:
+          flush(true);
+          start = last = Pt{path.data[i + 1].point.x, path.data[i + 1].point.y};
+          along = 0;
+          open = true;
+          break;
+        case CAIRO_PATH_LINE_TO:
+          if (open) lineTo(Pt{path.data[i + 1].point.x, path.data[i + 1].point.y});
+          break;
+        case CAIRO_PATH_CLOSE_PATH:
+          if (open) lineTo(start);
+          flush(true);
+          along = 0;
+          break;
+        default: break;  // a flattened path has no curves
+      }
+      if (h.header.length < 1) break;
+    }
+    flush(true);
+  }
+
+  // One element at the origin of frame (drawing units along and across the
+  // line, on the device).
+  void DrawElement(const PatternElement& el, AcDbText& look, const Level& frame, double drawingUnits,
+                   double lineAngle, std::optional<qarx::PlacedTextLayout>& text) {
+    const double rotation = el.absolute ? el.rotation - lineAngle : el.rotation;
+    const double cr = std::cos(rotation), sr = std::sin(rotation);
+    const AcGeVector2d offset = el.offset * drawingUnits;
+    if (!el.isText) {
+      const double size = el.scale * drawingUnits;
+      std::vector<Pt> pts;
+      for (const std::vector<AcGePoint2d>& stroke : el.strokes) {
+        pts.clear();
+        for (const AcGePoint2d& q : stroke)
+          pts.push_back(Dev(frame, AcGePoint3d(offset.x + size * (q.x * cr - q.y * sr),
+                                               offset.y + size * (q.x * sr + q.y * cr), 0)));
+        m_inLinetypeElement = true;
+        StrokePoints(&look, frame, pts, false);
+        m_inLinetypeElement = false;
+      }
+      return;
+    }
+    const double height = el.height * drawingUnits;
+    if (!(height > 0)) return;
+    if (!text) {
+      AcDbText t;
+      t.setPropertiesFrom(&look);
+      t.setTextStyle(el.style);
+      t.setWidthFactor(el.widthFactor);
+      t.setOblique(el.oblique);
+      t.setHeight(height);
+      t.setTextString(el.text.c_str());
+      text = qarx::LayoutOfText(t);
+    }
+    AcGeMatrix3d toFrame = AcGeMatrix3d::translation(AcGeVector3d(offset.x, offset.y, 0)) *
+                           AcGeMatrix3d::rotation(rotation, AcGeVector3d::kZAxis);
+    // Upright: a text that would read leftwards on the sheet turns half
+    // round about the middle of its box.
+    const AcGeMatrix3d& f = frame.toDevice;
+    if (el.upright && f.entry[0][0] * cr + f.entry[0][1] * sr < 0)
+      toFrame = toFrame * AcGeMatrix3d::translation(AcGeVector3d(text->layout.advance, height, 0)) *
+                AcGeMatrix3d::rotation(kPi, AcGeVector3d::kZAxis);
+    DrawRuns(&look, frame, text->layout.runs, text->layout.decorations, toFrame * text->textToWorld);
   }
 
   // ---------------------------------------------------------------- geometry helpers
@@ -649,8 +908,7 @@ class Renderer {
       length = PathOf(pts, closed);
     }
     cairo_set_line_width(m_cr, LineWidth(e, level, ink));
-    SetDashes(e, level, length);
-    Stroke();
+    StrokeInLinetype(e, level, length);
   }
 
   void FillPoints(const AcDbEntity* e, const Level& level, const std::vector<Pt>& pts) {
@@ -719,8 +977,7 @@ class Renderer {
       }
     }
     cairo_set_line_width(m_cr, LineWidth(e, level, ink));
-    SetDashes(e, level, length);
-    Stroke();
+    StrokeInLinetype(e, level, length);
   }
 
   // ---------------------------------------------------------------- entities
@@ -1837,6 +2094,7 @@ class Renderer {
   std::unordered_map<AcDbObjectId, Pattern> m_patterns;
   long m_entitySerial = 0;        // entities begun, to count each once
   long m_leftOutCountedAt = -1;   // the last one counted in linetypeElementsNotDrawn
+  bool m_inLinetypeElement = false;  // drawing a shape a linetype sets along a line
   std::vector<AcDbObjectId> m_blockStack;  // the blocks being drawn, outermost first
   std::vector<AcDbObjectId> m_layerOrder, m_linetypeOrder;  // for proxy graphics
   std::optional<bool> m_wipeoutFrame;  // WIPEOUTFRAME, read when a wipeout is first drawn
@@ -1900,7 +2158,8 @@ std::vector<std::wstring> NotDrawnLines(const RenderStats& stats) {
     lines.push_back(L"proxy graphics of " + std::to_wstring(stats.proxyGraphicsBroken) +
                     (stats.proxyGraphicsBroken == 1 ? L" entity" : L" entities") + L" broken: drawn up to the fault");
   for (const auto& [what, count] : stats.linetypeElementsNotDrawn)
-    lines.push_back(what + L" not drawn on " + std::to_wstring(count) + (count == 1 ? L" entity" : L" entities"));
+    lines.push_back(what.first + L" not drawn on " + std::to_wstring(count) + (count == 1 ? L" entity" : L" entities") +
+                    L": " + what.second);
   if (stats.listedArrowheadsNotDrawn > 0)
     lines.push_back(std::to_wstring(stats.listedArrowheadsNotDrawn) +
                     (stats.listedArrowheadsNotDrawn == 1

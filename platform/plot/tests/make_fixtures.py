@@ -33,6 +33,18 @@ linetypes.dxf  DASHED lines: plain, with entity scale 2, with LTSCALE 1; the
                "GAS"), both at entity scale 10: a ZIGZAG line at y 200, a
                ZIGZAG polyline of four segments along y 220 to 230, a GAS line
                at y 250
+ltelements.dxf complex linetypes whose shapes and texts draw: BOXES (a dash
+               of .5, a gap of 1 with BOX of shapes.shx, 1 x 1 at scale .1,
+               moved back .5 and on the line's left, a gap of 1), BOXES_A
+               (the same turned to the drawing's x axis), WORDS (the same
+               with "L" .2 high in the place of BOX) and
+               WORDS_UP (the same, kept upright), at entity scale 10 (BOXES)
+               and 40 (WORDS): BOXES rightwards along y 40 from x 20, leftwards
+               along y 70 from x 400, up along x 300 from y 100; BOXES_A up
+               along x 350 from y 100; a BOXES polyline (20,150) (32,150)
+               (32,190), its pattern running on across the vertex; WORDS
+               leftwards along y 220 from x 280, WORDS_UP leftwards along
+               y 260 from x 280; shapes.shx beside it
 geometry.dxf   a 100 x 50 rectangle (20,30)-(120,80) with a filled 10 x 10
                mark in its lower left corner, in model space (limits
                (0,0)-(200,100)) and on the paper of layout "Sheet"
@@ -327,6 +339,37 @@ def linetypes(path):
     msp.add_line((10, 200), (400, 200), dxfattribs=zigzag)
     msp.add_lwpolyline([(10, 220), (100, 230), (200, 220), (300, 230), (400, 220)], dxfattribs=zigzag)
     msp.add_line((10, 250), (400, 250), dxfattribs={"linetype": "GAS", "ltscale": 10})
+    doc.saveas(path)
+
+
+def ltelements(path):
+    doc = ezdxf.new("R2010", setup=True)
+    doc.header["$LTSCALE"] = 1.0
+    with open(os.path.join(os.path.dirname(path), "shapes.shx"), "wb") as f:
+        f.write(content_kinds.shape_file())
+    doc.styles.add_shx("shapes.shx")
+    msp = doc.modelspace()
+    doc.linetypes.add("BOXES", pattern="A,.5,-1,[1,shapes.shx,x=-.5,s=.1],-1", description="boxes", length=2.5)
+    absolute = doc.linetypes.add("BOXES_A", pattern="A,.5,-1,[1,shapes.shx,x=-.5,s=.1],-1", description="boxes",
+                                 length=2.5)
+    doc.linetypes.add("WORDS", pattern='A,.5,-1,["L",STANDARD,S=.2,X=-.5],-1', description="words", length=2.5)
+    up = doc.linetypes.add("WORDS_UP", pattern='A,.5,-1,["L",STANDARD,S=.2,X=-.5],-1', description="up", length=2.5)
+    # The flags of group 74 ezdxf does not write: 1 absolute rotation, 8
+    # upright.
+    for linetype, flag in ((absolute, 1), (up, 8)):
+        tags = linetype.pattern_tags.tags
+        for i, tag in enumerate(tags):
+            if tag.code == 74 and tag.value:
+                tags[i] = ezdxf.lldxf.types.DXFTag(74, tag.value | flag)
+    boxes = {"linetype": "BOXES", "ltscale": 10}
+    msp.add_line((20, 40), (400, 40), dxfattribs=boxes)
+    msp.add_line((400, 70), (20, 70), dxfattribs=boxes)
+    msp.add_line((300, 100), (300, 280), dxfattribs=boxes)
+    msp.add_line((350, 100), (350, 280), dxfattribs={"linetype": "BOXES_A", "ltscale": 10})
+    # Its pattern running on across the vertex (PLINEGEN).
+    msp.add_lwpolyline([(20, 150), (32, 150), (32, 190)], dxfattribs=dict(boxes, flags=128))
+    msp.add_line((280, 220), (20, 220), dxfattribs={"linetype": "WORDS", "ltscale": 40})
+    msp.add_line((280, 260), (20, 260), dxfattribs={"linetype": "WORDS_UP", "ltscale": 40})
     doc.saveas(path)
 
 
@@ -625,6 +668,7 @@ def main(folder):
         ("blocks", blocks),
         ("paper", paper),
         ("linetypes", linetypes),
+        ("ltelements", ltelements),
         ("geometry", geometry),
         ("frames", frames),
         ("sheets", sheets),

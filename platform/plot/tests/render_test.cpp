@@ -132,12 +132,15 @@ class Picture {
     return changes;
   }
   // Whether any pixel of the box differs from the background.
-  bool HasInk(double x0, double y0, double x1, double y1) const {
+  bool HasInk(double x0, double y0, double x1, double y1) const { return InkIn(x0, y0, x1, y1) > 0; }
+  // The pixels of the box that differ from the background.
+  int InkIn(double x0, double y0, double x1, double y1) const {
     const Pixel bg = m_style.medium == plot::RenderStyle::Medium::Paper ? kWhite : kBackground;
+    int ink = 0;
     for (double y = y0; y <= y1; y += 0.5)
       for (double x = x0; x <= x1; x += 0.5)
-        if (!(At(x, y) == bg)) return true;
-    return false;
+        if (!(At(x, y) == bg)) ++ink;
+    return ink;
   }
 
   AcDbDatabase* db() { return m_db.get(); }
@@ -893,20 +896,78 @@ TEST(Render, LinetypesFollowTheirScale) {
   EXPECT_EQ(p.ChangesAlong(150, 20, 390), 0) << "continuous";
 }
 
-// A complex linetype draws its dashes and gaps without the shapes and texts
-// between them (ZIGZAG's dots of 0.0001 each a dot on the page), and the
-// plot says so once for each entity however many strokes it takes.
-TEST(Render, ComplexLinetypesDrawTheirDashesAndSayWhatTheyLeaveOut) {
+// A complex linetype whose shape file is not found draws its dashes and
+// gaps without the shapes between them (ZIGZAG's dots of 0.0001 each a dot
+// on the page), and the plot says so, and why, once for each entity however
+// many strokes it takes. Its texts, which need no such file, draw.
+TEST(Render, ComplexLinetypesWithoutTheirShapeFileDrawTheirDashesAndSaySo) {
   Picture p("linetypes");
   // ZIGZAG at scale 10: a dot every 8 units.
   EXPECT_GT(p.ChangesAlong(200, 20, 390), 60) << "ZIGZAG's dots";
   EXPECT_FALSE(p.HasInk(12, 199, 16, 201)) << "no ink between the dots: no shape stands in";
   EXPECT_GT(p.ChangesAlong(250, 20, 390), 60) << "GAS's dashes";
-  const std::map<std::wstring, long> leftOut{{L"shapes of line type ZIGZAG", 2}, {L"texts of line type GAS", 1}};
+  // GAS at scale 10: a dash from 10 to 15, "GAS" 1 high from 16 on.
+  EXPECT_TRUE(p.HasInk(16.5, 249.6, 18.5, 250.4)) << "GAS's text";
+  const std::map<std::pair<std::wstring, std::wstring>, long> leftOut{
+      {{L"shapes of line type ZIGZAG", L"shape file ltypeshp.shx not found"}, 2}};
   EXPECT_EQ(p.stats().linetypeElementsNotDrawn, leftOut);
   EXPECT_TRUE(p.stats().notDrawn.empty());
-  EXPECT_EQ(plot::NotDrawnLines(p.stats()), (std::vector<std::wstring>{L"shapes of line type ZIGZAG not drawn on 2 entities",
-                                                                        L"texts of line type GAS not drawn on 1 entity"}));
+  EXPECT_EQ(plot::NotDrawnLines(p.stats()),
+            (std::vector<std::wstring>{L"shapes of line type ZIGZAG not drawn on 2 entities: shape file ltypeshp.shx not found"}));
+}
+
+// The shapes and texts of complex linetypes (ltelements.dxf), each where its
+// dash puts it, moved by its offset, turned with the line (or to the
+// drawing's x axis), scaled by the element's and the entity's scale. BOX is
+// a hollow square of 10 units there, set 10 units along the line (its
+// element at 15, moved back 5) and on the line's left; the pattern repeats
+// every 25.
+TEST(Render, ComplexLinetypesSetTheirShapesAndTextsAlongTheLine) {
+  Picture p("ltelements");
+  EXPECT_TRUE(p.stats().linetypeElementsNotDrawn.empty());
+  EXPECT_TRUE(plot::NotDrawnLines(p.stats()).empty());
+  struct Spot {
+    const char* what;
+    double x, y;
+    bool ink;
+  };
+  const Spot spots[] = {
+      // Rightwards along y 40 from x 20: the box over (30,40)-(40,50).
+      {"rightwards: the box's left side", 30, 45, true},
+      {"rightwards: inside the box", 35, 45, false},
+      {"rightwards: nothing on the right", 35, 35, false},
+      {"rightwards: the gap before the box", 27, 45, false},
+      {"rightwards: the next box", 55, 45, true},
+      // Leftwards along y 70 from x 400: its left is below, (380,60)-(390,70).
+      {"leftwards: the box's side", 390, 65, true},
+      {"leftwards: inside the box", 385, 65, false},
+      {"leftwards: nothing above", 385, 75, false},
+      // Up along x 300 from y 100: its left is west, (290,110)-(300,120).
+      {"up: the box's lower side", 295, 110, true},
+      {"up: inside the box", 295, 115, false},
+      {"up: nothing east", 305, 115, false},
+      // Turned to the drawing's x axis on a line up x 350: (350,110)-(360,120).
+      {"absolute: the box's east side", 360, 115, true},
+      {"absolute: inside the box", 355, 115, false},
+      {"absolute: nothing west", 345, 115, false},
+      // The polyline (20,150) (32,150) (32,190) with its pattern running on
+      // across the vertex: the first box's place is 3 up the second segment
+      // (turned with it, (22,148)-(32,158)), the second's 28 up.
+      {"across the vertex: the first box", 22, 153, true},
+      {"across the vertex: the second box", 22, 178, true},
+      {"across the vertex: no box where a new pattern would set one", 22, 165, false},
+  };
+  for (const Spot& s : spots) EXPECT_EQ(p.HasInk(s.x - 0.5, s.y - 0.5, s.x + 0.5, s.y + 0.5), s.ink) << s.what;
+  // "L" 8 high, its place 40 along lines leftwards from x 280, so about
+  // (234,y-8)-(240,y): at y 220 as given, turned with the line, upside down
+  // (its foot at the top); at y 260 kept upright, turned about the middle
+  // of its box, which stays below the line (its foot at the bottom).
+  for (const auto& [y, upright] : {std::pair{220.0, false}, std::pair{260.0, true}}) {
+    SCOPED_TRACE(upright ? "upright" : "turned with the line");
+    const int top = p.InkIn(233.5, y - 1.5, 240.5, y - 0.2), bottom = p.InkIn(233.5, y - 7.8, 240.5, y - 6.5);
+    EXPECT_GT(upright ? bottom - top : top - bottom, 4) << "top " << top << " bottom " << bottom;
+    EXPECT_FALSE(p.HasInk(233.5, y + 1, 240.5, y + 6)) << "nothing above the line";
+  }
 }
 
 TEST(Render, TextsDrawTheirGlyphs) {

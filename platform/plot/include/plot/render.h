@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arx/db/db.h"
@@ -137,9 +138,9 @@ struct RenderStats {
   // (curves of kinds not read: splines …), by the DXF name of the entity.
   std::map<std::wstring, long> edgesNotDrawn;
   // Entities drawn with a complex linetype, its dashes and gaps without the
-  // shapes or texts between them, by what is left out ("shapes of line
-  // type ZIGZAG").
-  std::map<std::wstring, long> linetypeElementsNotDrawn;
+  // shapes between them, by what is left out and why ("shapes of line type
+  // ZIGZAG", "shape file ltypeshp.shx not found").
+  std::map<std::pair<std::wstring, std::wstring>, long> linetypeElementsNotDrawn;
   // Multileaders that list arrowheads of their leader lines (drawings of
   // before 2010), drawn with their own arrowhead in their place.
   long listedArrowheadsNotDrawn = 0;

@@ -84,6 +84,12 @@ bool ReadShxShapes(const std::string& bytes, ShxShapes& out, std::string* why = 
 // arcs as chords); nothing for a shape the file does not hold.
 std::vector<std::vector<AcGePoint2d>> ShapeStrokes(const ShxShapes& file, int number);
 
+// The shape file of a style (a text style that is a shape file, its file
+// found as fonts are, else beside the drawing as its references and images
+// are: by the path it names, or its file name there); null when the style
+// is none, is no shape file, or its file is not found or cannot be read.
+const ShxShapes* ShapeFileOfStyle(AcDbObjectId styleId);
+
 // The strokes of the shape entity in world coordinates, from the shape
 // files of its drawing (the text styles that are shape files, found as
 // fonts are). False when no file of the drawing holds its shape.

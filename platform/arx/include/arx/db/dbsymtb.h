@@ -349,11 +349,16 @@ class AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
   double shapeScaleAt(int i) const;
   double shapeRotationAt(int i) const;
   AcGeVector2d shapeOffsetAt(int i) const;
+  // Whether the rotation is to the drawing's x axis (else to the line's
+  // direction), and whether a text turns round to read upright.
+  bool shapeIsUcsOrientedAt(int i) const { return (kindAt(i) & 1) != 0; }
+  bool shapeIsUprightAt(int i) const { return (kindAt(i) & 8) != 0; }
   bool isScaledToFit() const { return false; }
 
   struct Dash {
     double length = 0.0;
-    Adesk::Int16 kind = 0;  // group 74: 0 plain, 2 text, 4 shape; 1 absolute rotation
+    // Group 74: 0 plain, 2 text, 4 shape; 1 absolute rotation, 8 upright.
+    Adesk::Int16 kind = 0;
     Adesk::Int16 shapeNumber = 0;
     AcDbObjectId style;
     double scale = 1.0;
@@ -370,6 +375,7 @@ class AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
 
  private:
   AcDbLinetypeTableRecord(const AcDbLinetypeTableRecord& other);
+  int kindAt(int i) const { return i >= 0 && i < numDashes() ? m_dashes[static_cast<size_t>(i)].kind : 0; }
   std::wstring m_comments;
   double m_patternLength = 0.0;
   std::vector<Dash> m_dashes;
