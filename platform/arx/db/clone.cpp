@@ -160,19 +160,19 @@ class ClassCarrier {
   void carry(AcDbObject* copy) {
     if (!isProxy(copy)) return;
     std::vector<KeptGroup> groups = qor::dxf::readKeptGroups(copy->keptData());
-    KeptGroup* number = classNumber(groups);
+    KeptGroup* number = qor::dxf::proxyClassNumber(groups);
     if (!number || number->i < 500) return;
     if (!m_loaded) load();
     const auto at = static_cast<std::size_t>(number->i - 500);
     if (at >= m_sourceRecords.size()) return;
-    const std::string& name = nameOf(m_sourceRecords[at]);
+    const std::string& name = qor::dxf::classNameOf(m_sourceRecords[at]);
     std::size_t index = 0;
-    while (index < m_targetRecords.size() && nameOf(m_targetRecords[index]) != name) ++index;
+    while (index < m_targetRecords.size() && qor::dxf::classNameOf(m_targetRecords[index]) != name) ++index;
     if (index == m_targetRecords.size()) {
       m_targetRecords.push_back(m_sourceRecords[at]);
       std::vector<KeptGroup> all;
       for (const auto& record : m_targetRecords) all.insert(all.end(), record.begin(), record.end());
-      qor::dxf::storeKeptGroups(all, classesOf(m_target, true));
+      qor::dxf::storeKeptGroups(all, qor::dxf::keptClassesOf(m_target, true));
     }
     if (number->i == static_cast<std::int64_t>(500 + index)) return;
     number->i = static_cast<std::int64_t>(500 + index);
@@ -181,54 +181,22 @@ class ClassCarrier {
 
  private:
   using KeptGroup = qor::dxf::KeptGroup;
-  using Record = std::vector<KeptGroup>;  // from its 0 CLASS on
 
   static bool isProxy(const AcDbObject* o) {
     if (auto* p = AcDbProxyObject::cast(o)) return std::wstring_view(p->originalDxfName()) == L"ACAD_PROXY_OBJECT";
     if (auto* p = AcDbProxyEntity::cast(o)) return std::wstring_view(p->originalDxfName()) == L"ACAD_PROXY_ENTITY";
     return false;
   }
-  // The class number among the proxy's data groups; null when there is none.
-  static KeptGroup* classNumber(std::vector<KeptGroup>& groups) {
-    bool inProxy = false;
-    for (KeptGroup& g : groups) {
-      if (g.code == 100) inProxy = g.text == "AcDbProxyEntity" || g.text == "AcDbProxyObject";
-      else if (inProxy && g.code == 91) return &g;
-    }
-    return nullptr;
-  }
-  static const std::string& nameOf(const Record& record) {
-    static const std::string none;
-    for (const KeptGroup& g : record)
-      if (g.code == 1) return g.text;
-    return none;
-  }
-  // The drawing's CLASSES section (made, when make is set, where it has none).
-  static AcDbKeptData& classesOf(AcDbDatabase* db, bool make) {
-    static AcDbKeptData none;
-    for (auto& [name, kept] : db->impl()->keptSections)
-      if (name == "CLASSES") return kept;
-    if (!make) return none;
-    return db->impl()->keptSections.emplace_back("CLASSES", AcDbKeptData()).second;
-  }
-  static std::vector<Record> recordsOf(AcDbDatabase* db) {
-    std::vector<Record> records;
-    for (KeptGroup& g : qor::dxf::readKeptGroups(classesOf(db, false))) {
-      if (g.code == 0 || records.empty()) records.emplace_back();
-      records.back().push_back(std::move(g));
-    }
-    return records;
-  }
   void load() {
-    m_sourceRecords = recordsOf(m_source);
-    m_targetRecords = recordsOf(m_target);
+    m_sourceRecords = qor::dxf::classRecordsOf(m_source);
+    m_targetRecords = qor::dxf::classRecordsOf(m_target);
     m_loaded = true;
   }
 
   AcDbDatabase* m_source;
   AcDbDatabase* m_target;
   bool m_loaded = false;
-  std::vector<Record> m_sourceRecords, m_targetRecords;
+  std::vector<qor::dxf::ClassRecord> m_sourceRecords, m_targetRecords;
 };
 
 // Copies of objects from one drawing into another: records are matched by

@@ -399,6 +399,39 @@ std::vector<KeptGroup> readKeptGroups(const AcDbKeptData& kept) {
   return groups;
 }
 
+AcDbKeptData& keptClassesOf(AcDbDatabase* db, bool make) {
+  static AcDbKeptData none;
+  for (auto& [name, kept] : db->impl()->keptSections)
+    if (name == "CLASSES") return kept;
+  if (!make) return none;
+  return db->impl()->keptSections.emplace_back("CLASSES", AcDbKeptData()).second;
+}
+
+std::vector<ClassRecord> classRecordsOf(AcDbDatabase* db) {
+  std::vector<ClassRecord> records;
+  for (KeptGroup& g : readKeptGroups(keptClassesOf(db, false))) {
+    if (g.code == 0 || records.empty()) records.emplace_back();
+    records.back().push_back(std::move(g));
+  }
+  return records;
+}
+
+const std::string& classNameOf(const ClassRecord& record) {
+  static const std::string none;
+  for (const KeptGroup& g : record)
+    if (g.code == 1) return g.text;
+  return none;
+}
+
+KeptGroup* proxyClassNumber(std::vector<KeptGroup>& groups) {
+  bool inProxy = false;
+  for (KeptGroup& g : groups) {
+    if (g.code == 100) inProxy = g.text == "AcDbProxyEntity" || g.text == "AcDbProxyObject";
+    else if (inProxy && g.code == 91) return &g;
+  }
+  return nullptr;
+}
+
 void storeKeptGroups(const std::vector<KeptGroup>& groups, AcDbKeptData& kept) {
   KeptWriter w;
   for (const KeptGroup& g : groups) copyRecord(w, KeptRecord{g.code, g.text, g.d, g.i});

@@ -188,6 +188,18 @@ struct KeptGroup {
 std::vector<KeptGroup> readKeptGroups(const AcDbKeptData& kept);
 void storeKeptGroups(const std::vector<KeptGroup>& groups, AcDbKeptData& kept);
 
+// The class records of a drawing (its kept CLASSES section), each its
+// groups from its 0 CLASS on, in order: an object of a class the database
+// does not model names its class by number, 500 and up counting them (the
+// group 91 of its proxy data).
+using ClassRecord = std::vector<KeptGroup>;
+AcDbKeptData& keptClassesOf(AcDbDatabase* db, bool make);  // made, when make is set, where it has none
+std::vector<ClassRecord> classRecordsOf(AcDbDatabase* db);
+// A class record's DXF name (its group 1); empty when it has none.
+const std::string& classNameOf(const ClassRecord& record);
+// The class number among a proxy's data groups; null when there is none.
+KeptGroup* proxyClassNumber(std::vector<KeptGroup>& groups);
+
 // Kept point groups (x code c, y c+10, z c+20) that a test picks, mapped
 // through a function; used to move kept points with their entity.
 using PointFilter = bool (*)(int xCode, std::string_view segment);

@@ -836,6 +836,16 @@ AcDbProxyEntity::AcDbProxyEntity() = default;
 AcDbProxyEntity::~AcDbProxyEntity() = default;
 void AcDbProxyEntity::setOriginalDxfName(const ACHAR* name) { m_dxfName = &qorSharedName(name); }
 
+std::wstring AcDbProxyEntity::originalClassDxfName() const {
+  if (std::wstring_view(originalDxfName()) != L"ACAD_PROXY_ENTITY" || database() == nullptr) return {};
+  std::vector<qor::dxf::KeptGroup> groups = qor::dxf::readKeptGroups(keptData());
+  const qor::dxf::KeptGroup* number = qor::dxf::proxyClassNumber(groups);
+  if (number == nullptr || number->i < 500) return {};
+  const std::vector<qor::dxf::ClassRecord> records = qor::dxf::classRecordsOf(database());
+  const auto at = static_cast<std::size_t>(number->i - 500);
+  return at < records.size() ? qorWide(qor::dxf::classNameOf(records[at])) : std::wstring();
+}
+
 Acad::ErrorStatus AcDbProxyEntity::subTransformBy(const AcGeMatrix3d& m) {
   // Only a move of a kind whose point groups are known: what other
   // transforms do to the kept groups, or what the groups of other kinds

@@ -1063,10 +1063,14 @@ class Renderer {
     } else if (DrawProxyGraphics(e, level)) {
       // A kept entity drawn from the graphics it carries.
     } else {
-      // Kept entities of other kinds draw nothing, and the plot says so.
+      // Kept entities of other kinds draw nothing, and the plot says so: a
+      // proxy by the kind it stands for, where its drawing names it.
       --m_stats.entities;
       const ACHAR* kind = e->dxfTypeName();
-      ++m_stats.notDrawn[kind != nullptr && *kind != 0 ? kind : L"entity of an unknown kind"];
+      std::wstring said = kind != nullptr && *kind != 0 ? kind : L"entity of an unknown kind";
+      if (const AcDbProxyEntity* proxy = AcDbProxyEntity::cast(e))
+        if (std::wstring original = proxy->originalClassDxfName(); !original.empty()) said = std::move(original);
+      ++m_stats.notDrawn[said];
     }
   }
 

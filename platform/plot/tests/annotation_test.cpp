@@ -2,6 +2,7 @@
 // what they are, as a program asks; transformed, measured, exploded and
 // copied as the CAD program does it; written back group for group; and
 // drawn as an independent renderer (ezdxf's drawing add-on) draws them.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "dwg/dwgformat.h"
 #include "dxf/dxfformat.h"
 #include "dxffiler.h"
+#include "plot/render.h"
 #include "testsupport/testenv.h"
 
 namespace {
@@ -1198,6 +1200,64 @@ TEST(Annotations, DwgFixtureTablesDrawnFromTheirCellsInkAsTheirBlocks) {
     EXPECT_GE(agree, 0.97);
     EXPECT_LE(theirsOnly, 0.01 * windows[n].second);
   }
+}
+
+// A proxy of the drawing format kept whole (the DWG fixture's PDFUNDERLAY,
+// whose record the reader does not take) is named by the kind its class
+// number names among the drawing's classes, plotted from the DWG and from
+// our DXF of it; one whose number names no class of its drawing is said as
+// a proxy entity.
+TEST(Annotations, AProxyIsSaidByTheKindItStandsFor) {
+  qor::dxf::registerFileFormat();
+  qor::dwg::registerFileFormat();
+  const std::string dwg = std::string(QOR_DWG_FIXTURES) + "/sample_AC1032.dwg";
+  const std::string folder = qortest::MakeTempSubdir("proxykind");
+  const std::string dxf = folder + "/sample.dxf";
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(CString(dwg).ToStdWstring().c_str()), Acad::eOk);
+  ASSERT_EQ(db.saveAs(CString(dxf).ToStdWstring().c_str()), Acad::eOk);
+  for (const std::string& drawing : {dwg, dxf}) {
+    SCOPED_TRACE(drawing);
+    const std::string said = Said(std::string(QOR_PLOTRENDER) + " " + qortest::ShellQuoted(drawing) + " " +
+                                  qortest::ShellQuoted(folder + "/sample.png") + " Model 400");
+    EXPECT_NE(said.find("\n1 PDFUNDERLAY entity not drawn\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("proxy entit"), std::string::npos) << said;
+  }
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  AcDbObjectIdArray proxies;
+  for (AcDbObjectId id : ms->entityIds()) {
+    AcDbEntity* e = nullptr;
+    if (acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk) continue;
+    // Kinds kept under their own name (MESH) are proxies of the database.
+    if (AcDbProxyEntity* proxy = AcDbProxyEntity::cast(e)) {
+      if (std::wstring_view(proxy->originalDxfName()) == L"ACAD_PROXY_ENTITY") {
+        EXPECT_EQ(proxy->originalClassDxfName(), L"PDFUNDERLAY");
+        proxies.append(id);
+      } else {
+        EXPECT_EQ(proxy->originalClassDxfName(), L"") << CString(proxy->originalDxfName()).utf8_string();
+      }
+    }
+    e->close();
+  }
+  ms->close();
+  ASSERT_EQ(proxies.length(), 1);
+  AcDbEntity* proxy = nullptr;
+  ASSERT_EQ(acdbOpenAcDbEntity(proxy, proxies[0], AcDb::kForWrite), Acad::eOk);
+  std::vector<qor::dxf::KeptGroup> groups = qor::dxf::readKeptGroups(proxy->keptData());
+  qor::dxf::KeptGroup* number = qor::dxf::proxyClassNumber(groups);
+  ASSERT_NE(number, nullptr);
+  number->i = 500 + static_cast<std::int64_t>(qor::dxf::classRecordsOf(&db).size());  // past the last class
+  qor::dxf::storeKeptGroups(groups, proxy->keptData());
+  EXPECT_EQ(AcDbProxyEntity::cast(proxy)->originalClassDxfName(), L"");
+  proxy->close();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 10, 10);
+  cairo_t* cr = cairo_create(surface);
+  const plot::RenderStats stats =
+      plot::DrawEntities(cr, &db, proxies, plot::FitView(AcGePoint2d(0, 0), AcGePoint2d(1, 1), 10, 10), plot::RenderStyle());
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  EXPECT_EQ(plot::NotDrawnLines(stats), std::vector<std::wstring>{L"1 proxy entity not drawn"});
 }
 
 }  // namespace

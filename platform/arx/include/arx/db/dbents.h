@@ -1271,6 +1271,10 @@ class AcDbProxyEntity : public AcDbEntity {
   const ACHAR* originalDxfName() const { return m_dxfName->c_str(); }
   void setOriginalDxfName(const ACHAR* name);
   const ACHAR* dxfTypeName() const override { return m_dxfName->c_str(); }
+  // The DXF name of the kind a proxy of the drawing format
+  // (ACAD_PROXY_ENTITY) stands for, by its class among its drawing's
+  // ("PDFUNDERLAY"); empty when it names none of them.
+  std::wstring originalClassDxfName() const;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
