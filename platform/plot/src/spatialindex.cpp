@@ -48,6 +48,17 @@ Box2 BoxThrough(const AcGeMatrix3d& m, const Box2& b) {
 }
 
 void SpaceIndex::Build() {
+  std::vector<bool> isUnbounded(boxes.size(), false);
+  for (uint32_t i : unbounded) isUnbounded[i] = true;
+  m_bounded = false;
+  for (uint32_t i = 0; i < boxes.size(); ++i) {
+    if (isUnbounded[i]) continue;
+    m_all = m_bounded ? Union(m_all, boxes[i]) : boxes[i];
+    m_bounded = true;
+  }
+}
+
+void SpaceIndex::BuildTree() const {
   m_items.clear();
   m_nodes.clear();
   std::vector<bool> isUnbounded(boxes.size(), false);
@@ -98,11 +109,12 @@ void SpaceIndex::Query(const Box2& q, std::vector<uint32_t>& out) const {
   const auto holds = [&q](const Box2& b) {
     return q.minX <= b.minX && b.maxX <= q.maxX && q.minY <= b.minY && b.maxY <= q.maxY;
   };
-  if (!m_nodes.empty() && holds(m_nodes.back().box)) {
+  if (m_bounded && holds(m_all)) {
     out.resize(ids.size());
     for (uint32_t i = 0; i < out.size(); ++i) out[i] = i;
     return;
   }
+  std::call_once(m_treeBuilt, [this] { BuildTree(); });
   out.insert(out.end(), unbounded.begin(), unbounded.end());
   if (!m_nodes.empty()) {
     std::vector<uint32_t> stack{static_cast<uint32_t>(m_nodes.size() - 1)};

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "arx/db/db.h"
 #include "arx/db/dbimage.h"
@@ -26,6 +27,7 @@
 #include "../fuzz/drawone.h"
 #include "dxf/dxfformat.h"
 #include "plot/render.h"
+#include "plot/spatialindex.h"
 #include "plot/styletable.h"
 #include "testsupport/testenv.h"
 
@@ -1050,6 +1052,52 @@ TEST(Render, FarGeometryIsDrawnAndAViewPastTheNumbersIsRefused) {
                                 &said),
             0);
   EXPECT_NE(said.find("cannot be drawn"), std::string::npos) << said;
+}
+
+// The index answers a view of all of the space without its tree, and
+// builds the tree when a smaller view first needs it, also when several
+// threads ask at once; the answers are those of a search through every box.
+TEST(Render, TheSpaceIndexAnswersWholeAndPartViewsAlike) {
+  plot::detail::SpaceIndex index;
+  // A grid of 40 x 40 unit boxes a unit apart, a long one across it, and
+  // one without extents.
+  for (int i = 0; i < 1600; ++i) {
+    const double x = (i % 40) * 2, y = (i / 40) * 2;
+    index.boxes.push_back(plot::detail::Box2{x, y, x + 1, y + 1});
+  }
+  index.boxes.push_back(plot::detail::Box2{-5, 39.5, 85, 40.5});
+  index.unbounded.push_back(static_cast<uint32_t>(index.boxes.size()));
+  index.boxes.push_back(plot::detail::Box2{});
+  index.ids.resize(index.boxes.size());
+  index.Build();
+  const auto byHand = [&](const plot::detail::Box2& q) {
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < index.boxes.size(); ++i)
+      if (i == index.unbounded[0] || index.boxes[i].Meets(q)) out.push_back(i);
+    return out;
+  };
+  const std::vector<plot::detail::Box2> views = {
+      {-100, -100, 200, 200},  // all of it
+      {-5, -1, 85, 80},        // just all of it
+      {10.5, 10.5, 11.5, 30},  // a column of boxes
+      {1.2, 1.2, 1.8, 1.8},    // between four boxes: the unbounded one alone
+      {-4, 39.8, -3, 40},      // the long one's end
+      {500, 500, 600, 600},    // beside everything
+  };
+  std::vector<uint32_t> got;
+  index.Query(views[0], got);
+  EXPECT_EQ(got, byHand(views[0]));
+  EXPECT_EQ(got.size(), index.ids.size());
+  std::vector<std::vector<uint32_t>> answers(8 * views.size());
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (size_t v = 0; v < views.size(); ++v) index.Query(views[(v + t) % views.size()], answers[t * views.size() + v]);
+    });
+  for (std::thread& t : threads) t.join();
+  for (size_t t = 0; t < 8; ++t)
+    for (size_t v = 0; v < views.size(); ++v)
+      EXPECT_EQ(answers[t * views.size() + v], byHand(views[(v + t) % views.size()])) << "view " << (v + t) % views.size();
 }
 
 TEST(Render, AWindowDrawsOnlyWhatItShowsAndFollowsChanges) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "arx/db/db.h"
@@ -30,10 +31,14 @@ class SpaceIndex {
   // Entities without extents (drawn whenever the space is drawn).
   std::vector<uint32_t> unbounded;
 
-  // Builds the tree over boxes (ids and boxes filled first).
+  // Readies the index over boxes (ids and boxes filled first; once). The tree
+  // itself is built when a query first needs it: a view that holds all of
+  // the space (a drawing's preview, a zoom to its extents) takes every
+  // entity in order and never does.
   void Build();
   // The positions (into ids) of the entities whose box meets q, ascending
-  // (the space's drawing order), unbounded ones included.
+  // (the space's drawing order), unbounded ones included. Safe to call from
+  // several threads at once.
   void Query(const Box2& q, std::vector<uint32_t>& out) const;
 
  private:
@@ -43,8 +48,14 @@ class SpaceIndex {
     uint32_t count = 0;
     bool leaf = true;
   };
-  std::vector<uint32_t> m_items;  // leaf order: positions into ids
-  std::vector<Node> m_nodes;      // root last
+  void BuildTree() const;
+
+  // The box of all bounded entities (valid when m_bounded).
+  Box2 m_all;
+  bool m_bounded = false;
+  mutable std::once_flag m_treeBuilt;
+  mutable std::vector<uint32_t> m_items;  // leaf order: positions into ids
+  mutable std::vector<Node> m_nodes;      // root last
 };
 
 // The index of a space block (model space or a layout's block), built
