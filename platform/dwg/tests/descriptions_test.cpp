@@ -302,10 +302,11 @@ TEST(DwgDescriptions, AChangedHeaderVariableIsWrittenAndReadsBack) {
 
 namespace {
 
-// A new object, given to a fixture's drawing, codes its fields as the
-// fixture's record of a handle does.
+// An object codes its fields as the fixture's record of a handle does, its
+// references too when they are the same objects (references): a new one
+// make gives the fixture's drawing, or one of another drawing.
 void expectCodesAsTheFixtures(const char* name, std::uint64_t handle, const char* dxfName,
-                              const std::function<AcDbObject*(AcDbDatabase&)>& make) {
+                              const std::function<AcDbObject*(AcDbDatabase&)>& make, bool references = true) {
   SCOPED_TRACE(name);
   FixtureObjects fixture;
   ASSERT_NO_FATAL_FAILURE(openFixture(name, fixture));
@@ -328,20 +329,23 @@ void expectCodesAsTheFixtures(const char* name, std::uint64_t handle, const char
   ASSERT_EQ(db.readDwgFile(CString(fixturePath(name)).ToStdWstring().c_str()), Acad::eOk);
   AcDbObject* obj = make(db);
   ASSERT_NE(obj, nullptr);
+  AcDbDatabase& holder = obj->database() ? *obj->database() : db;
   qor::dxf::Codec codec;
   codec.setCodePage(codePageName(file.codepage), false);
-  ObjectGroups given(db, obj, codec, file.version);
+  ObjectGroups given(holder, obj, codec, file.version);
   TagSink& groups = given.groups;
   BitWriter w, strings, handles;
   w.setVersion(file.version);
   w.setCodec(&codec);
   strings.setVersion(file.version);
   handles.setVersion(file.version);
-  ASSERT_TRUE(encodeFields(f.type, f.dxfName, groups, WriteStreams{w, strings, handles, &db, obj, nullptr}));
+  ASSERT_TRUE(encodeFields(f.type, f.dxfName, groups, WriteStreams{w, strings, handles, &holder, obj, nullptr}));
   EXPECT_EQ(bitsOf(w), bitsOf(f.data, from, f.dataEnd));
   EXPECT_EQ(bitsOf(strings), bitsOf(f.strings, stringsFrom, f.strings.position()));
-  EXPECT_EQ(bitsOf(handles), bitsOf(f.handles, handlesFrom, f.handles.position()));
-  obj->close();
+  if (references) {
+    EXPECT_EQ(bitsOf(handles), bitsOf(f.handles, handlesFrom, f.handles.position()));
+  }
+  if (&holder == &db) obj->close();  // made and added by make, still open
 }
 
 // The "Standard" multileader style a new drawing is given codes its fields
@@ -457,42 +461,14 @@ TEST(DwgDescriptions, TheMaterialsOfANewDrawingCodeAsTheFixturesOwn) {
   ASSERT_NE(dict, nullptr);
   for (const char* name : {"sample_AC1014.dwg", "sample_AC1015.dwg", "sample_AC1018.dwg", "sample_AC1021.dwg",
                            "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg", "empty.dwg"}) {
-    SCOPED_TRACE(name);
-    FixtureObjects fixture;
-    ASSERT_NO_FATAL_FAILURE(openFixture(name, fixture));
-    const FileSections& file = fixture.file;
-    // Every fixture holds them under these handles.
+    // Every fixture holds them under these handles; the new drawing's
+    // references are other objects.
     for (const auto& [material, handle] :
          {std::pair{L"ByLayer", 0x96u}, std::pair{L"ByBlock", 0x97u}, std::pair{L"Global", 0x98u}}) {
       SCOPED_TRACE(CString(material).ToUtf8String());
-      const auto entry =
-          std::find_if(fixture.map.begin(), fixture.map.end(), [&](const MapEntry& e) { return e.handle == handle; });
-      ASSERT_NE(entry, fixture.map.end());
-      ObjectFrame f;
-      std::string why;
-      ASSERT_TRUE(openObject(file, fixture.classes, entry->offset, f, why)) << why;
-      ASSERT_EQ(std::string(f.dxfName), "MATERIAL");
-      const std::size_t from = f.data.position(), stringsFrom = f.strings.position();
-      TagSink ignored;
-      ignored.reset();
-      Structure structure;
-      FieldReader reader(f, ignored, structure);
-      ASSERT_EQ(describe(reader), Description::kFollowed);
       AcDbObjectId id;
       ASSERT_EQ(dict->getAt(material, id), Acad::eOk);
-      AcDbObject* obj = qorPeek(id);
-      ASSERT_NE(obj, nullptr);
-      qor::dxf::Codec codec;
-      codec.setCodePage(codePageName(file.codepage), false);
-      ObjectGroups given(fresh, obj, codec, file.version);
-      BitWriter w, strings, handles;
-      w.setVersion(file.version);
-      w.setCodec(&codec);
-      strings.setVersion(file.version);
-      handles.setVersion(file.version);
-      ASSERT_TRUE(encodeFields(f.type, f.dxfName, given.groups, WriteStreams{w, strings, handles, &fresh, obj, nullptr}));
-      EXPECT_EQ(bitsOf(w), bitsOf(f.data, from, f.dataEnd));
-      EXPECT_EQ(bitsOf(strings), bitsOf(f.strings, stringsFrom, f.strings.position()));
+      expectCodesAsTheFixtures(name, handle, "MATERIAL", [&](AcDbDatabase&) { return qorPeek(id); }, false);
     }
   }
 }
