@@ -850,3 +850,11 @@ Acad::ErrorStatus AcDbPolyMesh::subExplode(AcDbVoidPtrArray& set) const {
   }
   return Acad::eOk;
 }
+
+Adesk::Int16 AcDbPolyMesh::mSurfaceDensity() const {
+  return isPolyface() ? 0 : static_cast<Adesk::Int16>(qor::dxf::keptInt(keptData(), "AcDbPolygonMesh", 73).value_or(0));
+}
+
+Adesk::Int16 AcDbPolyMesh::nSurfaceDensity() const {
+  return isPolyface() ? 0 : static_cast<Adesk::Int16>(qor::dxf::keptInt(keptData(), "AcDbPolygonMesh", 74).value_or(0));
+}

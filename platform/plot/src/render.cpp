@@ -1391,17 +1391,20 @@ class Renderer {
   }
 
   // A polyface mesh draws the visible edges of its faces; a polygon mesh
-  // its rows and columns. A smoothed polygon mesh, or one whose vertices
-  // are not its rows and columns, draws through its vertices in their order.
+  // its rows and columns, a smoothed one those of its surface (the
+  // vertices fitted to it, which the file holds beside the mesh's own; a
+  // smoothed mesh without them draws its own). One whose vertices are not
+  // its rows and columns draws through its vertices in their order.
   void DrawPolyMesh(AcDbPolyMesh* mesh, const Level& level) {
-    std::vector<Pt> vertices;
+    std::vector<Pt> vertices, fitted;
     std::vector<std::array<Adesk::Int16, 4>> faces;
     AcDbObjectIterator* it = mesh->vertexIterator();
     for (it->start(); !it->done(); it->step()) {
       AcDbPolyMeshVertex* v = AcDbPolyMeshVertex::cast(it->entity());
       if (v == nullptr) continue;
       if (!v->isFaceRecord()) {
-        vertices.push_back(Dev(level, v->position()));
+        // Flag 8: a vertex of the surface a smoothed mesh is fitted to.
+        (!mesh->isPolyface() && (v->vertexFlags() & 8) ? fitted : vertices).push_back(Dev(level, v->position()));
         continue;
       }
       std::array<Adesk::Int16, 4>& face = faces.emplace_back();
@@ -1421,8 +1424,15 @@ class Renderer {
       }
       return;
     }
-    const size_t m = size_t(std::max<int>(mesh->mSize(), 0)), n = size_t(std::max<int>(mesh->nSize(), 0));
-    if (mesh->isSmoothed() || m == 0 || n == 0 || m * n != vertices.size()) {
+    size_t m = size_t(std::max<int>(mesh->mSize(), 0)), n = size_t(std::max<int>(mesh->nSize(), 0));
+    const size_t mSurface = size_t(std::max<int>(mesh->mSurfaceDensity(), 0)),
+                 nSurface = size_t(std::max<int>(mesh->nSurfaceDensity(), 0));
+    if (mesh->isSmoothed() && mSurface > 0 && nSurface > 0 && mSurface * nSurface == fitted.size()) {
+      vertices.swap(fitted);
+      m = mSurface;
+      n = nSurface;
+    }
+    if (m == 0 || n == 0 || m * n != vertices.size()) {
       Draw3dPolyline(mesh, level);
       return;
     }

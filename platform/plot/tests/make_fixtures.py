@@ -93,7 +93,10 @@ solidedges.dxf a 3D solid, the cube of content.dxf, two of whose twelve
 meshes.dxf     a polyface mesh of two triangles making the square (20,20)-
                (100,100), the diagonal (20,20)-(100,100) they share invisible in
                both; a polygon mesh of 3 rows of 4 vertices, (200,20) to
-               (350,120) 50 apart
+               (350,120) 50 apart; a smoothed polygon mesh of 2 rows of 2
+               vertices, (200,150) to (300,180), whose surface is 3 rows of 3
+               fitted vertices, (200,200) to (300,280), held after its first
+               vertex as real files hold them
 proxy.dxf      an ACAD_PROXY_ENTITY whose graphics (made here record by record
                from the format's proxy graphics layout) draw a red line
                (20,20)-(200,20), a green circle about (300,200) of radius 40,
@@ -451,6 +454,22 @@ def meshes(path):
     for m in range(3):
         for n in range(4):
             grid.set_mesh_vertex((m, n), (200 + 50 * n, 20 + 50 * m))
+    smooth = msp.add_polymesh(size=(2, 2))
+    for m in range(2):
+        for n in range(2):
+            smooth.set_mesh_vertex((m, n), (200 + 100 * n, 150 + 30 * m))
+    smooth.dxf.flags |= 4  # smoothed: a cubic B-spline surface of 3 x 3
+    smooth.dxf.smooth_type = 6
+    smooth.dxf.m_smooth_density = 3
+    smooth.dxf.n_smooth_density = 3
+    for v in smooth.vertices:
+        v.dxf.flags |= 16  # the surface's frame
+    for m in range(3):
+        for n in range(3):
+            smooth.append_vertex((200 + 50 * n, 200 + 40 * m), dxfattribs={"flags": 64 | 8})
+    # The fitted vertices after the first of the frame.
+    smooth.vertices[1:1] = smooth.vertices[4:]
+    del smooth.vertices[13:]
     doc.saveas(path)
 
 

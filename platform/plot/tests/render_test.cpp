@@ -420,7 +420,8 @@ TEST(Render, TablesDrawExplodeAndMoveAsTheirBlock) {
 }
 
 // A polyface mesh draws its faces' visible edges, a polygon mesh its rows
-// and columns (not a line through its vertices in their order).
+// and columns (not a line through its vertices in their order), a smoothed
+// one those of its surface, not its frame.
 TEST(Render, MeshesDrawTheirFacesEdgesAndTheirRowsAndColumns) {
   Picture p("meshes");
   const struct {
@@ -432,10 +433,13 @@ TEST(Render, MeshesDrawTheirFacesEdgesAndTheirRowsAndColumns) {
       {100, 60, true, "the side of the first face"}, {60, 60, false, "the invisible diagonal"},
       {225, 70, true, "the grid's middle row"},      {200, 45, true, "the grid's first column"},
       {350, 95, true, "the grid's last column"},     {275, 45, false, "inside a cell of the grid"},
+      {250, 280, true, "the surface's last row"},    {200, 220, true, "the surface's first column"},
+      {300, 260, true, "the surface's last column"}, {250, 150, false, "the smoothed mesh's frame"},
+      {275, 265, false, "inside a cell of the surface"},
   };
   for (const auto& c : cases) EXPECT_EQ(p.At(c.x, c.y), c.ink ? kBlack : kWhite) << c.what;
   EXPECT_TRUE(p.stats().notDrawn.empty());
-  EXPECT_EQ(p.stats().entities, 2);
+  EXPECT_EQ(p.stats().entities, 3);
 }
 
 // A construction line runs across the whole view both ways, a ray from its

@@ -992,6 +992,10 @@ class AcDbPolyMesh : public AcDbPolylineBase {
   bool isNClosed() const { return !isPolyface() && (m_polyFlags & 32) != 0; }
   // Smoothed into a surface (its vertices then hold the surface's too).
   bool isSmoothed() const { return !isPolyface() && (m_polyFlags & 4) != 0; }
+  // A smoothed mesh's surface: the vertices fitted to it are M rows of N
+  // (0 for a polyface mesh).
+  Adesk::Int16 mSurfaceDensity() const;
+  Adesk::Int16 nSurfaceDensity() const;
 
  protected:
   // Into 3DFACEs: a polyface mesh's faces with their invisible edges, a
