@@ -810,6 +810,15 @@ bool theyListEntry(const std::string& listed, AcDb::AcDbDwgVersion version, cons
   return false;
 }
 
+// The data of a file's section by its name ("" where it has none).
+std::string sectionData(const std::string& path, const char* name) {
+  qor::dwg::FileSections file;
+  std::string why;
+  EXPECT_TRUE(qor::dwg::readSections(qortest::ReadFile(path), file, why)) << why;
+  const qor::dwg::Section* s = file.find(name);
+  return s ? s->data : std::string();
+}
+
 // The dictionary of a drawing's named objects under name (null where it
 // has none).
 AcDbDictionary* namedDictionary(AcDbDatabase& db, const ACHAR* name) {
@@ -1004,14 +1013,6 @@ TEST(DwgOracleOfNew, ANewDrawingHoldsTheSectionsAndObjectsOfARealSavesNewDrawing
   // The properties and the free space laid out as the real save's: the
   // properties' texts empty (the real one names who saved it); the free
   // space's fields after the object count and the date alike.
-  auto sectionData = [](const std::string& path, const char* name) {
-    qor::dwg::FileSections file;
-    std::string why;
-    const std::string bytes = qortest::ReadFile(path);
-    EXPECT_TRUE(qor::dwg::readSections(bytes, file, why)) << why;
-    const qor::dwg::Section* s = file.find(name);
-    return s ? s->data : std::string();
-  };
   const std::string properties = sectionData(saved, "AcDb:SummaryInfo"), realProperties = sectionData(fixturePath("empty.dwg"), "AcDb:SummaryInfo");
   EXPECT_EQ(properties.size() + 14, realProperties.size());  // "Usuario" and its zero in UTF-16
   EXPECT_EQ(properties.substr(properties.size() - 10), realProperties.substr(realProperties.size() - 10));
@@ -2506,14 +2507,6 @@ std::vector<Dependency> dependenciesIn(const std::string& list, bool wide) {
   EXPECT_FALSE(broken);
   EXPECT_EQ(at, list.size());
   return files;
-}
-
-std::string sectionData(const std::string& path, const char* name) {
-  qor::dwg::FileSections file;
-  std::string why;
-  EXPECT_TRUE(qor::dwg::readSections(qortest::ReadFile(path), file, why)) << why;
-  const qor::dwg::Section* s = file.find(name);
-  return s ? s->data : std::string();
 }
 
 // The texts of an AppInfo list after its kind identifiers: (identifier,
