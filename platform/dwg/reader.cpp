@@ -176,6 +176,10 @@ class Reader {
         }
     }
     if (!keepFileOrder() || !m_records->finish() || !keepFileAsRecords() || m_outOfMemory) {
+      if (!m_records->refusal().empty()) {
+        why = m_records->refusal();
+        return Acad::eNotImplementedYet;
+      }
       why = "there is no memory to keep the objects as the file holds them";
       return Acad::eOutOfMemory;
     }

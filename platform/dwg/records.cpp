@@ -18,8 +18,16 @@ bool RecordKeeper::expect(std::size_t n) {
 
 bool RecordKeeper::keep(std::uint64_t handle, std::uint64_t offset, std::string_view record) {
   // finish() sorts the records by places of 32 bits; a record's offset
-  // and length take 32 bits each.
-  if (record.size() > UINT32_MAX || m_out.byHandle.size() >= UINT32_MAX) return false;
+  // and length take 32 bits each. A file with more or larger ones is not
+  // kept short of them.
+  auto beyondReach = [&] {
+    m_refusal =
+        "the file's objects lie 4 GiB or more into their section, beyond where the drawing's records of them can "
+        "point: without those records a DWG save could not write its unchanged objects back as the file holds "
+        "them, so the drawing is not read";
+    return false;
+  };
+  if (record.size() > UINT32_MAX || m_out.byHandle.size() >= UINT32_MAX) return beyondReach();
   try {
     AcDbDwgRecords::Record r;
     r.handle = handle;
@@ -36,7 +44,7 @@ bool RecordKeeper::keep(std::uint64_t handle, std::uint64_t offset, std::string_
       p.bytes.append(record);
       p.size = p.unpacked = static_cast<std::uint32_t>(p.bytes.size());
     }
-    if (offset > UINT32_MAX) return false;
+    if (offset > UINT32_MAX) return beyondReach();
     r.offset = static_cast<std::uint32_t>(offset);
     m_out.byHandle.push_back(r);
   } catch (const std::bad_alloc&) {

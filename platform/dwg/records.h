@@ -22,8 +22,11 @@ class RecordKeeper {
   bool expect(std::size_t n);
   // The record of a handle, at its offset in the objects section; false
   // for want of memory, or when the records would lie 4 GiB or more into
-  // their stream.
+  // their stream (beyond what a record's place can name).
   bool keep(std::uint64_t handle, std::uint64_t offset, std::string_view record);
+  // Why the records could not be kept, for the read's refusal: empty when
+  // they were (or ran out of nothing but memory).
+  const std::string& refusal() const { return m_refusal; }
   // Where the records stood in the file, in order.
   void placedInFile(std::uint64_t handle) { m_out.fileOrder.push_back(handle); }
   // Sorts the records by handle; false for want of memory.
@@ -35,6 +38,7 @@ class RecordKeeper {
  private:
   AcDbDwgRecords& m_out;
   bool m_copying;
+  std::string m_refusal;
 };
 
 // Finds records by handle, keeping the page last unpacked (a save asks for

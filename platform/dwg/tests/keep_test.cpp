@@ -168,8 +168,9 @@ TEST(DwgKeeping, CopiedRecordsAreFoundInAnyOrder) {
 }
 
 // A record's place takes 32 bits: one 4 GiB or more into its stream is
-// refused (the drawing then keeps no records), never kept at a place cut
-// short, where a save would find other bytes.
+// refused (the drawing then keeps no records, and is not read), never kept
+// at a place cut short, where a save would find other bytes; the read says
+// so, not that memory ran out.
 TEST(DwgKeeping, RecordsPastFourGiBAreRefusedNotMisplaced) {
   struct Case {
     std::uint64_t offset;
@@ -184,6 +185,11 @@ TEST(DwgKeeping, RecordsPastFourGiBAreRefusedNotMisplaced) {
     ASSERT_EQ(kept.byHandle.size(), c.kept ? 1u : 0u);
     if (c.kept) {
       EXPECT_EQ(kept.byHandle[0].offset, c.offset);
+      EXPECT_EQ(keeper.refusal(), "");
+    } else {
+      EXPECT_NE(keeper.refusal().find("4 GiB or more into their section"), std::string::npos) << keeper.refusal();
+      EXPECT_NE(keeper.refusal().find("the drawing is not read"), std::string::npos) << keeper.refusal();
+      EXPECT_EQ(keeper.refusal().find("memory"), std::string::npos) << keeper.refusal();
     }
   }
 }
