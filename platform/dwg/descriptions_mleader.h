@@ -557,7 +557,10 @@ bool describeMLeaderFields(V& v, MLeaderFields& m) {
       v.H(HandleKind::kHardPointer, a.block);
     }
   } else if (!m.arrowheads.empty()) {
-    return false;
+    return v.refuse("its leader lines list " + std::to_string(m.arrowheads.size()) +
+                    (m.arrowheads.size() == 1 ? " arrowhead" : " arrowheads") +
+                    " in the form of files before 2010 (groups 94 and 345), which a file of 2010 or later has no "
+                    "place for: there each leader line names its own arrowhead (group 341)");
   }
   if (!countedList(v, m.labels, 4)) return false;
   for (auto& l : m.labels) {

@@ -800,7 +800,8 @@ TEST(DwgDescriptions, MultileadersOfAnotherWriterCodeFromTheirGroupsAndReadBackS
 // files before 2010; groups 94 and 345, as ezdxf writes them) codes them
 // before 2010 and reads them back; from 2010 such a list has no place in
 // the file: the multileader is not coded, and a save says so and writes
-// nothing (it was coded without the list's count, past its data).
+// nothing, naming the list (it was coded without the list's count, past
+// its data).
 TEST(DwgDescriptions, MultileaderArrowheadListsCodeBefore2010AndAreRefusedFrom2010) {
   const std::string folder = qortest::MakeTempSubdir("mleaderarrows");
   const std::string dxf = folder + "/arrows.dxf";
@@ -840,7 +841,11 @@ TEST(DwgDescriptions, MultileaderArrowheadListsCodeBefore2010AndAreRefusedFrom20
     std::vector<std::string> given, back;
     EXPECT_FALSE(mleaderCodedIn(db, leader, version, given, back)) << int(version);
   }
-  expectMLeaderSaveRefused(db, folder + "/arrows.dwg", AcDb::kDHL_1032, kFormNotCovered);
+  // The refusal names the list, its form and what holds arrowheads instead.
+  expectMLeaderSaveRefused(db, folder + "/arrows.dwg", AcDb::kDHL_1032,
+                           "its leader lines list 1 arrowhead in the form of files before 2010 (groups 94 and 345), "
+                           "which a file of 2010 or later has no place for: there each leader line names its own "
+                           "arrowhead (group 341)");
   // Before 2010 the file holds one bit of an entry's group 94: a number
   // beyond it (ezdxf writes any) is not coded rather than coded as 1.
   AcDbMLeader* open = nullptr;
