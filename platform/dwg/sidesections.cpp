@@ -10,13 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "afx/atomicfile.h"
 #include "afx/filename.h"
 #include "arx/services/product.h"
 #include "arx/db/dbimage.h"
 #include "bits.h"
 #include "dbimpl.h"
 #include "dxffiler.h"
+#include "header.h"
 #include "previewpainter.h"
+#include "sections.h"
 
 namespace qor::dwg {
 
@@ -137,6 +140,27 @@ std::wstring fontFile(std::wstring name) {
   return name;
 }
 
+// The fingerprint and version identities ($FINGERPRINTGUID and
+// $VERSIONGUID) of the drawing file at path, as its header holds them;
+// left empty where the file does not read as a DWG file or its header has
+// none (a save lists the file all the same).
+void identitiesOf(const std::wstring& path, std::string& fingerprint, std::string& versionId) {
+  try {
+    std::string bytes, why;
+    if (!afx::ReadWholeFile(afx::FileNameToBytes(path), bytes, &why)) return;
+    FileSections file;
+    DrawingHeader header;
+    if (!readSections(bytes, file, why) || !readHeader(file, header, why)) return;
+    for (const HeaderVariable& v : header.variables) {
+      std::string* into = v.name == "FINGERPRINTGUID" ? &fingerprint : v.name == "VERSIONGUID" ? &versionId : nullptr;
+      if (into && !v.values.empty()) *into = v.values.front().text;
+    }
+  } catch (const std::bad_alloc&) {
+    fingerprint.clear();
+    versionId.clear();
+  }
+}
+
 }  // namespace
 
 PreviewSection::PreviewSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version) : m_db(db), m_version(version) {
@@ -253,7 +277,7 @@ std::string fileDepListSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version, c
   for (unsigned f : features) text(kFeatures[f].name);
   appendLE(out, files.size(), 4);
   for (const Dependency& d : files) {
-    std::string found;
+    std::string found, fingerprint, versionId;
     std::uint32_t stamp = 0xFFFFFFFFu, size = 0;
     std::vector<ACHAR> where(4096);
     if (acdbHostApplicationServices()->findFile(where.data(), static_cast<int>(where.size()), d.name.c_str(), &db) ==
@@ -264,12 +288,13 @@ std::string fileDepListSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version, c
         found = qorUtf8(path.substr(0, path.find_last_of(L'/') + 1));
         stamp = static_cast<std::uint32_t>(st.st_mtime);
         size = static_cast<std::uint32_t>(st.st_size);
+        if (d.feature == kXRef) identitiesOf(path, fingerprint, versionId);
       }
     }
     text(qorUtf8(d.name));
     text(found);
-    text("");  // the fingerprint and version identities, which an external
-    text("");  // reference's file holds: not read at a save
+    text(fingerprint);
+    text(versionId);
     appendLE(out, static_cast<std::uint32_t>(std::find(features.begin(), features.end(), d.feature) - features.begin()), 4);
     appendLE(out, stamp, 4);
     appendLE(out, size, 4);

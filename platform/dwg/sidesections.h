@@ -63,7 +63,9 @@ std::string appInfoHistorySection();
 // without extension is a shape font, .shx), the plot configuration files
 // and plot-style tables its layouts name, its external references and its
 // images, each with the folder it was found in, its time and size (unknown
-// when it is not found) and the number of records naming it.
+// when it is not found) and the number of records naming it; a found
+// external reference with its file's fingerprint and version identities,
+// read from that file's header (none where it does not read as a drawing).
 // Texts in the drawing's code page to 2004 (codec), UTF-16 after. Empty
 // when the drawing depends on no file.
 std::string fileDepListSection(AcDbDatabase& db, AcDb::AcDbDwgVersion version, const qor::dxf::Codec& codec);

@@ -2451,11 +2451,13 @@ namespace {
 struct Dependency {
   std::string feature, name, found;
   std::uint32_t stamp = 0, size = 0, affects = 0, references = 0;
+  // An external reference's file's identities.
+  std::string fingerprint, version;
   bool operator==(const Dependency&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Dependency& d) {
   return out << d.feature << " " << d.name << " [" << d.found << "] " << d.stamp << " " << d.size << " " << d.affects
-             << " " << d.references;
+             << " " << d.references << " [" << d.fingerprint << "] [" << d.version << "]";
 }
 
 // The little-endian number of `bytes` bytes at `at` of data (its bytes
@@ -2495,8 +2497,8 @@ std::vector<Dependency> dependenciesIn(const std::string& list, bool wide) {
   for (Dependency& d : files) {
     d.name = text();
     d.found = text();
-    EXPECT_EQ(text(), "");  // no identities of an external reference's file
-    EXPECT_EQ(text(), "");
+    d.fingerprint = text();
+    d.version = text();
     const std::uint32_t feature = number(4);
     d.feature = feature < features.size() ? features[feature] : "?";
     d.stamp = number(4);
@@ -2539,7 +2541,9 @@ std::vector<std::pair<std::string, std::string>> appInfoEntries(const std::strin
 // on (its text styles' fonts, a shape font named without extension, the
 // plot configuration files and plot-style tables its layouts name, its
 // external references and images; found ones with their folder, time and
-// size; images and devices flagged, as real saves flag them, as not
+// size, a found external reference with its file's fingerprint and version
+// identities where that file reads as a drawing; images and devices
+// flagged, as real saves flag them, as not
 // changing what the drawing shows) and holds in AppInfoHistory its one save, laid out as a real
 // save's (its first bytes and entry kinds those of the fixture), the file
 // header naming where it lies. The independent reader reads the file as
@@ -2547,14 +2551,24 @@ std::vector<std::pair<std::string, std::string>> appInfoEntries(const std::strin
 // changed, it keeps the list and history the file holds. 2000 has neither.
 TEST(DwgOracleOfNew, ANewDrawingListsTheFilesItDependsOnAndItsSaveInItsHistory) {
   QOR_NEED_ORACLES();
+  // The fixture's $FINGERPRINTGUID and $VERSIONGUID, as its header's bytes
+  // spell them.
+  const std::string kRefFingerprint = "{A0188082-9603-0640-B77D-EBCA0988F498}",
+                    kRefVersion = "{74907727-A0EC-9C48-9290-5466A9074A26}";
   const std::string dir = qortest::MakeTempSubdir("depends");
   const std::string fonts = dir + "/fonts";
   std::filesystem::create_directories(fonts);
   qortest::WriteFile(fonts + "/romans.shx", std::string(1234, 'r'));
   qortest::WriteFile(fonts + "/DWG To PDF.pc3", std::string(321, 'p'));
-  struct stat st {}, device {};
+  // An external reference's file found (a drawing of 2000, its
+  // identities in its header), and one found that is no drawing.
+  qortest::WriteFile(fonts + "/ref.dwg", qortest::ReadFile(fixturePath("sample_AC1015.dwg")));
+  qortest::WriteFile(fonts + "/broken.dwg", "AC1015" + std::string(100, 'b'));
+  struct stat st {}, device {}, ref {}, broken {};
   ASSERT_EQ(::stat((fonts + "/romans.shx").c_str(), &st), 0);
   ASSERT_EQ(::stat((fonts + "/DWG To PDF.pc3").c_str(), &device), 0);
+  ASSERT_EQ(::stat((fonts + "/ref.dwg").c_str(), &ref), 0);
+  ASSERT_EQ(::stat((fonts + "/broken.dwg").c_str(), &broken), 0);
   std::vector<std::wstring>& support = acdbHostApplicationServices()->supportPath();
   support.push_back(CString(fonts).ToStdWstring());
 
@@ -2582,11 +2596,14 @@ TEST(DwgOracleOfNew, ANewDrawingListsTheFilesItDependsOnAndItsSaveInItsHistory) 
       styles->close();
       AcDbBlockTable* blocks = nullptr;
       ASSERT_EQ(source.getBlockTable(blocks, AcDb::kForWrite), Acad::eOk);
-      auto* xref = new AcDbBlockTableRecord;
-      xref->setName(L"SITE");
-      xref->setPathName(L"..\\plans\\site.dwg");
-      ASSERT_EQ(blocks->add(xref), Acad::eOk);
-      xref->close();
+      for (const auto& [block, path] : {std::pair{L"SITE", L"..\\plans\\site.dwg"}, {L"REF", L"ref.dwg"},
+                                        {L"BROKEN", L"broken.dwg"}}) {
+        auto* xref = new AcDbBlockTableRecord;
+        xref->setName(block);
+        xref->setPathName(path);
+        ASSERT_EQ(blocks->add(xref), Acad::eOk);
+        xref->close();
+      }
       blocks->close();
       AcDbDictionary* root = nullptr;
       ASSERT_EQ(source.getNamedObjectsDictionary(root, AcDb::kForWrite), Acad::eOk);
@@ -2632,14 +2649,17 @@ TEST(DwgOracleOfNew, ANewDrawingListsTheFilesItDependsOnAndItsSaveInItsHistory) 
     const std::string folder = fonts + "/";
     const std::uint32_t unknown = 0xFFFFFFFFu;
     const std::vector<Dependency> expected = {
-        {"Acad:Text", "txt.shx", "", unknown, 0, 1, 1},
-        {"Acad:Text", "gbcbig.shx", "", unknown, 0, 1, 2},
-        {"Acad:Text", "romans.shx", folder, static_cast<std::uint32_t>(st.st_mtime), 1234, 1, 2},
-        {"Acad:Text", "arial.ttf", "", unknown, 0, 1, 1},
-        {"Acad:PlotConfig", "DWG To PDF.pc3", folder, static_cast<std::uint32_t>(device.st_mtime), 321, 0, 1},
-        {"Acad:PlotStyle", "monochrome.ctb", "", unknown, 0, 1, 2},
-        {"Acad:XRef", "..\\plans\\site.dwg", "", unknown, 0, 1, 1},
-        {"Acad:Image", wide ? "图框.png" : "\xCD\xBC\xBF\xF2.png", "", unknown, 0, 0, 1}};
+        {"Acad:Text", "txt.shx", "", unknown, 0, 1, 1, "", ""},
+        {"Acad:Text", "gbcbig.shx", "", unknown, 0, 1, 2, "", ""},
+        {"Acad:Text", "romans.shx", folder, static_cast<std::uint32_t>(st.st_mtime), 1234, 1, 2, "", ""},
+        {"Acad:Text", "arial.ttf", "", unknown, 0, 1, 1, "", ""},
+        {"Acad:PlotConfig", "DWG To PDF.pc3", folder, static_cast<std::uint32_t>(device.st_mtime), 321, 0, 1, "", ""},
+        {"Acad:PlotStyle", "monochrome.ctb", "", unknown, 0, 1, 2, "", ""},
+        {"Acad:XRef", "..\\plans\\site.dwg", "", unknown, 0, 1, 1, "", ""},
+        {"Acad:XRef", "ref.dwg", folder, static_cast<std::uint32_t>(ref.st_mtime), static_cast<std::uint32_t>(ref.st_size),
+         1, 1, kRefFingerprint, kRefVersion},
+        {"Acad:XRef", "broken.dwg", folder, static_cast<std::uint32_t>(broken.st_mtime), 106, 1, 1, "", ""},
+        {"Acad:Image", wide ? "图框.png" : "\xCD\xBC\xBF\xF2.png", "", unknown, 0, 0, 1, "", ""}};
     EXPECT_EQ(dependenciesIn(list, wide), expected);
 
     // The history: the fixture's first bytes, the version, comment and
