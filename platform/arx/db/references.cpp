@@ -70,4 +70,5 @@ void AcDbGroup::mapReferences(const std::function<void(AcDbObjectId&)>& fn) {
 void AcDbLayout::mapReferences(const std::function<void(AcDbObjectId&)>& fn) {
   AcDbPlotSettings::mapReferences(fn);
   fn(m_block);
+  fn(m_lastViewport);
 }
