@@ -273,12 +273,10 @@ struct KeptStyleGroups {
   void putReal(int code, double v) { w.addDouble(code, v); }
 };
 
-// A standard style as a real save of version holds it, the dictionary
-// that names it its reactor: all of 2013's list, which a release of a
-// shorter one takes its part of (the rest goes into the style's round-trip
-// record).
-AcDbObject* standardVisualStyle(const StandardVisualStyle& style, AcDb::AcDbDwgVersion version,
-                                AcDbObjectId dictionary) {
+// A standard style as a real save of version holds it: all of 2013's
+// list, which a release of a shorter one takes its part of (the rest goes
+// into the style's round-trip record).
+AcDbObject* standardVisualStyle(const StandardVisualStyle& style, AcDb::AcDbDwgVersion version) {
   const bool older = version < AcDb::kDHL_1024;
   std::vector<StylePropertyValue> values;
   for (const StyleProperty& p : kStyleProperties) values.push_back(defaultStyleValue(p));
@@ -300,7 +298,6 @@ AcDbObject* standardVisualStyle(const StandardVisualStyle& style, AcDb::AcDbDwgV
     values[5].real = (modifiers & 2 ? 1 : -1) * std::abs(values[5].real);
   }
   qor::dxf::KeptWriter w;
-  qor::dxf::addKeptReactor(w, dictionary.handle().value());
   w.addString(100, "AcDbVisualStyle");
   KeptStyleGroups groups{w};
   putVisualStyle(groups, style.name, style.type, style.internal, values);
@@ -323,7 +320,7 @@ void completeVisualStyles(AcDbDatabaseImpl& impl, AcDb::AcDbDwgVersion version) 
     return std::string_view(a->name) < std::string_view(b->name);
   });
   for (const StandardVisualStyle* style : byName)
-    impl.ensureEntry(styles, qorWide(style->name).c_str(), [&] { return standardVisualStyle(*style, version, styles); });
+    impl.ensureEntry(styles, qorWide(style->name).c_str(), [&] { return standardVisualStyle(*style, version); });
 }
 
 // The round-trip record of a style (null when it has none).

@@ -583,6 +583,8 @@ AcDbObjectId ensureDictionaryEntry(AcDbDatabaseImpl& impl, AcDbObjectId dictId, 
   AcDbObjectId id;
   if (dict->getAt(name, id) == Acad::eOk) return id;
   AcDbObject* obj = make();
+  // Each entry names its dictionary as its reactor, as a real save's do.
+  qor::dxf::giveKeptReactor(obj->keptData(), dictId.handle().value());
   impl.addObject(obj, dictId, false);
   AcDbTableAccess::appendEntry(dict, name, obj->objectId());
   return obj->objectId();
@@ -668,6 +670,7 @@ void AcDbDatabaseImpl::completeDrawing() {
     std::wstring unique = name;
     for (int n = 2; layoutDict->has(unique.c_str()); ++n) unique = std::wstring(name) + std::to_wstring(n);
     layout->setLayoutName(unique.c_str());
+    qor::dxf::giveKeptReactor(layout->keptData(), layouts.handle().value());
     addObject(layout, layouts, false);
     AcDbTableAccess::appendEntry(layoutDict, unique, layout->objectId());
     AcDbBlockAccess::setLayoutDirect(btr, layout->objectId());
@@ -749,11 +752,9 @@ AcDbObject* dictionaryVariable(const char* value) {
 // The materials of a real save: ByLayer and ByBlock, which stand for the
 // layer's and the block's, and Global, the layers' own, whose diffuse,
 // reflection, opacity and bump maps are scaled to a 48th (0.0208 in the
-// file's single precision); every other value its default. Their
-// dictionary reacts to each.
-AcDbObject* materialObject(const char* name, AcDbObjectId dictionary) {
+// file's single precision); every other value its default.
+AcDbObject* materialObject(const char* name) {
   KeptWriter g;
-  qor::dxf::addKeptReactor(g, dictionary.handle().value());
   g.addString(100, "AcDbMaterial");
   g.addString(1, name);
   if (std::string_view(name) == "Global") {
@@ -791,7 +792,7 @@ void AcDbDatabaseImpl::completeSkeleton() {
 
   const AcDbObjectId materials = ensureDictionaryEntry(*this, namedObjects, L"ACAD_MATERIAL", makeDict);
   for (const char* name : {"ByLayer", "ByBlock", "Global"})
-    ensureDictionaryEntry(*this, materials, qorWide(name).c_str(), [&] { return materialObject(name, materials); });
+    ensureDictionaryEntry(*this, materials, qorWide(name).c_str(), [&] { return materialObject(name); });
 
   // Plot-style names: "Normal" the default, a placeholder.
   const AcDbObjectId plotStyles = ensureDictionaryEntry(*this, namedObjects, ACDB_PLOTSTYLENAME_DICTIONARY,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <clocale>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -430,43 +431,62 @@ TEST(DbObjects, ANewDrawingHoldsTheSkeletonOfARealSaveOnce) {
   EXPECT_EQ(db.impl()->order.size(), objects);
 }
 
-// The materials the skeleton makes have their dictionary as their one
-// reactor, as a real save's: in a new drawing and in one read from a file
-// without objects, whose new objects take their handles once it is read.
-TEST(DbObjects, TheSkeletonsMaterialsHaveTheirDictionaryAsTheirReactor) {
+// What the skeleton makes under the named objects (its dictionaries, the
+// entries of each: layouts, styles, scales, materials, the plot-style
+// placeholder, the variables) has its dictionary as its one reactor, as a
+// real save's: in a new drawing and in one read from a file without
+// objects, whose new objects take their handles once it is read.
+TEST(DbObjects, TheSkeletonsObjectsHaveTheirDictionaryAsTheirReactor) {
   const std::string dxf = qortest::WriteFile(
       qortest::MakeTempSubdir("materials") + "/r12.dxf",
       "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
       "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n1.0\n31\n0.0\n0\nENDSEC\n0\nEOF\n");
+  auto reactorsOf = [](const AcDbObject* object) {
+    std::vector<std::string> reactors;
+    bool inReactors = false;
+    qor::dxf::KeptReader r(object->keptData());
+    for (qor::dxf::KeptRecord rec; r.next(rec);) {
+      if (rec.code == 102) inReactors = rec.text == "{ACAD_REACTORS";
+      else if (inReactors && rec.code == 330) reactors.emplace_back(rec.text);
+    }
+    return reactors;
+  };
+  auto hexOf = [](AcDbObjectId id) {
+    char text[17];
+    id.handle().getIntoAsciiBuffer(text);
+    return std::string(text);
+  };
   for (const bool fromDxf : {false, true}) {
     SCOPED_TRACE(fromDxf ? "read from DXF" : "new");
     AcDbDatabase db(!fromDxf);
     if (fromDxf) {
       ASSERT_EQ(db.readDwgFile(CString(dxf).ToStdWstring().c_str()), Acad::eOk) << db.lastFileError();
     }
-    auto* root = qorPeekAs<AcDbDictionary>(db.namedObjectsDictionaryId());
-    ASSERT_NE(root, nullptr);
-    AcDbObjectId materialsId;
-    ASSERT_EQ(root->getAt(L"ACAD_MATERIAL", materialsId), Acad::eOk);
-    auto* materials = qorPeekAs<AcDbDictionary>(materialsId);
-    ASSERT_NE(materials, nullptr);
-    ASSERT_NE(materialsId.handle().value(), 0u);
-    char dictionary[17];
-    materialsId.handle().getIntoAsciiBuffer(dictionary);
-    ASSERT_EQ(materials->entries().size(), 3u);
-    for (const auto& entry : materials->entries()) {
-      const AcDbObject* material = qorPeek(entry.id);
-      ASSERT_NE(material, nullptr);
-      EXPECT_EQ(material->ownerId(), materialsId);
-      std::vector<std::string> reactors;
-      bool inReactors = false;
-      qor::dxf::KeptReader r(material->keptData());
-      for (qor::dxf::KeptRecord rec; r.next(rec);) {
-        if (rec.code == 102) inReactors = rec.text == "{ACAD_REACTORS";
-        else if (inReactors && rec.code == 330) reactors.emplace_back(rec.text);
+    ASSERT_NE(qorPeekAs<AcDbDictionary>(db.namedObjectsDictionaryId()), nullptr);
+    EXPECT_TRUE(reactorsOf(qorPeek(db.namedObjectsDictionaryId())).empty());
+    // The kinds met, by the path of their dictionary.
+    std::set<std::string> met;
+    std::vector<std::pair<AcDbObjectId, std::string>> dictionaries{{db.namedObjectsDictionaryId(), ""}};
+    while (!dictionaries.empty()) {
+      const auto [dictId, path] = dictionaries.back();
+      dictionaries.pop_back();
+      ASSERT_NE(dictId.handle().value(), 0u) << path;
+      for (const auto& entry : qorPeekAs<AcDbDictionary>(dictId)->entries()) {
+        const AcDbObject* object = qorPeek(entry.id);
+        ASSERT_NE(object, nullptr);
+        const std::string at = path + "/" + CString(entry.name.c_str()).ToUtf8String();
+        EXPECT_EQ(object->ownerId(), dictId) << at;
+        EXPECT_EQ(reactorsOf(object), std::vector<std::string>{hexOf(dictId)}) << at;
+        met.insert(path.empty() ? at : path);
+        if (AcDbDictionary::cast(object)) dictionaries.emplace_back(entry.id, at);
       }
-      EXPECT_EQ(reactors, std::vector<std::string>{dictionary}) << CString(entry.name.c_str()).ToUtf8String();
     }
+    for (const char* path : {"/ACAD_LAYOUT", "/ACAD_MATERIAL", "/ACAD_MLINESTYLE", "/ACAD_MLEADERSTYLE",
+                             "/ACAD_TABLESTYLE", "/ACAD_SCALELIST", "/ACAD_PLOTSTYLENAME", "/AcDbVariableDictionary"})
+      EXPECT_TRUE(met.count(path)) << path;
+    AcDbObjectId materials;
+    ASSERT_EQ(qorPeekAs<AcDbDictionary>(db.namedObjectsDictionaryId())->getAt(L"ACAD_MATERIAL", materials), Acad::eOk);
+    EXPECT_EQ(qorPeekAs<AcDbDictionary>(materials)->entries().size(), 3u);
   }
 }
 

@@ -662,6 +662,14 @@ void addKeptReactor(KeptWriter& w, Adesk::UInt64 reactor) {
   w.addString(102, "}");
 }
 
+void giveKeptReactor(AcDbKeptData& kept, Adesk::UInt64 reactor) {
+  KeptWriter w;
+  addKeptReactor(w, reactor);
+  KeptReader r(kept);
+  for (KeptRecord rec; r.next(rec);) copyRecord(w, rec);
+  w.storeInto(kept);
+}
+
 bool addKeptReactorBeside(AcDbKeptData& kept, Adesk::UInt64 present, Adesk::UInt64 added) {
   if (kept.empty()) return false;
   KeptWriter w;
@@ -840,12 +848,22 @@ void keepUnusedTags(AcDbObject* obj, const std::vector<Tag>& tags, const std::ve
   KeptWriter w;
   bool any = false;
   bool leftoverMarker = false;
+  // The reactor list leads an object's groups with markers or without:
+  // kept first, it is written again where the head is (an object without
+  // markers, a placeholder, has its reactors and nothing else).
+  bool inHeadList = false;
   for (const Tag& t : tags) {
     if (t.code == 100 || t.code == 101) {
       if (!(segments[t.segment] == "\x02XDATA")) w.add(t, codec);
       continue;
     }
     if (t.used) continue;
+    if (!markers && !leftoverMarker && (t.code == 102 || inHeadList)) {
+      if (t.code == 102) inHeadList = !t.text.empty() && t.text[0] == '{';
+      w.add(t, codec);
+      any = true;
+      continue;
+    }
     if (!markers && t.code < 1000 && !leftoverMarker) {
       // Groups of a list without subclass markers: after the written
       // subclasses.

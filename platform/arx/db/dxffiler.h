@@ -263,6 +263,10 @@ bool addKeptReactorBeside(AcDbKeptData& kept, Adesk::UInt64 present, Adesk::UInt
 // object that reacts to it (a dictionary entry's dictionary): the first
 // groups of its kept data, as a file holds them.
 void addKeptReactor(KeptWriter& w, Adesk::UInt64 reactor);
+// The same list put first in the kept groups of an object the program
+// makes, which have none yet (an object kept as its groups, or a modelled
+// one with none).
+void giveKeptReactor(AcDbKeptData& kept, Adesk::UInt64 reactor);
 void translateKeptHandles(AcDbKeptData& kept, KeptHandles which,
                           const std::function<Adesk::UInt64(Adesk::UInt64)>& map);
 

@@ -1058,19 +1058,21 @@ TEST(DwgOracleOfNew, ANewDrawingHoldsTheSectionsAndObjectsOfARealSavesNewDrawing
   const std::set<std::string> lacking = {"ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE", "APPID", "BLOCK",
                                          "BLOCK_RECORD", "ENDBLK", "LAYOUT", "STYLE", "DIMSTYLE", "MLEADERSTYLE",
                                          "DICTIONARY", "DICTIONARYVAR", "XRECORD"};
-  // The kinds of which the skeleton makes objects without the reactor a
-  // real save gives each (their owner).
-  const std::set<std::string> unheld = {"DICTIONARY", "ACDBDICTIONARYWDFLT", "ACDBPLACEHOLDER", "LAYOUT",
-                                        "MLINESTYLE", "MLEADERSTYLE", "TABLESTYLE", "SCALE", "DICTIONARYVAR"};
+  // Of each kind no more objects go without their owner as their reactor
+  // than in the real save, which leaves only the named objects dictionary
+  // and the extension dictionaries without (every dictionary's entry has
+  // its dictionary).
   const Objects fixture = objectsOf(fixturePath("empty.dwg")), ours = objectsOf(saved);
+  auto unheld = [](const Objects& objects, const std::string& type) {
+    const auto it = objects.count.find(type);
+    return it == objects.count.end() ? 0 : it->second - (objects.held.count(type) ? objects.held.at(type) : 0);
+  };
   for (const auto& [type, n] : ours.count) {
     const auto it = fixture.count.find(type);
     EXPECT_TRUE(it != fixture.count.end() && n <= it->second) << type << " " << n;
-    const int held = ours.held.count(type) ? ours.held.at(type) : 0;
-    if (fixture.held.count(type) && fixture.held.at(type) == fixture.count.at(type) && !unheld.count(type)) {
-      EXPECT_EQ(held, n) << type << " held as a real save holds them";
-    }
+    EXPECT_LE(unheld(ours, type), unheld(fixture, type)) << type << " without their owner as their reactor";
   }
+  EXPECT_EQ(unheld(ours, "DICTIONARY"), 1);
   for (const auto& [type, n] : fixture.count) {
     const auto it = ours.count.find(type);
     EXPECT_TRUE((it != ours.count.end() && it->second == n) || lacking.count(type)) << type << " " << n;
@@ -2756,6 +2758,14 @@ std::string layoutName(const AcDbLayout* layout) {
   return utf8(name);
 }
 
+// The paper layouts of the drawing in the order of their tabs.
+std::vector<AcDbLayout*> paperLayoutsByTab(AcDbDatabase& db) {
+  std::vector<AcDbLayout*> paper = layoutsOf(db);
+  std::erase_if(paper, [](const AcDbLayout* layout) { return layout->modelType(); });
+  std::sort(paper.begin(), paper.end(), [](AcDbLayout* a, AcDbLayout* b) { return a->getTabOrder() < b->getTabOrder(); });
+  return paper;
+}
+
 std::map<std::string, std::string> layoutListsOfOurs(AcDbDatabase& db) {
   std::map<std::string, std::string> lists;
   for (const AcDbLayout* layout : layoutsOf(db)) {
@@ -2784,9 +2794,7 @@ TEST_P(DwgOracleOfLayouts, ALayoutListsTheViewportsItsBlockHoldsAfterOneIsAddedO
   ASSERT_EQ(layoutListsOfTheirs(fixturePath(file)), before);
   // The paper layouts by tab order: a viewport added to the first, the
   // last of the second erased; the third left alone.
-  std::vector<AcDbLayout*> paper = layoutsOf(source);
-  std::erase_if(paper, [](const AcDbLayout* layout) { return layout->modelType(); });
-  std::sort(paper.begin(), paper.end(), [](AcDbLayout* a, AcDbLayout* b) { return a->getTabOrder() < b->getTabOrder(); });
+  const std::vector<AcDbLayout*> paper = paperLayoutsByTab(source);
   ASSERT_GE(paper.size(), 3u);
   ASSERT_GE(paper[1]->getViewportArray().length(), 2);
   AcDbBlockTableRecord* first = nullptr;
@@ -2879,24 +2887,8 @@ TEST_P(DwgOracleOfLayouts, ALayoutWhoseLastActiveViewportIsErasedNamesItsFirstLe
   ASSERT_EQ(source.readDwgFile(CString(fixturePath(file)).ToStdWstring().c_str()), Acad::eOk);
   const std::map<std::string, std::string> before = activeViewportsOfOurs(source);
   ASSERT_EQ(activeViewportsOfTheirs(fixturePath(file)), before);
-  std::vector<AcDbLayout*> paper;
-  {
-    AcDbDictionary* layouts = nullptr;
-    ASSERT_EQ(source.getLayoutDictionary(layouts, AcDb::kForRead), Acad::eOk);
-    AcDbDictionaryIterator* it = layouts->newIterator();
-    for (; !it->done(); it->next())
-      if (auto* layout = AcDbLayout::cast(qorPeek(it->objectId())); layout && !layout->modelType())
-        paper.push_back(layout);
-    delete it;
-    layouts->close();
-  }
-  std::sort(paper.begin(), paper.end(), [](AcDbLayout* a, AcDbLayout* b) { return a->getTabOrder() < b->getTabOrder(); });
+  const std::vector<AcDbLayout*> paper = paperLayoutsByTab(source);
   ASSERT_GE(paper.size(), 3u);
-  auto name = [](const AcDbLayout* layout) {
-    const ACHAR* text = nullptr;
-    layout->getLayoutName(text);
-    return utf8(text);
-  };
   auto erase = [](const AcDbObjectId& id) {
     AcDbEntity* entity = nullptr;
     ASSERT_EQ(acdbOpenObject(entity, id, AcDb::kForWrite), Acad::eOk);
@@ -2908,15 +2900,50 @@ TEST_P(DwgOracleOfLayouts, ALayoutWhoseLastActiveViewportIsErasedNamesItsFirstLe
   const AcDbObjectIdArray first = paper[0]->getViewportArray(), second = paper[1]->getViewportArray();
   ASSERT_GE(first.length(), 2);
   ASSERT_GE(second.length(), 1);
-  ASSERT_EQ(before.at(name(paper[0])), hex(first[0]));
+  ASSERT_EQ(before.at(layoutName(paper[0])), hex(first[0]));
   erase(first[0]);
   for (const AcDbObjectId& id : second) erase(id);
   std::map<std::string, std::string> expected = before;
-  expected[name(paper[0])] = hex(first[1]);
-  expected[name(paper[1])] = "0";
+  expected[layoutName(paper[0])] = hex(first[1]);
+  expected[layoutName(paper[1])] = "0";
 
   const std::string dir = qortest::MakeTempSubdir("active-viewports");
   const std::string saved = dir + "/" + file;
+  ASSERT_EQ(source.saveAs(CString(saved).ToStdWstring().c_str(), false, source.saveVersion()), Acad::eOk)
+      << utf8(source.lastFileError());
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(CString(saved).ToStdWstring().c_str()), Acad::eOk) << utf8(db.lastFileError());
+  EXPECT_EQ(activeViewportsOfOurs(db), expected);
+  EXPECT_EQ(activeViewportsOfTheirs(saved), expected);
+}
+
+// The ids a layout names are all mapped where its references are (as a
+// copy into another drawing maps them to the copies): its last active
+// viewport too, which the layout then names, as both readers read the
+// file written; left as it was, it named an object of the drawing copied
+// from, or none there.
+TEST_P(DwgOracleOfLayouts, ALayoutsLastActiveViewportIsMappedWithItsOtherReferences) {
+  const std::string file = GetParam();
+  QOR_NEED_ORACLES();
+  AcDbDatabase source(false);
+  ASSERT_EQ(source.readDwgFile(CString(fixturePath(file)).ToStdWstring().c_str()), Acad::eOk);
+  std::map<std::string, std::string> expected = activeViewportsOfOurs(source);
+  const std::vector<AcDbLayout*> paper = paperLayoutsByTab(source);
+  ASSERT_FALSE(paper.empty());
+  const AcDbObjectIdArray viewports = paper[0]->getViewportArray();
+  ASSERT_GE(viewports.length(), 2);
+  ASSERT_EQ(expected.at(layoutName(paper[0])), hex(viewports[0]));
+  AcDbLayout* layout = nullptr;
+  ASSERT_EQ(acdbOpenObject(layout, paper[0]->objectId(), AcDb::kForWrite), Acad::eOk);
+  layout->mapReferences([&](AcDbObjectId& id) {
+    if (id == viewports[0]) id = viewports[1];
+  });
+  // Written anew, as a copy is.
+  AcDbOpenAccess::adoptState(layout, layout);
+  layout->close();
+  expected[layoutName(paper[0])] = hex(viewports[1]);
+
+  const std::string saved = qortest::MakeTempSubdir("mapped-viewports") + "/" + file;
   ASSERT_EQ(source.saveAs(CString(saved).ToStdWstring().c_str(), false, source.saveVersion()), Acad::eOk)
       << utf8(source.lastFileError());
   AcDbDatabase db(false);
