@@ -193,10 +193,27 @@ bool goneFrom2000(std::string_view name) {
   return false;
 }
 
+// Variables naming a record by its handle that fields of the header from
+// 2007 on hold, which its table names by their place only.
+struct HandleByPlace {
+  const char* name;
+  std::uint64_t DrawingHeader::* field;
+};
+constexpr HandleByPlace kHandlesByPlace[] = {{"CMATERIAL", &DrawingHeader::currentMaterial},
+                                             {"INTERFEREOBJVS", &DrawingHeader::interferenceObjects},
+                                             {"INTERFEREVPVS", &DrawingHeader::interferenceViewport}};
+
+const HandleByPlace* handleByPlace(std::string_view name) {
+  for (const HandleByPlace& h : kHandlesByPlace)
+    if (name == h.name) return &h;
+  return nullptr;
+}
+
 // Variables of fields the header holds from 2007 on, which its table names
 // by their place only.
 bool heldByPlaceFrom2007(std::string_view name) {
-  for (const char* n : {"CMATERIAL", "SHADOWPLANELOCATION", "REALWORLDSCALE"})
+  if (handleByPlace(name)) return true;
+  for (const char* n : {"SHADOWPLANELOCATION", "REALWORLDSCALE"})
     if (name == n) return true;
   return false;
 }
@@ -526,9 +543,10 @@ std::vector<std::string> variablesLeftOut(const AcDbDatabaseImpl& impl, V versio
 namespace {
 
 // The drawing's variables as the header takes them: values by group,
-// texts in the file's code page before 2007, UTF-8 after. The current
-// material, a field without variable, takes the one $CMATERIAL names
-// (none when the drawing does not hold it).
+// texts in the file's code page before 2007, UTF-8 after. The fields
+// without variable that name a record by its handle (the current material,
+// the visual styles of interference checks) take the one their variable
+// names (none when the drawing does not hold it).
 bool headerVariables(const AcDbDatabaseImpl& impl, V version, const qor::dxf::Codec& codec, DrawingHeader& h,
                      std::string& why) {
   std::string unheld;
@@ -544,14 +562,14 @@ bool headerVariables(const AcDbDatabaseImpl& impl, V version, const qor::dxf::Co
       h.variables.push_back(integerVariable(split->names[1], second));
       continue;
     }
-    if (v.name == "CMATERIAL" && version >= AcDb::kDHL_1021) {
+    if (const HandleByPlace* byPlace = handleByPlace(v.name); byPlace && version >= AcDb::kDHL_1021) {
       qor::dxf::KeptReader r(v.values);
       qor::dxf::KeptRecord rec;
       if (r.next(rec)) {
         const std::uint64_t handle = std::strtoull(std::string(rec.text).c_str(), nullptr, 16);
-        // A material the drawing no longer holds leaves the field empty.
+        // A record the drawing no longer holds leaves the field empty.
         if (const AcDbStub* stub = impl.byHandle.find(handle); stub && stub->object && !stub->erased)
-          h.currentMaterial = handle;
+          h.*(byPlace->field) = handle;
       }
       continue;
     }

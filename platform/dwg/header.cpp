@@ -24,7 +24,7 @@ enum class Role : std::uint8_t {
   None, Name, BlockControl, LayerControl, StyleControl, LinetypeControl, ViewControl, UcsControl, VportControl,
   AppidControl, DimstyleControl, Groups, MlineStyles, NamedObjects, Layouts, PaperSpace, ModelSpace, ByLayer,
   ByBlock, Continuous, PlotStyle, ViewportEntityControl, PlotSettings, PlotStyles, Materials, Colors, VisualStyles,
-  CurrentMaterial
+  CurrentMaterial, InterferenceObjects, InterferenceViewport
 };
 
 struct Field {
@@ -250,8 +250,9 @@ const Field kFields[] = {
     {R2007, LAST, F::RC, "TILEMODELIGHTSYNCH", 280, Role::None, "1"},
     {R2007, LAST, F::RC, "DWFFRAME", 280, Role::None, "2"},
     {R2007, LAST, F::RC, "DGNFRAME", 280}, {R2007, LAST, F::B, nullptr, 0, Role::None, "1"},
-    {R2007, LAST, F::CMC, "INTERFERECOLOR", 62, Role::None, "1"}, {R2007, LAST, F::H, nullptr, 0},
-    {R2007, LAST, F::H, nullptr, 0},
+    {R2007, LAST, F::CMC, "INTERFERECOLOR", 62, Role::None, "1"},
+    {R2007, LAST, F::H, nullptr, 0, Role::InterferenceObjects},
+    {R2007, LAST, F::H, nullptr, 0, Role::InterferenceViewport},
     {R2007, LAST, F::H, nullptr, 0}, {R2007, LAST, F::RC, "CSHADOW", 280}, {R2007, LAST, F::BD, nullptr, 0},
 };
 
@@ -516,6 +517,8 @@ bool readHeader(const FileSections& file, DrawingHeader& h, std::string& why) {
           case Role::Colors: h.colors = handle; break;
           case Role::VisualStyles: h.visualStyles = handle; break;
           case Role::CurrentMaterial: h.currentMaterial = handle; break;
+          case Role::InterferenceObjects: h.interferenceObjects = handle; break;
+          case Role::InterferenceViewport: h.interferenceViewport = handle; break;
           default: break;
         }
         if (f.name) {
@@ -888,6 +891,10 @@ std::uint64_t roleHandle(const DrawingHeader& h, Role role) {
       return h.visualStyles;
     case Role::CurrentMaterial:
       return h.currentMaterial;
+    case Role::InterferenceObjects:
+      return h.interferenceObjects;
+    case Role::InterferenceViewport:
+      return h.interferenceViewport;
     default:
       return 0;
   }

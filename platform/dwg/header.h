@@ -40,9 +40,10 @@ struct DrawingHeader {
   // Records and dictionaries the fields name without a variable (to 2000
   // the viewport entities' control; from 2000 the plot settings' and plot
   // styles' dictionaries, from 2004 the materials' and colours', from 2007
-  // the visual styles' and the current material).
+  // the visual styles', the current material and the visual styles of
+  // interference checks: of their objects and of their viewport).
   std::uint64_t viewportEntityControl = 0, plotSettings = 0, plotStyles = 0, materials = 0, colors = 0,
-                visualStyles = 0, currentMaterial = 0;
+                visualStyles = 0, currentMaterial = 0, interferenceObjects = 0, interferenceViewport = 0;
   // What the fields hold that no variable gives, in the order they are
   // read (the unnamed fields, the relation of each reference, the parts of
   // colours and dates and the flag bits variables do not name): a save

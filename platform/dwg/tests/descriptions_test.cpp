@@ -348,6 +348,76 @@ void expectCodesAsTheFixtures(const char* name, std::uint64_t handle, const char
   if (&holder == &db) obj->close();  // made and added by make, still open
 }
 
+// From 2007 the header points at the visual styles interference checks
+// show their objects and their viewport in: the real saves' fields name
+// visual styles, and a DXF's $INTERFEREOBJVS and $INTERFEREVPVS go into
+// them (before 2007, which has no such fields, they are left out, said).
+TEST(DwgDescriptions, TheInterferenceVisualStylesGoIntoTheFieldsTheRealSavesHold) {
+  for (const char* name : {"sample_AC1021.dwg", "sample_AC1024.dwg", "sample_AC1027.dwg", "sample_AC1032.dwg"}) {
+    SCOPED_TRACE(name);
+    FileSections file;
+    DrawingHeader header;
+    std::string why;
+    ASSERT_TRUE(readSections(qortest::ReadFile(fixturePath(name)), file, why)) << why;
+    ASSERT_TRUE(readHeader(file, header, why)) << why;
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(CString(fixturePath(name)).ToStdWstring().c_str()), Acad::eOk);
+    auto* root = qorPeekAs<AcDbDictionary>(db.namedObjectsDictionaryId());
+    ASSERT_NE(root, nullptr);
+    AcDbObjectId stylesId;
+    ASSERT_EQ(root->getAt(L"ACAD_VISUALSTYLE", stylesId), Acad::eOk);
+    EXPECT_NE(header.interferenceObjects, header.interferenceViewport);
+    for (const std::uint64_t handle : {header.interferenceObjects, header.interferenceViewport}) {
+      const AcDbStub* stub = db.impl()->byHandle.find(handle);
+      ASSERT_TRUE(stub && stub->object) << std::hex << handle;
+      EXPECT_EQ(stub->object->ownerId(), stylesId) << std::hex << handle;
+    }
+  }
+  // The empty drawing's two styles swapped: the DXF's variables, not what
+  // the file read held, fill the fields.
+  const std::string dir = qortest::MakeTempSubdir("interferencestyles");
+  const std::string plain = dir + "/plain.dxf";
+  std::uint64_t objects = 0, viewport = 0;
+  {
+    FileSections file;
+    DrawingHeader header;
+    std::string why;
+    ASSERT_TRUE(readSections(qortest::ReadFile(fixturePath("empty.dwg")), file, why)) << why;
+    ASSERT_TRUE(readHeader(file, header, why)) << why;
+    objects = header.interferenceViewport;
+    viewport = header.interferenceObjects;
+    AcDbDatabase real(false);
+    ASSERT_EQ(real.readDwgFile(CString(fixturePath("empty.dwg")).ToStdWstring().c_str()), Acad::eOk);
+    ASSERT_EQ(real.saveAs(CString(plain).ToStdWstring().c_str(), false, AcDb::kDHL_1032), Acad::eOk)
+        << CString(real.lastFileError()).ToUtf8String();
+  }
+  std::string text = qortest::ReadFile(plain);
+  const std::string section = "HEADER\n";
+  const std::size_t at = text.find(section);
+  ASSERT_NE(at, std::string::npos);
+  std::ostringstream vars;
+  vars << std::uppercase << std::hex << "  9\n$INTERFEREOBJVS\n345\n" << objects << "\n  9\n$INTERFEREVPVS\n346\n"
+       << viewport << "\n";
+  text.insert(at + section.size(), vars.str());
+  const std::string dxf = dir + "/named.dxf";
+  qortest::WriteFile(dxf, text);
+  AcDbDatabase db(false);
+  ASSERT_EQ(db.readDwgFile(CString(dxf).ToStdWstring().c_str()), Acad::eOk);
+  const std::string saved = dir + "/named.dwg";
+  ASSERT_EQ(db.saveAs(CString(saved).ToStdWstring().c_str(), false, AcDb::kDHL_1032), Acad::eOk)
+      << CString(db.lastFileError()).ToUtf8String();
+  FileSections file;
+  DrawingHeader header;
+  std::string why;
+  ASSERT_TRUE(readSections(qortest::ReadFile(saved), file, why)) << why;
+  ASSERT_TRUE(readHeader(file, header, why)) << why;
+  EXPECT_EQ(header.interferenceObjects, objects);
+  EXPECT_EQ(header.interferenceViewport, viewport);
+  const std::vector<std::string> leftOut = qor::dwg::headerVariablesLeftOut(db, AcDb::kDHL_1018);
+  for (const char* name : {"INTERFEREOBJVS", "INTERFEREVPVS"})
+    EXPECT_NE(std::find(leftOut.begin(), leftOut.end(), name), leftOut.end()) << name;
+}
+
 // The "Standard" multileader style a new drawing is given codes its fields
 // as the CAD program's own Standard style of every fixture (the one the
 // multileaders name), when it names the same text style and linetype.
