@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "afx/process.h"
+#include "imagetarget.h"
 
 namespace plot::detail {
 
@@ -15,24 +16,9 @@ bool StrokeInBands(cairo_t* cr, const std::vector<cairo_path_data_t>& path) {
   constexpr int kBands = 8;
   if (path.size() < kLeastData || path[0].header.type != CAIRO_PATH_MOVE_TO || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
     return false;
+  cairo_rectangle_t clip{};
+  if (!PlainImageClip(cr, clip) || clip.width <= 0 || clip.height < kBands) return false;
   cairo_surface_t* target = cairo_get_target(cr);
-  if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-  double ox = 0, oy = 0, sx = 1, sy = 1;
-  cairo_surface_get_device_offset(target, &ox, &oy);
-  cairo_surface_get_device_scale(target, &sx, &sy);
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (ox != 0 || oy != 0 || sx != 1 || sy != 1 || m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1 || m.x0 != 0 ||
-      m.y0 != 0)
-    return false;
-  cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
-  const bool oneClip = clips->status == CAIRO_STATUS_SUCCESS && clips->num_rectangles == 1;
-  const cairo_rectangle_t clip = oneClip ? clips->rectangles[0] : cairo_rectangle_t{};
-  cairo_rectangle_list_destroy(clips);
-  auto whole = [](double v) { return v == std::floor(v) && std::fabs(v) < 1e7; };
-  if (!oneClip || !whole(clip.x) || !whole(clip.y) || !whole(clip.width) || !whole(clip.height) || clip.width <= 0 ||
-      clip.height < kBands)
-    return false;
   // How far a stroke reaches beyond its path: half its width, a miter's
   // or a square cap's more; and a pixel that antialiasing touches.
   const double width = cairo_get_line_width(cr);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "imagetarget.h"
+
 namespace plot::detail {
 
 namespace {
@@ -220,24 +222,11 @@ bool StrokeHairline(cairo_t* cr, const std::vector<cairo_path_data_t>& path) {
   if (cairo_pattern_get_rgba(cairo_get_source(cr), &rgba[0], &rgba[1], &rgba[2], &rgba[3]) != CAIRO_STATUS_SUCCESS ||
       rgba[3] < 1)
     return false;
+  cairo_rectangle_t clip{};
+  if (!PlainImageClip(cr, clip)) return false;
   cairo_surface_t* target = cairo_get_target(cr);
-  if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
   const cairo_format_t format = cairo_image_surface_get_format(target);
   if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
-  double ox = 0, oy = 0, sx = 1, sy = 1;
-  cairo_surface_get_device_offset(target, &ox, &oy);
-  cairo_surface_get_device_scale(target, &sx, &sy);
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (ox != 0 || oy != 0 || sx != 1 || sy != 1 || m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1 || m.x0 != 0 ||
-      m.y0 != 0)
-    return false;
-  cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
-  const bool oneClip = clips->status == CAIRO_STATUS_SUCCESS && clips->num_rectangles == 1;
-  const cairo_rectangle_t clip = oneClip ? clips->rectangles[0] : cairo_rectangle_t{};
-  cairo_rectangle_list_destroy(clips);
-  auto whole = [](double v) { return v == std::floor(v) && std::fabs(v) < 1e7; };
-  if (!oneClip || !whole(clip.x) || !whole(clip.y) || !whole(clip.width) || !whole(clip.height)) return false;
   std::vector<double> dashes(static_cast<size_t>(cairo_get_dash_count(cr)));
   double dashOffset = 0;
   cairo_get_dash(cr, dashes.data(), &dashOffset);

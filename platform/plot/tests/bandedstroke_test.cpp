@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "cairopath.h"
+
 namespace {
 
 struct Look {
@@ -20,17 +22,7 @@ struct Look {
 
 constexpr int kWidth = 256, kHeight = 203;
 
-std::vector<cairo_path_data_t> PathOf(const std::function<void(cairo_t*)>& draw) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-  cairo_t* cr = cairo_create(s);
-  draw(cr);
-  cairo_path_t* path = cairo_copy_path(cr);
-  std::vector<cairo_path_data_t> out(path->data, path->data + path->num_data);
-  cairo_path_destroy(path);
-  cairo_destroy(cr);
-  cairo_surface_destroy(s);
-  return out;
-}
+using plot::test::PathOf;
 
 // The picture on a ground with something drawn before, the path stroked
 // whole or in bands (then whether it was).

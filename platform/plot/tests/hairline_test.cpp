@@ -17,6 +17,8 @@
 #include <set>
 #include <utility>
 
+#include "cairopath.h"
+
 namespace {
 
 constexpr int kWidth = 64, kHeight = 48;
@@ -24,17 +26,7 @@ constexpr std::uint32_t kGround = 0xFF212830, kInk = 0xFFFFFFFF;
 
 using Pixels = std::set<std::pair<int, int>>;
 
-std::vector<cairo_path_data_t> PathOf(const std::function<void(cairo_t*)>& draw) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-  cairo_t* cr = cairo_create(s);
-  draw(cr);
-  cairo_path_t* path = cairo_copy_path(cr);
-  std::vector<cairo_path_data_t> out(path->data, path->data + path->num_data);
-  cairo_path_destroy(path);
-  cairo_destroy(cr);
-  cairo_surface_destroy(s);
-  return out;
-}
+using plot::test::PathOf;
 
 // A ground of one colour, drawn on aliased in white lines of a pixel.
 class Canvas {
