@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "imagetarget.h"
+#include "plot/spatialindex.h"
 
 namespace plot::detail {
 
@@ -26,20 +27,7 @@ class Raster {
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(dx) || !std::isfinite(dy)) return false;
     t0 = 0;
     t1 = 1;
-    // p·t <= q for every edge of the rectangle.
-    auto edge = [&](double p, double q) {
-      if (p == 0) return q >= 0;
-      const double r = q / p;
-      if (p < 0) {
-        if (r > t1) return false;
-        t0 = std::max(t0, r);
-      } else {
-        if (r < t0) return false;
-        t1 = std::min(t1, r);
-      }
-      return true;
-    };
-    return edge(-dx, a.x - m_x0) && edge(dx, m_x1 - a.x) && edge(-dy, a.y - m_y0) && edge(dy, m_y1 - a.y);
+    return ClipLineToBox(Box2{double(m_x0), double(m_y0), double(m_x1), double(m_y1)}, a.x, a.y, dx, dy, t0, t1);
   }
 
   // The pixels from the one holding the line's start to the one holding

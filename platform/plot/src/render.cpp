@@ -743,18 +743,7 @@ class Renderer {
       if (!(len > 0) || !std::isfinite(len)) return;
       // The part of the segment inside the view.
       double t0 = 0, t1 = 1;
-      const double lo[2] = {box.minX, box.minY}, hi[2] = {box.maxX, box.maxY}, o[2] = {p0.x, p0.y}, v[2] = {dx, dy};
-      for (int axis = 0; axis < 2; ++axis) {
-        if (v[axis] == 0) {
-          if (o[axis] < lo[axis] || o[axis] > hi[axis]) return;
-          continue;
-        }
-        double u0 = (lo[axis] - o[axis]) / v[axis], u1 = (hi[axis] - o[axis]) / v[axis];
-        if (u0 > u1) std::swap(u0, u1);
-        t0 = std::max(t0, u0);
-        t1 = std::min(t1, u1);
-      }
-      if (!(t0 <= t1)) return;
+      if (!detail::ClipLineToBox(box, p0.x, p0.y, dx, dy, t0, t1)) return;
       const double s0 = from + t0 * len, s1 = from + t1 * len, end = from + len;
       // The world direction of the segment, a unit long, and the frame of
       // drawing units along and across it on the device.
@@ -1128,20 +1117,9 @@ class Renderer {
     // no cap shows at its border).
     const double margin = 2 * m_style.minimumLineWidth + 2;
     double t0 = bothWays ? -1e300 : 0, t1 = 1e300;
-    const double lo[2] = {m_viewBox.minX - margin, m_viewBox.minY - margin};
-    const double hi[2] = {m_viewBox.maxX + margin, m_viewBox.maxY + margin};
-    const double from[2] = {p.x, p.y}, step[2] = {dx, dy};
-    for (int axis = 0; axis < 2; ++axis) {
-      if (step[axis] == 0) {
-        if (from[axis] < lo[axis] || from[axis] > hi[axis]) return;
-        continue;
-      }
-      double a = (lo[axis] - from[axis]) / step[axis], b = (hi[axis] - from[axis]) / step[axis];
-      if (a > b) std::swap(a, b);
-      t0 = std::max(t0, a);
-      t1 = std::min(t1, b);
-    }
-    if (!(t0 < t1)) return;
+    const detail::Box2 view{m_viewBox.minX - margin, m_viewBox.minY - margin, m_viewBox.maxX + margin,
+                            m_viewBox.maxY + margin};
+    if (!detail::ClipLineToBox(view, p.x, p.y, dx, dy, t0, t1) || t0 == t1) return;
     StrokePoints(e, level, {Pt{p.x + dx * t0, p.y + dy * t0}, Pt{p.x + dx * t1, p.y + dy * t1}}, false);
   }
 

@@ -5,8 +5,10 @@
 // window takes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <mutex>
 #include <vector>
 
@@ -18,6 +20,23 @@ struct Box2 {
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   bool Meets(const Box2& o) const { return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY; }
 };
+
+// Narrows [t0, t1] to the part of the line o + t·v that lies in box (its
+// border included): false when no part of the range does (t0 > t1 then).
+inline bool ClipLineToBox(const Box2& box, double ox, double oy, double vx, double vy, double& t0, double& t1) {
+  const double lo[2] = {box.minX, box.minY}, hi[2] = {box.maxX, box.maxY}, o[2] = {ox, oy}, v[2] = {vx, vy};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (v[axis] == 0) {
+      if (o[axis] < lo[axis] || o[axis] > hi[axis]) return false;
+      continue;
+    }
+    double a = (lo[axis] - o[axis]) / v[axis], b = (hi[axis] - o[axis]) / v[axis];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+  }
+  return t0 <= t1;
+}
 
 // The box of the four corners of b carried by m (a box of another
 // coordinate system).
