@@ -350,16 +350,6 @@ AcDbXrecord* roundTripRecordOf(const AcDbObject* style) {
   return qorPeekAs<AcDbXrecord>(id);
 }
 
-// The groups of a kept object copied, each by its code's kind.
-void copyKept(qor::dxf::KeptWriter& w, const qor::dxf::KeptRecord& rec) {
-  switch (qor::dxf::kindOfCode(rec.code)) {
-    case qor::dxf::Kind::String: case qor::dxf::Kind::Handle: case qor::dxf::Kind::Binary:
-      return w.addString(rec.code, rec.text);
-    case qor::dxf::Kind::Double: return w.addDouble(rec.code, rec.d);
-    default: return w.addInt(rec.code, rec.i);
-  }
-}
-
 // A style's groups with the properties given: the groups of its class
 // made anew, those before and after as it held them. False when it holds
 // no style's groups.
@@ -373,12 +363,12 @@ bool restyle(const AcDbObject* style, std::vector<StylePropertyValue> values, qo
   for (qor::dxf::KeptRecord rec; r.next(rec);) {
     if (at == kStyle && (rec.code == 100 || rec.code >= 1000)) at = kAfter;
     if (at == kBefore && rec.code == 100 && rec.text == "AcDbVisualStyle") {
-      copyKept(w, rec);
+      qor::dxf::copyRecord(w, rec);
       at = kStyle;
       continue;
     }
     if (at != kStyle) {
-      copyKept(at == kBefore ? w : after, rec);
+      qor::dxf::copyRecord(at == kBefore ? w : after, rec);
       continue;
     }
     if (rec.code == 2 && description.empty()) description = std::string(rec.text);
@@ -419,11 +409,7 @@ std::vector<RoundTripGroup> roundTripGroupsOf(const AcDbXrecord& record) {
 void storeRoundTrip(AcDbXrecord& record, AcDbObjectId dictionary, const std::vector<StylePropertyValue>& values,
                     AcDb::AcDbDwgVersion version) {
   qor::dxf::KeptWriter w;
-  char handle[17];
-  dictionary.handle().getIntoAsciiBuffer(handle);
-  w.addString(102, "{ACAD_REACTORS");
-  w.addString(330, handle);
-  w.addString(102, "}");
+  qor::dxf::addKeptReactor(w, dictionary.handle().value());
   w.addString(100, "AcDbXrecord");
   w.addInt(280, 1);
   KeptStyleGroups groups{w};

@@ -361,8 +361,6 @@ bool KeptReader::next(KeptRecord& r) {
   }
 }
 
-namespace {
-
 void copyRecord(KeptWriter& w, const KeptRecord& r) {
   switch (kindOfCode(r.code)) {
     case Kind::String:
@@ -372,6 +370,8 @@ void copyRecord(KeptWriter& w, const KeptRecord& r) {
     default: w.addInt(r.code, r.i); break;
   }
 }
+
+namespace {
 
 bool isMarker(int code) { return code == 100 || code == 101; }
 

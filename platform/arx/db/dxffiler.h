@@ -262,6 +262,8 @@ bool addKeptReactorBeside(AcDbKeptData& kept, Adesk::UInt64 present, Adesk::UInt
 // The reactor list of an object the program makes, which names the one
 // object that reacts to it (a dictionary entry's dictionary): the first
 // groups of its kept data, as a file holds them.
+// Copies one kept record into w, each by its code's kind.
+void copyRecord(KeptWriter& w, const KeptRecord& r);
 void addKeptReactor(KeptWriter& w, Adesk::UInt64 reactor);
 // The same list put first in the kept groups of an object the program
 // makes, which have none yet (an object kept as its groups, or a modelled
